@@ -1,0 +1,394 @@
+#include "engine/mp4_audio_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace lumo {
+
+namespace {
+
+constexpr int kMaxDepth = 32;                      // nesting deeper than this is not walked
+constexpr uint64_t kMaxLeafBytes = 256u << 20;     // a table atom larger than this is cut
+constexpr uint32_t kReadPiece = 1u << 20;
+
+bool NameIs(const char* name, const char* what) { return std::memcmp(name, what, 4) == 0; }
+
+bool IsContainer(const char* name) {
+  static const char* const kContainers[] = {"moov", "trak", "edts", "mdia", "minf", "stbl",
+                                            "udta", "ilst", "trkn", "disk", "cpil", "gnre",
+                                            "tmpo", "covr", "drms", "sinf", "schi"};
+  for (const char* c : kContainers) {
+    if (NameIs(name, c)) return true;
+  }
+  return false;
+}
+
+// Reads big-endian values from a bounded byte range. Reads past the end
+// yield zeros and leave the cursor at the end, like a short file read.
+class Cursor {
+ public:
+  Cursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  size_t Size() const { return size_; }
+  size_t Remaining() const { return size_ - pos_; }
+  size_t Position() const { return pos_; }
+  void SetPosition(size_t pos) { pos_ = std::min(pos, size_); }
+  void Skip(size_t n) { pos_ = n > Remaining() ? size_ : pos_ + n; }
+  uint64_t Uint(int bytes) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | (pos_ < size_ ? data_[pos_++] : 0);
+    return v;
+  }
+  uint8_t U8() { return static_cast<uint8_t>(Uint(1)); }
+  uint32_t U32() { return static_cast<uint32_t>(Uint(4)); }
+  // Descriptor length: up to four bytes of seven bits each.
+  uint32_t DescriptorLength() {
+    uint32_t length = 0;
+    for (int i = 0; i < 4; ++i) {
+      uint8_t b = U8();
+      length = (length << 7) | (b & 0x7F);
+      if (!(b & 0x80)) break;
+    }
+    return length;
+  }
+  // A sub-range of `length` bytes from here (cut at the end).
+  Cursor Sub(uint64_t length) const {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(length, Remaining()));
+    return Cursor(data_ + pos_, n);
+  }
+  const uint8_t* Here() const { return data_ + pos_; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+struct BoxHeader {
+  int64_t size = 0;  // 0: none (end of level); below headerLength: malformed
+  char name[4] = {};
+  uint32_t headerLength = 8;
+};
+
+// A box header inside a buffered leaf.
+BoxHeader ParseHeader(Cursor& c) {
+  BoxHeader h;
+  if (c.Remaining() < 8) return h;
+  h.size = static_cast<int32_t>(c.U32());
+  std::memcpy(h.name, c.Here(), 4);
+  c.Skip(4);
+  if (h.size == 1) {
+    uint64_t large = c.Uint(8);
+    h.size = large > static_cast<uint64_t>(INT64_MAX) ? -1 : static_cast<int64_t>(large);
+    h.headerLength = 16;
+  }
+  return h;
+}
+
+void ParseEsds(Cursor c, Mp4Track& track) {
+  c.Skip(4);  // version, flags
+  if (c.U8() == 3) {
+    if (c.DescriptorLength() < 20) return;
+    c.Skip(3);  // ES id, flags
+  } else {
+    c.Skip(2);
+  }
+  if (c.U8() != 4 || c.DescriptorLength() < 13) return;
+  c.Skip(1 + 4);  // object type, stream type and buffer size
+  c.U32();        // maxBitrate
+  track.averageBitrate = c.U32();
+  if (c.U8() != 5) return;
+  uint32_t length = c.DescriptorLength();
+  Cursor config = c.Sub(length);  // a truncated atom cuts the configuration short
+  track.decoderConfig.assign(config.Here(), config.Here() + config.Remaining());
+}
+
+void ParseMp4a(Cursor c, Mp4Track& track) {
+  c.Skip(28);
+  size_t start = c.Position();
+  BoxHeader h = ParseHeader(c);
+  if (h.size < h.headerLength || !NameIs(h.name, "esds")) return;
+  c.SetPosition(start + h.headerLength);
+  ParseEsds(c.Sub(static_cast<uint64_t>(h.size) - h.headerLength), track);
+}
+
+void ParseStsd(Cursor c, Mp4Track& track) {
+  c.Skip(4);
+  uint32_t count = c.U32();
+  for (uint32_t i = 0; i < count && c.Remaining() >= 8; ++i) {
+    size_t start = c.Position();
+    BoxHeader h = ParseHeader(c);
+    if (h.size < h.headerLength) break;  // would not advance
+    if (NameIs(h.name, "mp4a")) {
+      c.SetPosition(start + h.headerLength);
+      ParseMp4a(c.Sub(static_cast<uint64_t>(h.size) - h.headerLength), track);
+    }
+    uint64_t next = start + static_cast<uint64_t>(h.size);
+    if (next >= c.Size()) break;
+    c.SetPosition(static_cast<size_t>(next));
+  }
+}
+
+// Entry count of a table, never more than the atom's bytes can hold.
+uint32_t EntriesThatFit(Cursor& c, uint32_t stated, size_t entryBytes) {
+  return static_cast<uint32_t>(std::min<uint64_t>(stated, c.Remaining() / entryBytes));
+}
+
+void ParseStts(Cursor c, Mp4Track& track) {
+  if (!track.timeToSampleSamples.empty()) return;  // only the first counts
+  c.Skip(4);
+  uint32_t count = EntriesThatFit(c, c.U32(), 8);
+  track.timeToSampleSamples.resize(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    track.timeToSampleSamples[i] = c.U32();
+    c.U32();  // sample delta
+  }
+}
+
+void ParseStsz(Cursor c, Mp4Track& track) {
+  c.Skip(4);
+  track.sampleSize = c.U32();
+  uint32_t stated = c.U32();
+  track.sampleSizes.clear();
+  if (track.sampleSize != 0) {
+    track.sampleSizeCount = stated;
+    return;
+  }
+  uint32_t count = EntriesThatFit(c, stated, 4);
+  track.sampleSizes.resize(count);
+  for (uint32_t i = 0; i < count; ++i) track.sampleSizes[i] = c.U32();
+  track.sampleSizeCount = count;
+}
+
+void ParseStsc(Cursor c, Mp4Track& track) {
+  c.Skip(4);
+  uint32_t count = EntriesThatFit(c, c.U32(), 12);
+  track.firstChunk.resize(count);
+  track.samplesPerChunk.resize(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    track.firstChunk[i] = c.U32();
+    track.samplesPerChunk[i] = c.U32();
+    c.U32();  // sample description index
+  }
+}
+
+void ParseStco(Cursor c, Mp4Track& track) {
+  c.Skip(4);
+  uint32_t count = EntriesThatFit(c, c.U32(), 4);
+  track.chunkOffsets.resize(count);
+  for (uint32_t i = 0; i < count; ++i) track.chunkOffsets[i] = c.U32();
+}
+
+using LeafParser = void (*)(Cursor, Mp4Track&);
+
+LeafParser ParserFor(const char* name) {
+  if (NameIs(name, "stsd")) return ParseStsd;
+  if (NameIs(name, "stts")) return ParseStts;
+  if (NameIs(name, "stsz")) return ParseStsz;
+  if (NameIs(name, "stsc")) return ParseStsc;
+  if (NameIs(name, "stco")) return ParseStco;
+  return nullptr;
+}
+
+}  // namespace
+
+// Walks the box tree through the callbacks, building the track tables.
+class Mp4AudioReader::Walker {
+ public:
+  explicit Walker(Mp4AudioReader& reader) : reader_(reader), cb_(reader.callbacks_) {}
+
+  void WalkTop() {
+    for (;;) {
+      BoxHeader h = ReadHeader();
+      if (h.size < h.headerLength) return;  // end, or a size that would not advance
+      uint64_t start = position_ - h.headerLength;
+      if (IsContainer(h.name)) {
+        WalkChildren(h.size - h.headerLength, 1);
+      } else {
+        ParseLeaf(h);
+      }
+      Seek(start + static_cast<uint64_t>(h.size));
+    }
+  }
+
+ private:
+  void WalkChildren(int64_t budget, int depth) {
+    if (budget <= 0 || depth > kMaxDepth) return;
+    int64_t total = 0;
+    for (;;) {
+      BoxHeader h = ReadHeader();
+      if (h.size < h.headerLength) return;
+      uint64_t start = position_ - h.headerLength;
+      total = h.size > INT64_MAX - total ? INT64_MAX : total + h.size;
+      if (NameIs(h.name, "trak")) {
+        if (reader_.tracks_.size() < static_cast<size_t>(kMaxTracks)) {
+          reader_.tracks_.emplace_back();
+          current_ = static_cast<int>(reader_.tracks_.size()) - 1;
+        } else {
+          current_ = -1;  // tracks beyond the table are not kept
+        }
+      }
+      if (IsContainer(h.name)) {
+        WalkChildren(h.size - h.headerLength, depth + 1);
+      } else {
+        ParseLeaf(h);
+      }
+      Seek(start + static_cast<uint64_t>(h.size));
+      if (total >= budget) return;
+    }
+  }
+
+  void ParseLeaf(const BoxHeader& h) {
+    LeafParser parser = ParserFor(h.name);
+    if (!parser || current_ < 0) return;  // tables before the first track have no owner
+    std::vector<uint8_t> body = ReadBody(static_cast<uint64_t>(h.size) - h.headerLength);
+    parser(Cursor(body.data(), body.size()), reader_.tracks_[current_]);
+  }
+
+  // The leaf's bytes as far as the stream holds them.
+  std::vector<uint8_t> ReadBody(uint64_t length) {
+    length = std::min(length, kMaxLeafBytes);
+    std::vector<uint8_t> body;
+    while (body.size() < length) {
+      uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(kReadPiece, length - body.size()));
+      size_t old = body.size();
+      body.resize(old + piece);
+      uint32_t got = Read(body.data() + old, piece);
+      if (got < piece) {
+        body.resize(old + got);
+        break;
+      }
+    }
+    return body;
+  }
+
+  uint32_t Read(void* buffer, uint32_t length) {
+    uint32_t got = cb_.read ? cb_.read(cb_.userData, buffer, length) : 0;
+    position_ += length;
+    return std::min(got, length);
+  }
+
+  void Seek(uint64_t position) {
+    if (cb_.seek) cb_.seek(cb_.userData, position);
+    position_ = position;
+  }
+
+  BoxHeader ReadHeader() {
+    BoxHeader h;
+    uint8_t bytes[16];
+    if (Read(bytes, 8) < 8) return h;
+    Cursor c(bytes, 8);
+    h.size = static_cast<int32_t>(c.U32());
+    std::memcpy(h.name, bytes + 4, 4);
+    if (h.size == 1) {
+      h.headerLength = 16;
+      if (Read(bytes + 8, 8) < 8) {
+        h.size = 0;
+        return h;
+      }
+      Cursor large(bytes + 8, 8);
+      uint64_t size = large.Uint(8);
+      h.size = size > static_cast<uint64_t>(INT64_MAX) ? -1 : static_cast<int64_t>(size);
+    }
+    return h;
+  }
+
+  Mp4AudioReader& reader_;
+  const Mp4StreamCallbacks& cb_;
+  uint64_t position_ = 0;
+  int current_ = -1;
+};
+
+std::unique_ptr<Mp4AudioReader> Mp4AudioReader::Open(const Mp4StreamCallbacks& callbacks) {
+  std::unique_ptr<Mp4AudioReader> reader(new (std::nothrow) Mp4AudioReader(callbacks));
+  if (!reader) return nullptr;
+  try {
+    Walker(*reader).WalkTop();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return reader;
+}
+
+const Mp4Track* Mp4AudioReader::Track(int track) const {
+  if (track < 0 || track >= TrackCount()) return nullptr;
+  return &tracks_[track];
+}
+
+int Mp4AudioReader::DecoderConfig(int track, std::vector<uint8_t>* copy) const {
+  copy->clear();
+  const Mp4Track* t = Track(track);
+  if (!t) return 1;
+  *copy = t->decoderConfig;
+  return 0;
+}
+
+uint32_t Mp4AudioReader::SampleCount(int track) const {
+  const Mp4Track* t = Track(track);
+  if (!t) return 0;
+  uint64_t sum = 0;
+  for (uint32_t n : t->timeToSampleSamples) sum += n;
+  return static_cast<uint32_t>(std::min<uint64_t>(sum, INT32_MAX));
+}
+
+uint32_t Mp4AudioReader::MaxSampleSize(int track) const {
+  const Mp4Track* t = Track(track);
+  uint32_t count = SampleCount(track);
+  if (!t || count == 0) return 0;
+  if (t->sampleSize != 0) return t->sampleSize;
+  size_t n = std::min<size_t>(count, t->sampleSizes.size());
+  uint32_t largest = 0;
+  for (size_t i = 0; i < n; ++i) largest = std::max(largest, t->sampleSizes[i]);
+  return largest;
+}
+
+uint32_t Mp4AudioReader::AverageBitrate(int track) const {
+  const Mp4Track* t = Track(track);
+  return t ? t->averageBitrate : 0;
+}
+
+uint32_t Mp4AudioReader::SampleSize(int track, uint32_t n) const {
+  const Mp4Track* t = Track(track);
+  if (!t) return 0;
+  if (t->sampleSize != 0) return t->sampleSize;
+  return n < t->sampleSizes.size() ? t->sampleSizes[n] : 0;
+}
+
+uint64_t Mp4AudioReader::SampleOffset(int track, uint32_t n) const {
+  const Mp4Track* t = Track(track);
+  if (!t) return 0;
+  // The run of chunks that holds n, from the sample-to-chunk entries.
+  uint64_t c1 = 1, s = 0, t0 = 0;
+  for (size_t k = 0; k < t->firstChunk.size(); ++k) {
+    uint64_t c2 = std::max<uint64_t>(t->firstChunk[k], c1);  // out-of-order runs are empty
+    uint64_t runSamples = (c2 - c1) * s;
+    if (n < t0 + runSamples) break;
+    t0 += runSamples;
+    c1 = c2;
+    s = t->samplesPerChunk[k];
+  }
+  uint64_t chunk = s == 0 ? 1 : c1 + (n - t0) / s;
+  uint64_t first = s == 0 ? t0 : t0 + (chunk - c1) * s;
+
+  uint64_t offset = 8;
+  if (!t->chunkOffsets.empty()) {
+    offset = chunk > t->chunkOffsets.size() ? t->chunkOffsets.back() : t->chunkOffsets[chunk - 1];
+  }
+  if (t->sampleSize != 0) {
+    if (n > first) offset += (n - first) * t->sampleSize;
+  } else if (n < t->sampleSizes.size() && first < n) {
+    for (uint64_t i = first; i < n; ++i) offset += t->sampleSizes[i];
+  }
+  return offset;
+}
+
+uint32_t Mp4AudioReader::ReadSample(int track, uint32_t n, uint8_t* buffer, uint32_t capacity) {
+  uint32_t size = SampleSize(track, n);
+  if (size == 0 || size > capacity) return 0;
+  if (callbacks_.seek) callbacks_.seek(callbacks_.userData, SampleOffset(track, n));
+  uint32_t got = callbacks_.read ? callbacks_.read(callbacks_.userData, buffer, size) : 0;
+  if (got < size) std::memset(buffer + got, 0, size - got);
+  return size;
+}
+
+}  // namespace lumo

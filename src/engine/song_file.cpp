@@ -1,0 +1,81 @@
+#include "engine/song_file.h"
+
+#include <vector>
+
+namespace lumo {
+
+namespace {
+uint32_t ReadCallback(void* userData, void* buffer, uint32_t length) {
+  return static_cast<InputFile*>(userData)->Read(buffer, length);
+}
+int SeekCallback(void* userData, uint64_t position) {
+  return static_cast<InputFile*>(userData)->Seek(position) ? 0 : -1;
+}
+}  // namespace
+
+Mp4StreamCallbacks FileStreamCallbacks(InputFile* file) {
+  Mp4StreamCallbacks cb;
+  cb.read = ReadCallback;
+  cb.seek = SeekCallback;
+  cb.userData = file;
+  return cb;
+}
+
+int SongFile::Open(const std::string& path) {
+  Close();
+  if (!file_.Open(path)) return -1;
+  callbacks_ = FileStreamCallbacks(&file_);
+  reader_ = Mp4AudioReader::Open(callbacks_);
+  if (!reader_) {
+    Close();
+    return -1;
+  }
+  return 0;
+}
+
+int SongFile::SelectTrack(AacDecoder& decoder, StreamFormat* format) {
+  if (!reader_) return -1;
+  // The first track that carries a decoder configuration is the song. The
+  // decoder is configured with that track's own configuration, so a file
+  // whose first track is video still plays its audio.
+  std::vector<uint8_t> config;
+  int track = -1;
+  for (int i = 0; i < reader_->TrackCount(); ++i) {
+    reader_->DecoderConfig(i, &config);
+    if (!config.empty()) {
+      track = i;
+      break;
+    }
+  }
+  if (track < 0) return -1;
+  if (decoder.Open(config.data(), static_cast<uint32_t>(config.size())) != 0) return -1;
+
+  StreamFormat f;
+  f.track = track;
+  f.maxSampleSize = reader_->MaxSampleSize(track);
+  f.sampleCount = reader_->SampleCount(track);
+  f.averageBitrate = reader_->AverageBitrate(track);
+  if (f.maxSampleSize == 0) return -1;
+  std::vector<uint8_t> unit(f.maxSampleSize);
+  uint32_t size = reader_->ReadSample(track, 0, unit.data(), f.maxSampleSize);
+  if (decoder.DecodeFirstFrame(unit.data(), size, &f.sbr, &f.sampleRate, &f.channels) != 0) {
+    return -1;
+  }
+  if (f.sampleRate == 0 || f.channels == 0 || f.channels > 2) return -1;
+  *format = f;
+  return 0;
+}
+
+void SongFile::Close() {
+  reader_.reset();
+  file_.Close();
+}
+
+int ProbeSong(const std::string& path, StreamFormat* format) {
+  SongFile song;
+  AacDecoder decoder;
+  if (song.Open(path) != 0) return -1;
+  return song.SelectTrack(decoder, format);
+}
+
+}  // namespace lumo

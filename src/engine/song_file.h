@@ -1,0 +1,55 @@
+#pragma once
+// An M4A song opened for decoding: the file, the reader over it, and the
+// choice of the audio track with its output format. Shared by playback,
+// export and the probe.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/aac_decoder.h"
+#include "engine/mp4_audio_reader.h"
+#include "engine/mp4_stream_callbacks.h"
+#include "platform/input_file.h"
+
+namespace lumo {
+
+// The stream format of a song's audio track.
+struct StreamFormat {
+  int track = -1;              // the track played
+  uint32_t sampleCount = 0;    // access units
+  uint8_t sbr = 0;             // 1: each access unit gives 2048 samples per channel
+  unsigned sampleRate = 0;     // output rate, Hz
+  uint8_t channels = 0;        // output channels, 1 or 2
+  uint32_t averageBitrate = 0; // bit/s, from the track's configuration
+  uint32_t maxSampleSize = 0;  // bytes of the largest access unit
+};
+
+class SongFile {
+ public:
+  SongFile() = default;
+  ~SongFile() { Close(); }
+  SongFile(const SongFile&) = delete;
+  SongFile& operator=(const SongFile&) = delete;
+
+  // Opens the file and walks its boxes; -1 when the file does not exist
+  // or cannot be read.
+  int Open(const std::string& path);
+  // Picks the audio track and learns its format by decoding access unit 0
+  // with `decoder`, which is left open and configured for that track.
+  // -1 when no track carries a decoder configuration, the track has no
+  // access unit to read, or its first frame does not decode to a format.
+  int SelectTrack(AacDecoder& decoder, StreamFormat* format);
+  void Close();
+
+  Mp4AudioReader* reader() { return reader_.get(); }
+
+ private:
+  InputFile file_;
+  Mp4StreamCallbacks callbacks_;
+  std::unique_ptr<Mp4AudioReader> reader_;
+};
+
+// Reads a song's stream format without playing it; 0 or -1 (format untouched).
+int ProbeSong(const std::string& path, StreamFormat* format);
+
+}  // namespace lumo

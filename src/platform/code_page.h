@@ -1,0 +1,61 @@
+#pragma once
+// The system's "ANSI code page": the code page in which the player keeps
+// its texts (paths, playlist titles, tags, lyric lines). It is the locale's
+// codeset: GBK/GB2312/GB18030 locales are 936, BIG5 locales 950 (the
+// traditional mode), UTF-8 and the C locale 65001; any other codeset is
+// known by its iconv name and has no lead bytes.
+//
+// Conversions go through iconv. Nothing here keeps state between calls but
+// the cached code page, so every function may be called from any thread.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lumo {
+
+constexpr int kCodePageGbk = 936;
+constexpr int kCodePageBig5 = 950;
+constexpr int kCodePageUtf8 = 65001;
+constexpr int kCodePageUtf16 = 1200;  // UTF-16LE, for conversions only
+
+// The current code page (cached after the first call).
+int AnsiCodePage();
+// Replaces the code page, for tests; 0 goes back to the locale's.
+void SetAnsiCodePage(int codePage);
+// The locale's codeset name as iconv knows it (e.g. "GBK", "BIG5", "UTF-8").
+std::string AnsiCodesetName();
+
+// True when `b` starts a double-byte character in the code page: 0x81-0xFE
+// in 936 and 950, never in UTF-8 or single-byte code pages.
+bool IsLeadByte(int codePage, unsigned char b);
+inline bool IsLeadByte(unsigned char b) { return IsLeadByte(AnsiCodePage(), b); }
+
+// Converts `in` from one code page to another (936, 950, 65001, 1200, or
+// the current ANSI code page's own codeset when it is none of these).
+// Characters the target lacks, and invalid input sequences, become "?"
+// (U+003F); the result is false when any such replacement happened.
+bool ConvertCodePage(int from, int to, std::string_view in, std::string* out);
+
+// Shorthands for the current ANSI code page.
+std::string AnsiToUtf8(std::string_view ansi);
+std::string Utf8ToAnsi(std::string_view utf8);
+std::u16string AnsiToUtf16(std::string_view ansi);
+std::string Utf16ToAnsi(std::u16string_view utf16);
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// The position of the last `separator` byte that is not the trail byte of
+// a double-byte character: walks from the start, stepping over each
+// double-byte character (lead byte plus one). npos when there is none.
+// In UTF-8 every byte below 0x80 is a character of its own, so this is the
+// plain last occurrence.
+size_t FindLastSeparator(std::string_view text, char separator, int codePage);
+inline size_t FindLastSeparator(std::string_view text, char separator) {
+  return FindLastSeparator(text, separator, AnsiCodePage());
+}
+
+// Cuts `text` to at most `maxBytes` bytes without splitting a character
+// (a double-byte character, or a UTF-8 sequence in the 65001 code page).
+std::string CutAtCharBoundary(std::string_view text, size_t maxBytes, int codePage);
+
+}  // namespace lumo

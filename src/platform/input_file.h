@@ -1,0 +1,36 @@
+#pragma once
+// A file opened for reading with 64-bit positions. Other programs may
+// read and write the file while it is open (songs being tagged, say).
+#include <cstdint>
+#include <string>
+
+namespace lumo {
+
+class InputFile {
+ public:
+  InputFile() = default;
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Opens an existing file; false when it does not exist or cannot be read.
+  bool Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Reads up to `length` bytes at the current position; returns the count
+  // read (short at the end of the file, 0 on error).
+  uint32_t Read(void* buffer, uint32_t length);
+  // Moves to an absolute position; false on error.
+  bool Seek(uint64_t position);
+  // The file's size in bytes, 0 when closed.
+  uint64_t Size() const;
+
+ private:
+  int fd_ = -1;
+};
+
+// True when `path` names an existing regular file (or a link to one).
+bool IsRegularFile(const std::string& path);
+
+}  // namespace lumo

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Lumo, runs every test, then runs each
+# fuzz target for a short, bounded time.
+#   ./test.sh            everything
+#   FUZZ_SECONDS=0 ./test.sh   skip the fuzzing pass
+set -euo pipefail
+cd "$(dirname "$0")"
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_WERROR=$werror
+cmake --build build -j "$jobs"
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 900)
+
+if [ "${FUZZ_SECONDS:-20}" != "0" ]; then
+  bash scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
+fi

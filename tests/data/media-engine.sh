@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Songs for the reader, decoder and engine tests.
+set -euo pipefail
+cd "$OUT"
+make() { # make NAME COMMAND... : runs COMMAND into NAME.tmp unless NAME exists
+  local name=$1; shift
+  [ -s "$name" ] && return 0
+  "$@" && mv -f "$name.tmp" "$name"
+}
+q=(-q -V0)
+# 6 s of a chord with a melody on top, stereo and mono, 44.1 kHz 16-bit.
+[ -s tone-stereo.wav ] || sox -n -r 44100 -b 16 -c 2 tone-stereo.wav synth 6 sine 440 sine 660 remix 1 2 vol 0.5 fade 0.05 6 0.05
+[ -s tone-mono.wav ] || sox -n -r 44100 -b 16 -c 1 tone-mono.wav synth 6 sine 523 vol 0.5 fade 0.05 6 0.05
+[ -s tone-stereo-22k.wav ] || sox -n -r 22050 -b 16 -c 2 tone-stereo-22k.wav synth 3 sine 330 sine 550 remix 1 2 vol 0.5
+make he2-stereo.m4a fdkaac -S -p 29 -b 32000 tone-stereo.wav -o he2-stereo.m4a.tmp
+make he1-stereo.m4a fdkaac -S -p 5 -b 48000 tone-stereo.wav -o he1-stereo.m4a.tmp
+make lc-stereo.m4a fdkaac -S -p 2 -b 128000 tone-stereo.wav -o lc-stereo.m4a.tmp
+make lc-mono.m4a fdkaac -S -p 2 -b 64000 tone-mono.wav -o lc-mono.m4a.tmp
+make lc-stereo-22k.m4a fdkaac -S -p 2 -b 64000 tone-stereo-22k.wav -o lc-stereo-22k.m4a.tmp
+# ffmpeg's own AAC encoder: index after the media data, and before it.
+make ff-tail.m4a ffmpeg -v error -y -i tone-stereo.wav -c:a aac -b:a 128k -f mp4 ff-tail.m4a.tmp
+make ff-fast.m4a ffmpeg -v error -y -i tone-stereo.wav -c:a aac -b:a 128k -movflags +faststart -f mp4 ff-fast.m4a.tmp

@@ -1,0 +1,188 @@
+#include "support/test_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace lumo::test {
+
+namespace {
+std::string Env(const char* name, const char* fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : fallback;
+}
+}  // namespace
+
+std::string TestData(const std::string& name) {
+  std::string dir = Env("LUMO_TESTDATA", "testdata");
+  return name.empty() ? dir : dir + "/" + name;
+}
+
+std::string ToolPath() { return Env("LUMO_TOOL", "lumo-tool"); }
+std::string SourceDir() { return Env("LUMO_SOURCE", "."); }
+
+TempDir::TempDir() {
+  std::string tmpl = std::filesystem::temp_directory_path().string() + "/lumo-test-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = buf.data();
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+CommandResult Run(const std::vector<std::string>& argv, const std::string& input) {
+  CommandResult result;
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  if (rc != 0) {
+    close(in[1]);
+    close(out[0]);
+    close(err[0]);
+    result.err = std::string("cannot start ") + argv[0] + ": " + std::strerror(rc);
+    return result;
+  }
+  size_t written = 0;
+  if (input.empty()) {
+    close(in[1]);
+    in[1] = -1;
+  } else {
+    fcntl(in[1], F_SETFL, O_NONBLOCK);
+  }
+  bool outOpen = true, errOpen = true;
+  char buf[65536];
+  while (outOpen || errOpen) {
+    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
+    nfds_t n = in[1] >= 0 ? 3 : 2;
+    if (!outOpen) fds[0].fd = -1;
+    if (!errOpen) fds[1].fd = -1;
+    if (poll(fds, n, -1) < 0) break;
+    if (n == 3 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      ssize_t w = write(in[1], input.data() + written, input.size() - written);
+      if (w > 0) written += static_cast<size_t>(w);
+      if (w < 0 || written == input.size()) {
+        close(in[1]);
+        in[1] = -1;
+      }
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t r = read(fds[i].fd, buf, sizeof buf);
+      if (r <= 0) {
+        (i == 0 ? outOpen : errOpen) = false;
+      } else {
+        (i == 0 ? result.out : result.err).append(buf, static_cast<size_t>(r));
+      }
+    }
+  }
+  if (in[1] >= 0) close(in[1]);
+  close(out[0]);
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+namespace {
+std::vector<int16_t> ToSamples(const std::string& bytes) {
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+}  // namespace
+
+std::vector<int16_t> FfmpegDecode(const std::string& path, int channels) {
+  std::vector<std::string> argv = {"ffmpeg", "-v", "error", "-i", path, "-f", "s16le"};
+  if (channels > 0) {
+    argv.push_back("-ac");
+    argv.push_back(std::to_string(channels));
+  }
+  argv.push_back("-");
+  return ToSamples(Run(argv).out);
+}
+
+std::vector<int16_t> WavSamples(const std::string& path) {
+  std::string bytes = ReadFile(path);
+  size_t pos = 12;
+  while (pos + 8 <= bytes.size()) {
+    uint32_t size;
+    std::memcpy(&size, bytes.data() + pos + 4, 4);
+    if (bytes.compare(pos, 4, "data") == 0) {
+      size_t n = std::min<size_t>(size, bytes.size() - pos - 8);
+      return ToSamples(bytes.substr(pos + 8, n));
+    }
+    pos += 8 + size + (size & 1);
+  }
+  return {};
+}
+
+double BestAlignedSnr(const std::vector<int16_t>& reference, const std::vector<int16_t>& test,
+                      int channels, int maxShift, int* aligned) {
+  double best = -1e9;
+  size_t refFrames = reference.size() / channels, testFrames = test.size() / channels;
+  for (int shift = -maxShift; shift <= maxShift; ++shift) {
+    double signal = 0, noise = 0;
+    for (size_t f = 0; f < refFrames; ++f) {
+      long t = static_cast<long>(f) + shift;
+      if (t < 0 || static_cast<size_t>(t) >= testFrames) continue;
+      for (int c = 0; c < channels; ++c) {
+        double r = reference[f * channels + c], x = test[t * channels + c];
+        signal += r * r;
+        noise += (r - x) * (r - x);
+      }
+    }
+    if (signal <= 0) continue;
+    double snr = noise <= 0 ? 200.0 : 10 * std::log10(signal / noise);
+    if (snr > best) {
+      best = snr;
+      if (aligned) *aligned = shift;
+    }
+  }
+  return best;
+}
+
+}  // namespace lumo::test

@@ -1,0 +1,54 @@
+#pragma once
+// Helpers shared by every test executable: the shared media folder,
+// temporary folders, and running real programs as independent oracles.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lumo::test {
+
+// The folder made by tests/data/make-media.sh (env LUMO_TESTDATA).
+std::string TestData(const std::string& name = "");
+// lumo-tool's path (env LUMO_TOOL).
+std::string ToolPath();
+// The source tree (env LUMO_SOURCE).
+std::string SourceDir();
+
+// A fresh folder removed with everything in it when the object dies.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct CommandResult {
+  int status = -1;       // exit status, or -1 when the program did not end normally
+  std::string out;       // standard output
+  std::string err;       // standard error
+};
+
+// Runs argv (no shell), feeding `input` to its standard input.
+CommandResult Run(const std::vector<std::string>& argv, const std::string& input = "");
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+// Decodes any audio file to interleaved 16-bit PCM with ffmpeg.
+std::vector<int16_t> FfmpegDecode(const std::string& path, int channels = 0);
+// Reads the data chunk of a 16-bit PCM WAV file.
+std::vector<int16_t> WavSamples(const std::string& path);
+
+// Signal-to-noise ratio (dB) of `test` against `reference` after finding the
+// best alignment within +/- maxShift frames; `aligned` receives the shift.
+double BestAlignedSnr(const std::vector<int16_t>& reference, const std::vector<int16_t>& test,
+                      int channels, int maxShift, int* aligned = nullptr);
+
+}  // namespace lumo::test

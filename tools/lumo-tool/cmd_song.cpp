@@ -1,0 +1,81 @@
+// probe, samples, decode: the reader and the decoder from the command line.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "engine/aac_decoder.h"
+#include "engine/song_file.h"
+#include "engine/wav_file.h"
+
+namespace lumo::tool {
+namespace {
+
+int RunProbe(const Args& args) {
+  if (args.size() != 1) return Usage("probe");
+  StreamFormat f;
+  if (ProbeSong(args[0], &f) != 0) return Fail(args[0] + ": not a playable M4A song");
+  std::printf("track=%d\nsampleCount=%u\nsbr=%u\nsampleRate=%u\nchannels=%u\naverageBitrate=%u\n"
+              "maxSampleSize=%u\n",
+              f.track, f.sampleCount, f.sbr, f.sampleRate, f.channels, f.averageBitrate,
+              f.maxSampleSize);
+  return 0;
+}
+
+int RunSamples(const Args& args) {
+  if (args.empty() || args.size() > 2) return Usage("samples");
+  SongFile song;
+  if (song.Open(args[0]) != 0) return Fail(args[0] + ": cannot open");
+  Mp4AudioReader* reader = song.reader();
+  int track = -1;
+  if (args.size() == 2) {
+    track = std::atoi(args[1].c_str());
+  } else {
+    std::vector<uint8_t> config;
+    for (int i = 0; i < reader->TrackCount() && track < 0; ++i) {
+      reader->DecoderConfig(i, &config);
+      if (!config.empty()) track = i;
+    }
+  }
+  if (track < 0 || track >= reader->TrackCount()) return Fail(args[0] + ": no such audio track");
+  uint32_t count = reader->SampleCount(track);
+  for (uint32_t n = 0; n < count; ++n) {
+    std::printf("%u %llu %u\n", n, static_cast<unsigned long long>(reader->SampleOffset(track, n)),
+                reader->SampleSize(track, n));
+  }
+  return 0;
+}
+
+int RunDecode(const Args& args) {
+  if (args.size() != 2) return Usage("decode");
+  SongFile song;
+  AacDecoder decoder;
+  StreamFormat f;
+  if (song.Open(args[0]) != 0 || song.SelectTrack(decoder, &f) != 0) {
+    return Fail(args[0] + ": not a playable M4A song");
+  }
+  WavFile wav;
+  if (!wav.Open(args[1], f.channels, f.sampleRate)) return Fail(args[1] + ": cannot create");
+  std::vector<uint8_t> unit(f.maxSampleSize);
+  std::vector<int16_t> pcm(AacDecoder::kOutputSamples);
+  // Access unit 0 went to learning the format; playback starts at unit 1.
+  for (uint32_t n = 1; n < f.sampleCount; ++n) {
+    uint32_t size = song.reader()->ReadSample(f.track, n, unit.data(), f.maxSampleSize);
+    if (decoder.Fill(unit.data(), size) != 0) continue;
+    wav.Append(pcm.data(), decoder.Decode(pcm.data()));
+  }
+  wav.Finish();
+  std::fprintf(stderr, "decoded %u access units: %u Hz, %u channels%s\n", f.sampleCount - 1,
+               f.sampleRate, f.channels, f.sbr ? ", SBR" : "");
+  return 0;
+}
+
+ToolCommand probe{"probe", "FILE", "print the stream format of the song's audio track", RunProbe};
+ToolCommand samples{"samples", "FILE [TRACK]",
+                    "print each access unit: number, absolute file offset, size", RunSamples};
+ToolCommand decode{"decode", "FILE OUT.wav",
+                   "decode every access unit after unit 0 to a 16-bit WAV file", RunDecode};
+
+}  // namespace
+}  // namespace lumo::tool

@@ -1,0 +1,30 @@
+#pragma once
+// lumo-tool's sub-commands. Each cmd_*.cpp file defines one or more
+// commands and registers them with a static ToolCommand object:
+//
+//   static ToolCommand probe{"probe", "FILE", "print the song's format", &RunProbe};
+//
+// A command returns the process exit status: 0 success, 1 a refusal that
+// the caller may expect (documented per command), 2 usage, 3 failure.
+#include <string>
+#include <vector>
+
+namespace lumo::tool {
+
+using Args = std::vector<std::string>;
+using CommandFn = int (*)(const Args& args);
+
+struct ToolCommand {
+  ToolCommand(const char* name, const char* usage, const char* help, CommandFn run);
+  const char* name;
+  const char* usage;
+  const char* help;
+  CommandFn run;
+};
+
+// Prints "lumo-tool: MESSAGE" to stderr and returns status.
+int Fail(const std::string& message, int status = 3);
+// Prints the usage line of the named command to stderr and returns 2.
+int Usage(const char* name);
+
+}  // namespace lumo::tool
