@@ -17,6 +17,9 @@ constexpr int kCodePageGbk = 936;
 constexpr int kCodePageBig5 = 950;
 constexpr int kCodePageUtf8 = 65001;
 constexpr int kCodePageUtf16 = 1200;  // UTF-16LE, for conversions only
+// A locale codeset that is none of the above (e.g. ISO-8859-1): known by
+// AnsiCodesetName(), single-byte as far as lead bytes go.
+constexpr int kCodePageOther = 1;
 
 // The current code page (cached after the first call).
 int AnsiCodePage();

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# GBK and BIG5 locales for the code-page tests (only C and C.UTF-8 ship).
+# Tests use them with LOCPATH=$OUT/locale LC_ALL=zh_CN.GBK (or zh_TW.BIG5).
+set -euo pipefail
+mkdir -p "$OUT/locale"
+[ -d "$OUT/locale/zh_CN.GBK" ] || localedef -i zh_CN -f GBK "$OUT/locale/zh_CN.GBK" 2>/dev/null || [ -d "$OUT/locale/zh_CN.GBK" ]
+[ -d "$OUT/locale/zh_TW.BIG5" ] || localedef -i zh_TW -f BIG5 "$OUT/locale/zh_TW.BIG5" 2>/dev/null || [ -d "$OUT/locale/zh_TW.BIG5" ]
