@@ -76,7 +76,14 @@ bool PathExists(const std::string& path) {
 bool IsWritableDir(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  return ::access(path.c_str(), W_OK | X_OK) == 0;
+  // Permission bits do not tell (a read-only mount, a privileged user):
+  // try to create a file there.
+  std::string probe = path + "/.lumo-write-test" + std::to_string(::getpid());
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
 }
 
 bool MakeDirs(const std::string& path) {
