@@ -16,10 +16,10 @@ int currentSongNo = 1;
 namespace {
 
 // The list title: the name without its last four bytes (".m4a"); a name
-// of four bytes or fewer is shown whole. Cut at a character boundary.
+// shorter than four bytes is shown whole. Cut at a character boundary.
 std::string TitleOf(const std::string& name) {
   int cp = AnsiCodePage();
-  if (name.size() <= 4) return CutAtCharBoundary(name, kTitleMaxBytes, cp);
+  if (name.size() < 4) return CutAtCharBoundary(name, kTitleMaxBytes, cp);
   return CutAtCharBoundary(CutAtCharBoundary(name, name.size() - 4, cp), kTitleMaxBytes, cp);
 }
 
