@@ -28,8 +28,10 @@ std::string TitleOf(const std::string& name) {
 void Playlist::AddEntry(const std::string& path, const std::string& name,
                         const std::string& lyric) {
   // Paths are compared exactly: the file system tells letter cases apart.
-  for (auto& entry : entries_) {
-    if (entry->path == path) entry->sampleCount = 0;
+  if (pathCount_[path]++ > 0) {
+    for (auto& entry : entries_) {
+      if (entry->path == path) entry->sampleCount = 0;
+    }
   }
   auto entry = std::make_unique<PlaylistEntry>();
   entry->path = path;
@@ -40,10 +42,15 @@ void Playlist::AddEntry(const std::string& path, const std::string& name,
 
 void Playlist::RemoveAt(int index) {
   if (index < 0 || index >= Count()) return;
+  auto count = pathCount_.find(entries_[index]->path);
+  if (count != pathCount_.end() && --count->second <= 0) pathCount_.erase(count);
   entries_.erase(entries_.begin() + index);
 }
 
-void Playlist::Clear() { entries_.clear(); }
+void Playlist::Clear() {
+  entries_.clear();
+  pathCount_.clear();
+}
 
 PlaylistEntry* Playlist::EntryAt(int index) {
   return index >= 0 && index < Count() ? entries_[index].get() : nullptr;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace lumo {
@@ -54,6 +55,9 @@ class Playlist {
  private:
   const PlaylistEntry* EntryOfSongNo(int n) const;
   std::vector<std::unique_ptr<PlaylistEntry>> entries_;
+  // How many entries hold each path, so that adding a new path does not
+  // compare it with every entry (an entry's path never changes).
+  std::unordered_map<std::string, int> pathCount_;
 };
 
 // The program's one playlist.

@@ -146,6 +146,14 @@ TEST_F(PlaylistTest, AddingAPathAgainMarksItsFormatUnread) {
   EXPECT_EQ(thePlaylist.EntryAt(1)->sampleCount, 99u);
   EXPECT_EQ(thePlaylist.EntryAt(2)->title, "Tune");
   EXPECT_EQ(thePlaylist.EntryAt(2)->lyricFile, "x.lrc");
+  // After removals, a path still in the list is still found.
+  thePlaylist.RemoveAt(0);
+  thePlaylist.EntryAt(1)->sampleCount = 99;
+  thePlaylist.AddEntry("/m/Tune.M4A", "Tune.M4A", "");
+  EXPECT_EQ(thePlaylist.EntryAt(1)->sampleCount, 0u);
+  thePlaylist.Clear();
+  thePlaylist.AddEntry("/m/Tune.M4A", "Tune.M4A", "");
+  EXPECT_EQ(thePlaylist.Count(), 1);
 }
 
 TEST_F(PlaylistTest, TitlesDropTheLastFourBytesAtACharacterBoundary) {
