@@ -30,8 +30,10 @@ std::string TestData(const std::string& name) {
   return name.empty() ? dir : dir + "/" + name;
 }
 
-std::string ToolPath() { return Env("LUMO_TOOL", "lumo-tool"); }
-std::string SourceDir() { return Env("LUMO_SOURCE", "."); }
+// The build's own paths back the environment up: ctest hands discovered
+// tests only the first variable of their ENVIRONMENT property.
+std::string ToolPath() { return Env("LUMO_TOOL", LUMO_DEFAULT_TOOL); }
+std::string SourceDir() { return Env("LUMO_SOURCE", LUMO_DEFAULT_SOURCE); }
 
 TempDir::TempDir() {
   std::string tmpl = std::filesystem::temp_directory_path().string() + "/lumo-test-XXXXXX";

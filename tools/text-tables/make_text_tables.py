@@ -38,6 +38,13 @@ GBK_WHITE_SQUARE = b"\xa1\xf5"    # GBK "□"
 GBK_SPACE = b"\xa1\xa1"           # GBK full-width space: unassigned BIG5 codes
 BIG5_WHITE_SQUARE = b"\xa1\xbc"   # BIG5 "□": GBK characters BIG5 lacks
 HEADER_LINE = "-1,-1,-1,-1,-1,-1"
+# BIG5 punctuation GBK lacks, and the GBK symbol that looks closest.
+BIG5_SYMBOL_SUBSTITUTES = {
+    "\u2027": "\u00b7",  # ‧ hyphenation point (约翰‧蓝侬) -> · middle dot
+    "\u2574": "\u2500",  # ╴ box drawings light left -> ─
+    "\u00af": "\uffe3",  # ¯ macron -> ￣ full-width macron
+    "\u02cd": "\uff3f",  # ˍ modifier low macron -> ＿ full-width low line
+}
 
 
 # --- iconv (glibc), the same converter the program uses at run time -------
@@ -209,7 +216,7 @@ def simplified_code(data, ch):
     elif standard != ch:
         candidates = [standard]
     elif encode(ch, "CP936") is None:
-        candidates = data.unihan_simp.get(ch, [])
+        candidates = data.unihan_simp.get(ch, []) + list(BIG5_SYMBOL_SUBSTITUTES.get(ch, ""))
     else:
         candidates = []
     first = pick(ch, candidates[:1], "CP936")
