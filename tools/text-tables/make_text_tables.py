@@ -195,6 +195,8 @@ def traditional_code(data, ch):
     """The BIG5 code of `ch`'s traditional form, or None."""
     if ch in data.st_chars:
         candidates = [data.to_taiwan(c) for c in data.st_chars[ch]]
+    elif data.to_taiwan(ch) != ch:  # 爲 -> 為, 裏 -> 裡
+        candidates = [data.to_taiwan(ch)]
     elif encode(ch, "CP950") is None:
         candidates = [data.to_taiwan(c) for c in data.unihan_trad.get(ch, [])]
     else:
@@ -209,9 +211,7 @@ def traditional_code(data, ch):
 def simplified_code(data, ch):
     """The GBK code of `ch`'s simplified form, or None."""
     standard = data.from_taiwan(ch)  # 裡 -> 裏, 著 -> 着
-    if ch in data.ts_chars:
-        candidates = data.ts_chars[ch]
-    elif standard in data.ts_chars:
+    if standard in data.ts_chars:
         candidates = data.ts_chars[standard]
     elif standard != ch:
         candidates = [standard]
