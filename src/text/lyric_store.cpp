@@ -40,11 +40,10 @@ bool DecodeUnicode(std::string_view content, std::u16string* text) {
 std::string EncodeForStorage(const std::u16string& text) {
   if (!TraditionalMode()) return Utf16ToAnsi(text);
   std::string bytes;
-  std::string utf16(reinterpret_cast<const char*>(text.data()), text.size() * 2);
   if (!HasCharOutside936(text.data(), text.size())) {
-    ConvertCodePage(kCodePageUtf16, kCodePageGbk, utf16, &bytes);
+    Utf16ToCodePage(text, kCodePageGbk, &bytes);
   } else {
-    ConvertCodePage(kCodePageUtf16, kCodePageBig5, utf16, &bytes);
+    Utf16ToCodePage(text, kCodePageBig5, &bytes);
     Big5ToGbk(bytes);
   }
   return bytes;
@@ -74,9 +73,8 @@ std::string ConvertNameToBig5(std::u16string_view path) {
   if (!TraditionalMode() || !HasCharOutside950(path.data(), path.size())) {
     return Utf16ToAnsi(path);
   }
-  std::string utf16(reinterpret_cast<const char*>(path.data()), path.size() * 2);
   std::string big5;
-  ConvertCodePage(kCodePageUtf16, kCodePageGbk, utf16, &big5);
+  Utf16ToCodePage(path, kCodePageGbk, &big5);
   GbkToBig5(big5);
   std::string oldName = Utf16ToUtf8(path);
   std::error_code error;

@@ -24,14 +24,8 @@ int ContinuationCount(unsigned char b) {
 }
 
 bool HasCharOutside(int codePage, const char16_t* text, size_t count) {
-  if (count == 0) return false;
-  std::string bytes(count * 2, '\0');
-  for (size_t i = 0; i < count; ++i) {
-    bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
-    bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
-  }
   std::string out;
-  return !ConvertCodePage(kCodePageUtf16, codePage, bytes, &out);
+  return count != 0 && !Utf16ToCodePage(std::u16string_view(text, count), codePage, &out);
 }
 
 // A ring of `Slots` buffers of `Units` elements each, one per thread.

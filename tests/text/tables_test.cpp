@@ -77,7 +77,7 @@ void CheckTable(const CodeSpace& from, int toCodePage, const std::string& config
     std::string entry = code;
     convert(entry);
     if (ch.empty()) {
-      if (!unassigned.empty()) EXPECT_EQ(entry, unassigned) << "unassigned code";
+      EXPECT_EQ(entry, unassigned) << "unassigned code";
       continue;
     }
     chars.push_back(ch);
