@@ -111,6 +111,23 @@ std::unique_ptr<Surface> BuildCompositionSurface(std::unique_ptr<Surface>* plate
   return surface;
 }
 
+bool LoadSkinSurfaces(const PixelFormat& display, const char** failedImage) {
+  *failedImage = "";
+  highlightSurface = CreatePcxSurface(display, kHighlightResource);
+  if (!highlightSurface) {
+    *failedImage = PcxResourceName(kHighlightResource);
+    return false;
+  }
+  std::unique_ptr<Surface> plate = CreatePcxSurface(display, kPlateResource);
+  if (!plate) {
+    *failedImage = PcxResourceName(kPlateResource);
+    return false;
+  }
+  compositionSurface =
+      BuildCompositionSurface(&plate, kWindowHeight, kBandA, kBandB, kBandC, kBandD);
+  return compositionSurface != nullptr;
+}
+
 std::optional<std::vector<Rect>> RegionFromSurface(const Surface* surface, int width, int height,
                                                    uint32_t keyColour) {
   if (surface == nullptr) return std::nullopt;

@@ -64,6 +64,12 @@ std::unique_ptr<Surface> CreatePcxSurface(const PixelFormat& display, int resour
 std::unique_ptr<Surface> BuildCompositionSurface(std::unique_ptr<Surface>* plate, int newHeight,
                                                  int a, int b, int c, int d);
 
+// Start-up's skin steps: highlightSurface from 106, the plate from 107 and
+// compositionSurface from the plate (220 rows, bands 28, 63, 70, 75). On
+// failure returns false and names the picture ("HighL.pcx", "Plate.pcx")
+// or "" when the composition surface could not be made.
+bool LoadSkinSurfaces(const PixelFormat& display, const char** failedImage);
+
 // The outline: for each row of the top-left width x height pixels of
 // `surface`, one rectangle (x1, y, x2, y + 1) per maximal run of pixels
 // that are not `keyColour` (0x00RRGGBB, compared after expanding each
