@@ -30,8 +30,10 @@ std::string TestData(const std::string& name) {
   return name.empty() ? dir : dir + "/" + name;
 }
 
-std::string ToolPath() { return Env("LUMO_TOOL", "lumo-tool"); }
-std::string SourceDir() { return Env("LUMO_SOURCE", "."); }
+// CMake 3.25's test discovery keeps only the first variable of a test's
+// environment, so the build's own paths are the defaults.
+std::string ToolPath() { return Env("LUMO_TOOL", LUMO_DEFAULT_TOOL); }
+std::string SourceDir() { return Env("LUMO_SOURCE", LUMO_DEFAULT_SOURCE); }
 
 TempDir::TempDir() {
   std::string tmpl = std::filesystem::temp_directory_path().string() + "/lumo-test-XXXXXX";
