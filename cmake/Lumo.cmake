@@ -14,9 +14,9 @@ function(lumo_subsystem name)
 endfunction()
 
 # lumo_test(NAME) builds tests/NAME/*.cpp into one GoogleTest executable
-# linked with every library, and registers its cases with ctest.
+# linked with every library, and registers its cases with ctest. The
+# support library knows the media folder, lumo-tool and the source tree.
 function(lumo_test name)
-  cmake_parse_arguments(ARG "" "" "LABELS;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -25,6 +25,5 @@ function(lumo_test name)
   target_link_libraries(test_${name} PRIVATE lumo_all lumo_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(test_${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES FIXTURES_REQUIRED media LABELS "${name};${ARG_LABELS}"
-               ENVIRONMENT "LUMO_TESTDATA=${CMAKE_BINARY_DIR}/testdata;LUMO_TOOL=$<TARGET_FILE:lumo-tool>;LUMO_SOURCE=${CMAKE_SOURCE_DIR};${ARG_ENV}")
+    PROPERTIES FIXTURES_REQUIRED media LABELS ${name})
 endfunction()

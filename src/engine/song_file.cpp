@@ -5,6 +5,8 @@
 namespace lumo {
 
 namespace {
+constexpr uint32_t kMaxAccessUnitBytes = 64 * 1024;
+
 uint32_t ReadCallback(void* userData, void* buffer, uint32_t length) {
   return static_cast<InputFile*>(userData)->Read(buffer, length);
 }
@@ -55,7 +57,9 @@ int SongFile::SelectTrack(AacDecoder& decoder, StreamFormat* format) {
   f.maxSampleSize = reader_->MaxSampleSize(track);
   f.sampleCount = reader_->SampleCount(track);
   f.averageBitrate = reader_->AverageBitrate(track);
-  if (f.maxSampleSize == 0) return -1;
+  // An AAC access unit holds at most 6144 bits per channel; a size table
+  // that claims far more is damaged, and is not worth a huge buffer.
+  if (f.maxSampleSize == 0 || f.maxSampleSize > kMaxAccessUnitBytes) return -1;
   std::vector<uint8_t> unit(f.maxSampleSize);
   uint32_t size = reader_->ReadSample(track, 0, unit.data(), f.maxSampleSize);
   if (decoder.DecodeFirstFrame(unit.data(), size, &f.sbr, &f.sampleRate, &f.channels) != 0) {

@@ -37,7 +37,7 @@ class SongFile {
   // Picks the audio track and learns its format by decoding access unit 0
   // with `decoder`, which is left open and configured for that track.
   // -1 when no track carries a decoder configuration, the track has no
-  // access unit to read, or its first frame does not decode to a format.
+  // access unit to read (or claims units larger than AAC allows), or its first frame does not decode to a format.
   int SelectTrack(AacDecoder& decoder, StreamFormat* format);
   void Close();
 

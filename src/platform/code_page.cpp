@@ -48,11 +48,16 @@ void ReadLocale() {
 
 std::string IconvName(int codePage) {
   switch (codePage) {
-    case kCodePageGbk: return "CP936";
-    case kCodePageBig5: return "CP950";
-    case kCodePageUtf8: return "UTF-8";
-    case kCodePageUtf16: return "UTF-16LE";
-    default: return AnsiCodesetName();
+    case kCodePageGbk:
+      return "CP936";
+    case kCodePageBig5:
+      return "CP950";
+    case kCodePageUtf8:
+      return "UTF-8";
+    case kCodePageUtf16:
+      return "UTF-16LE";
+    default:
+      return AnsiCodesetName();
   }
 }
 
@@ -65,9 +70,12 @@ size_t CharLength(int codePage, const unsigned char* p, size_t left) {
     if (left >= 2 && (p[1] & 0xFC) == 0xD8) n = 4;  // high surrogate
   } else if (codePage == kCodePageUtf8) {
     // A well-formed sequence is skipped whole, any other byte alone.
-    if (p[0] >= 0xF0 && p[0] <= 0xF4) n = 4;
-    else if (p[0] >= 0xE0 && p[0] <= 0xEF) n = 3;
-    else if (p[0] >= 0xC2 && p[0] <= 0xDF) n = 2;
+    if (p[0] >= 0xF0 && p[0] <= 0xF4)
+      n = 4;
+    else if (p[0] >= 0xE0 && p[0] <= 0xEF)
+      n = 3;
+    else if (p[0] >= 0xC2 && p[0] <= 0xDF)
+      n = 2;
     for (size_t i = 1; i < n; ++i) {
       if (i >= left || (p[i] & 0xC0) != 0x80) return 1;
     }
@@ -79,7 +87,8 @@ size_t CharLength(int codePage, const unsigned char* p, size_t left) {
 
 class Iconv {
  public:
-  Iconv(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {}
+  Iconv(const std::string& to, const std::string& from)
+      : cd_(iconv_open(to.c_str(), from.c_str())) {}
   ~Iconv() {
     if (ok()) iconv_close(cd_);
   }
@@ -196,6 +205,10 @@ std::string U16ToBytes(std::u16string_view s) {
 }
 }  // namespace
 
+bool Utf16ToCodePage(std::u16string_view utf16, int codePage, std::string* out) {
+  return ConvertCodePage(kCodePageUtf16, codePage, U16ToBytes(utf16), out);
+}
+
 std::u16string AnsiToUtf16(std::string_view ansi) {
   std::string out;
   ConvertCodePage(AnsiCodePage(), kCodePageUtf16, ansi, &out);
@@ -242,7 +255,8 @@ std::string CutAtCharBoundary(std::string_view text, size_t maxBytes, int codePa
   } else if (codePage == kCodePageGbk || codePage == kCodePageBig5) {
     size_t i = 0;
     while (i < text.size()) {
-      size_t n = IsLeadByte(codePage, static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+      size_t n =
+          IsLeadByte(codePage, static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
       if (i + n > maxBytes) break;
       i += n;
     }

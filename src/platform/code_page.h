@@ -39,6 +39,10 @@ inline bool IsLeadByte(unsigned char b) { return IsLeadByte(AnsiCodePage(), b); 
 // (U+003F); the result is false when any such replacement happened.
 bool ConvertCodePage(int from, int to, std::string_view in, std::string* out);
 
+// UTF-16 text into a code page, as ConvertCodePage (false when a
+// character became "?").
+bool Utf16ToCodePage(std::u16string_view utf16, int codePage, std::string* out);
+
 // Shorthands for the current ANSI code page.
 std::string AnsiToUtf8(std::string_view ansi);
 std::string Utf8ToAnsi(std::string_view utf8);

@@ -9,9 +9,9 @@ make() { # make NAME COMMAND... : runs COMMAND into NAME.tmp unless NAME exists
 }
 q=(-q -V0)
 # 6 s of a chord with a melody on top, stereo and mono, 44.1 kHz 16-bit.
-[ -s tone-stereo.wav ] || sox -n -r 44100 -b 16 -c 2 tone-stereo.wav synth 6 sine 440 sine 660 remix 1 2 vol 0.5 fade 0.05 6 0.05
-[ -s tone-mono.wav ] || sox -n -r 44100 -b 16 -c 1 tone-mono.wav synth 6 sine 523 vol 0.5 fade 0.05 6 0.05
-[ -s tone-stereo-22k.wav ] || sox -n -r 22050 -b 16 -c 2 tone-stereo-22k.wav synth 3 sine 330 sine 550 remix 1 2 vol 0.5
+[ -s tone-stereo.wav ] || sox -n -r 44100 -b 16 -c 2 tone-stereo.wav synth 6 sine 300-2500 sine 2500-300 vol 0.5 fade 0.05 6 0.05
+[ -s tone-mono.wav ] || sox -n -r 44100 -b 16 -c 1 tone-mono.wav synth 6 sine 400-3000 vol 0.5 fade 0.05 6 0.05
+[ -s tone-stereo-22k.wav ] || sox -n -r 22050 -b 16 -c 2 tone-stereo-22k.wav synth 3 sine 300-2000 sine 2000-300 vol 0.5
 make he2-stereo.m4a fdkaac -S -p 29 -b 32000 tone-stereo.wav -o he2-stereo.m4a.tmp
 make he1-stereo.m4a fdkaac -S -p 5 -b 48000 tone-stereo.wav -o he1-stereo.m4a.tmp
 make lc-stereo.m4a fdkaac -S -p 2 -b 128000 tone-stereo.wav -o lc-stereo.m4a.tmp

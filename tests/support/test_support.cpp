@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -27,12 +28,12 @@ std::string Env(const char* name, const char* fallback) {
 }  // namespace
 
 std::string TestData(const std::string& name) {
-  std::string dir = Env("LUMO_TESTDATA", LUMO_BUILT_TESTDATA);
+  std::string dir = Env("LUMO_TESTDATA", LUMO_TESTDATA_DIR);
   return name.empty() ? dir : dir + "/" + name;
 }
 
-std::string ToolPath() { return Env("LUMO_TOOL", LUMO_BUILT_TOOL); }
-std::string SourceDir() { return Env("LUMO_SOURCE", LUMO_BUILT_SOURCE); }
+std::string ToolPath() { return Env("LUMO_TOOL", LUMO_TOOL_PATH); }
+std::string SourceDir() { return Env("LUMO_SOURCE", LUMO_SOURCE_DIR); }
 
 TempDir::TempDir() {
   std::string tmpl = std::filesystem::temp_directory_path().string() + "/lumo-test-XXXXXX";
@@ -181,29 +182,46 @@ std::vector<int16_t> WavSamples(const std::string& path) {
   return {};
 }
 
-double BestAlignedSnr(const std::vector<int16_t>& reference, const std::vector<int16_t>& test,
-                      int channels, int maxShift, int* aligned) {
-  double best = -1e9;
-  size_t refFrames = reference.size() / channels, testFrames = test.size() / channels;
-  for (int shift = -maxShift; shift <= maxShift; ++shift) {
-    double signal = 0, noise = 0;
-    for (size_t f = 0; f < refFrames; ++f) {
-      long t = static_cast<long>(f) + shift;
-      if (t < 0 || static_cast<size_t>(t) >= testFrames) continue;
-      for (int c = 0; c < channels; ++c) {
-        double r = reference[f * channels + c], x = test[t * channels + c];
-        signal += r * r;
-        noise += (r - x) * (r - x);
-      }
-    }
-    if (signal <= 0) continue;
-    double snr = noise <= 0 ? 200.0 : 10 * std::log10(signal / noise);
-    if (snr > best) {
-      best = snr;
-      if (aligned) *aligned = shift;
+namespace {
+// SNR over reference frames [begin, end) with test shifted by `shift`.
+double SnrAt(const std::vector<int16_t>& reference, const std::vector<int16_t>& test, int channels,
+             long shift, size_t begin, size_t end) {
+  double signal = 0, noise = 0;
+  size_t testFrames = test.size() / channels;
+  for (size_t f = begin; f < end; ++f) {
+    long t = static_cast<long>(f) + shift;
+    if (t < 0 || static_cast<size_t>(t) >= testFrames) continue;
+    for (int c = 0; c < channels; ++c) {
+      double r = reference[f * channels + c], x = test[t * channels + c];
+      signal += r * r;
+      noise += (r - x) * (r - x);
     }
   }
-  return best;
+  if (signal <= 0) return -1e9;
+  return noise <= 0 ? 200.0 : 10 * std::log10(signal / noise);
+}
+}  // namespace
+
+double BestAlignedSnr(const std::vector<int16_t>& reference, const std::vector<int16_t>& test,
+                      int channels, int maxShift, int* aligned) {
+  // Find the shift on a window in the middle, then measure the whole signal.
+  size_t refFrames = reference.size() / channels;
+  size_t window = std::min<size_t>(16384, refFrames / 2);
+  size_t begin = refFrames / 2 - window / 2;
+  double best = -1e9;
+  int bestShift = 0;
+  for (int shift = -maxShift; shift <= maxShift; ++shift) {
+    double snr = SnrAt(reference, test, channels, shift, begin, begin + window);
+    if (snr > best) {
+      best = snr;
+      bestShift = shift;
+    }
+  }
+  if (aligned) *aligned = bestShift;
+  // Leave out the edges, where one side has no counterpart.
+  size_t edge = static_cast<size_t>(maxShift);
+  if (refFrames <= 2 * edge) return best;
+  return SnrAt(reference, test, channels, bestShift, edge, refFrames - edge);
 }
 
 }  // namespace lumo::test

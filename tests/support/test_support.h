@@ -7,11 +7,12 @@
 
 namespace lumo::test {
 
-// The folder made by tests/data/make-media.sh (env LUMO_TESTDATA).
+// The folder made by tests/data/make-media.sh. Each of these three can be
+// overridden by its environment variable (LUMO_TESTDATA, LUMO_TOOL, LUMO_SOURCE).
 std::string TestData(const std::string& name = "");
-// lumo-tool's path (env LUMO_TOOL).
+// lumo-tool's path.
 std::string ToolPath();
-// The source tree (env LUMO_SOURCE).
+// The source tree.
 std::string SourceDir();
 
 // A fresh folder removed with everything in it when the object dies.

@@ -1,0 +1,142 @@
+// GBK -> BIG5 (character table + phrase fixes) and back over a 1 MB lyric
+// corpus, against OpenCC's simplified-to-traditional conversion of the same
+// text as UTF-8: the opencc program (as a user would run it, and minus its
+// start-up) and the library in process.
+#include <benchmark/benchmark.h>
+#include <opencc/opencc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "platform/code_page.h"
+#include "text/chinese_conversion.h"
+
+namespace {
+
+// LRC-like lines of common GB2312 characters (level 1, B0A1-D7F9), with
+// punctuation, until `size` bytes.
+std::string MakeGbkLyrics(size_t size) {
+  std::mt19937 random(5);
+  std::string text;
+  int second = 0;
+  while (text.size() < size) {
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "[%02d:%02d.00]", second / 60 % 100, second % 60);
+    text += tag;
+    ++second;
+    int length = 6 + static_cast<int>(random() % 12);
+    for (int i = 0; i < length; ++i) {
+      unsigned lead = 0xB0 + random() % (0xD7 - 0xB0 + 1);
+      unsigned trail = 0xA1 + random() % (lead == 0xD7 ? 0xF9 - 0xA1 + 1 : 94);
+      text += static_cast<char>(lead);
+      text += static_cast<char>(trail);
+      if (random() % 9 == 0) text += "\xA3\xAC";  // full-width comma
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+const std::string& Corpus() {
+  static const std::string corpus = MakeGbkLyrics(1 << 20);
+  return corpus;
+}
+
+const std::string& CorpusUtf8() {
+  static const std::string utf8 = [] {
+    std::string out;
+    lumo::ConvertCodePage(lumo::kCodePageGbk, lumo::kCodePageUtf8, Corpus(), &out);
+    return out;
+  }();
+  return utf8;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+void BM_GbkToBig5AndBack(benchmark::State& state) {
+  lumo::LoadConversionTables();
+  std::string text;
+  for (auto _ : state) {
+    text = Corpus();
+    lumo::GbkToBig5(text);
+    lumo::Big5ToGbk(text);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Corpus().size()));
+}
+BENCHMARK(BM_GbkToBig5AndBack)->Unit(benchmark::kMillisecond);
+
+void BM_OpenccLibraryS2t(benchmark::State& state) {
+  opencc_t od = opencc_open("s2t.json");
+  if (od == reinterpret_cast<opencc_t>(-1)) {
+    state.SkipWithError("opencc cannot open s2t.json");
+    return;
+  }
+  for (auto _ : state) {
+    char* out = opencc_convert_utf8(od, CorpusUtf8().data(), CorpusUtf8().size());
+    benchmark::DoNotOptimize(out);
+    opencc_convert_utf8_free(out);
+  }
+  opencc_close(od);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusUtf8().size()));
+}
+BENCHMARK(BM_OpenccLibraryS2t)->Unit(benchmark::kMillisecond);
+
+// Best of `runs` wall times of `command`.
+double BestOf(int runs, const std::string& command) {
+  double best = 1e9;
+  for (int i = 0; i < runs; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) return -1;
+    best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
+  }
+  return best;
+}
+
+void CompareWithOpenccProgram() {
+  lumo::LoadConversionTables();
+  double ours = 1e9;
+  for (int i = 0; i < 10; ++i) {
+    std::string text = Corpus();
+    auto start = std::chrono::steady_clock::now();
+    lumo::GbkToBig5(text);
+    lumo::Big5ToGbk(text);
+    ours = std::min(ours, Seconds(std::chrono::steady_clock::now() - start));
+  }
+  auto dir =
+      std::filesystem::temp_directory_path() / ("lumo-bench-text-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "in.txt", std::ios::binary) << CorpusUtf8();
+  std::ofstream(dir / "empty.txt", std::ios::binary) << "";
+  std::string base = "opencc -c s2t -o " + (dir / "out.txt").string() + " -i ";
+  double full = BestOf(3, base + (dir / "in.txt").string());
+  double startup = BestOf(3, base + (dir / "empty.txt").string());
+  std::filesystem::remove_all(dir);
+  std::printf("corpus: %zu bytes GBK (%zu bytes UTF-8)\n", Corpus().size(), CorpusUtf8().size());
+  std::printf("lumo GbkToBig5 + Big5ToGbk: %.2f ms\n", ours * 1e3);
+  if (full < 0) {
+    std::printf("opencc program not available\n");
+    return;
+  }
+  std::printf("opencc -c s2t (one direction): %.2f ms, %.2f ms without its %.2f ms start-up\n",
+              full * 1e3, (full - startup) * 1e3, startup * 1e3);
+  std::printf("speed-up: %.1fx against the program, %.1fx against its conversion alone\n",
+              full / ours, (full - startup) / ours);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CompareWithOpenccProgram();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

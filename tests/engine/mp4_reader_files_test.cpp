@@ -1,0 +1,157 @@
+// The reader and decoder on real files made by fdkaac and ffmpeg, checked
+// against ffprobe and ffmpeg's own decoder.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/aac_decoder.h"
+#include "engine/song_file.h"
+#include "support/test_support.h"
+
+namespace lumo {
+namespace {
+
+using test::TestData;
+
+const char* const kFiles[] = {"lc-stereo.m4a", "he1-stereo.m4a", "he2-stereo.m4a", "lc-mono.m4a",
+                              "ff-tail.m4a", "ff-fast.m4a"};
+
+class SampleTableTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SampleTableTest, EqualsFfprobePackets) {
+  std::string path = TestData(GetParam());
+  auto probe = test::Run({"ffprobe", "-v", "error", "-ignore_editlist", "1", "-select_streams",
+                          "a:0", "-show_entries", "packet=pos,size", "-of", "csv=p=0", path});
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  SongFile song;
+  ASSERT_EQ(song.Open(path), 0);
+  Mp4AudioReader* reader = song.reader();
+  ASSERT_GE(reader->TrackCount(), 1);
+  std::istringstream lines(probe.out);
+  std::string line;
+  uint32_t n = 0;
+  while (std::getline(lines, line)) {
+    if (line.empty()) continue;
+    unsigned long long size = 0, pos = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%llu,%llu", &size, &pos), 2) << line;
+    ASSERT_LT(n, reader->SampleCount(0));
+    EXPECT_EQ(reader->SampleOffset(0, n), pos) << "sample " << n;
+    EXPECT_EQ(reader->SampleSize(0, n), size) << "sample " << n;
+    ++n;
+  }
+  EXPECT_EQ(n, reader->SampleCount(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SampleTableTest, ::testing::ValuesIn(kFiles));
+
+struct FormatCase {
+  const char* file;
+  uint8_t sbr;
+  unsigned sampleRate;
+  uint8_t channels;
+  uint32_t frameBytes;
+  double minSnr;  // dB against ffmpeg's decoder after alignment (measured 79-87)
+};
+
+class DecoderTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(DecoderTest, ReportsTheFormatAndDecodesLikeFfmpeg) {
+  const FormatCase& c = GetParam();
+  std::string path = TestData(c.file);
+  SongFile song;
+  AacDecoder decoder;
+  StreamFormat f;
+  ASSERT_EQ(song.Open(path), 0);
+  ASSERT_EQ(song.SelectTrack(decoder, &f), 0);
+  EXPECT_EQ(f.sbr, c.sbr);
+  EXPECT_EQ(f.sampleRate, c.sampleRate);
+  EXPECT_EQ(f.channels, c.channels);
+
+  std::vector<uint8_t> unit(f.maxSampleSize);
+  std::vector<int16_t> pcm(AacDecoder::kOutputSamples), all;
+  for (uint32_t n = 1; n < f.sampleCount; ++n) {
+    uint32_t size = song.reader()->ReadSample(f.track, n, unit.data(), f.maxSampleSize);
+    ASSERT_EQ(decoder.Fill(unit.data(), size), 0) << n;
+    uint32_t bytes = decoder.Decode(pcm.data());
+    ASSERT_EQ(bytes, c.frameBytes) << n;
+    all.insert(all.end(), pcm.begin(), pcm.begin() + bytes / 2);
+  }
+  auto reference = test::FfmpegDecode(path);
+  ASSERT_FALSE(reference.empty());
+  int shift = 0;
+  double snr = test::BestAlignedSnr(reference, all, c.channels, 8192, &shift);
+  EXPECT_GT(snr, c.minSnr) << "shift " << shift;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DecoderTest,
+    ::testing::Values(FormatCase{"he2-stereo.m4a", 1, 44100, 2, 8192, 60},
+                      FormatCase{"he1-stereo.m4a", 1, 44100, 2, 8192, 60},
+                      FormatCase{"lc-stereo.m4a", 0, 44100, 2, 4096, 70},
+                      FormatCase{"lc-mono.m4a", 0, 44100, 1, 2048, 70},
+                      // ffmpeg's AAC-LC signals "no SBR" with an extension type of SBR.
+                      FormatCase{"ff-tail.m4a", 0, 44100, 2, 4096, 60},
+                      FormatCase{"lc-stereo-22k.m4a", 0, 22050, 2, 4096, 70}),
+    [](const auto& info) {
+      std::string name = info.param.file;
+      for (char& ch : name) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+TEST(DecoderAdapter, CloseIsHarmlessAndRefusalsAreClear) {
+  AacDecoder never;
+  never.Close();
+  never.Close();
+  EXPECT_EQ(never.Fill(reinterpret_cast<const uint8_t*>("x"), 1), 1);
+
+  StreamFormat f;
+  f.sampleRate = 1234;
+  test::TempDir dir;
+  test::WriteFile(dir / "text.m4a", "not a song at all");
+  EXPECT_EQ(ProbeSong(dir / "text.m4a", &f), -1);
+  EXPECT_EQ(ProbeSong(dir / "missing.m4a", &f), -1);
+  EXPECT_EQ(ProbeSong(dir.path(), &f), -1);  // a folder
+  // A real song whose sample size table is replaced by one constant size of
+  // 4 GB: refused, not allocated.
+  std::string song = test::ReadFile(TestData("he2-stereo.m4a"));
+  size_t stsz = song.find("stsz");
+  ASSERT_NE(stsz, std::string::npos);
+  song.replace(stsz + 8, 4, "\xFF\xFF\xFF\x00");
+  test::WriteFile(dir / "huge.m4a", song);
+  EXPECT_EQ(ProbeSong(dir / "huge.m4a", &f), -1);
+  EXPECT_EQ(f.sampleRate, 1234u);            // untouched on failure
+}
+
+TEST(LumoTool, ProbeSamplesAndDecode) {
+  std::string song = TestData("he2-stereo.m4a");
+  auto probe = test::Run({test::ToolPath(), "probe", song});
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  EXPECT_NE(probe.out.find("sbr=1\n"), std::string::npos);
+  EXPECT_NE(probe.out.find("sampleRate=44100\n"), std::string::npos);
+  EXPECT_NE(probe.out.find("channels=2\n"), std::string::npos);
+
+  auto samples = test::Run({test::ToolPath(), "samples", song});
+  ASSERT_EQ(samples.status, 0);
+  SongFile file;
+  ASSERT_EQ(file.Open(song), 0);
+  std::ostringstream first;
+  first << "0 " << file.reader()->SampleOffset(0, 0) << " " << file.reader()->SampleSize(0, 0) << "\n";
+  EXPECT_EQ(samples.out.substr(0, first.str().size()), first.str());
+
+  test::TempDir dir;
+  auto decode = test::Run({test::ToolPath(), "decode", song, dir / "out.wav"});
+  ASSERT_EQ(decode.status, 0) << decode.err;
+  std::string wav = test::ReadFile(dir / "out.wav");
+  uint32_t units = file.reader()->SampleCount(0);
+  EXPECT_EQ(wav.size(), 46u + (units - 1) * 8192u);
+  auto ffprobe = test::Run({"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate,channels",
+                            "-of", "csv=p=0", dir / "out.wav"});
+  EXPECT_EQ(ffprobe.out, "44100,2\n");
+
+  auto bad = test::Run({test::ToolPath(), "probe", dir / "missing.m4a"});
+  EXPECT_NE(bad.status, 0);
+  EXPECT_NE(bad.err.find("missing.m4a"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumo
