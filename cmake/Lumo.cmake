@@ -25,6 +25,18 @@ function(lumo_test name)
   target_link_libraries(test_${name} PRIVATE lumo_all lumo_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(test_${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES FIXTURES_REQUIRED media LABELS "${name};${ARG_LABELS}"
-               ENVIRONMENT "LUMO_TESTDATA=${CMAKE_BINARY_DIR}/testdata;LUMO_TOOL=$<TARGET_FILE:lumo-tool>;LUMO_SOURCE=${CMAKE_SOURCE_DIR};${ARG_ENV}")
+    TEST_LIST test_${name}_TESTS
+    PROPERTIES FIXTURES_REQUIRED media)
+  # Properties holding lists do not survive the discovery's argument
+  # passing, so labels and environment are set by a script that ctest runs
+  # after it has read the discovered tests.
+  set(env "LUMO_TESTDATA=${CMAKE_BINARY_DIR}/testdata" "LUMO_TOOL=$<TARGET_FILE:lumo-tool>"
+      "LUMO_SOURCE=${CMAKE_SOURCE_DIR}" ${ARG_ENV})
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_properties.cmake)
+  file(GENERATE OUTPUT ${script} CONTENT
+"foreach(t IN LISTS test_${name}_TESTS)
+  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${name};${ARG_LABELS}\" ENVIRONMENT \"${env}\")
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
