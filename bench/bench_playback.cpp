@@ -1,0 +1,131 @@
+// Export speed of "Save to wav" against the bare decoder loop (the floor)
+// and against ffmpeg writing the same WAV file. Needs LUMO_BENCH_SONG (a
+// 4-minute HE-AAC v2 song; scripts/bench.sh makes one).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/aac_decoder.h"
+#include "engine/effect_values.h"
+#include "engine/playback_engine.h"
+#include "engine/song_file.h"
+
+namespace {
+
+std::string SongPath() {
+  const char* song = std::getenv("LUMO_BENCH_SONG");
+  return song ? song : "";
+}
+
+// A copy of the song in a scratch folder, so the exports land there.
+std::string ScratchSong() {
+  auto dir = std::filesystem::temp_directory_path() / "lumo-bench-playback";
+  std::filesystem::create_directories(dir);
+  auto copy = dir / "song.m4a";
+  if (!std::filesystem::exists(copy)) std::filesystem::copy_file(SongPath(), copy);
+  return copy.string();
+}
+
+void BareDecode(benchmark::State& state) {
+  for (auto _ : state) {
+    lumo::SongFile song;
+    lumo::AacDecoder decoder;
+    lumo::StreamFormat f;
+    if (song.Open(SongPath()) != 0 || song.SelectTrack(decoder, &f) != 0) {
+      state.SkipWithError("song does not open");
+      return;
+    }
+    std::vector<uint8_t> unit(f.maxSampleSize);
+    std::vector<int16_t> pcm(lumo::AacDecoder::kOutputSamples);
+    uint64_t bytes = 0;
+    for (uint32_t n = 1; n < f.sampleCount; ++n) {
+      uint32_t size = song.reader()->ReadSample(f.track, n, unit.data(), f.maxSampleSize);
+      decoder.Fill(unit.data(), size);
+      bytes += decoder.Decode(pcm.data());
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+
+void Export(benchmark::State& state, int eq, int tempo) {
+  const std::string song = ScratchSong();
+  for (auto _ : state) {
+    lumo::equalizerOn = eq;
+    lumo::tempoChange = tempo;
+    std::promise<int> done;
+    lumo::PlaybackEngine::StartWavExport(song, [&done](int r) { done.set_value(r); });
+    if (done.get_future().get() != 0) state.SkipWithError("export failed");
+  }
+  lumo::equalizerOn = 0;
+  lumo::tempoChange = 0;
+}
+
+void ExportPlain(benchmark::State& state) { Export(state, 0, 0); }
+void ExportEqualizer(benchmark::State& state) { Export(state, 1, 0); }
+void ExportTempo20(benchmark::State& state) { Export(state, 0, 20); }
+
+void FfmpegWav(benchmark::State& state) {
+  const std::string song = ScratchSong();
+  const std::string out = song + ".ffmpeg.wav";
+  const std::string command = "ffmpeg -v error -i '" + song + "' -y '" + out + "'";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
+  }
+}
+
+BENCHMARK(BareDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(ExportPlain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(ExportEqualizer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(ExportTempo20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(FfmpegWav)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Prints the usual table, then each export against the floor and ffmpeg.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration)
+        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const double floor = times_["BareDecode/iterations:3/real_time"];
+    const double ffmpeg = times_["FfmpegWav/iterations:3/real_time"];
+    if (floor <= 0 || ffmpeg <= 0) return;
+    std::printf("\n%-16s %10s %12s %12s\n", "export", "ms", "x decode", "x ffmpeg");
+    for (const char* name : {"ExportPlain", "ExportEqualizer", "ExportTempo20"}) {
+      double t = times_[std::string(name) + "/iterations:3/real_time"];
+      std::printf("%-16s %10.1f %12.2f %12.2f\n", name, t, t / floor, t / ffmpeg);
+    }
+    double plain = times_["ExportPlain/iterations:3/real_time"];
+    double eq = times_["ExportEqualizer/iterations:3/real_time"];
+    std::printf("goals: plain export <= 1.15x decode: %s; equalizer adds <= 30%%: %s (+%.0f%%)\n",
+                plain / floor <= 1.15 ? "met" : "MISSED", eq / plain <= 1.30 ? "met" : "MISSED",
+                (eq / plain - 1) * 100);
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (SongPath().empty()) {
+    std::fprintf(stderr, "bench_playback: set LUMO_BENCH_SONG (scripts/bench.sh does)\n");
+    return 2;
+  }
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::filesystem::remove_all(std::filesystem::temp_directory_path() / "lumo-bench-playback");
+  return 0;
+}

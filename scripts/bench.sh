@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds every bench/ program, makes the media they measure, runs them and
+# prints their results, then measures real-time playback through SDL's
+# dummy driver against mpv.
+#   scripts/bench.sh                   everything
+#   PLAY_SECONDS=20 scripts/bench.sh   shorter playback measurement
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=build-bench
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMO_TESTS=OFF >/dev/null
+targets=(lumo-tool)
+for source in bench/bench_*.cpp; do targets+=("$(basename "$source" .cpp)"); done
+cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
+
+media=$dir/benchdata
+mkdir -p "$media"
+song=$media/song-4min-he2.m4a
+if [ ! -s "$song" ]; then
+  sox -n -r 44100 -b 16 -c 2 "$media/song.wav" synth 240 sine 220-1760 pinknoise remix 1 2 \
+    tremolo 3 40 vol 0.4
+  fdkaac -S -p 29 -b 48000 "$media/song.wav" -o "$song"
+  rm -f "$media/song.wav"
+fi
+export LUMO_BENCH_SONG=$PWD/$song
+
+for source in bench/bench_*.cpp; do
+  name=$(basename "$source" .cpp)
+  echo "== $name"
+  "$dir/bench/$name"
+done
+
+seconds=${PLAY_SECONDS:-60}
+echo "== real-time playback, $seconds s, SDL dummy driver against mpv --ao=null"
+measure() { # measure LABEL COMMAND... : prints CPU seconds, CPU per minute, peak RSS
+  local label=$1; shift
+  local out
+  out=$( { /usr/bin/time -f "%U %S %M" "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+  read -r user sys rss <<<"$out"
+  awk -v l="$label" -v u="$user" -v s="$sys" -v r="$rss" -v t="$seconds" \
+    'BEGIN { c = u + s; printf "%-10s cpu %.2f s, %.3f s per minute, peak RSS %.1f MB\n", l, c, c * 60 / t, r / 1024 }'
+  echo "$user $sys $rss" >"$media/$label.measure"
+}
+SDL_AUDIODRIVER=dummy measure lumo "$dir/tools/lumo-tool/lumo-tool" play "$song" --seconds "$seconds"
+if command -v mpv >/dev/null; then
+  measure mpv mpv --no-video --ao=null --no-config --length="$seconds" "$song"
+  read -r lu ls lr <"$media/lumo.measure"
+  read -r mu ms mr <"$media/mpv.measure"
+  awk -v lu="$lu" -v ls="$ls" -v lr="$lr" -v mu="$mu" -v ms="$ms" -v mr="$mr" 'BEGIN {
+    ratio = (lu + ls) / (mu + ms)
+    printf "lumo/mpv CPU %.2f (goal <= 0.5: %s); lumo peak RSS %.1f MB (goal < 25: %s), mpv %.1f MB\n",
+      ratio, ratio <= 0.5 ? "met" : "MISSED", lr / 1024, lr / 1024 < 25 ? "met" : "MISSED", mr / 1024 }'
+fi
