@@ -79,10 +79,13 @@ void FfmpegWav(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BareDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(ExportPlain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(ExportEqualizer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(ExportTempo20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Process CPU time counts the export thread too, and is steadier than wall
+// time on a shared machine; ffmpeg runs as a child, so it is timed by the
+// wall clock (its CPU is not ours).
+BENCHMARK(BareDecode)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(ExportPlain)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(ExportEqualizer)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(ExportTempo20)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 BENCHMARK(FfmpegWav)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Prints the usual table, then each export against the floor and ffmpeg.
@@ -91,29 +94,32 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration)
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type != Run::RT_Iteration) continue;
+      std::string name = run.benchmark_name().substr(0, run.benchmark_name().find('/'));
+      cpu_[name] = run.GetAdjustedCPUTime();
+      wall_[name] = run.GetAdjustedRealTime();
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const double floor = times_["BareDecode/iterations:3/real_time"];
-    const double ffmpeg = times_["FfmpegWav/iterations:3/real_time"];
+    const double floor = cpu_["BareDecode"], ffmpeg = wall_["FfmpegWav"];
     if (floor <= 0 || ffmpeg <= 0) return;
-    std::printf("\n%-16s %10s %12s %12s\n", "export", "ms", "x decode", "x ffmpeg");
-    for (const char* name : {"ExportPlain", "ExportEqualizer", "ExportTempo20"}) {
-      double t = times_[std::string(name) + "/iterations:3/real_time"];
-      std::printf("%-16s %10.1f %12.2f %12.2f\n", name, t, t / floor, t / ffmpeg);
+    std::printf("\n%-16s %8s %8s %10s %14s\n", "", "cpu ms", "wall ms", "x decode",
+                "x ffmpeg wall");
+    for (const char* name : {"BareDecode", "ExportPlain", "ExportEqualizer", "ExportTempo20"}) {
+      std::printf("%-16s %8.0f %8.0f %10.2f %14.2f\n", name, cpu_[name], wall_[name],
+                  cpu_[name] / floor, wall_[name] / ffmpeg);
     }
-    double plain = times_["ExportPlain/iterations:3/real_time"];
-    double eq = times_["ExportEqualizer/iterations:3/real_time"];
-    std::printf("goals: plain export <= 1.15x decode: %s; equalizer adds <= 30%%: %s (+%.0f%%)\n",
-                plain / floor <= 1.15 ? "met" : "MISSED", eq / plain <= 1.30 ? "met" : "MISSED",
-                (eq / plain - 1) * 100);
+    std::printf("%-16s %8s %8.0f\n", "FfmpegWav", "-", ffmpeg);
+    const double plain = cpu_["ExportPlain"], eq = cpu_["ExportEqualizer"];
+    std::printf(
+        "goals (cpu): plain export <= 1.15x decode: %.2f %s; equalizer adds <= 30%%: +%.0f%% %s\n",
+        plain / floor, plain / floor <= 1.15 ? "met" : "MISSED", (eq / plain - 1) * 100,
+        eq / plain <= 1.30 ? "met" : "MISSED");
   }
 
  private:
-  std::map<std::string, double> times_;
+  std::map<std::string, double> cpu_, wall_;
 };
 
 }  // namespace

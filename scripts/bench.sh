@@ -33,9 +33,8 @@ seconds=${PLAY_SECONDS:-60}
 echo "== real-time playback, $seconds s, SDL dummy driver against mpv --ao=null"
 measure() { # measure LABEL COMMAND... : prints CPU seconds, CPU per minute, peak RSS
   local label=$1; shift
-  local out
-  out=$( { /usr/bin/time -f "%U %S %M" "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
-  read -r user sys rss <<<"$out"
+  /usr/bin/time -o "$media/$label.time" -f "%U %S %M" "$@" >/dev/null 2>&1 || true
+  read -r user sys rss <"$media/$label.time"
   awk -v l="$label" -v u="$user" -v s="$sys" -v r="$rss" -v t="$seconds" \
     'BEGIN { c = u + s; printf "%-10s cpu %.2f s, %.3f s per minute, peak RSS %.1f MB\n", l, c, c * 60 / t, r / 1024 }'
   echo "$user $sys $rss" >"$media/$label.measure"

@@ -8,8 +8,11 @@
 namespace lumo {
 
 namespace {
-// One sample's arithmetic is carried out wider than the stored floats.
-using Wide = long double;
+// One sample's arithmetic is carried out wider than the stored floats, in
+// double precision: the extended precision of the x87 unit as the common
+// 32-bit runtimes set it up (53-bit mantissa), and what the vector unit
+// does for ten bands at once.
+using Wide = double;
 constexpr double kPi = 3.14159265358979323846;
 }  // namespace
 
@@ -72,25 +75,48 @@ EqualizerBlock* Equalizer::Process(EqualizerBlock* block) {
   const uint32_t channels = settings_->channels;
   const uint32_t frames = block->bytes / 4 / channels;
   float* s = state_->data();
+  // The coefficients side by side per kind, so the ten bands of one sample
+  // are computed together.
+  Wide b0[kBands], b2[kBands], a1[kBands], a2[kBands];
+  for (int k = 0; k < kBands; ++k) {
+    b0[k] = s[k];
+    b2[k] = s[31 + 2 * k];
+    a1[k] = s[10 + 2 * k];
+    a2[k] = s[11 + 2 * k];
+  }
   for (int c = static_cast<int>(channels) - 1; c >= 0; --c) {
     const float* gain = s + 50 + 10 * c;
-    float* x = s + 70 + 20 * c;   // x1, x2 per band
-    float* y = s + 110 + 20 * c;  // y1, y2 per band
+    float* xs = s + 70 + 20 * c;   // x1, x2 per band
+    float* ys = s + 110 + 20 * c;  // y1, y2 per band
+    float x1[kBands], x2[kBands], y1[kBands], y2[kBands];
+    for (int k = 0; k < kBands; ++k) {
+      x1[k] = xs[2 * k];
+      x2[k] = xs[2 * k + 1];
+      y1[k] = ys[2 * k];
+      y2[k] = ys[2 * k + 1];
+    }
     float* sample = block->samples + c;
     for (uint32_t i = 0; i < frames; ++i, sample += channels) {
       const Wide in = *sample;
-      Wide acc = kTiny;
+      Wide out[kBands];
       for (int k = 0; k < kBands; ++k) {
-        Wide out = s[k] * in + s[31 + 2 * k] * static_cast<Wide>(x[2 * k + 1]) +
-                   s[10 + 2 * k] * static_cast<Wide>(y[2 * k]) +
-                   s[11 + 2 * k] * static_cast<Wide>(y[2 * k + 1]);
-        acc += gain[k] * out;
-        x[2 * k + 1] = x[2 * k];
-        x[2 * k] = static_cast<float>(in + kTiny);
-        y[2 * k + 1] = y[2 * k];
-        y[2 * k] = static_cast<float>(out + kTiny);
+        out[k] = b0[k] * in + b2[k] * x2[k] + a1[k] * y1[k] + a2[k] * y2[k];
       }
+      for (int k = 0; k < kBands; ++k) {
+        x2[k] = x1[k];
+        x1[k] = static_cast<float>(in + kTiny);
+        y2[k] = y1[k];
+        y1[k] = static_cast<float>(out[k] + kTiny);
+      }
+      Wide acc = kTiny;
+      for (int k = 0; k < kBands; ++k) acc += gain[k] * out[k];
       *sample = static_cast<float>(acc);
+    }
+    for (int k = 0; k < kBands; ++k) {
+      xs[2 * k] = x1[k];
+      xs[2 * k + 1] = x2[k];
+      ys[2 * k] = y1[k];
+      ys[2 * k + 1] = y2[k];
     }
   }
   return block;

@@ -12,11 +12,11 @@ namespace lumo {
 
 namespace {
 
-// Device periods of about 20 ms: small enough for the 10 ms refill cycles
-// of the engine to see the cursor move smoothly, large enough to be cheap.
+// Device periods of about 40 ms: a tenth of the engine's half-second ring,
+// so the cursor moves often enough, and few enough wake-ups to be cheap.
 Uint16 PeriodFrames(unsigned sampleRate) {
   Uint16 frames = 256;
-  while (frames < 4096 && frames * 50u < sampleRate) frames *= 2;
+  while (frames < 4096 && frames * 25u < sampleRate) frames *= 2;
   return frames;
 }
 

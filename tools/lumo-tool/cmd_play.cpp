@@ -1,4 +1,5 @@
 // play, export, sound-check: the playback engine from the command line.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -124,8 +125,17 @@ int RunPlay(const Args& args) {
           std::fflush(stdout);
           nextPrint += std::chrono::seconds(1);
         }
+        // Sleep until the next print, the end of the run or a message.
+        auto wake = nextPrint;
+        if (o.seconds >= 0) {
+          wake = std::min(wake, start + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(o.seconds)));
+        }
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now());
+        if (closed) wait = std::chrono::milliseconds(200);
+        wait = std::clamp(wait, std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
         NotifyMessage m;
-        if (queue.Take(&m, std::chrono::milliseconds(closed ? 200 : 50))) {
+        if (queue.Take(&m, wait)) {
           PrintMessage(m);
           closed = closed || m.message == kStreamClosedMessage;
           ended = m.message == kEndOfSongMessage;
