@@ -49,7 +49,9 @@ class ManualSoundSink::Buffer : public SoundBuffer {
       std::lock_guard<std::mutex> lock(sink_->mutex_);
       sink_->locked_ = false;
       sink_->writtenTo_ = lockEnd_;
-      if (lockEnd_ == sink_->cursor_) sink_->pendingRefill_ = false;
+      // The cycle is complete once the engine asks for the cursor again:
+      // by then it has also done its bookkeeping (positions, seek flags).
+      if (lockEnd_ == sink_->cursor_) sink_->refillWritten_ = true;
     }
     sink_->changed_.notify_all();
   }
@@ -66,9 +68,16 @@ class ManualSoundSink::Buffer : public SoundBuffer {
   }
 
   SoundResult GetCurrentPosition(uint32_t* playCursor, uint32_t* writeCursor) override {
-    std::lock_guard<std::mutex> lock(sink_->mutex_);
-    if (playCursor) *playCursor = sink_->cursor_;
-    if (writeCursor) *writeCursor = sink_->cursor_;
+    {
+      std::lock_guard<std::mutex> lock(sink_->mutex_);
+      if (playCursor) *playCursor = sink_->cursor_;
+      if (writeCursor) *writeCursor = sink_->cursor_;
+      if (sink_->refillWritten_) {
+        sink_->refillWritten_ = false;
+        sink_->pendingRefill_ = false;
+      }
+    }
+    sink_->changed_.notify_all();
     return SoundResult::kOk;
   }
 
@@ -101,6 +110,7 @@ std::unique_ptr<SoundBuffer> ManualSoundSink::CreateSoundBuffer(const SoundBuffe
   cursor_ = 0;
   writtenTo_ = 0;
   pendingRefill_ = false;
+  refillWritten_ = false;
   playing_ = false;
   lost_ = false;
   locked_ = false;
@@ -119,6 +129,7 @@ bool ManualSoundSink::Consume(uint32_t bytes) {
       cursor_ = (cursor_ + 1) % size;
     }
     pendingRefill_ = true;
+    refillWritten_ = false;
   }
   changed_.notify_all();
   return true;

@@ -52,6 +52,7 @@ class ManualSoundSink : public SoundSink {
   uint32_t cursor_ = 0;
   uint32_t writtenTo_ = 0;  // end of the last unlocked region
   bool pendingRefill_ = false;
+  bool refillWritten_ = false;  // written up to the cursor; done at the next cursor read
   bool playing_ = false;
   bool lost_ = false;
   bool locked_ = false;
