@@ -1,0 +1,42 @@
+#include "convert/wav_source.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/input_file.h"
+
+namespace lumo {
+
+namespace {
+
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) { return Le16(p) | static_cast<uint32_t>(Le16(p + 2)) << 16; }
+
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+
+}  // namespace
+
+bool IsStereo16BitWav(const std::string& path) {
+  InputFile file;
+  uint8_t header[12];
+  if (!file.Open(path) || file.Read(header, 12) != 12) return false;
+  if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0) return false;
+  uint64_t position = 12;
+  for (int chunks = 0; chunks < 64; ++chunks) {
+    uint8_t chunk[8];
+    if (!file.Seek(position) || file.Read(chunk, 8) != 8) return false;
+    uint32_t size = Le32(chunk + 4);
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      uint8_t format[40] = {};
+      if (size < 16 || file.Read(format, size < 40 ? size : 40) < 16) return false;
+      uint16_t tag = Le16(format);
+      if (tag == kFormatExtensible) tag = size >= 40 ? Le16(format + 24) : 0;
+      return tag == kFormatPcm && Le16(format + 2) == 2 && Le16(format + 14) == 16;
+    }
+    position += 8 + static_cast<uint64_t>(size) + (size & 1);
+  }
+  return false;
+}
+
+}  // namespace lumo
