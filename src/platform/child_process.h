@@ -62,12 +62,13 @@ class ChildProcess {
   // it was never started, or when a signal ended it.
   int ExitStatus() const { return exitStatus_.load(); }
 
-  // Ends everything: a program that still runs is asked to end (SIGTERM)
-  // and, when it has not within kGraceMs, killed; it is always reaped, so
-  // no zombie remains. Waits (at most kGraceMs) for the readers to deliver
-  // what the program wrote, then ends the service threads and closes every
-  // pipe. Harmless when repeated or on an object never started. The exit
-  // status stays readable until the next Start.
+  // Ends everything: a program that still runs is asked to end (SIGTERM
+  // to its process group) and, when it has not within kGraceMs, killed; it
+  // is always reaped, so no zombie remains. Waits (at most kGraceMs) for
+  // the readers to deliver what the program wrote; when something the
+  // program started still holds its pipes then, its process group is
+  // killed. Then the service threads end and every pipe is closed. Harmless when repeated or on an
+  // object never started. The exit status stays readable until the next Start.
   void Close();
 
   // The command line as shown in messages: the arguments separated by
@@ -87,7 +88,7 @@ class ChildProcess {
   void MarkEnded(int status);
   bool TryReap(bool block);
   void EndProgram();
-  void WaitForReaders();
+  bool WaitForReaders(int timeoutMs);
   void CloseHandles();
 
   int pid_ = -1;         // the program (and its process group)

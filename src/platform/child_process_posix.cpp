@@ -221,10 +221,10 @@ void ChildProcess::EndProgram() {
   TryReap(true);
 }
 
-void ChildProcess::WaitForReaders() {
+bool ChildProcess::WaitForReaders(int timeoutMs) {
   std::unique_lock<std::mutex> hold(mutex_);
-  changed_.wait_for(hold, std::chrono::milliseconds(kGraceMs),
-                    [this] { return readersOpen_ == 0; });
+  return changed_.wait_for(hold, std::chrono::milliseconds(timeoutMs),
+                           [this] { return readersOpen_ == 0; });
 }
 
 void ChildProcess::CloseHandles() {
@@ -244,7 +244,12 @@ void ChildProcess::Close() {
   // Only now, with the wait thread gone, may this thread reap the program.
   EndProgram();
   if (stdoutThread_.joinable() || stderrThread_.joinable()) {
-    WaitForReaders();
+    // Pipes still open after the program ended are held by what it left
+    // running in its process group: that ends too.
+    if (!WaitForReaders(kGraceMs) && pid_ >= 0) {
+      ::kill(-pid_, SIGKILL);
+      WaitForReaders(kGraceMs);
+    }
     Signal(readStop_);
     if (stdoutThread_.joinable()) stdoutThread_.join();
     if (stderrThread_.joinable()) stderrThread_.join();

@@ -1,0 +1,25 @@
+#pragma once
+// Helpers of the conversion tests: the processes this test process has
+// started, and a fixture that fails a test which leaves any behind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace lumo::test {
+
+// The process ids whose parent is this process (running or zombie).
+std::vector<int> ChildPids();
+// True while a process with this id exists and is not a zombie.
+bool ProcessAlive(int pid);
+
+// Fails the test when a child process of this process remains after it.
+class NoChildrenLeft : public ::testing::Test {
+ protected:
+  void TearDown() override { EXPECT_EQ(ChildPids(), std::vector<int>{}); }
+};
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::string& folder);
+
+}  // namespace lumo::test
