@@ -59,17 +59,6 @@ class Recorder final : public ChildProcess {
   bool allTerminated_ = true;
 };
 
-// Waits until `ready` returns true, at most 5 s.
-template <typename F>
-bool Eventually(F ready) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
 class ChildProcessTest : public NoChildrenLeft {};
 
 TEST_F(ChildProcessTest, MissingProgramReportsUnableToStart) {
@@ -116,7 +105,7 @@ TEST_F(ChildProcessTest, CloseEndsAProgramThatIgnoresSigterm) {
   Recorder child;
   // An ignored signal stays ignored across exec, so sleep ignores SIGTERM.
   ASSERT_TRUE(child.Start({"/bin/sh", "-c", "trap '' TERM; echo ready; exec sleep 60"}));
-  ASSERT_TRUE(Eventually([&] { return child.Out() == "ready\n"; }));
+  ASSERT_TRUE(test::Eventually([&] { return child.Out() == "ready\n"; }));
   EXPECT_TRUE(child.IsRunning());
   auto start = std::chrono::steady_clock::now();
   child.Close();
@@ -142,11 +131,11 @@ TEST_F(ChildProcessTest, CloseEndsWhatTheProgramLeftRunning) {
   // The shell ends at once; the sleep it started keeps the output pipe.
   ASSERT_TRUE(child.Start({"/bin/sh", "-c", "sleep 60 & echo $!"}));
   ASSERT_TRUE(child.WaitForExit(5000));
-  ASSERT_TRUE(Eventually([&] { return !child.Out().empty(); }));
+  ASSERT_TRUE(test::Eventually([&] { return !child.Out().empty(); }));
   int orphan = std::stoi(child.Out());
   EXPECT_TRUE(test::ProcessAlive(orphan));
   child.Close();
-  EXPECT_TRUE(Eventually([&] { return !test::ProcessAlive(orphan); }));
+  EXPECT_TRUE(test::Eventually([&] { return !test::ProcessAlive(orphan); }));
 }
 
 TEST_F(ChildProcessTest, CloseTwiceAndCloseUnstartedAreHarmless) {

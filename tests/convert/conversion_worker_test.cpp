@@ -33,16 +33,6 @@ class WorkerTest : public test::NoChildrenLeft {
     EXPECT_EQ(QueueConversion(&path, {}), 1);
     return path;
   }
-  // Waits until `ready` holds, at most 20 s.
-  template <typename F>
-  bool Eventually(F ready) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!ready()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  }
   TempDir dir;
 };
 
@@ -66,7 +56,7 @@ TEST_F(WorkerTest, JobsRunInOrderWithTheHooksAroundEach) {
   };
   ASSERT_TRUE(StartConversionWorker(hooks));
   EXPECT_FALSE(StartConversionWorker());
-  ASSERT_TRUE(Eventually([&] {
+  ASSERT_TRUE(test::Eventually([&] {
     std::lock_guard<std::mutex> hold(lock);
     return events.size() == 8;
   }));
@@ -84,7 +74,7 @@ TEST_F(WorkerTest, StoppingFinishesTheRunningJobAndDropsTheQueuedOnes) {
   std::string running = Queue("conv-stereo.flac", "a.flac");
   std::string dropped = Queue("conv-stereo.mp3", "b.mp3");
   ASSERT_TRUE(StartConversionWorker());
-  ASSERT_TRUE(Eventually([&] { return ConversionTarget() == running; }));
+  ASSERT_TRUE(test::Eventually([&] { return ConversionTarget() == running; }));
   StopConversionWorker();
   StreamFormat f;
   EXPECT_EQ(ProbeSong(running, &f), 0);

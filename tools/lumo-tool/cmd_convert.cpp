@@ -2,11 +2,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "command.h"
 #include "convert/conversion_queue.h"
@@ -61,9 +61,10 @@ int RunConvert(const Args& args) {
   }
   std::fflush(stdout);
 
-  std::atomic<int> done{0};
+  int done = 0;
   std::atomic<int> failed{0};
-  std::mutex printLock;
+  std::mutex printLock;  // guards `done` and the output
+  std::condition_variable jobEnded;
   ConversionHooks hooks;
   hooks.finished = [&](const ConversionJob& job, int result, const std::string& error) {
     std::lock_guard<std::mutex> hold(printLock);
@@ -75,17 +76,18 @@ int RunConvert(const Args& args) {
     }
     std::fflush(stdout);
     ++done;
+    jobEnded.notify_all();
   };
   auto start = std::chrono::steady_clock::now();
   StartConversionWorker(std::move(hooks));
   std::string shownTarget;
   int shownTenths = -1;
-  while (done < queued) {
-    std::this_thread::sleep_for(kProgressPoll);
+  for (;;) {
+    std::unique_lock<std::mutex> hold(printLock);
+    if (jobEnded.wait_for(hold, kProgressPoll, [&] { return done == queued; })) break;
     std::string target = ConversionTarget();
     int tenths = static_cast<int>(std::lround(conversionProgress.load() * 10));
     if (target.empty() || (target == shownTarget && tenths == shownTenths)) continue;
-    std::lock_guard<std::mutex> hold(printLock);
     std::printf("progress: %s %.1f%%\n", target.c_str(), tenths / 10.0);
     std::fflush(stdout);
     shownTarget = target;
