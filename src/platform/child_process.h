@@ -12,11 +12,12 @@
 // it.
 //
 // Threads: Start, IsRunning, WaitForExit, ExitStatus and Close are called
-// from one owning thread. OnStarted runs on that thread inside Start;
-// OnStdout and OnStderr run on their reader threads, concurrently with each
-// other and with the owner; OnTerminated runs on the wait thread. Every
-// chunk the program wrote before it ended has been delivered when Close
-// returns, and no handler runs after that.
+// from one owning thread. OnStarted runs on that thread inside Start,
+// before the service threads exist; OnStdout and OnStderr run on their
+// reader threads, concurrently with each other and with the owner;
+// OnTerminated runs on the wait thread. Every chunk the program wrote
+// before it ended has been delivered when Close returns, and no handler
+// runs after that.
 //
 // A subclass with handlers calls Close in its own destructor, so that no
 // handler runs while the object is being destroyed.

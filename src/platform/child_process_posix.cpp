@@ -123,10 +123,12 @@ bool ChildProcess::Start(const std::vector<std::string>& argv) {
   }
   exitStatus_ = -1;
   childRunning_ = true;
+  // Before the service threads exist, so that what OnStarted prepares is
+  // in place when the first output arrives.
+  OnStarted(commandLine);
   stdoutThread_ = std::thread(&ChildProcess::ReadLoop, this, stdoutRead_, false);
   stderrThread_ = std::thread(&ChildProcess::ReadLoop, this, stderrRead_, true);
   waitThread_ = std::thread(&ChildProcess::WaitLoop, this);
-  OnStarted(commandLine);
   return true;
 }
 
