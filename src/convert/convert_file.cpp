@@ -54,11 +54,14 @@ int Fail(std::string* error, const std::string& message) {
 }  // namespace
 
 std::vector<std::string> DecoderArguments(const std::string& program, const std::string& source,
-                                          const std::string& wav) {
+                                          const std::string& wav, int sampleRate) {
   // Audio only ("-vn": no video is decoded), two channels of 16-bit PCM:
   // the encoder's parametric stereo refuses mono.
-  return {program, "-nostdin",  "-y", "-i",  Argument(source), "-vn", "-sn", "-dn", "-ac", "2",
-          "-c:a",  "pcm_s16le", "-f", "wav", Argument(wav)};
+  std::vector<std::string> args{program, "-nostdin", "-y",  "-i", Argument(source), "-vn",
+                                "-sn",   "-dn",      "-ac", "2",  "-c:a",           "pcm_s16le"};
+  if (sampleRate > 0) args.insert(args.end(), {"-ar", std::to_string(sampleRate)});
+  args.insert(args.end(), {"-f", "wav", Argument(wav)});
+  return args;
 }
 
 std::vector<std::string> EncoderArguments(const std::string& program, int bitrate,
@@ -66,20 +69,31 @@ std::vector<std::string> EncoderArguments(const std::string& program, int bitrat
   return {program, "-p", "29", "-b", std::to_string(bitrate), Argument(wav), "-o", Argument(m4a)};
 }
 
+namespace {
+
+// Decodes the source into `wav`, again at the encoder's lowest rate when
+// the source's own rate is below it. True when done.
+bool Decode(const std::string& source, const std::string& wav, std::string* error) {
+  std::string program = ProgramPath(kDecoderProgram);
+  FfmpegRunner decoder(&conversionProgress);
+  if (!decoder.Run(DecoderArguments(program, source, wav), error)) return false;
+  WavFormat f;
+  if (ReadWavFormat(wav, &f) && f.sampleRate >= kMinEncoderRate) return true;
+  return decoder.Run(DecoderArguments(program, source, wav, kMinEncoderRate), error);
+}
+
+}  // namespace
+
 int ConvertFile(const ConversionJob& job, std::string* error) {
   std::string folder = FolderOf(job.targetPath);
   std::string stem = StemOf(job.targetPath);
   std::string wav = job.sourcePath;
   TemporaryFile decoded;
-  if (!IsStereo16BitWav(job.sourcePath)) {
+  if (!IsEncoderReadyWav(job.sourcePath)) {
     if (!decoded.Create(folder, stem, ".wav")) {
       return Fail(error, "cannot create a temporary file in " + (folder.empty() ? "." : folder));
     }
-    FfmpegRunner decoder(&conversionProgress);
-    if (!decoder.Run(DecoderArguments(ProgramPath(kDecoderProgram), job.sourcePath, decoded.path),
-                     error)) {
-      return 0;
-    }
+    if (!Decode(job.sourcePath, decoded.path, error)) return 0;
     wav = decoded.path;
   }
   // The decode step is done (or there was none): the encode step starts at 5.

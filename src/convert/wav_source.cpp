@@ -1,6 +1,5 @@
 #include "convert/wav_source.h"
 
-#include <cstdint>
 #include <cstring>
 
 #include "platform/input_file.h"
@@ -17,7 +16,7 @@ constexpr uint16_t kFormatExtensible = 0xFFFE;
 
 }  // namespace
 
-bool IsStereo16BitWav(const std::string& path) {
+bool ReadWavFormat(const std::string& path, WavFormat* format) {
   InputFile file;
   uint8_t header[12];
   if (!file.Open(path) || file.Read(header, 12) != 12) return false;
@@ -28,15 +27,25 @@ bool IsStereo16BitWav(const std::string& path) {
     if (!file.Seek(position) || file.Read(chunk, 8) != 8) return false;
     uint32_t size = Le32(chunk + 4);
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      uint8_t format[40] = {};
-      if (size < 16 || file.Read(format, size < 40 ? size : 40) < 16) return false;
-      uint16_t tag = Le16(format);
-      if (tag == kFormatExtensible) tag = size >= 40 ? Le16(format + 24) : 0;
-      return tag == kFormatPcm && Le16(format + 2) == 2 && Le16(format + 14) == 16;
+      uint8_t fmt[40] = {};
+      if (size < 16 || file.Read(fmt, size < 40 ? size : 40) < 16) return false;
+      uint16_t tag = Le16(fmt);
+      if (tag == kFormatExtensible) tag = size >= 40 ? Le16(fmt + 24) : 0;
+      format->pcm = tag == kFormatPcm;
+      format->channels = Le16(fmt + 2);
+      format->sampleRate = Le32(fmt + 4);
+      format->bitsPerSample = Le16(fmt + 14);
+      return true;
     }
     position += 8 + static_cast<uint64_t>(size) + (size & 1);
   }
   return false;
+}
+
+bool IsEncoderReadyWav(const std::string& path) {
+  WavFormat f;
+  return ReadWavFormat(path, &f) && f.pcm && f.channels == 2 && f.bitsPerSample == 16 &&
+         f.sampleRate >= kMinEncoderRate;
 }
 
 }  // namespace lumo

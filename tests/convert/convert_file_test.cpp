@@ -47,9 +47,13 @@ double LengthSeconds(const StreamFormat& f) {
 }
 
 TEST_F(ConvertFileTest, EveryKindOfSourceBecomesHeAacV2Stereo) {
-  const char* sources[] = {"conv-stereo.mp3", "conv-mono.wav",  "conv-stereo.flac",
-                           "conv-video.avi",  "conv-float.wav", "conv-mono24.wav"};
-  for (const char* medium : sources) {
+  struct Source {
+    const char* medium;
+    unsigned sampleRate;  // of the converted song
+  } sources[] = {{"conv-stereo.mp3", 44100}, {"conv-mono.wav", 44100},  {"conv-stereo.flac", 44100},
+                 {"conv-video.avi", 44100},  {"conv-float.wav", 44100}, {"conv-mono24.wav", 48000},
+                 {"conv-8k.wav", 16000}};
+  for (const auto& [medium, sampleRate] : sources) {
     SCOPED_TRACE(medium);
     std::string source = Copy(medium, medium);
     ConversionJob job{source, M4aPathFor(source, ""), 32000};
@@ -59,10 +63,11 @@ TEST_F(ConvertFileTest, EveryKindOfSourceBecomesHeAacV2Stereo) {
     ASSERT_EQ(ProbeSong(job.targetPath, &f), 0);
     EXPECT_EQ(f.sbr, 1);
     EXPECT_EQ(f.channels, 2);
-    EXPECT_EQ(f.sampleRate, medium == std::string("conv-mono24.wav") ? 48000u : 44100u);
-    // The encoder's priming and padding come on top of the 6 s.
+    EXPECT_EQ(f.sampleRate, sampleRate);
+    // The encoder's priming and padding (a few 2048-sample frames) come on
+    // top of the 6 s.
     EXPECT_GE(LengthSeconds(f), 6.0);
-    EXPECT_LE(LengthSeconds(f), 6.3);
+    EXPECT_LE(LengthSeconds(f), 6.0 + 6 * 2048.0 / sampleRate);
     EXPECT_EQ(FfprobeEntry(job.targetPath, "stream=profile"), "HE-AACv2\n");
     // The source is there, the target too, and no temporary file.
     std::vector<std::string> expected{StemOf(source) + ".m4a", medium};
