@@ -41,7 +41,6 @@ std::string WithoutExtension(const std::string& path) {
 }  // namespace
 
 bool IsM4aPath(const std::string& path) { return ExtensionIs(path, "m4a"); }
-bool IsWavPath(const std::string& path) { return ExtensionIs(path, "wav"); }
 
 std::string FolderOf(const std::string& path) {
   size_t start = NameStart(path);

@@ -15,9 +15,6 @@ namespace lumo {
 // is played as it is and never converted.
 bool IsM4aPath(const std::string& path);
 
-// True when the path's extension is "wav" in any letter case.
-bool IsWavPath(const std::string& path);
-
 // The path's folder ("" when it has none) and its file name without the
 // extension.
 std::string FolderOf(const std::string& path);
