@@ -116,6 +116,7 @@ TEST_F(ToolTest, ConvertRefusals) {
   } cases[] = {
       {{"convert"}, 2},
       {{"convert", dir / "a.mp3", "--bitrate", "44100"}, 2},
+      {{"convert", dir / "a.mp3", "--bitrate", "48000x"}, 2},
       {{"convert", dir / "a.mp3", "--loud"}, 2},
       {{"convert", dir / "bad.mp3"}, 3},
   };

@@ -1,7 +1,7 @@
 // The decoder's and the encoder's progress parsers over arbitrary text cut
-// into chunks at arbitrary places (each 0xFF byte ends a chunk): no read
-// outside the text, and the progress a whole text gives does not depend on
-// how it was cut.
+// into chunks at arbitrary places (each 0xFF byte marks a cut and is not
+// part of the text): no read outside the text, and the progress a whole
+// text gives does not depend on how it was cut.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +23,6 @@ float Parse(std::string_view input, bool cut) {
     if (end == std::string_view::npos) end = input.size();
     // A heap copy of the exact size, so ASan sees any read past its end.
     std::string chunk(input.substr(start, end - start));
-    for (char& c : chunk) c = c == '\xFF' ? '\r' : c;
     parser.Feed(chunk);
     start = end + 1;
   }
@@ -33,9 +32,11 @@ float Parse(std::string_view input, bool cut) {
 
 template <typename Parser>
 void Check(std::string_view input) {
-  // The same text, whole: the chunk marks become line ends in both runs.
-  std::string whole(input);
-  for (char& c : whole) c = c == '\xFF' ? '\r' : c;
+  // The same text in one piece.
+  std::string whole;
+  for (char c : input) {
+    if (c != '\xFF') whole += c;
+  }
   float a = Parse<Parser>(input, true);
   float b = Parse<Parser>(whole, false);
   // Tails longer than the kept maximum may lose an update; ignore those.

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 
@@ -20,12 +19,13 @@ constexpr int kBitrates[] = {16000, 24000, 32000, 48000, 64000};
 constexpr auto kProgressPoll = std::chrono::milliseconds(100);
 
 bool ParseBitrate(const std::string& text, int* bitrate) {
-  char* end = nullptr;
-  long value = std::strtol(text.c_str(), &end, 10);
   for (int choice : kBitrates) {
-    if (*end == '\0' && value == choice) *bitrate = choice;
+    if (text == std::to_string(choice)) {
+      *bitrate = choice;
+      return true;
+    }
   }
-  return *bitrate == value;
+  return false;
 }
 
 int RunConvert(const Args& args) {
