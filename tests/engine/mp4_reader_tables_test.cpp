@@ -106,7 +106,9 @@ TEST(Mp4ReaderTables, StructureRules) {
     Opened f(c.file);
     ASSERT_TRUE(f.reader) << c.what;
     EXPECT_EQ(f.reader->TrackCount(), c.tracks) << c.what;
-    if (c.tracks > 0) EXPECT_EQ(f.reader->SampleCount(0), c.samples) << c.what;
+    if (c.tracks > 0) {
+      EXPECT_EQ(f.reader->SampleCount(0), c.samples) << c.what;
+    }
   }
   Opened f(Moov(twice));
   std::vector<uint8_t> config;

@@ -30,13 +30,29 @@ class TempDir {
 };
 
 struct CommandResult {
-  int status = -1;       // exit status, or -1 when the program did not end normally
-  std::string out;       // standard output
-  std::string err;       // standard error
+  int status = -1;  // exit status, or -1 when the program did not end normally
+  std::string out;  // standard output
+  std::string err;  // standard error
 };
 
 // Runs argv (no shell), feeding `input` to its standard input.
 CommandResult Run(const std::vector<std::string>& argv, const std::string& input = "");
+
+// A program started in the background (no shell, output discarded); it is
+// killed with SIGKILL when the object dies, unless Kill ran before.
+class BackgroundProcess {
+ public:
+  explicit BackgroundProcess(const std::vector<std::string>& argv);
+  ~BackgroundProcess() { Kill(); }
+  BackgroundProcess(const BackgroundProcess&) = delete;
+  BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+  bool started() const { return pid_ > 0; }
+  // SIGKILL, then waits for the end; harmless when already killed.
+  void Kill();
+
+ private:
+  int pid_ = -1;
+};
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

@@ -1,0 +1,70 @@
+// The settings file with a large playlist: start-up (load the file and the
+// playlist, checking that each song exists) and exit (store the playlist
+// and replace the file). Playlists of 100 and 10000 songs.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "playlist/playlist.h"
+#include "playlist/playlist_store.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr int kMaxSongs = 10000;
+
+std::string SongName(int i) {
+  return "Artist " + std::to_string(i % 97) + " - Song " + std::to_string(i) + ".m4a";
+}
+
+// A folder of empty song files, removed at exit.
+struct SongFolder {
+  SongFolder() {
+    path = std::filesystem::temp_directory_path().string() + "/lumo-bench-settings";
+    std::filesystem::create_directories(path);
+    for (int i = 0; i < kMaxSongs; ++i) std::ofstream(path + "/" + SongName(i));
+  }
+  ~SongFolder() { std::filesystem::remove_all(path); }
+  std::string path;
+};
+
+const std::string& Folder() {
+  static SongFolder folder;
+  return folder.path;
+}
+
+// A settings file with `count` entries, each naming its own song.
+void WriteSettings(int count) {
+  lumo::LocateSettings(Folder(), "");
+  lumo::theIni = lumo::IniFile();
+  lumo::thePlaylist.Clear();
+  for (int i = 0; i < count; ++i) {
+    lumo::thePlaylist.AddEntry(Folder() + "/" + SongName(i), SongName(i), "");
+  }
+  lumo::SaveSettings();
+}
+
+void BM_StartUp(benchmark::State& state) {
+  WriteSettings(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    lumo::thePlaylist.Clear();
+    lumo::LoadSettings();
+    lumo::LoadPlaylist();
+    benchmark::DoNotOptimize(lumo::thePlaylist.Count());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StartUp)->Arg(100)->Arg(kMaxSongs)->Unit(benchmark::kMillisecond);
+
+void BM_Exit(benchmark::State& state) {
+  WriteSettings(static_cast<int>(state.range(0)));
+  for (auto _ : state) lumo::SaveSettings();
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Exit)->Arg(100)->Arg(kMaxSongs)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,178 @@
+#include "playlist/playlist.h"
+
+#include <cstdlib>
+
+#include "engine/song_file.h"
+#include "platform/code_page.h"
+#include "playlist/conversion_target.h"
+#include "settings/settings.h"
+#include "tags/tag_record.h"
+
+namespace lumo {
+
+Playlist thePlaylist;
+int currentSongNo = 1;
+
+namespace {
+
+// The list title: the name without its last four bytes (".m4a"); a name
+// shorter than four bytes is shown whole. Cut at a character boundary.
+std::string TitleOf(const std::string& name) {
+  int cp = AnsiCodePage();
+  if (name.size() < 4) return CutAtCharBoundary(name, kTitleMaxBytes, cp);
+  return CutAtCharBoundary(CutAtCharBoundary(name, name.size() - 4, cp), kTitleMaxBytes, cp);
+}
+
+}  // namespace
+
+void Playlist::AddEntry(const std::string& path, const std::string& name,
+                        const std::string& lyric) {
+  // Paths are compared exactly: the file system tells letter cases apart.
+  if (pathCount_[path]++ > 0) {
+    for (auto& entry : entries_) {
+      if (entry->path == path) entry->sampleCount = 0;
+    }
+  }
+  auto entry = std::make_unique<PlaylistEntry>();
+  entry->path = path;
+  entry->title = TitleOf(name);
+  entry->lyricFile = lyric;
+  entries_.push_back(std::move(entry));
+}
+
+void Playlist::RemoveAt(int index) {
+  if (index < 0 || index >= Count()) return;
+  auto count = pathCount_.find(entries_[index]->path);
+  if (count != pathCount_.end() && --count->second <= 0) pathCount_.erase(count);
+  entries_.erase(entries_.begin() + index);
+}
+
+void Playlist::Clear() {
+  entries_.clear();
+  pathCount_.clear();
+}
+
+PlaylistEntry* Playlist::EntryAt(int index) {
+  return index >= 0 && index < Count() ? entries_[index].get() : nullptr;
+}
+
+const PlaylistEntry* Playlist::EntryAt(int index) const {
+  return index >= 0 && index < Count() ? entries_[index].get() : nullptr;
+}
+
+const PlaylistEntry* Playlist::EntryOfSongNo(int n) const {
+  if (entries_.empty() || n > Count()) return nullptr;
+  return entries_[n <= 1 ? 0 : n - 1].get();
+}
+
+const std::string* Playlist::PathOf(int n) const {
+  const PlaylistEntry* entry = EntryOfSongNo(n);
+  return entry ? &entry->path : nullptr;
+}
+
+const std::string* Playlist::LyricFileOf(int n) const {
+  const PlaylistEntry* entry = EntryOfSongNo(n);
+  return entry ? &entry->lyricFile : nullptr;
+}
+
+bool Playlist::MoveEntry(int f, int t) {
+  if (f < 0 || f >= Count() || t < 0 || t >= Count() || f == t) return false;
+  auto moved = std::move(entries_[f]);
+  entries_.erase(entries_.begin() + f);
+  int to = f < t ? t : t + 1;  // the index right after entry t, once f is out
+  entries_.insert(entries_.begin() + to, std::move(moved));
+  return true;
+}
+
+bool Playlist::IsConverting(const std::string& path) const {
+  std::string target = ConversionTarget();
+  return !target.empty() && target == path;
+}
+
+int SongNoAfterMove(int songNo, int f, int t) {
+  int c = songNo - 1;
+  if (c == f) {
+    if (f < t) return t + 1;
+    if (f > t + 1) return t + 2;
+    return songNo;
+  }
+  if (f < t && f < c && c <= t) return songNo - 1;
+  if (f > t && t < c && c < f) return songNo + 1;
+  return songNo;
+}
+
+void MovePlaylistEntry(int f, int t) {
+  if (thePlaylist.MoveEntry(f, t)) currentSongNo = SongNoAfterMove(currentSongNo, f, t);
+}
+
+namespace {
+constexpr int kNormal = 0;
+constexpr int kListRepeat = 1;
+constexpr int kShuffle = 3;
+}  // namespace
+
+// A number below 1 (a hand-edited "CurrentSongNo" of 0 or less) moves on
+// to the first song.
+int NextSongNo(int mode, int songNo, int count, int random) {
+  if (count <= 0) return 0;
+  if (mode == kShuffle) return random % count + 1;
+  int n = songNo + 1;
+  return n > count || n < 1 ? 1 : n;
+}
+
+int PreviousSongNo(int mode, int songNo, int count, int random) {
+  if (count <= 0) return 0;
+  if (mode == kShuffle) return random % count + 1;
+  int n = songNo - 1;
+  if (n < 1) return count;
+  return n > count ? 1 : n;
+}
+
+int SongNoAfterEnd(int mode, int songNo, int count, int random) {
+  if (count <= 0) return 0;
+  if (mode == kShuffle) return random % count + 1;
+  bool repeatSame = mode != kNormal && mode != kListRepeat;  // single repeat, unknown modes
+  int n = repeatSame ? songNo : songNo + 1;
+  if (n > count) return mode == kNormal ? 0 : 1;
+  return n < 1 ? 1 : n;
+}
+
+namespace {
+int Draw(int mode) { return mode == kShuffle ? std::rand() : 0; }
+}  // namespace
+
+int NextSongNo() {
+  return NextSongNo(playMode, currentSongNo, thePlaylist.Count(), Draw(playMode));
+}
+int PreviousSongNo() {
+  return PreviousSongNo(playMode, currentSongNo, thePlaylist.Count(), Draw(playMode));
+}
+int SongNoAfterEnd() {
+  return SongNoAfterEnd(playMode, currentSongNo, thePlaylist.Count(), Draw(playMode));
+}
+
+void AddFileToPlaylist(const std::string& path) {
+  size_t slash = FindLastSeparator(path, '/');
+  thePlaylist.AddEntry(path, slash == std::string::npos ? path : path.substr(slash + 1), "");
+}
+
+void AddIncomingFile(const std::u16string& path) { AddFileToPlaylist(Utf16ToAnsi(path)); }
+
+int ReadEntryInfo(PlaylistEntry* entry) {
+  if (entry->sampleCount != 0) return 0;
+  StreamFormat format;
+  if (ProbeSong(entry->path, &format) != 0) return -1;
+  entry->sampleCount = format.sampleCount;
+  entry->sbr = format.sbr;
+  entry->sampleRate = format.sampleRate;
+  entry->channels = format.channels;
+  entry->averageBitrate = format.averageBitrate;
+  TagRecord tags;
+  ReadTags(entry->path, &tags);
+  int cp = AnsiCodePage();
+  entry->tagTitle = CutAtCharBoundary(tags.title, kTagTitleMaxBytes, cp);
+  entry->tagArtist = CutAtCharBoundary(tags.artist, kTagArtistMaxBytes, cp);
+  return 0;
+}
+
+}  // namespace lumo

@@ -1,0 +1,96 @@
+#pragma once
+// The playlist: the ordered songs the player knows, the current song
+// number, and the rules that pick the next song for each play mode.
+//
+// User-interface thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace lumo {
+
+struct PlaylistEntry {
+  // The stream format (see ProbeSong); sampleCount 0 means not read yet.
+  uint32_t sampleCount = 0;
+  uint8_t sbr = 0;
+  uint32_t sampleRate = 0;
+  uint8_t channels = 0;
+  uint32_t averageBitrate = 0;
+  std::string path;       // full path of the song file
+  std::string title;      // the file name without its last four bytes, at most 259 bytes
+  std::string lyricFile;  // name of its lyric file in the lyrics folder; empty when none
+  std::string tagTitle;   // the title tag once read, at most 40 bytes
+  std::string tagArtist;  // the artist tag once read, at most 42 bytes
+};
+
+inline constexpr size_t kTitleMaxBytes = 259;
+inline constexpr size_t kTagTitleMaxBytes = 40;
+inline constexpr size_t kTagArtistMaxBytes = 42;
+
+class Playlist {
+ public:
+  // Appends an entry for `path` named `name` (the file name with its
+  // extension), with the lyric file name or "". Entries of the same path
+  // get their format marked unread.
+  void AddEntry(const std::string& path, const std::string& name, const std::string& lyric);
+  // Removes the entry at 0 <= index < Count(); otherwise nothing.
+  void RemoveAt(int index);
+  void Clear();
+  // The entry at 0 <= index < Count(), otherwise nullptr.
+  PlaylistEntry* EntryAt(int index);
+  const PlaylistEntry* EntryAt(int index) const;
+  // The path / lyric file of song number n (1-based); every n <= 1 gives
+  // the first; nullptr when the list is empty or n > Count().
+  const std::string* PathOf(int n) const;
+  const std::string* LyricFileOf(int n) const;
+  int Count() const { return static_cast<int>(entries_.size()); }
+  // Moves entry f so that it follows entry t (both valid, t != f);
+  // otherwise nothing. False when nothing moved.
+  bool MoveEntry(int f, int t);
+  // True when `path` is the file the conversion worker is writing now.
+  bool IsConverting(const std::string& path) const;
+
+ private:
+  const PlaylistEntry* EntryOfSongNo(int n) const;
+  std::vector<std::unique_ptr<PlaylistEntry>> entries_;
+  // How many entries hold each path, so that adding a new path does not
+  // compare it with every entry (an entry's path never changes).
+  std::unordered_map<std::string, int> pathCount_;
+};
+
+// The program's one playlist.
+extern Playlist thePlaylist;
+// 1-based number of the current song, 0 for none; may exceed the count
+// after deletions until a rule brings it back.
+extern int currentSongNo;
+
+// `songNo` corrected for Playlist::MoveEntry(f, t) having moved entry f
+// after entry t.
+int SongNoAfterMove(int songNo, int f, int t);
+// Moves an entry of thePlaylist and corrects currentSongNo with it.
+void MovePlaylistEntry(int f, int t);
+
+// The navigation rules by playMode, from currentSongNo over
+// thePlaylist.Count() entries (0 when the list is empty); shuffle draws from
+// the C library's rand.
+int NextSongNo();
+int PreviousSongNo();
+int SongNoAfterEnd();
+// The same rules with explicit inputs; `random` stands for rand().
+int NextSongNo(int mode, int songNo, int count, int random);
+int PreviousSongNo(int mode, int songNo, int count, int random);
+int SongNoAfterEnd(int mode, int songNo, int count, int random);
+
+// Adds a file given from outside (command line, drop, open dialog): its
+// path in the ANSI code page and the name after its last "/".
+void AddIncomingFile(const std::u16string& path);
+void AddFileToPlaylist(const std::string& path);
+
+// Reads the entry's stream format and its title and artist tags from its
+// file when its format is not known yet; 0 when known or read, -1 when the
+// file is not a playable song.
+int ReadEntryInfo(PlaylistEntry* entry);
+
+}  // namespace lumo

@@ -1,0 +1,88 @@
+#include "playlist/playlist_store.h"
+
+#include <cstdio>
+
+#include "platform/code_page.h"
+#include "platform/file_system.h"
+#include "playlist/playlist.h"
+#include "settings/ini_file.h"
+#include "settings/settings.h"
+
+namespace lumo {
+
+namespace {
+
+std::string EntryKey(int number) {
+  char key[32];
+  std::snprintf(key, sizeof key, "File%04d", number);
+  return key;
+}
+
+}  // namespace
+
+void SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile) {
+  // On this system "|" may also occur inside a file name: prefer the split
+  // whose path exists, scanning from the last "|" backwards.
+  size_t first = std::string::npos;
+  bool found = false;
+  std::string_view rest(text);
+  for (size_t bar; (bar = FindLastSeparator(rest, '|')) != std::string::npos && bar > 0;
+       rest = rest.substr(0, bar)) {
+    if (first == std::string::npos) first = bar;
+    if (PathExists(text.substr(0, bar))) {
+      first = bar;
+      found = true;
+      break;
+    }
+  }
+  if (first == std::string::npos || (!found && PathExists(text))) {
+    *path = text;
+    lyricFile->clear();
+  } else {
+    *path = text.substr(0, first);
+    *lyricFile = text.substr(first + 1);
+  }
+}
+
+std::string StoredEntryValue(const std::string& path, const std::string& lyricFile) {
+  // A path that holds "|" gets the separator even without a lyric file, so
+  // the last "|" of the value is never one of the path's.
+  if (lyricFile.empty() && FindLastSeparator(path, '|') == std::string::npos) return path;
+  return path + "|" + lyricFile;
+}
+
+void LoadPlaylist() {
+  int total = theIni.GetInt(kMainSection, "TotalSongNo", 0);
+  currentSongNo = theIni.GetInt(kMainSection, "CurrentSongNo", 1);
+  for (int i = 0; i < total; ++i) {
+    std::string text;
+    if (!theIni.GetString(kListSection, EntryKey(i), &text)) continue;
+    std::string path, lyric;
+    SplitStoredEntry(text, &path, &lyric);
+    if (!PathExists(path)) continue;
+    size_t slash = FindLastSeparator(path, '/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    thePlaylist.AddEntry(path, name, lyric);
+  }
+  if (currentSongNo > thePlaylist.Count()) currentSongNo = thePlaylist.Count();
+}
+
+void StorePlaylist() {
+  theIni.SetInt(kMainSection, "TotalSongNo", thePlaylist.Count());
+  theIni.SetInt(kMainSection, "CurrentSongNo", currentSongNo);
+  theIni.ClearSection(kListSection);
+  for (int i = 0; i < thePlaylist.Count(); ++i) {
+    const PlaylistEntry* entry = thePlaylist.EntryAt(i);
+    theIni.SetString(kListSection, EntryKey(i), StoredEntryValue(entry->path, entry->lyricFile));
+  }
+  theIni.modified = 1;
+}
+
+void SaveSettings() {
+  StoreVolume();
+  StorePlaylist();
+  if (PathExists(iniPath)) MakeWritable(iniPath);
+  theIni.Save(iniPath);
+}
+
+}  // namespace lumo

@@ -1,0 +1,30 @@
+#pragma once
+// The playlist in the settings file: section "List" holds one key per
+// entry ("File0000", "File0001", ...) with the value "path|lyricFile", or
+// the path alone when there is no lyric file; "Main" holds "TotalSongNo"
+// and "CurrentSongNo".
+//
+// User-interface thread only.
+#include <string>
+
+namespace lumo {
+
+// Adds every stored entry whose file or folder exists to thePlaylist and
+// limits currentSongNo to the count.
+void LoadPlaylist();
+// Writes thePlaylist and currentSongNo into theIni (marking it modified).
+void StorePlaylist();
+// Exit: stores the volume and the playlist, makes an existing settings
+// file writable, and saves theIni to iniPath. Callers skip it in a run
+// started with a file argument.
+void SaveSettings();
+
+// A stored entry value split into path and lyric file name: at the last
+// "|" (double-byte aware) after the first byte whose left part names an
+// existing file; else the whole text when it names one; else at the last
+// such "|". Exposed for tests.
+void SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile);
+// The value stored for an entry.
+std::string StoredEntryValue(const std::string& path, const std::string& lyricFile);
+
+}  // namespace lumo

@@ -1,0 +1,69 @@
+#pragma once
+// IniFile: the in-memory store of named sections of key/value texts that
+// holds the settings and the playlist. It is filled from its file once at
+// start-up and written back once at exit; every read and write in between
+// goes to memory. Texts are bytes in the ANSI code page and pass through
+// untouched.
+//
+// User-interface thread only.
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace lumo {
+
+// Reads a whole file into `text`, which ends at the file's first NUL byte.
+// Returns the file's length in bytes; 0 when it cannot be opened (`text`
+// left as it was) or is empty (`text` emptied).
+size_t ReadWholeFile(const std::string& path, std::string* text);
+
+// Creates or truncates the file and writes `text` into it as it stands;
+// non-zero only when the whole text was written.
+int WriteWholeFile(std::string_view text, const std::string& path);
+
+// Keys and section names are ordered by unsigned byte comparison, a prefix
+// first, case-sensitively (std::string's own order).
+using IniSection = std::map<std::string, std::string>;
+
+class IniFile {
+ public:
+  // Empties the store and fills it from the file. False when the file is
+  // missing, unreadable or empty; true otherwise, whatever it held.
+  bool Load(const std::string& path);
+  // Empties the store and fills it from `text` by the file's grammar.
+  void Parse(std::string_view text);
+
+  // 1 at once when `modified` is 0; else clears `modified` and replaces the
+  // file with Text(): 1 when written, 0 when not (the file keeps its old
+  // content; see ReplaceFileContents).
+  int Save(const std::string& path);
+  // The file text: each section "[name]" CR LF, its "key=value" CR LF lines
+  // and one more CR LF, in sorted order.
+  std::string Text() const;
+
+  // The value, or false (out untouched) when the section or key is missing.
+  bool GetString(const std::string& section, const std::string& key, std::string* out) const;
+  // The value as a decimal integer read like atoi (white space, sign,
+  // digits; no digits give 0; values beyond 32 bits saturate), or `def`
+  // when the section or key is missing.
+  int GetInt(const std::string& section, const std::string& key, int def) const;
+  // Adds or replaces the key, creating the section; always 1.
+  int SetString(const std::string& section, const std::string& key, const std::string& value);
+  // Stores the value in decimal as SetString does; returns `value`.
+  int SetInt(const std::string& section, const std::string& key, int value);
+  // Removes every key of the section, keeping it; false when it is missing.
+  bool ClearSection(const std::string& section);
+
+  std::map<std::string, IniSection> sections;
+  // Set to 1 by callers that change the store; Save clears it.
+  int modified = 0;
+};
+
+// Parses a decimal integer the way the C library's atoi does, saturating
+// instead of overflowing.
+int ParseIntLikeAtoi(std::string_view text);
+
+// The program's one store.
+extern IniFile theIni;
+
+}  // namespace lumo

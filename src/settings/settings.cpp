@@ -1,0 +1,110 @@
+#include "settings/settings.h"
+
+#include "platform/file_system.h"
+
+namespace lumo {
+
+int playMode = 1;
+int volume = 100;
+int alwaysOnTop = 0;
+int outputMethod = 0;
+std::string outputPath;
+std::atomic<int> equalizerOn{0};
+int bitrateIndex = 3;
+
+std::string programDir;
+std::string iniPath;
+std::string lyricsDir;
+
+namespace {
+constexpr int kDefaultBitrate = 48000;
+}  // namespace
+
+void LocateSettings(const std::string& programFolder, const std::string& configFolder) {
+  programDir = programFolder;
+  std::string home = programFolder;
+  if (!IsWritableDir(programFolder) && !configFolder.empty()) {
+    MakeDirs(configFolder);
+    home = configFolder;
+  }
+  iniPath = home + "/Lumo.ini";
+  lyricsDir = home + "/Lyrics";
+}
+
+void LocateSettings() {
+  std::string config = UserConfigDir();
+  LocateSettings(ExecutableDir(), config.empty() ? std::string() : config + "/lumo");
+}
+
+void ResetSettingsFields() {
+  playMode = 1;
+  volume = 100;
+  alwaysOnTop = 0;
+  outputMethod = 0;
+  outputPath.clear();
+  equalizerOn = 0;
+  bitrateIndex = 3;
+}
+
+void LoadPlayMode() { playMode = theIni.GetInt(kMainSection, "PlayMode", 1); }
+void LoadVolume() { volume = theIni.GetInt(kMainSection, "Volume", 100); }
+void LoadAlwaysOnTop() { alwaysOnTop = theIni.GetInt(kMainSection, "AlwaysOnTop", 0); }
+void LoadOutputMethod() { outputMethod = theIni.GetInt(kMainSection, "OutputMethod", 0); }
+void LoadEqualizer() { equalizerOn = theIni.GetInt(kMainSection, "Equalizer", 0); }
+
+void LoadOutputPath() {
+  if (!theIni.GetString(kMainSection, "OutputPath", &outputPath)) outputPath = kUserDefinedLabel;
+}
+
+void LoadBitrate() {
+  int bitrate = theIni.GetInt(kMainSection, "Bitrate", kDefaultBitrate);
+  bitrateIndex = 0;  // a rate that is not in the table means the first one
+  for (int i = 0; i < kBitrateCount; ++i) {
+    if (BitrateTable[i].bitsPerSecond == bitrate) {
+      bitrateIndex = i;
+      break;
+    }
+  }
+}
+
+namespace {
+void StoreInt(const char* key, int value) {
+  theIni.SetInt(kMainSection, key, value);
+  theIni.modified = 1;
+}
+}  // namespace
+
+void StorePlayMode() { StoreInt("PlayMode", playMode); }
+void StoreVolume() { StoreInt("Volume", volume); }
+void StoreAlwaysOnTop() { StoreInt("AlwaysOnTop", alwaysOnTop); }
+void StoreOutputMethod() { StoreInt("OutputMethod", outputMethod); }
+void StoreEqualizer() { StoreInt("Equalizer", equalizerOn); }
+void StoreBitrate(int bitsPerSecond) { StoreInt("Bitrate", bitsPerSecond); }
+
+void StoreOutputPath() {
+  theIni.SetString(kMainSection, "OutputPath", outputPath);
+  theIni.modified = 1;
+}
+
+bool LoadSettings() {
+  if (theIni.Load(iniPath)) {
+    LoadAlwaysOnTop();
+    LoadBitrate();
+    LoadEqualizer();
+    LoadVolume();
+    LoadPlayMode();
+    LoadOutputMethod();
+    LoadOutputPath();
+    return true;
+  }
+  StoreAlwaysOnTop();
+  StoreBitrate(BitrateTable[bitrateIndex].bitsPerSecond);
+  StoreEqualizer();
+  StoreVolume();
+  StorePlayMode();
+  StoreOutputMethod();
+  StoreOutputPath();
+  return false;
+}
+
+}  // namespace lumo

@@ -1,0 +1,89 @@
+#pragma once
+// The seven remembered user choices, the settings file's place, and the
+// operations that copy each choice between its variable and `theIni`.
+// The file is read once at start-up (LoadSettings) and written once at exit
+// (SaveSettings, in playlist/playlist_store.h, as it also stores the
+// playlist); a change during the run calls its Store operation at once.
+//
+// User-interface thread only, but for `equalizerOn`, which the streaming
+// thread reads.
+#include <atomic>
+#include <string>
+
+#include "settings/ini_file.h"
+
+namespace lumo {
+
+// 0 normal, 1 list repeat, 2 single repeat, 3 shuffle.
+extern int playMode;
+// Output volume, 0 to 100.
+extern int volume;
+// 1 keeps the main window above all others.
+extern int alwaysOnTop;
+// 0: output beside the source file; 1: into `outputPath` (shown only).
+extern int outputMethod;
+// The folder chosen in the popup menu, also its menu label.
+extern std::string outputPath;
+// 1 when the equalizer is on.
+extern std::atomic<int> equalizerOn;
+// Index 0 to 4 into BitrateTable.
+extern int bitrateIndex;
+
+// The conversion bitrates with the popup-menu command of each.
+struct BitrateChoice {
+  int bitsPerSecond;
+  int menuCommand;
+};
+inline constexpr BitrateChoice BitrateTable[5] = {
+    {16000, 40013}, {24000, 40014}, {32000, 40015}, {48000, 40016}, {64000, 40017}};
+inline constexpr int kBitrateCount = 5;
+
+// The label of the output-folder entry while no folder was ever chosen.
+inline constexpr const char* kUserDefinedLabel = "User defined";
+
+// The settings file's section and key names.
+inline constexpr const char* kMainSection = "Main";
+inline constexpr const char* kListSection = "List";
+
+// The folder of the running program; the settings file and the lyrics
+// folder; set by LocateSettings.
+extern std::string programDir;
+extern std::string iniPath;
+extern std::string lyricsDir;
+
+// Sets programDir to `programFolder` and places "Lumo.ini" and "Lyrics"
+// there when the folder is writable, else in `configFolder` (created when
+// missing). Start-up passes ExecutableDir() and UserConfigDir() + "/lumo";
+// tests pass folders of their own.
+void LocateSettings(const std::string& programFolder, const std::string& configFolder);
+// LocateSettings with the executable's folder and the user's configuration.
+void LocateSettings();
+
+// Puts every field back to its value before any loading.
+void ResetSettingsFields();
+
+// Store -> field. Missing keys give the field's default.
+void LoadPlayMode();
+void LoadVolume();
+void LoadAlwaysOnTop();
+void LoadOutputMethod();
+void LoadOutputPath();
+void LoadEqualizer();
+void LoadBitrate();
+
+// Field -> store, marking it modified.
+void StorePlayMode();
+void StoreVolume();
+void StoreAlwaysOnTop();
+void StoreOutputMethod();
+void StoreOutputPath();
+void StoreEqualizer();
+// Stores `bitsPerSecond`; callers pass BitrateTable[bitrateIndex].
+void StoreBitrate(int bitsPerSecond);
+
+// Start-up: loads `iniPath` into theIni and the fields from it, or, when
+// there is no usable file, stores the fields' current values. True when
+// the file was read.
+bool LoadSettings();
+
+}  // namespace lumo

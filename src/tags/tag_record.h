@@ -1,0 +1,53 @@
+#pragma once
+// Tag access: the seven descriptive tags of an M4A file as a record of
+// fixed-capacity texts in the ANSI code page, read from and written to the
+// file's iTunes metadata items.
+//
+// In the file the items are UTF-8: reading converts them to the ANSI code
+// page, and item bytes that are not valid UTF-8 are taken as already in
+// that code page (older writers stored them so); writing converts back to
+// UTF-8. A text longer than its field is cut at a character boundary.
+#include <cstddef>
+#include <string>
+
+namespace lumo {
+
+struct TagRecord {
+  std::string title;     // at most 40 bytes
+  std::string artist;    // at most 40 bytes
+  std::string composer;  // at most 40 bytes
+  std::string comment;   // at most 40 bytes
+  std::string year;      // at most 4 bytes
+  std::string album;     // at most 40 bytes
+  std::string genre;     // at most 40 bytes
+
+  void Clear() { *this = TagRecord(); }
+};
+
+// Capacities of the fields, their terminating NUL included.
+inline constexpr size_t kTagTextCapacity = 41;
+inline constexpr size_t kTagYearCapacity = 5;
+
+// One field of the record: its name (as lumo-tool spells it), member,
+// capacity and MP4 item key (Latin-1 bytes, "\251nam" for "©nam").
+struct TagField {
+  const char* name;
+  std::string TagRecord::*member;
+  size_t capacity;
+  const char* item;
+};
+inline constexpr int kTagFieldCount = 7;
+extern const TagField kTagFields[kTagFieldCount];
+
+// Fills the fields present in the file; absent ones keep their content, so
+// callers clear the record first. 0 when the file was opened as an MP4
+// file, -1 otherwise (record untouched).
+int ReadTags(const std::string& path, TagRecord* record);
+
+// Stores every field, an empty one by removing its item (so no old value
+// survives). Genre goes to the "©gen" text item, replacing a numeric
+// "gnre". 0 when the file was rewritten, -1 when it is not an MP4 file or
+// could not be written.
+int WriteTags(const std::string& path, const TagRecord& record);
+
+}  // namespace lumo

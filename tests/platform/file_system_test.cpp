@@ -1,0 +1,85 @@
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/test_support.h"
+
+namespace lumo {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+TEST(FileSystemTest, ReplacesContentsAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  std::string path = dir / "f.ini";
+  EXPECT_TRUE(ReplaceFileContents(path, "first"));
+  WriteFile(dir / "g.ini", "x");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  EXPECT_TRUE(ReplaceFileContents(path, std::string("se\0cond", 7)));
+  EXPECT_EQ(ReadFile(path), std::string("se\0cond", 7));
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // the old permissions stay
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.exists();
+  EXPECT_EQ(files, 2);
+  EXPECT_FALSE(ReplaceFileContents(dir / "no/such/f.ini", "x"));
+}
+
+TEST(FileSystemTest, ReplacingALinkReplacesTheFileItNames) {
+  TempDir dir;
+  WriteFile(dir / "real.ini", "old");
+  ASSERT_EQ(symlink((dir / "real.ini").c_str(), (dir / "link.ini").c_str()), 0);
+  EXPECT_TRUE(ReplaceFileContents(dir / "link.ini", "new"));
+  EXPECT_EQ(ReadFile(dir / "real.ini"), "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ini"));
+}
+
+TEST(FileSystemTest, FoldersAndPermissions) {
+  TempDir dir;
+  EXPECT_TRUE(PathExists(dir.path()));
+  EXPECT_FALSE(PathExists(dir / "missing"));
+  EXPECT_TRUE(IsWritableDir(dir.path()));
+  EXPECT_FALSE(IsWritableDir("/proc"));
+  EXPECT_FALSE(IsWritableDir(dir / "missing"));
+  EXPECT_TRUE(MakeDirs(dir / "a/b/c"));
+  EXPECT_TRUE(IsWritableDir(dir / "a/b/c"));
+  WriteFile(dir / "ro", "x");
+  ASSERT_EQ(chmod((dir / "ro").c_str(), 0444), 0);
+  EXPECT_TRUE(MakeWritable(dir / "ro"));
+  struct stat st;
+  ASSERT_EQ(stat((dir / "ro").c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IWUSR);
+  EXPECT_FALSE(MakeWritable(dir / "missing"));
+}
+
+TEST(FileSystemTest, ProgramAndConfigFolders) {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(ExecutableDir(), std::filesystem::path(std::string(self, n)).parent_path().string());
+
+  std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string savedXdg = xdg ? xdg : "";
+  setenv("XDG_CONFIG_HOME", "/x/config", 1);
+  EXPECT_EQ(UserConfigDir(), "/x/config");
+  setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored
+  setenv("HOME", "/home/someone", 1);
+  EXPECT_EQ(UserConfigDir(), "/home/someone/.config");
+  if (xdg)
+    setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+  setenv("HOME", home.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace lumo

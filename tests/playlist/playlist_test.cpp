@@ -1,0 +1,219 @@
+#include "playlist/playlist.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/code_page.h"
+#include "playlist/conversion_target.h"
+#include "settings/settings.h"
+#include "support/test_support.h"
+
+namespace lumo {
+namespace {
+
+class PlaylistTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    thePlaylist.Clear();
+    currentSongNo = 1;
+    playMode = 1;
+  }
+  void TearDown() override {
+    SetAnsiCodePage(0);
+    SetConversionTarget("");
+  }
+  // A playlist of songs named by single letters: "abc" gives a, b, c.
+  void Fill(const std::string& names) {
+    for (char c : names)
+      thePlaylist.AddEntry(std::string("/m/") + c + ".m4a", std::string(1, c) + ".m4a", "");
+  }
+  std::string Order() const {
+    std::string order;
+    for (int i = 0; i < thePlaylist.Count(); ++i) order += thePlaylist.EntryAt(i)->title;
+    return order;
+  }
+};
+
+TEST(PlaylistNavigationTest, EveryRuleInEveryMode) {
+  // mode, current song, count, rand(): next, previous, after the end.
+  struct Case {
+    int mode, n, count, random;
+    int next, previous, afterEnd;
+  } cases[] = {
+      {0, 2, 5, 0, 3, 1, 3},   // normal, in the middle
+      {0, 5, 5, 0, 1, 4, 0},   // normal, last song: the end stops
+      {0, 1, 5, 0, 2, 5, 2},   // normal, first song: previous wraps
+      {1, 5, 5, 0, 1, 4, 1},   // list repeat, last song
+      {1, 1, 5, 0, 2, 5, 2},   // list repeat, first song
+      {2, 3, 5, 0, 4, 2, 3},   // single repeat: the end repeats, commands move
+      {2, 5, 5, 0, 1, 4, 5},   // single repeat, last song
+      {2, 7, 5, 0, 1, 1, 1},   // beyond the count after deletions
+      {0, 7, 5, 0, 1, 1, 0},   // normal, beyond the count
+      {3, 2, 5, 12, 3, 3, 3},  // shuffle: r mod count + 1
+      {3, 4, 5, 9, 5, 5, 5},   // shuffle may pick the current song
+      {9, 3, 5, 77, 4, 2, 3},  // unknown mode: single repeat at the end, else moves
+      {-1, 5, 5, 0, 1, 4, 5},  // unknown mode, last song: repeated
+      {1, 0, 5, 0, 1, 5, 1},   // no current song
+      {1, -3, 5, 0, 1, 5, 1},  // a hand-edited negative number
+      {0, 1, 1, 0, 1, 1, 0},   // one song, normal
+      {1, 1, 1, 0, 1, 1, 1},   // one song, list repeat
+      {1, 1, 0, 0, 0, 0, 0},   // empty list
+      {3, 1, 0, 5, 0, 0, 0},   // empty list, shuffle
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + " n " + std::to_string(c.n) + " count " +
+                 std::to_string(c.count));
+    EXPECT_EQ(NextSongNo(c.mode, c.n, c.count, c.random), c.next);
+    EXPECT_EQ(PreviousSongNo(c.mode, c.n, c.count, c.random), c.previous);
+    EXPECT_EQ(SongNoAfterEnd(c.mode, c.n, c.count, c.random), c.afterEnd);
+  }
+}
+
+TEST_F(PlaylistTest, RulesReadThePlayModeAndTheSeededRand) {
+  Fill("abcde");
+  currentSongNo = 5;
+  playMode = 0;
+  EXPECT_EQ(SongNoAfterEnd(), 0);
+  EXPECT_EQ(NextSongNo(), 1);
+  playMode = 2;
+  EXPECT_EQ(SongNoAfterEnd(), 5);
+  playMode = 3;
+  std::srand(7);
+  int expected[3];
+  for (int& e : expected) e = std::rand() % 5 + 1;
+  std::srand(7);
+  EXPECT_EQ(NextSongNo(), expected[0]);
+  EXPECT_EQ(PreviousSongNo(), expected[1]);
+  EXPECT_EQ(SongNoAfterEnd(), expected[2]);
+}
+
+TEST_F(PlaylistTest, MoveEntryCorrectsTheCurrentSong) {
+  // Five entries a..e; move f after t with the current song c (1-based).
+  struct Case {
+    int f, t, current;
+    std::string order;
+    int expected;
+  } cases[] = {
+      {0, 2, 1, "bcade", 3},  // the current song moves down
+      {3, 0, 4, "adbce", 2},  // the current song moves up
+      {2, 1, 3, "abcde", 3},  // after its own predecessor: nothing changes
+      {0, 3, 3, "bcdae", 2},  // a song above moved below the current one
+      {4, 1, 3, "abecd", 4},  // a song below moved above the current one
+      {0, 2, 5, "bcade", 5},  // the current song is outside the moved range
+      {1, 4, 2, "acdeb", 5},  // to the end
+      {5, 1, 2, "abcde", 2},  // not a valid index: nothing moves
+      {1, 5, 2, "abcde", 2},  // no entry 5 to follow
+      {2, 2, 3, "abcde", 3},  // onto itself
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Fill("abcde");
+    currentSongNo = c.current;
+    MovePlaylistEntry(c.f, c.t);
+    EXPECT_EQ(Order(), c.order) << c.f << " after " << c.t;
+    EXPECT_EQ(currentSongNo, c.expected) << c.f << " after " << c.t;
+  }
+}
+
+TEST_F(PlaylistTest, LookupsByNumberAndIndex) {
+  EXPECT_EQ(thePlaylist.PathOf(1), nullptr);
+  Fill("abc");
+  thePlaylist.EntryAt(1)->lyricFile = "b.lrc";
+  EXPECT_EQ(*thePlaylist.PathOf(0), "/m/a.m4a");
+  EXPECT_EQ(*thePlaylist.PathOf(-3), "/m/a.m4a");
+  EXPECT_EQ(*thePlaylist.PathOf(3), "/m/c.m4a");
+  EXPECT_EQ(thePlaylist.PathOf(4), nullptr);
+  EXPECT_EQ(*thePlaylist.LyricFileOf(2), "b.lrc");
+  EXPECT_EQ(thePlaylist.LyricFileOf(4), nullptr);
+  EXPECT_EQ(thePlaylist.EntryAt(-1), nullptr);
+  EXPECT_EQ(thePlaylist.EntryAt(3), nullptr);
+  thePlaylist.RemoveAt(3);
+  thePlaylist.RemoveAt(-1);
+  EXPECT_EQ(Order(), "abc");
+  thePlaylist.RemoveAt(1);
+  EXPECT_EQ(Order(), "ac");
+}
+
+TEST_F(PlaylistTest, AddingAPathAgainMarksItsFormatUnread) {
+  thePlaylist.AddEntry("/m/Tune.M4A", "Tune.M4A", "");
+  thePlaylist.AddEntry("/m/other.m4a", "other.m4a", "");
+  thePlaylist.EntryAt(0)->sampleCount = 99;
+  thePlaylist.EntryAt(1)->sampleCount = 99;
+  thePlaylist.AddEntry("/m/Tune.M4A", "Tune.M4A", "x.lrc");
+  ASSERT_EQ(thePlaylist.Count(), 3);
+  EXPECT_EQ(thePlaylist.EntryAt(0)->sampleCount, 0u);
+  EXPECT_EQ(thePlaylist.EntryAt(1)->sampleCount, 99u);
+  EXPECT_EQ(thePlaylist.EntryAt(2)->title, "Tune");
+  EXPECT_EQ(thePlaylist.EntryAt(2)->lyricFile, "x.lrc");
+  // After removals, a path still in the list is still found.
+  thePlaylist.RemoveAt(0);
+  thePlaylist.EntryAt(1)->sampleCount = 99;
+  thePlaylist.AddEntry("/m/Tune.M4A", "Tune.M4A", "");
+  EXPECT_EQ(thePlaylist.EntryAt(1)->sampleCount, 0u);
+  thePlaylist.Clear();
+  thePlaylist.AddEntry("/m/Tune.M4A", "Tune.M4A", "");
+  EXPECT_EQ(thePlaylist.Count(), 1);
+}
+
+TEST_F(PlaylistTest, TitlesDropTheLastFourBytesAtACharacterBoundary) {
+  SetAnsiCodePage(kCodePageGbk);
+  const std::string chinese = "\xD6\xD0\xCE\xC4";  // 中文
+  std::string longName;
+  for (int i = 0; i < 140; ++i) longName += "\xD6\xD0";  // 280 bytes
+  struct Case {
+    std::string name, title;
+  } cases[] = {
+      {"Tune.M4A", "Tune"},
+      {chinese + ".m4a", chinese},
+      {"x" + chinese + "z", "x"},  // the cut would split a character
+      {"abc", "abc"},              // shorter than an extension: kept whole
+      {".m4a", ""},
+      {longName + ".m4a", longName.substr(0, 258)},  // 259 bytes at most, whole characters
+  };
+  for (const auto& c : cases) {
+    thePlaylist.AddEntry("/m/" + c.name, c.name, "");
+    EXPECT_EQ(thePlaylist.EntryAt(thePlaylist.Count() - 1)->title, c.title) << c.name;
+  }
+}
+
+TEST_F(PlaylistTest, IncomingFilesAreNamedAfterTheirLastSlash) {
+  AddIncomingFile(u"Tune.m4a");
+  AddIncomingFile(u"/music/\u4E2D\u6587.m4a");
+  ASSERT_EQ(thePlaylist.Count(), 2);
+  EXPECT_EQ(thePlaylist.EntryAt(0)->path, "Tune.m4a");
+  EXPECT_EQ(thePlaylist.EntryAt(0)->title, "Tune");
+  EXPECT_EQ(thePlaylist.EntryAt(1)->path, Utf16ToAnsi(u"/music/\u4E2D\u6587.m4a"));
+  EXPECT_EQ(thePlaylist.EntryAt(1)->title, Utf16ToAnsi(u"\u4E2D\u6587"));
+}
+
+TEST_F(PlaylistTest, IsConvertingComparesWithTheWorkersTarget) {
+  EXPECT_FALSE(thePlaylist.IsConverting("/m/a.m4a"));
+  EXPECT_FALSE(thePlaylist.IsConverting(""));
+  SetConversionTarget("/m/a.m4a");
+  EXPECT_TRUE(thePlaylist.IsConverting("/m/a.m4a"));
+  EXPECT_FALSE(thePlaylist.IsConverting("/m/b.m4a"));
+}
+
+TEST_F(PlaylistTest, EntryInfoComesFromTheSongFile) {
+  test::TempDir dir;
+  std::string song = dir / "song.m4a";
+  ASSERT_EQ(test::Run({"ffmpeg", "-v", "error", "-i", test::TestData("lc-stereo.m4a"), "-c", "copy",
+                       "-metadata", "title=My Title", "-metadata", "artist=Somebody", song})
+                .status,
+            0);
+  thePlaylist.AddEntry(song, "song.m4a", "");
+  thePlaylist.AddEntry(dir / "missing.m4a", "missing.m4a", "");
+  PlaylistEntry* entry = thePlaylist.EntryAt(0);
+  ASSERT_EQ(ReadEntryInfo(entry), 0);
+  EXPECT_GT(entry->sampleCount, 0u);
+  EXPECT_EQ(entry->sampleRate, 44100u);
+  EXPECT_EQ(entry->channels, 2u);
+  EXPECT_EQ(entry->tagTitle, "My Title");
+  EXPECT_EQ(entry->tagArtist, "Somebody");
+  EXPECT_EQ(ReadEntryInfo(thePlaylist.EntryAt(1)), -1);
+  EXPECT_EQ(thePlaylist.EntryAt(1)->sampleCount, 0u);
+}
+
+}  // namespace
+}  // namespace lumo

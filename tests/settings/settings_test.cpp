@@ -1,0 +1,212 @@
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/code_page.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_store.h"
+#include "support/test_support.h"
+
+namespace lumo {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettingsFields();
+    theIni = IniFile();
+    thePlaylist.Clear();
+    currentSongNo = 1;
+    LocateSettings(dir_.path(), "");
+  }
+  void TearDown() override { SetAnsiCodePage(0); }
+  // Writes a settings file and loads it the way start-up does.
+  void StartWith(const std::string& text) {
+    WriteFile(iniPath, text);
+    ASSERT_TRUE(LoadSettings());
+    LoadPlaylist();
+  }
+  std::string Song(const std::string& name) {
+    WriteFile(dir_ / name, "song");
+    return dir_ / name;
+  }
+  TempDir dir_;
+};
+
+TEST_F(SettingsTest, FirstRunWritesTheDefaults) {
+  EXPECT_FALSE(LoadSettings());
+  LoadPlaylist();
+  EXPECT_EQ(currentSongNo, 0);
+  SaveSettings();
+  EXPECT_EQ(ReadFile(iniPath),
+            "[Main]\r\nAlwaysOnTop=0\r\nBitrate=48000\r\nCurrentSongNo=0\r\nEqualizer=0\r\n"
+            "OutputMethod=0\r\nOutputPath=\r\nPlayMode=1\r\nTotalSongNo=0\r\nVolume=100\r\n\r\n");
+}
+
+TEST_F(SettingsTest, WritesTheExampleFileFromTheExampleState) {
+  std::string a = Song("Song A.m4a"), b = Song("Song B.m4a");
+  EXPECT_FALSE(LoadSettings());
+  thePlaylist.AddEntry(a, "Song A.m4a", "Song A.lrc");
+  thePlaylist.AddEntry(b, "Song B.m4a", "");
+  currentSongNo = 1;
+  SaveSettings();
+  EXPECT_EQ(ReadFile(iniPath), "[List]\r\nFile0000=" + a + "|Song A.lrc\r\nFile0001=" + b +
+                                   "\r\n\r\n[Main]\r\nAlwaysOnTop=0\r\nBitrate=48000\r\n"
+                                   "CurrentSongNo=1\r\nEqualizer=0\r\nOutputMethod=0\r\n"
+                                   "OutputPath=\r\nPlayMode=1\r\nTotalSongNo=2\r\nVolume=100\r\n"
+                                   "\r\n");
+  // And it loads back to the same state.
+  thePlaylist.Clear();
+  theIni = IniFile();
+  StartWith(ReadFile(iniPath));
+  ASSERT_EQ(thePlaylist.Count(), 2);
+  EXPECT_EQ(thePlaylist.EntryAt(0)->title, "Song A");
+  EXPECT_EQ(thePlaylist.EntryAt(0)->lyricFile, "Song A.lrc");
+  EXPECT_EQ(thePlaylist.EntryAt(1)->lyricFile, "");
+}
+
+TEST_F(SettingsTest, LoadsEachFieldWithItsRules) {
+  StartWith(
+      "[Main]\r\nPlayMode=7\r\nVolume=abc\r\nAlwaysOnTop=1\r\nOutputMethod=1\r\n"
+      "OutputPath=/music/out\r\nEqualizer=1\r\nBitrate=64000\r\n");
+  EXPECT_EQ(playMode, 7);  // not range-checked
+  EXPECT_EQ(volume, 0);    // present but not a number
+  EXPECT_EQ(alwaysOnTop, 1);
+  EXPECT_EQ(outputMethod, 1);
+  EXPECT_EQ(outputPath, "/music/out");
+  EXPECT_EQ(equalizerOn.load(), 1);
+  EXPECT_EQ(bitrateIndex, 4);
+  EXPECT_EQ(theIni.modified, 0);
+}
+
+TEST_F(SettingsTest, UnknownBitrateMeansTheFirstAndIsWrittenBackSo) {
+  StartWith("[Main]\r\nBitrate=44100\r\n");
+  EXPECT_EQ(bitrateIndex, 0);
+  StoreBitrate(BitrateTable[bitrateIndex].bitsPerSecond);
+  EXPECT_EQ(theIni.modified, 1);
+  EXPECT_EQ(theIni.GetInt("Main", "Bitrate", 0), 16000);
+}
+
+TEST_F(SettingsTest, MissingKeysGiveDefaultsAndTheOutputLabel) {
+  StartWith("[Main]\r\n");
+  EXPECT_EQ(playMode, 1);
+  EXPECT_EQ(volume, 100);
+  EXPECT_EQ(bitrateIndex, 3);
+  EXPECT_EQ(outputPath, "User defined");
+  EXPECT_EQ(currentSongNo, 0);  // 1, limited to the empty playlist
+
+  StartWith("[Main]\r\nOutputPath=\r\n");
+  EXPECT_EQ(outputPath, "");
+}
+
+TEST_F(SettingsTest, DropsMissingFilesAndClampsTheCurrentSong) {
+  std::string a = Song("a.m4a"), c = Song("c.m4a");
+  StartWith("[Main]\r\nTotalSongNo=4\r\nCurrentSongNo=7\r\n[List]\r\nFile0000=" + a +
+            "|b.lrc\r\nFile0002=" + c + "\r\nFile0003=" + (dir_ / "gone.m4a") +
+            "\r\nFile0004=" + a + "\r\n");
+  ASSERT_EQ(thePlaylist.Count(), 2);  // File0001 missing, gone.m4a gone, File0004 beyond the total
+  EXPECT_EQ(thePlaylist.EntryAt(0)->path, a);
+  EXPECT_EQ(thePlaylist.EntryAt(0)->title, "a");
+  EXPECT_EQ(thePlaylist.EntryAt(0)->lyricFile, "b.lrc");
+  EXPECT_EQ(thePlaylist.EntryAt(1)->path, c);
+  EXPECT_EQ(thePlaylist.EntryAt(1)->lyricFile, "");
+  EXPECT_EQ(currentSongNo, 2);
+}
+
+TEST_F(SettingsTest, RemovingEveryEntryLeavesAnEmptyList) {
+  std::string a = Song("a.m4a");
+  StartWith("[List]\r\nFile0000=" + a + "\r\nFile0001=" + a + "\r\n[Main]\r\nTotalSongNo=2\r\n");
+  ASSERT_EQ(thePlaylist.Count(), 2);
+  thePlaylist.RemoveAt(1);
+  thePlaylist.RemoveAt(0);
+  SaveSettings();
+  std::string text = ReadFile(iniPath);
+  EXPECT_EQ(text.substr(0, 10), "[List]\r\n\r\n");
+  EXPECT_NE(text.find("\r\nTotalSongNo=0\r\n"), std::string::npos);
+}
+
+// 0x7C ("|") is the trail byte of GBK characters such as 0x81 0x7C; the
+// scans must step over them. ("/", 0x2F, is never a GBK or BIG5 trail
+// byte: the lowest is 0x40.)
+TEST_F(SettingsTest, SplitsGbkPathsAtSeparatorsOutsideCharacters) {
+  SetAnsiCodePage(kCodePageGbk);
+  const std::string chinese = "\xD6\xD0\xCE\xC4";    // 中文
+  const std::string pipeTrail = "\x81\x7C\x95\x7C";  // two characters ending in 0x7C
+  ASSERT_TRUE(test::FileExists(dir_.path()));
+  std::string folder = dir_ / chinese;
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  std::string song = folder + "/" + pipeTrail + ".m4a";
+  WriteFile(song, "song");
+  std::string lyric = pipeTrail + ".lrc";
+  StartWith("[List]\r\nFile0000=" + song + "|" + lyric + "\r\nFile0001=" + song +
+            "\r\n[Main]\r\nTotalSongNo=2\r\n");
+  ASSERT_EQ(thePlaylist.Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(thePlaylist.EntryAt(i)->path, song);
+    EXPECT_EQ(thePlaylist.EntryAt(i)->title, pipeTrail);
+  }
+  EXPECT_EQ(thePlaylist.EntryAt(0)->lyricFile, lyric);
+  EXPECT_EQ(thePlaylist.EntryAt(1)->lyricFile, "");
+
+  // The scan alone, on names that do not exist, decides by the code page.
+  std::string path, name;
+  SplitStoredEntry("/x/" + pipeTrail + ".m4a|" + lyric, &path, &name);
+  EXPECT_EQ(path, "/x/" + pipeTrail + ".m4a");
+  EXPECT_EQ(name, lyric);
+  SplitStoredEntry("/x/" + pipeTrail + ".m4a", &path, &name);
+  EXPECT_EQ(path, "/x/" + pipeTrail + ".m4a");
+  EXPECT_EQ(name, "");
+  SetAnsiCodePage(kCodePageUtf8);  // no lead bytes: the trail byte is taken
+  SplitStoredEntry("/x/" + pipeTrail + ".m4a", &path, &name);
+  EXPECT_EQ(path, "/x/\x81\x7C\x95");
+}
+
+TEST_F(SettingsTest, PipesInsideFileNamesSurviveTheRoundTrip) {
+  std::string odd = Song("a|b.m4a");
+  std::string odder = Song("c|d.m4a");
+  thePlaylist.AddEntry(odd, "a|b.m4a", "");
+  thePlaylist.AddEntry(odder, "c|d.m4a", "c|d.lrc");
+  StorePlaylist();
+  EXPECT_EQ(theIni.sections["List"]["File0000"], odd + "|");
+  thePlaylist.Clear();
+  LoadPlaylist();
+  ASSERT_EQ(thePlaylist.Count(), 2);
+  EXPECT_EQ(thePlaylist.EntryAt(0)->path, odd);
+  EXPECT_EQ(thePlaylist.EntryAt(0)->lyricFile, "");
+  EXPECT_EQ(thePlaylist.EntryAt(1)->path, odder);
+  EXPECT_EQ(thePlaylist.EntryAt(1)->lyricFile, "c|d.lrc");
+}
+
+TEST_F(SettingsTest, ReadOnlySettingsFileIsReplaced) {
+  StartWith("[Main]\r\nVolume=10\r\n");
+  ASSERT_EQ(chmod(iniPath.c_str(), 0444), 0);
+  volume = 64;
+  SaveSettings();
+  IniFile back;
+  ASSERT_TRUE(back.Load(iniPath));
+  EXPECT_EQ(back.GetInt("Main", "Volume", 0), 64);
+  struct stat st;
+  ASSERT_EQ(stat(iniPath.c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IWUSR);
+}
+
+TEST_F(SettingsTest, SettingsGoToTheConfigFolderWhenTheProgramFolderIsReadOnly) {
+  LocateSettings(dir_.path(), dir_ / "config/lumo");
+  EXPECT_EQ(programDir, dir_.path());
+  EXPECT_EQ(iniPath, dir_ / "Lumo.ini");
+  EXPECT_EQ(lyricsDir, dir_ / "Lyrics");
+  // Nothing, not even a privileged user, may create files in /proc.
+  LocateSettings("/proc", dir_ / "config/lumo");
+  EXPECT_EQ(programDir, "/proc");
+  EXPECT_EQ(iniPath, dir_ / "config/lumo/Lumo.ini");
+  EXPECT_EQ(lyricsDir, dir_ / "config/lumo/Lyrics");
+  EXPECT_TRUE(test::FileExists(dir_ / "config/lumo"));
+}
+
+}  // namespace
+}  // namespace lumo

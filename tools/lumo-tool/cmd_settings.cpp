@@ -1,0 +1,37 @@
+// settings: what start-up makes of a settings file.
+#include <cstdio>
+
+#include "command.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_store.h"
+#include "settings/settings.h"
+
+namespace lumo::tool {
+namespace {
+
+// Prints the fields after LoadSettings and LoadPlaylist, then one line per
+// playlist entry: "entry=PATH<TAB>LYRICFILE". Status 1 when the file could
+// not be read (the values printed are then the defaults).
+int RunSettings(const Args& args) {
+  if (args.size() != 1) return Usage("settings");
+  iniPath = args[0];
+  bool loaded = LoadSettings();
+  LoadPlaylist();
+  std::printf(
+      "playMode=%d\nvolume=%d\nalwaysOnTop=%d\noutputMethod=%d\noutputPath=%s\n"
+      "equalizerOn=%d\nbitrateIndex=%d\nbitrate=%d\ncurrentSongNo=%d\n",
+      playMode, volume, alwaysOnTop, outputMethod, outputPath.c_str(), equalizerOn.load(),
+      bitrateIndex, BitrateTable[bitrateIndex].bitsPerSecond, currentSongNo);
+  for (int i = 0; i < thePlaylist.Count(); ++i) {
+    const PlaylistEntry* entry = thePlaylist.EntryAt(i);
+    std::printf("entry=%s\t%s\n", entry->path.c_str(), entry->lyricFile.c_str());
+  }
+  if (!loaded) return Fail(args[0] + ": no settings file; defaults shown", 1);
+  return 0;
+}
+
+ToolCommand settings{"settings", "FILE",
+                     "print the settings and playlist that start-up loads from FILE", &RunSettings};
+
+}  // namespace
+}  // namespace lumo::tool
