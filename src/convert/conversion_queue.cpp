@@ -5,7 +5,9 @@
 #include <mutex>
 
 #include "convert/conversion_paths.h"
-#include "platform/new_files.h"
+#include "platform/file_system.h"
+#include "playlist/conversion_target.h"
+#include "settings/settings.h"
 
 namespace lumo {
 
@@ -13,12 +15,13 @@ std::atomic<float> conversionProgress{0.0f};
 
 namespace {
 
-std::mutex conversionQueueLock;  // guards the two below
+// Guards the queue and the choice of targets; the job in progress is
+// published (SetConversionTarget) while it is held.
+std::mutex conversionQueueLock;
 std::deque<ConversionJob> conversionQueue;
-std::string conversionTarget;
 
 bool TargetTaken(const std::string& path) {
-  if (path == conversionTarget) return true;
+  if (path == ConversionTarget()) return true;
   for (const ConversionJob& job : conversionQueue) {
     if (job.targetPath == path) return true;
   }
@@ -30,14 +33,9 @@ bool TargetTaken(const std::string& path) {
 
 }  // namespace
 
-std::string ConversionTarget() {
-  std::lock_guard<std::mutex> hold(conversionQueueLock);
-  return conversionTarget;
-}
-
 int QueueConversion(std::string* path, const ConversionOptions& options) {
   if (path->empty() || IsM4aPath(*path)) return 0;
-  std::string folder = IsWritableFolder(options.outputFolder) ? options.outputFolder : "";
+  std::string folder = IsWritableDir(options.outputFolder) ? options.outputFolder : "";
   std::lock_guard<std::mutex> hold(conversionQueueLock);
   ConversionJob job{*path, FirstFreePath(M4aPathFor(*path, folder), TargetTaken), options.bitrate};
   *path = job.targetPath;
@@ -45,18 +43,30 @@ int QueueConversion(std::string* path, const ConversionOptions& options) {
   return 1;
 }
 
+ConversionOptions CurrentConversionOptions() {
+  ConversionOptions options;
+  if (bitrateIndex >= 0 && bitrateIndex < kBitrateCount) {
+    options.bitrate = BitrateTable[bitrateIndex].bitsPerSecond;
+  }
+  // Until a folder is chosen, outputPath holds the menu's label.
+  if (outputMethod == 1 && outputPath.rfind('/', 0) == 0) options.outputFolder = outputPath;
+  return options;
+}
+
+int QueueConversion(std::string* path) { return QueueConversion(path, CurrentConversionOptions()); }
+
 bool TakeConversionJob(ConversionJob* job) {
   std::lock_guard<std::mutex> hold(conversionQueueLock);
   if (conversionQueue.empty()) return false;
   *job = std::move(conversionQueue.front());
   conversionQueue.pop_front();
-  conversionTarget = job->targetPath;
+  SetConversionTarget(job->targetPath);
   return true;
 }
 
 void FinishConversionJob() {
   std::lock_guard<std::mutex> hold(conversionQueueLock);
-  conversionTarget.clear();
+  SetConversionTarget("");
 }
 
 std::vector<ConversionJob> QueuedConversions() {

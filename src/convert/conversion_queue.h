@@ -1,6 +1,7 @@
 #pragma once
 // The queue of files waiting for conversion, and the state of the job in
-// progress that the rest of the program reads.
+// progress that the rest of the program reads: conversionProgress here, and
+// the job's target as ConversionTarget() (playlist/conversion_target.h).
 //
 // Threads: QueueConversion runs on the user-interface thread (or any
 // other); the worker takes jobs with TakeConversionJob. The queue lock
@@ -28,8 +29,10 @@ struct ConversionOptions {
 // Percent 0..100 of the job in progress.
 extern std::atomic<float> conversionProgress;
 
-// The target of the job in progress; empty while the worker is idle.
-std::string ConversionTarget();
+// The settings of this moment: the bitrate of `bitrateIndex`, and
+// `outputPath` as the output folder when `outputMethod` is 1 and it is an
+// absolute path.
+ConversionOptions CurrentConversionOptions();
 
 // Queues the conversion of *path unless it is an M4A file. The target is
 // M4aPathFor(*path, the output folder when it is writable), or the first
@@ -37,9 +40,11 @@ std::string ConversionTarget();
 // and no target of a queued or running job. On 1 *path has become the
 // target; 0 (path unchanged) when the file is an M4A file or an empty path.
 int QueueConversion(std::string* path, const ConversionOptions& options);
+// The same with CurrentConversionOptions(): how the player queues.
+int QueueConversion(std::string* path);
 
 // The worker: takes the oldest job off the queue and makes its target the
-// job in progress (ConversionTarget); false when the queue is empty.
+// one in progress (SetConversionTarget); false when the queue is empty.
 bool TakeConversionJob(ConversionJob* job);
 // The worker: the job in progress has ended.
 void FinishConversionJob();

@@ -15,7 +15,4 @@ bool CreateUniqueFile(const std::string& folder, const std::string& prefix,
 // renamed) when it does or the rename fails.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
-// True when `path` is a folder in which this process may create files.
-bool IsWritableFolder(const std::string& path);
-
 }  // namespace lumo

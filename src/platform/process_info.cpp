@@ -7,15 +7,11 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace lumo {
 
 namespace {
-
-std::string ExecutableFolder() {
-  std::error_code error;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : exe.parent_path().string();
-}
 
 bool IsExecutableFile(const std::string& path) {
   std::error_code error;
@@ -26,7 +22,7 @@ bool IsExecutableFile(const std::string& path) {
 
 std::string FindProgram(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos) return std::string();
-  std::string folder = ExecutableFolder();
+  std::string folder = ExecutableDir();
   if (!folder.empty() && IsExecutableFile(folder + "/" + name)) return folder + "/" + name;
   const char* path = std::getenv("PATH");
   std::string_view rest = path ? path : "";

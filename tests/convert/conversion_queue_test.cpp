@@ -8,6 +8,7 @@
 #include <string>
 
 #include "convert/conversion_paths.h"
+#include "playlist/conversion_target.h"
 #include "support/test_support.h"
 
 namespace lumo {

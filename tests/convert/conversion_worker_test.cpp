@@ -14,6 +14,7 @@
 
 #include "convert_support.h"
 #include "engine/song_file.h"
+#include "playlist/conversion_target.h"
 #include "support/test_support.h"
 
 namespace lumo {

@@ -19,6 +19,7 @@
 #include "engine/song_file.h"
 #include "platform/process_info.h"
 #include "support/test_support.h"
+#include "tags/tag_record.h"
 
 namespace lumo {
 namespace {
@@ -152,6 +153,16 @@ TEST_F(ConvertFileTest, TheSourcesTagsArriveInTheM4a) {
     std::string line = std::string("TAG:") + tag.name + "=" + tag.value + "\n";
     EXPECT_NE(all.find(line), std::string::npos) << line << all;
   }
+  // And the player's own tag reader sees them.
+  TagRecord record;
+  ASSERT_EQ(ReadTags(dir / "tagged.m4a", &record), 0);
+  EXPECT_EQ(record.title, "Conversion Tune");
+  EXPECT_EQ(record.artist, "Lumo Band");
+  EXPECT_EQ(record.composer, "A. Composer");
+  EXPECT_EQ(record.comment, "made for tests");
+  EXPECT_EQ(record.year, "2021");
+  EXPECT_EQ(record.album, "Test Album");
+  EXPECT_EQ(record.genre, "Jazz");
 }
 
 TEST_F(ConvertFileTest, TheJobsBitrateIsTheEncodersBitrate) {

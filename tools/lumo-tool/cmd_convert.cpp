@@ -11,6 +11,7 @@
 #include "convert/conversion_queue.h"
 #include "convert/conversion_worker.h"
 #include "platform/process_info.h"
+#include "playlist/conversion_target.h"
 
 namespace lumo::tool {
 namespace {
