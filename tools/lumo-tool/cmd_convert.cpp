@@ -11,18 +11,18 @@
 #include "convert/conversion_queue.h"
 #include "convert/conversion_worker.h"
 #include "platform/process_info.h"
+#include "settings/settings.h"
 #include "playlist/conversion_target.h"
 
 namespace lumo::tool {
 namespace {
 
-constexpr int kBitrates[] = {16000, 24000, 32000, 48000, 64000};
 constexpr auto kProgressPoll = std::chrono::milliseconds(100);
 
 bool ParseBitrate(const std::string& text, int* bitrate) {
-  for (int choice : kBitrates) {
-    if (text == std::to_string(choice)) {
-      *bitrate = choice;
+  for (const BitrateChoice& choice : BitrateTable) {
+    if (text == std::to_string(choice.bitsPerSecond)) {
+      *bitrate = choice.bitsPerSecond;
       return true;
     }
   }
