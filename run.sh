@@ -7,4 +7,11 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 demo=build/demo.m4a
 [ -s "$demo" ] || cp resources/demo/demo.m4a "$demo"
-exec build/tools/lumo-tool/lumo-tool decode "$demo" build/demo.wav "$@"
+tool=build/tools/lumo-tool/lumo-tool
+# Without a sound device (a server, a container) the song still plays, in
+# real time and silently, through SDL's dummy driver.
+if [ -z "${SDL_AUDIODRIVER:-}" ] && ! "$tool" sound-check >/dev/null 2>&1; then
+  echo "run.sh: no sound device found; playing through SDL's silent dummy driver instead"
+  export SDL_AUDIODRIVER=dummy
+fi
+exec "$tool" play "$demo" "$@"

@@ -3,6 +3,8 @@
 # fuzz target for a short, bounded time.
 #   ./test.sh            everything
 #   FUZZ_SECONDS=0 ./test.sh   skip the fuzzing pass
+#   SANITIZE=1 ./test.sh       also run the engine's tests under Thread- and
+#                              AddressSanitizer (about 6 minutes more)
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
@@ -17,4 +19,8 @@ cmake --build build -j "$jobs"
 
 if [ "${FUZZ_SECONDS:-20}" != "0" ]; then
   bash scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
+fi
+
+if [ "${SANITIZE:-0}" = "1" ]; then
+  bash scripts/sanitize.sh
 fi

@@ -1,17 +1,52 @@
 #!/usr/bin/env bash
-# Builds (Release) and runs every benchmark program, or the ones named:
-#   scripts/bench.sh              all of bench/bench_*.cpp
-#   scripts/bench.sh decode text  bench_decode and bench_text
+# Builds every bench/ program, makes the media they measure, runs them and
+# prints their results, then measures real-time playback through SDL's
+# dummy driver against mpv.
+#   scripts/bench.sh                   everything
+#   scripts/bench.sh decode text       only bench_decode and bench_text
+#   PLAY_SECONDS=20 scripts/bench.sh   shorter playback measurement
 # Songs are made once with sox and fdkaac into $TMPDIR/lumo-bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh >/dev/null
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMO_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)"
+dir=build-bench
 if [ $# -gt 0 ]; then names=("$@"); else
-  names=(); for f in bench/bench_*.cpp; do n=$(basename "$f" .cpp); [ "$n" = bench_support ] || names+=("${n#bench_}"); done
+  names=()
+  for source in bench/bench_*.cpp; do
+    n=$(basename "$source" .cpp); [ "$n" = bench_support ] || names+=("${n#bench_}")
+  done
 fi
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMO_TESTS=OFF >/dev/null
+targets=(lumo-tool)
+for n in "${names[@]}"; do targets+=("bench_$n"); done
+cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
+
+media=$dir/benchdata
+mkdir -p "$media"
 for n in "${names[@]}"; do
-  echo "=== bench_$n"
-  "build-bench/bench/bench_$n"
+  echo "== bench_$n"
+  "$dir/bench/bench_$n"
 done
+[ $# -gt 0 ] && exit 0
+
+seconds=${PLAY_SECONDS:-60}
+song=$(ls -1 "${TMPDIR:-/tmp}"/lumo-bench/song-240-p29-48000.m4a)
+echo "== real-time playback, $seconds s, SDL dummy driver against mpv --ao=null"
+measure() { # measure LABEL COMMAND... : prints CPU seconds, CPU per minute, peak RSS
+  local label=$1; shift
+  /usr/bin/time -o "$media/$label.time" -f "%U %S %M" "$@" >/dev/null 2>&1 || true
+  read -r user sys rss <"$media/$label.time"
+  awk -v l="$label" -v u="$user" -v s="$sys" -v r="$rss" -v t="$seconds" \
+    'BEGIN { c = u + s; printf "%-10s cpu %.2f s, %.3f s per minute, peak RSS %.1f MB\n", l, c, c * 60 / t, r / 1024 }'
+  echo "$user $sys $rss" >"$media/$label.measure"
+}
+SDL_AUDIODRIVER=dummy measure lumo "$dir/tools/lumo-tool/lumo-tool" play "$song" --seconds "$seconds"
+if command -v mpv >/dev/null; then
+  measure mpv mpv --no-video --ao=null --no-config --length="$seconds" "$song"
+  read -r lu ls lr <"$media/lumo.measure"
+  read -r mu ms mr <"$media/mpv.measure"
+  awk -v lu="$lu" -v ls="$ls" -v lr="$lr" -v mu="$mu" -v ms="$ms" -v mr="$mr" 'BEGIN {
+    ratio = (lu + ls) / (mu + ms)
+    printf "lumo/mpv CPU %.2f (goal <= 0.5: %s); lumo peak RSS %.1f MB (goal < 25: %s), mpv %.1f MB\n",
+      ratio, ratio <= 0.5 ? "met" : "MISSED", lr / 1024, lr / 1024 < 25 ? "met" : "MISSED", mr / 1024 }'
+fi

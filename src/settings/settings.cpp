@@ -9,7 +9,6 @@ int volume = 100;
 int alwaysOnTop = 0;
 int outputMethod = 0;
 std::string outputPath;
-std::atomic<int> equalizerOn{0};
 int bitrateIndex = 3;
 
 std::string programDir;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <string>
 
+#include "engine/effect_values.h"
 #include "settings/ini_file.h"
 
 namespace lumo {
@@ -24,8 +25,8 @@ extern int alwaysOnTop;
 extern int outputMethod;
 // The folder chosen in the popup menu, also its menu label.
 extern std::string outputPath;
-// 1 when the equalizer is on.
-extern std::atomic<int> equalizerOn;
+// `equalizerOn` (1 when the equalizer is on) is one of the engine's
+// program-wide effect values; its Load and Store operations are here.
 // Index 0 to 4 into BitrateTable.
 extern int bitrateIndex;
 

@@ -1,0 +1,134 @@
+// Export speed of "Save to wav" against the bare decoder loop (the floor)
+// and against ffmpeg writing the same WAV file, on a 4-minute HE-AAC v2
+// song (48 kbit/s), the decode benchmark's song.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "engine/aac_decoder.h"
+#include "engine/effect_values.h"
+#include "engine/playback_engine.h"
+#include "engine/song_file.h"
+
+namespace {
+
+std::string SongPath() {
+  static const std::string song = lumo::bench::MakeSong(240, 29, 48000);
+  return song;
+}
+
+// A copy of the song in a scratch folder, so the exports land there.
+std::string ScratchSong() {
+  auto dir = std::filesystem::temp_directory_path() / "lumo-bench-playback";
+  std::filesystem::create_directories(dir);
+  auto copy = dir / "song.m4a";
+  if (!std::filesystem::exists(copy)) std::filesystem::copy_file(SongPath(), copy);
+  return copy.string();
+}
+
+void BareDecode(benchmark::State& state) {
+  for (auto _ : state) {
+    lumo::SongFile song;
+    lumo::AacDecoder decoder;
+    lumo::StreamFormat f;
+    if (song.Open(SongPath()) != 0 || song.SelectTrack(decoder, &f) != 0) {
+      state.SkipWithError("song does not open");
+      return;
+    }
+    std::vector<uint8_t> unit(f.maxSampleSize);
+    std::vector<int16_t> pcm(lumo::AacDecoder::kOutputSamples);
+    uint64_t bytes = 0;
+    for (uint32_t n = 1; n < f.sampleCount; ++n) {
+      uint32_t size = song.reader()->ReadSample(f.track, n, unit.data(), f.maxSampleSize);
+      decoder.Fill(unit.data(), size);
+      bytes += decoder.Decode(pcm.data());
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+
+void Export(benchmark::State& state, int eq, int tempo) {
+  const std::string song = ScratchSong();
+  for (auto _ : state) {
+    lumo::equalizerOn = eq;
+    lumo::tempoChange = tempo;
+    std::promise<int> done;
+    lumo::PlaybackEngine::StartWavExport(song, [&done](int r) { done.set_value(r); });
+    if (done.get_future().get() != 0) state.SkipWithError("export failed");
+  }
+  lumo::equalizerOn = 0;
+  lumo::tempoChange = 0;
+}
+
+void ExportPlain(benchmark::State& state) { Export(state, 0, 0); }
+void ExportEqualizer(benchmark::State& state) { Export(state, 1, 0); }
+void ExportTempo20(benchmark::State& state) { Export(state, 0, 20); }
+
+void FfmpegWav(benchmark::State& state) {
+  const std::string song = ScratchSong();
+  const std::string out = song + ".ffmpeg.wav";
+  const std::string command = "ffmpeg -v error -i '" + song + "' -y '" + out + "'";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
+  }
+}
+
+// Process CPU time counts the export thread too, and is steadier than wall
+// time on a shared machine; ffmpeg runs as a child, so it is timed by the
+// wall clock (its CPU is not ours).
+BENCHMARK(BareDecode)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(ExportPlain)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(ExportEqualizer)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(ExportTempo20)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(FfmpegWav)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Prints the usual table, then each export against the floor and ffmpeg.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      std::string name = run.benchmark_name().substr(0, run.benchmark_name().find('/'));
+      cpu_[name] = run.GetAdjustedCPUTime();
+      wall_[name] = run.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const double floor = cpu_["BareDecode"], ffmpeg = wall_["FfmpegWav"];
+    if (floor <= 0 || ffmpeg <= 0) return;
+    std::printf("\n%-16s %8s %8s %10s %14s\n", "", "cpu ms", "wall ms", "x decode",
+                "x ffmpeg wall");
+    for (const char* name : {"BareDecode", "ExportPlain", "ExportEqualizer", "ExportTempo20"}) {
+      std::printf("%-16s %8.0f %8.0f %10.2f %14.2f\n", name, cpu_[name], wall_[name],
+                  cpu_[name] / floor, wall_[name] / ffmpeg);
+    }
+    std::printf("%-16s %8s %8.0f\n", "FfmpegWav", "-", ffmpeg);
+    const double plain = cpu_["ExportPlain"], eq = cpu_["ExportEqualizer"];
+    std::printf(
+        "goals (cpu): plain export <= 1.15x decode: %.2f %s; equalizer adds <= 30%%: +%.0f%% %s\n",
+        plain / floor, plain / floor <= 1.15 ? "met" : "MISSED", (eq / plain - 1) * 100,
+        eq / plain <= 1.30 ? "met" : "MISSED");
+  }
+
+ private:
+  std::map<std::string, double> cpu_, wall_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::filesystem::remove_all(std::filesystem::temp_directory_path() / "lumo-bench-playback");
+  return 0;
+}

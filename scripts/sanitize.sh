@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the engine's tests and lumo-tool with ThreadSanitizer and with
+# AddressSanitizer (+UndefinedBehaviorSanitizer) and runs them.
+#   scripts/sanitize.sh            both
+#   scripts/sanitize.sh thread     only ThreadSanitizer (build-tsan/)
+#   scripts/sanitize.sh address    only AddressSanitizer (build-asan/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kinds=("${@:-thread address}")
+read -r -a kinds <<<"${kinds[*]}"
+status=0
+for kind in "${kinds[@]}"; do
+  case $kind in
+    thread) dir=build-tsan; sanitize=thread ;;
+    address) dir=build-asan; sanitize=address,undefined ;;
+    *) echo "sanitize.sh: unknown kind '$kind' (thread or address)" >&2; exit 2 ;;
+  esac
+  echo "== $sanitize: building into $dir"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_SANITIZE="$sanitize" \
+    -DLUMO_BENCH=OFF >/dev/null
+  cmake --build "$dir" -j "$(nproc)" --target test_engine lumo-tool
+  bash tests/data/make-media.sh "$dir/testdata" >/dev/null
+  echo "== $sanitize: running test_engine"
+  export LUMO_TESTDATA=$PWD/$dir/testdata LUMO_TOOL=$PWD/$dir/tools/lumo-tool/lumo-tool LUMO_SOURCE=$PWD
+  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ASAN_OPTIONS="detect_leaks=1"
+  export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
+  if ! "$dir/tests/engine/test_engine"; then status=1; fi
+done
+exit $status

@@ -1,0 +1,280 @@
+// PlaybackEngine: opening a song, stopping, pausing, closing and volume.
+#include "engine/playback_engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+#include "engine/sound_output.h"
+
+namespace lumo {
+
+namespace {
+// The description flags of the buffer: position, global focus, volume, and
+// the hardware or software location.
+constexpr uint32_t kBufferFlags = kSoundGetCurrentPosition2 | kSoundGlobalFocus | kSoundCtrlVolume;
+}  // namespace
+
+uint32_t BufferBytesFor(unsigned sampleRate, unsigned channels) {
+  const uint32_t perSecond = sampleRate * channels * 2;
+  uint32_t bytes = perSecond > 44099 ? perSecond / 2 : 22050;
+  const uint32_t frame = channels > 0 ? channels * 2 : 1;
+  return bytes - bytes % frame;  // the cursor must stay on frame boundaries
+}
+
+SeekPosition SeekPositionFor(double seconds, unsigned sampleRate, int sbr, int channels,
+                             uint32_t bufferBytes, uint32_t sampleCount) {
+  const int m = sbr ? 2 : 1;
+  double unit = std::floor(seconds * sampleRate / (1024.0 * m));
+  // A target past the end lands on the end (the song then runs out).
+  unit = std::clamp(unit, 0.0, static_cast<double>(sampleCount));
+  SeekPosition p;
+  p.currentSample = static_cast<int>(unit);
+  p.bytesPlayed = static_cast<int64_t>(p.currentSample) * 2048 * m * channels -
+                  static_cast<int64_t>(bufferBytes);
+  return p;
+}
+
+PlaybackEngine::PlaybackEngine() = default;
+
+PlaybackEngine::~PlaybackEngine() {
+  std::lock_guard<std::mutex> lock(controlMutex_);
+  StopLocked();
+}
+
+std::string PlaybackEngine::filePath() const {
+  std::lock_guard<std::mutex> lock(controlMutex_);
+  return filePath_;
+}
+
+int64_t PlaybackEngine::PlaySeconds() const {
+  int64_t bytes = bytesPlayed.load();
+  if (bytes <= 0 || sampleRate == 0 || channels == 0) return 0;
+  return bytes / 2 / sampleRate / channels;
+}
+
+int64_t PlaybackEngine::DurationSeconds() const {
+  if (sampleRate == 0) return 0;
+  return static_cast<int64_t>(sampleCount) * 1024 * (sbr ? 2 : 1) / sampleRate;
+}
+
+int PlaybackEngine::OpenSong() {
+  if (song_.Open(filePath_) != 0) return -1;
+  StreamFormat f;
+  if (song_.SelectTrack(decoder_, &f) != 0) return -1;
+  format_ = f;
+  sbr = f.sbr;
+  sampleRate = f.sampleRate;
+  channels = f.channels;
+  averageBitrate = f.averageBitrate;
+  sampleBuffer_.assign(f.maxSampleSize, 0);
+  currentSample = 0;
+  sampleCount = f.sampleCount;
+  return 0;
+}
+
+int PlaybackEngine::Play(const std::string& path) {
+  std::lock_guard<std::mutex> lock(controlMutex_);
+  // A thread that ended by itself is joined here; one still running is
+  // stopped, so two streams never share the engine.
+  if (streamThread_.joinable()) StopLocked();
+  filePath_ = path;
+  seekRequest = -1.0;
+  if (OpenAndStart() != 0) {
+    ReleaseSong();
+    playing = 0;
+  }
+  return 1;
+}
+
+int PlaybackEngine::OpenAndStart() {
+  stoppedByUser_ = 0;
+  SoundSink* device = SoundDevice();
+  if (!device) return -1;
+  if (OpenSong() != 0) return -1;
+
+  bufferBytes_ = BufferBytesFor(sampleRate, channels);
+  SoundBufferDesc desc;
+  desc.flags = kBufferFlags | kSoundLocHardware;
+  desc.bytes = bufferBytes_;
+  desc.sampleRate = sampleRate;
+  desc.channels = channels;
+  std::unique_ptr<SoundBuffer> buffer = device->CreateSoundBuffer(desc);
+  if (!buffer) {
+    desc.flags = kBufferFlags | kSoundLocSoftware;
+    buffer = device->CreateSoundBuffer(desc);
+  }
+  if (!buffer) return -1;
+  {
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    soundBuffer_ = std::move(buffer);
+  }
+
+  PreparePipeline();
+  soundBuffer_->SetCurrentPosition(0);
+  SoundRegion region;
+  uint32_t filled = 0;
+  if (soundBuffer_->Lock(0, bufferBytes_, &region) == SoundResult::kOk) {
+    filled = Fill(region.piece1, region.bytes1);
+    std::memset(region.piece1 + filled, 0, region.bytes1 - filled);
+    soundBuffer_->Unlock(region);
+  }
+  refillPos_ = 0;
+  bytesPlayed = 0;
+  paused = 0;
+  queuedBytes_ = filled;
+  ranOut_ = filled < bufferBytes_;
+
+  // Start silent, then at the engine's volume.
+  const int volumeBefore = volume_.load();
+  SetVolumeLocked(masterVolume.load(), 0);
+  if (soundBuffer_->Play() != SoundResult::kOk) return -1;
+  SetVolumeLocked(masterVolume.load(), volumeBefore);
+
+  playing = 1;
+  seekBarHeld = 0;
+  {
+    std::lock_guard<std::mutex> lock(signalMutex_);
+    stopSignalled_ = false;
+  }
+  held_ = false;
+  try {
+    streamThread_ = std::thread(&PlaybackEngine::StreamLoop, this);
+  } catch (const std::system_error&) {
+    return -1;
+  }
+  return 0;
+}
+
+void PlaybackEngine::SignalStop() {
+  {
+    std::lock_guard<std::mutex> lock(signalMutex_);
+    stopSignalled_ = true;
+  }
+  signal_.notify_all();
+}
+
+void PlaybackEngine::SetHeld(bool held) {
+  {
+    std::lock_guard<std::mutex> lock(signalMutex_);
+    held_ = held;
+  }
+  signal_.notify_all();
+}
+
+void PlaybackEngine::EndStreamThread() {
+  if (!streamThread_.joinable()) return;
+  if (streamThread_.get_id() == std::this_thread::get_id()) return;
+  if (paused) {
+    paused = 0;
+    SetHeld(false);
+  }
+  SignalStop();
+  streamThread_.join();
+  std::lock_guard<std::mutex> lock(signalMutex_);
+  stopSignalled_ = false;
+}
+
+int PlaybackEngine::Stop() {
+  std::lock_guard<std::mutex> lock(controlMutex_);
+  StopLocked();
+  return 1;
+}
+
+void PlaybackEngine::StopLocked() {
+  stoppedByUser_ = 1;
+  EndStreamThread();
+  {
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    if (soundBuffer_) soundBuffer_->Stop();
+  }
+  playing = 0;
+  ReleaseSong();
+}
+
+void PlaybackEngine::TogglePause() {
+  std::lock_guard<std::mutex> lock(controlMutex_);
+  if (paused) {
+    paused = 0;
+    {
+      std::lock_guard<std::mutex> bufferLock(bufferMutex_);
+      if (soundBuffer_) soundBuffer_->Play();
+    }
+    SetHeld(false);
+    return;
+  }
+  if (!playing) return;
+  // Wait until no refill cycle is under way; the thread is then held
+  // before its next cycle and never holds the lock or a locked region.
+  while (refillLock_.exchange(1) != 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!playing) {  // the song ended meanwhile
+    refillLock_ = 0;
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> bufferLock(bufferMutex_);
+    if (soundBuffer_) soundBuffer_->Stop();
+  }
+  SetHeld(true);
+  refillLock_ = 0;
+  paused = 1;
+}
+
+void PlaybackEngine::Close() {
+  std::lock_guard<std::mutex> lock(controlMutex_);
+  EndStreamThread();
+  ReleaseSong();
+}
+
+void PlaybackEngine::ReleaseSong() {
+  {
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    if (soundBuffer_) soundBuffer_->Stop();
+    soundBuffer_.reset();
+  }
+  pcmBuffer_.clear();
+  pcmBuffer_.shrink_to_fit();
+  pcmBytes_ = 0;
+  decoder_.Close();
+  sampleBuffer_.clear();
+  sampleBuffer_.shrink_to_fit();
+  song_.Close();
+  effects_.Release();
+  wavFile_.Finish();
+}
+
+int PlaybackEngine::SetVolume(int master, int volume) {
+  std::lock_guard<std::mutex> lock(controlMutex_);
+  return SetVolumeLocked(master, volume);
+}
+
+int PlaybackEngine::SetVolumeLocked(int master, int volume) {
+  if (!SoundDevice()) return -1;
+  master = std::clamp(master, 0, 100);
+  volume = std::clamp(volume, 0, 100);
+  {
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    if (soundBuffer_) {
+      int level = master * volume / 100;
+      if (soundBuffer_->SetVolume(VolumeToAttenuation(level)) != SoundResult::kOk) return -1;
+    }
+  }
+  volume_ = volume;
+  masterVolume = master;
+  return 0;
+}
+
+int PlaybackEngine::ResetVolume() {
+  volume_ = 100;
+  return 0;
+}
+
+void PlaybackEngine::Post(uint32_t message, uintptr_t wParam, uintptr_t lParam) {
+  if (NotifyTarget* target = NotifyWindow()) target->Post({message, wParam, lParam});
+}
+
+}  // namespace lumo

@@ -1,0 +1,165 @@
+#pragma once
+// PlaybackEngine plays one M4A song at a time: the MP4 reader and the AAC
+// decoder feed the PCM pipeline (tempo or pitch change, equalizer), whose
+// output a streaming thread writes every 10 ms into a looping buffer of the
+// sound device. It tells the notify window when a stream closes and when a
+// song ends by itself. A second, self-deleting engine exports a song to a
+// WAV file through the same pipeline (StartWavExport).
+//
+// Threads: the public operations are called on the user-interface thread
+// (Stop also on the conversion worker's); they serialise among themselves.
+// The positions and the format fields are read directly; every field that
+// the streaming thread writes is atomic.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/aac_decoder.h"
+#include "engine/effect_chain.h"
+#include "engine/song_file.h"
+#include "engine/wav_file.h"
+#include "platform/sound_sink.h"
+
+namespace lumo {
+
+// Size of the looping buffer for a format: half a second, at least 22050
+// bytes, in whole frames.
+uint32_t BufferBytesFor(unsigned sampleRate, unsigned channels);
+
+// Where a seek to `seconds` lands: the access unit to decode next, and the
+// play position before the whole buffer is rewritten from there.
+struct SeekPosition {
+  int currentSample = 0;
+  int64_t bytesPlayed = 0;
+};
+SeekPosition SeekPositionFor(double seconds, unsigned sampleRate, int sbr, int channels,
+                             uint32_t bufferBytes, uint32_t sampleCount);
+
+class PlaybackEngine {
+ public:
+  PlaybackEngine();
+  ~PlaybackEngine();
+  PlaybackEngine(const PlaybackEngine&) = delete;
+  PlaybackEngine& operator=(const PlaybackEngine&) = delete;
+
+  // Opens the song and starts it; returns 1 whatever happened (`playing`
+  // tells). An engine still streaming is stopped first.
+  int Play(const std::string& path);
+  // Ends the streaming thread (which posts only kStreamClosedMessage) and
+  // closes the song; 1.
+  int Stop();
+  // Pauses a playing engine (the buffer stops, the thread is held) or
+  // resumes a paused one; nothing on a closed engine.
+  void TogglePause();
+  // Releases every per-song resource; harmless when repeated. Called from
+  // outside while a thread streams, it ends the thread first.
+  void Close();
+  // Applies master x volume / 100 to the buffer; stores both. 0, or -1 when
+  // there is no sound device or the buffer rejects the volume.
+  int SetVolume(int master, int volume);
+  // volume := 100; 0.
+  int ResetVolume();
+
+  // Decodes the song into a WAV file beside it (WavPathFor) on a thread of
+  // its own, with the effects that are on; the engine deletes itself when
+  // done. Use StartWavExport rather than calling this on an engine.
+  // 0 when the export thread runs, -1 when the open failed (the caller
+  // then still owns the engine).
+  int ExportWav(const std::string& path);
+  // "Save to wav": a new engine exports `path`. `finished` (optional) is
+  // called on the export thread after the file is complete and the engine
+  // deleted, or at once with -1 when the song cannot be opened.
+  static void StartWavExport(const std::string& path,
+                             std::function<void(int result)> finished = nullptr);
+
+  // The pipeline (used by the streaming and export threads).
+  void PreparePipeline();
+  // Delivers up to `bytes` bytes of 16-bit PCM at `dest` (in whole frames);
+  // fewer only when the song has run out, 0 once it had run out.
+  uint32_t Fill(uint8_t* dest, uint32_t bytes);
+
+  // Read directly by the rest of the program.
+  std::atomic<int64_t> bytesPlayed{0};  // PCM bytes the play cursor passed
+  std::atomic<int> currentSample{0};    // access units handed to the decoder
+  uint32_t sampleCount = 0;
+  uint8_t sbr = 0;
+  unsigned sampleRate = 0;
+  uint8_t channels = 0;
+  uint32_t averageBitrate = 0;
+  std::atomic<int> playing{0};
+  std::atomic<int> paused{0};
+  // Written by the main window.
+  std::atomic<double> seekRequest{-1.0};  // seconds; negative: none
+  std::atomic<int> seekBarHeld{0};
+  int writeWav = 0;  // set before ExportWav: write the WAV file
+
+  std::string filePath() const;
+  uint32_t bufferBytes() const { return bufferBytes_; }
+  int volume() const { return volume_.load(); }
+  const std::string& wavPath() const { return wavPath_; }
+  // Play position in whole seconds (0 while a seek is being carried out).
+  int64_t PlaySeconds() const;
+  // Song length in whole seconds.
+  int64_t DurationSeconds() const;
+
+ private:
+  int OpenSong();
+  int OpenAndStart();
+  void StopLocked();
+  void EndStreamThread();
+  void ReleaseSong();
+  int SetVolumeLocked(int master, int volume);
+  int Refill();
+  bool RefillCycle();
+  void StreamLoop();
+  void ExportLoop();
+  bool WaitCycle();
+  void SetHeld(bool held);
+  void SignalStop();
+  void Post(uint32_t message, uintptr_t wParam, uintptr_t lParam);
+
+  std::string filePath_;
+  SongFile song_;
+  StreamFormat format_;
+  AacDecoder decoder_;
+  std::vector<uint8_t> sampleBuffer_;
+
+  // Pipeline.
+  std::vector<uint8_t> pcmBuffer_;
+  uint32_t pcmBytes_ = 0;
+  uint32_t refillThreshold_ = 0;
+  EffectChain effects_;
+
+  // Output.
+  std::unique_ptr<SoundBuffer> soundBuffer_;
+  uint32_t bufferBytes_ = 0;
+  uint32_t refillPos_ = 0;
+  int64_t queuedBytes_ = 0;  // song audio in the buffer not yet played
+  bool ranOut_ = false;      // the pipeline has delivered its last byte
+  std::atomic<int> volume_{100};
+
+  // Streaming thread.
+  std::thread streamThread_;
+  std::mutex signalMutex_;
+  std::condition_variable signal_;
+  bool stopSignalled_ = false;
+  std::atomic<bool> held_{false};
+  std::atomic<int> refillLock_{0};
+  std::atomic<int> stoppedByUser_{0};
+
+  // Export.
+  std::string wavPath_;
+  WavFile wavFile_;
+  std::function<void(int)> exportFinished_;
+
+  mutable std::mutex controlMutex_;  // the public operations
+  std::mutex bufferMutex_;           // soundBuffer_ against the ending thread
+};
+
+}  // namespace lumo

@@ -1,0 +1,258 @@
+// The playback engine against a sound device whose play cursor the test
+// moves: what reaches the device, the end of a song, stop, pause, seek.
+#include "engine/playback_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "engine/sound_output.h"
+#include "playback_fixture.h"
+#include "support/test_support.h"
+
+namespace lumo::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(BufferBytesTest, HalfASecondAtLeast22050BytesInWholeFrames) {
+  struct Case {
+    unsigned rate, channels;
+    uint32_t bytes;
+  } cases[] = {
+      {44100, 2, 88200}, {22050, 2, 44100}, {8000, 1, 22050}, {48000, 2, 96000},
+      {44100, 1, 44100}, {11025, 2, 22048}, {8000, 2, 22048}, {22050, 1, 22050},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BufferBytesFor(c.rate, c.channels), c.bytes) << c.rate << " Hz x" << c.channels;
+  }
+}
+
+TEST(SeekPositionTest, UnitAndPlayPositionOfATarget) {
+  struct Case {
+    double seconds;
+    unsigned rate;
+    int sbr, channels;
+    uint32_t bufferBytes;
+    int unit;
+    int64_t bytesPlayed;
+  } cases[] = {
+      {61.5, 44100, 1, 2, 88200, 1324, 10758008},
+      {61.5, 44100, 1, 1, 44100, 1324, 1324 * 4096 - 44100},
+      {61.5, 44100, 0, 2, 88200, 2648, 2648LL * 4096 - 88200},
+      {0.0, 44100, 0, 2, 88200, 0, -88200},
+      {1e12, 44100, 0, 2, 88200, 5000, 5000LL * 4096 - 88200},  // past the end: the end
+  };
+  for (const Case& c : cases) {
+    SeekPosition p = SeekPositionFor(c.seconds, c.rate, c.sbr, c.channels, c.bufferBytes, 5000);
+    EXPECT_EQ(p.currentSample, c.unit) << c.seconds;
+    EXPECT_EQ(p.bytesPlayed, c.bytesPlayed) << c.seconds;
+  }
+}
+
+// With no effect on, the device plays exactly the decoded PCM after unit 0,
+// to its very end (the queued half second is heard), whatever the sizes of
+// the device's steps, and through a lost buffer.
+TEST_F(PlaybackTest, DevicePlaysThePipelinePcmToTheEnd) {
+  const std::string song = TestData("lc-stereo.m4a");
+  std::vector<uint8_t> expected = ReferencePcm(song);
+  ASSERT_GT(expected.size(), 100000u);
+
+  PlaybackEngine engine;
+  engine.Play(song);
+  ASSERT_EQ(engine.playing.load(), 1);
+  EXPECT_EQ(sink_.BufferBytes(), 88200u);
+  EXPECT_TRUE(sink_.BufferPlaying());
+  const uint32_t steps[] = {4, 1000, 8820, 12, 17640, 4096};
+  for (int i = 0; i < 40; ++i) Advance(steps[i % 6]);
+  sink_.LoseBufferAtNextLock();
+  Advance(4400);
+  ASSERT_TRUE(PlayToEnd(engine, 4400));
+
+  std::vector<uint8_t> played = sink_.Played();
+  ASSERT_GE(played.size(), expected.size());
+  auto diff = std::mismatch(expected.begin(), expected.end(), played.begin());
+  EXPECT_EQ(diff.first - expected.begin(), static_cast<long>(expected.size()));
+  // After the song only silence, and the stream closes within a step.
+  EXPECT_LE(played.size() - expected.size(), 4400u);
+  EXPECT_TRUE(std::all_of(played.begin() + expected.size(), played.end(),
+                          [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(TakeMessages(queue_, 1000),
+            (std::vector<uint32_t>{kStreamClosedMessage, kEndOfSongMessage}));
+  EXPECT_EQ(engine.playing.load(), 0);
+  EXPECT_EQ(engine.bytesPlayed.load(), static_cast<int64_t>(played.size()));
+}
+
+TEST_F(PlaybackTest, EndOfSongMessageCarriesTheWindow) {
+  PlaybackEngine engine;
+  engine.Play(TestData("short-lc.m4a"));
+  ASSERT_TRUE(PlayToEnd(engine, 8820));
+  NotifyMessage closed, ended;
+  ASSERT_TRUE(queue_.Take(&closed, milliseconds(1000)));
+  ASSERT_TRUE(queue_.Take(&ended, milliseconds(1000)));
+  EXPECT_EQ(closed.message, kStreamClosedMessage);
+  EXPECT_EQ(closed.wParam, 0u);
+  EXPECT_EQ(closed.lParam, 0u);
+  EXPECT_EQ(ended.message, kEndOfSongMessage);
+  EXPECT_EQ(ended.wParam, 1u);
+  EXPECT_EQ(ended.lParam, queue_.Handle());
+  // The thread closed the engine; closing again, pausing and stopping a
+  // closed engine do nothing.
+  engine.Close();
+  engine.Close();
+  engine.TogglePause();
+  EXPECT_EQ(engine.paused.load(), 0);
+  EXPECT_TRUE(TakeMessages(queue_, 50).empty());
+}
+
+TEST_F(PlaybackTest, StopPostsOnlyStreamClosed) {
+  for (bool pauseFirst : {false, true}) {
+    PlaybackEngine engine;
+    engine.Play(TestData("lc-stereo.m4a"));
+    Advance(8820);
+    if (pauseFirst) engine.TogglePause();
+    EXPECT_EQ(engine.Stop(), 1);
+    EXPECT_EQ(engine.playing.load(), 0);
+    EXPECT_EQ(engine.paused.load(), 0);
+    EXPECT_FALSE(sink_.HasBuffer());
+    EXPECT_EQ(TakeMessages(queue_, 200), (std::vector<uint32_t>{kStreamClosedMessage}))
+        << "paused first: " << pauseFirst;
+    engine.Close();  // harmless after a stop
+  }
+}
+
+TEST_F(PlaybackTest, PauseHoldsTheThreadAndResumeGoesOn) {
+  const std::string song = TestData("lc-stereo.m4a");
+  std::vector<uint8_t> expected = ReferencePcm(song);
+  PlaybackEngine engine;
+  engine.Play(song);
+  Advance(17640);
+  engine.TogglePause();
+  EXPECT_EQ(engine.paused.load(), 1);
+  EXPECT_FALSE(sink_.BufferPlaying());
+  const int locks = sink_.Locks();
+  const int64_t position = engine.bytesPlayed;
+  sink_.Consume(8820);  // a stopped buffer does not move
+  std::this_thread::sleep_for(milliseconds(60));
+  EXPECT_EQ(sink_.Locks(), locks);
+  EXPECT_EQ(engine.bytesPlayed.load(), position);
+
+  engine.TogglePause();
+  EXPECT_EQ(engine.paused.load(), 0);
+  EXPECT_TRUE(sink_.BufferPlaying());
+  ASSERT_TRUE(PlayToEnd(engine, 8820));
+  std::vector<uint8_t> played = sink_.Played();
+  ASSERT_GE(played.size(), expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), played.begin()));
+  EXPECT_EQ(TakeMessages(queue_, 1000),
+            (std::vector<uint32_t>{kStreamClosedMessage, kEndOfSongMessage}));
+}
+
+TEST_F(PlaybackTest, SeekWrittenWhilePausedActsAfterResume) {
+  PlaybackEngine engine;
+  engine.Play(TestData("lc-stereo.m4a"));
+  Advance(8820);
+  engine.TogglePause();
+  engine.seekRequest = 3.5;
+  engine.seekBarHeld = 1;
+  std::this_thread::sleep_for(milliseconds(60));
+  EXPECT_EQ(engine.seekRequest.load(), 3.5);
+  engine.TogglePause();
+  Advance(8820);
+  EXPECT_EQ(engine.seekRequest.load(), -1.0);
+  EXPECT_EQ(engine.seekBarHeld.load(), 0);
+  SeekPosition p = SeekPositionFor(3.5, 44100, 0, 2, 88200, engine.sampleCount);
+  EXPECT_EQ(engine.bytesPlayed.load(), p.bytesPlayed + 88200);
+  EXPECT_EQ(engine.PlaySeconds(), 3);
+  engine.Stop();
+}
+
+// Seeking to 61.5 s in SBR stereo at 44.1 kHz: unit 1324, the whole buffer
+// rewritten from there, position 10846208 bytes (61 s).
+TEST_F(PlaybackTest, SeekRewritesTheBufferFromTheTargetUnit) {
+  const std::string song = TestData("long-he1.m4a");
+  std::vector<uint8_t> reference = ReferencePcm(song);
+  PlaybackEngine engine;
+  engine.Play(song);
+  ASSERT_EQ(engine.sbr, 1);
+  ASSERT_EQ(engine.sampleRate, 44100u);
+  ASSERT_EQ(sink_.BufferBytes(), 88200u);
+  Advance(8820);
+  engine.seekRequest = 61.5;
+  engine.seekBarHeld = 1;
+  Advance(4);
+  EXPECT_EQ(engine.bytesPlayed.load(), 10846208);
+  EXPECT_EQ(engine.PlaySeconds(), 61);
+  EXPECT_EQ(engine.seekBarHeld.load(), 0);
+  EXPECT_GT(engine.currentSample.load(), 1324 + 10);  // half a second decoded ahead
+
+  // What plays next is the song from unit 1324 (the reference holds units
+  // from 1 on); the first frames after the jump are left out, as the
+  // decoder still carries the state of the old position.
+  const size_t before = sink_.Played().size();
+  Advance(88000);  // a whole lap would look like no movement at all
+  std::vector<uint8_t> played = sink_.Played();
+  const size_t frameBytes = 8192, skip = 3 * frameBytes;
+  std::vector<int16_t> got((88000 - skip) / 2), want(got.size());
+  std::memcpy(got.data(), played.data() + before + skip, got.size() * 2);
+  std::memcpy(want.data(), reference.data() + 1323 * frameBytes + skip, want.size() * 2);
+  EXPECT_GT(BestAlignedSnr(want, got, 2, 4), 30.0);
+  engine.Stop();
+}
+
+TEST_F(PlaybackTest, RefusedSongsLeaveTheEngineClosedAndSilent) {
+  TempDir dir;
+  WriteFile(dir / "text.m4a", "not an mp4 file at all");
+  const std::string songs[] = {dir / "missing.m4a", dir / "text.m4a", TestData("alac.m4a"),
+                               dir.path()};
+  for (const std::string& song : songs) {
+    PlaybackEngine engine;
+    EXPECT_EQ(engine.Play(song), 1);
+    EXPECT_EQ(engine.playing.load(), 0) << song;
+    EXPECT_FALSE(sink_.HasBuffer()) << song;
+  }
+  EXPECT_TRUE(TakeMessages(queue_, 50).empty());
+}
+
+TEST_F(PlaybackTest, SoftwareBufferWhenHardwareIsRefused) {
+  sink_.RefuseHardware(true);
+  PlaybackEngine engine;
+  engine.Play(TestData("lc-stereo-22k.m4a"));
+  EXPECT_EQ(engine.playing.load(), 1);
+  EXPECT_EQ(sink_.CreateFlags(), (std::vector<uint32_t>{0x18084, 0x18088}));
+  EXPECT_EQ(sink_.BufferBytes(), 44100u);
+  engine.Stop();
+
+  sink_.RefuseAll(true);
+  engine.Play(TestData("lc-stereo-22k.m4a"));
+  EXPECT_EQ(engine.playing.load(), 0);
+  EXPECT_EQ(TakeMessages(queue_, 50), (std::vector<uint32_t>{kStreamClosedMessage}));
+}
+
+TEST_F(PlaybackTest, PlayAfterASongEndedByItself) {
+  PlaybackEngine engine;
+  engine.Play(TestData("short-lc.m4a"));
+  ASSERT_TRUE(PlayToEnd(engine, 17640));
+  EXPECT_EQ(TakeMessages(queue_, 1000),
+            (std::vector<uint32_t>{kStreamClosedMessage, kEndOfSongMessage}));
+  engine.Play(TestData("short-lc.m4a"));
+  EXPECT_EQ(engine.playing.load(), 1);
+  EXPECT_EQ(engine.currentSample.load() > 0, true);
+  engine.Stop();
+  EXPECT_EQ(TakeMessages(queue_, 200), (std::vector<uint32_t>{kStreamClosedMessage}));
+}
+
+TEST(NoDeviceTest, SongsDoNotPlayAndVolumeFails) {
+  SoundShutdown();
+  PlaybackEngine engine;
+  engine.Play(TestData("lc-stereo.m4a"));
+  EXPECT_EQ(engine.playing.load(), 0);
+  EXPECT_EQ(engine.SetVolume(100, 50), -1);
+  EXPECT_EQ(engine.volume(), 100);
+}
+
+}  // namespace
+}  // namespace lumo::test

@@ -1,0 +1,70 @@
+#include "playback_fixture.h"
+
+#include <chrono>
+
+#include "engine/aac_decoder.h"
+#include "engine/effect_values.h"
+#include "engine/song_file.h"
+#include "engine/sound_output.h"
+
+namespace lumo::test {
+
+std::vector<uint8_t> ReferencePcm(const std::string& path) {
+  SongFile song;
+  AacDecoder decoder;
+  StreamFormat f;
+  std::vector<uint8_t> pcm;
+  if (song.Open(path) != 0 || song.SelectTrack(decoder, &f) != 0) return pcm;
+  std::vector<uint8_t> unit(f.maxSampleSize);
+  std::vector<int16_t> frame(AacDecoder::kOutputSamples);
+  for (uint32_t n = 1; n < f.sampleCount; ++n) {
+    uint32_t size = song.reader()->ReadSample(f.track, n, unit.data(), f.maxSampleSize);
+    decoder.Fill(unit.data(), size);
+    uint32_t bytes = decoder.Decode(frame.data());
+    auto* p = reinterpret_cast<const uint8_t*>(frame.data());
+    pcm.insert(pcm.end(), p, p + bytes);
+  }
+  return pcm;
+}
+
+std::vector<uint32_t> TakeMessages(NotifyQueue& queue, int waitMs) {
+  std::vector<uint32_t> ids;
+  NotifyMessage m;
+  while (queue.Take(&m, std::chrono::milliseconds(ids.empty() ? waitMs : 0))) {
+    ids.push_back(m.message);
+  }
+  return ids;
+}
+
+void EffectsOff() {
+  equalizerOn = 0;
+  tempoChange = 0;
+  pitchSemitones = 0;
+}
+
+void PlaybackTest::SetUp() {
+  EffectsOff();
+  SoundConfig config;
+  config.device = &sink_;
+  ASSERT_EQ(SoundStartup(&queue_, config), 0);
+}
+
+void PlaybackTest::TearDown() {
+  SoundShutdown();
+  EffectsOff();
+}
+
+void PlaybackTest::Advance(uint32_t bytes) {
+  sink_.Consume(bytes);
+  ASSERT_TRUE(sink_.WaitRefilled());
+}
+
+bool PlaybackTest::PlayToEnd(PlaybackEngine& engine, uint32_t step) {
+  for (int i = 0; i < 100000 && sink_.HasBuffer(); ++i) {
+    if (!sink_.Consume(step)) break;
+    if (!sink_.WaitRefilled()) return false;
+  }
+  return sink_.WaitReleased();
+}
+
+}  // namespace lumo::test

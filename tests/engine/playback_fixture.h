@@ -1,0 +1,41 @@
+#pragma once
+// Shared by the engine tests: a sound device whose cursor the test moves,
+// the engine's message queue, and the reference PCM of a song.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/playback_engine.h"
+#include "platform/notify_target.h"
+#include "support/manual_sound_sink.h"
+
+namespace lumo::test {
+
+// Every access unit after unit 0 decoded in order by a decoder of its own:
+// what the pipeline must deliver when no effect is on.
+std::vector<uint8_t> ReferencePcm(const std::string& path);
+
+// The messages waiting in `queue`, oldest first.
+std::vector<uint32_t> TakeMessages(NotifyQueue& queue, int waitMs = 0);
+
+// Switches every program-wide effect off.
+void EffectsOff();
+
+class PlaybackTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Plays the cursor forward in steps of `step` bytes until the engine's
+  // thread has closed the stream; false if it never does.
+  bool PlayToEnd(PlaybackEngine& engine, uint32_t step);
+  // Moves the cursor by `bytes` and waits for the engine to refill.
+  void Advance(uint32_t bytes);
+
+  ManualSoundSink sink_;
+  NotifyQueue queue_;
+};
+
+}  // namespace lumo::test

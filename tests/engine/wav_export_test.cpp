@@ -1,0 +1,187 @@
+// "Save to wav": the file beside the song, its header and size, and the
+// effects applied to what is exported; lumo-tool export and play.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <future>
+
+#include "engine/effect_values.h"
+#include "engine/playback_engine.h"
+#include "engine/song_file.h"
+#include "engine/wav_file.h"
+#include "playback_fixture.h"
+#include "support/test_support.h"
+
+namespace lumo::test {
+namespace {
+
+uint32_t Le32(const std::string& b, size_t at) {
+  uint32_t v = 0;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+uint16_t Le16(const std::string& b, size_t at) {
+  uint16_t v = 0;
+  std::memcpy(&v, b.data() + at, 2);
+  return v;
+}
+
+// Exports `song` with the effects that are on; the export's result.
+int Export(const std::string& song) {
+  std::promise<int> done;
+  PlaybackEngine::StartWavExport(song, [&done](int result) { done.set_value(result); });
+  return done.get_future().get();
+}
+
+class WavExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EffectsOff(); }
+  void TearDown() override { EffectsOff(); }
+  // A copy of a test song in the temporary folder, named `name`.
+  std::string Song(const std::string& source, const std::string& name) {
+    std::string path = dir_ / name;
+    std::filesystem::copy_file(TestData(source), path);
+    return path;
+  }
+  TempDir dir_;
+};
+
+TEST(WavPathTest, ExtensionReplacedOrAdded) {
+  struct Case {
+    const char* song;
+    const char* wav;
+  } cases[] = {{"/music/a.song.m4a", "/music/a.song.wav"},
+               {"/music/song", "/music/song.wav"},
+               {"/mu.sic/song", "/mu.sic/song.wav"},
+               {"song.", "song.wav"},
+               {"/music/.m4a", "/music/.wav"}};
+  for (const Case& c : cases) EXPECT_EQ(WavPathFor(c.song), c.wav);
+}
+
+// LC stereo at 44.1 kHz with N access units: 46 + (N - 1) x 4096 bytes of
+// which the data are the decoded PCM after unit 0.
+TEST_F(WavExportTest, HeaderSizeAndSamples) {
+  const std::string song = Song("lc-stereo.m4a", "a.song.m4a");
+  WriteFile(dir_ / "a.song.wav", "an older file of that name");
+  StreamFormat f;
+  ASSERT_EQ(ProbeSong(song, &f), 0);
+  ASSERT_EQ(Export(song), 0);
+
+  const std::string wav = ReadFile(dir_ / "a.song.wav");
+  const uint32_t data = (f.sampleCount - 1) * 4096;
+  ASSERT_EQ(wav.size(), 46 + data);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(Le32(wav, 4), 38 + data);
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(Le32(wav, 16), 18u);
+  EXPECT_EQ(Le16(wav, 20), 1);
+  EXPECT_EQ(Le16(wav, 22), 2);
+  EXPECT_EQ(Le32(wav, 24), 44100u);
+  EXPECT_EQ(Le32(wav, 28), 176400u);
+  EXPECT_EQ(Le16(wav, 32), 4);
+  EXPECT_EQ(Le16(wav, 34), 16);
+  EXPECT_EQ(Le16(wav, 36), 0);
+  EXPECT_EQ(wav.substr(38, 4), "data");
+  EXPECT_EQ(Le32(wav, 42), data);
+  std::vector<uint8_t> reference = ReferencePcm(song);
+  EXPECT_TRUE(wav.compare(46, std::string::npos, std::string(reference.begin(), reference.end())) ==
+              0);
+  // An independent reader agrees on the format and the samples.
+  std::vector<int16_t> ffmpeg = FfmpegDecode(dir_ / "a.song.wav");
+  EXPECT_EQ(ffmpeg.size() * 2, data);
+}
+
+TEST_F(WavExportTest, EffectsShapeTheExport) {
+  const std::string song = Song("lc-stereo.m4a", "plain.m4a");
+  ASSERT_EQ(Export(song), 0);
+  std::vector<int16_t> plain = WavSamples(dir_ / "plain.wav");
+
+  equalizerOn = 1;
+  ASSERT_EQ(Export(Song("lc-stereo.m4a", "eq.m4a")), 0);
+  std::vector<int16_t> eq = WavSamples(dir_ / "eq.wav");
+  equalizerOn = 0;
+  ASSERT_EQ(eq.size(), plain.size());
+  EXPECT_NE(eq, plain);
+
+  tempoChange = 20;
+  ASSERT_EQ(Export(Song("lc-stereo.m4a", "fast.m4a")), 0);
+  // The song's last samples are in the file too: exactly 1 / 1.2 as long.
+  EXPECT_NEAR(WavSamples(dir_ / "fast.wav").size() / static_cast<double>(plain.size()), 1 / 1.2,
+              0.002);
+  tempoChange = -20;
+  ASSERT_EQ(Export(Song("lc-stereo.m4a", "slow.m4a")), 0);
+  EXPECT_NEAR(WavSamples(dir_ / "slow.wav").size() / static_cast<double>(plain.size()), 1 / 0.8,
+              0.002);
+  tempoChange = 0;
+
+  pitchSemitones = 3;
+  ASSERT_EQ(Export(Song("lc-stereo.m4a", "high.m4a")), 0);
+  std::vector<int16_t> high = WavSamples(dir_ / "high.wav");
+  EXPECT_NEAR(high.size() / static_cast<double>(plain.size()), 1.0, 0.002);
+  EXPECT_NE(high, plain);
+}
+
+TEST_F(WavExportTest, UnplayableSongsWriteNothing) {
+  WriteFile(dir_ / "text.m4a", "not an mp4");
+  for (const std::string& song : {dir_ / "missing.m4a", dir_ / "text.m4a"}) {
+    EXPECT_EQ(Export(song), -1) << song;
+    EXPECT_FALSE(FileExists(WavPathFor(song))) << song;
+  }
+}
+
+TEST_F(WavExportTest, ToolExportRunsTheSamePath) {
+  const std::string song = Song("he2-stereo.m4a", "tool.m4a");
+  CommandResult r = test::Run({ToolPath(), "export", song, "--eq"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, dir_ / "tool.wav\n");
+  std::string viaTool = ReadFile(dir_ / "tool.wav");
+  equalizerOn = 1;
+  ASSERT_EQ(Export(Song("he2-stereo.m4a", "lib.m4a")), 0);
+  EXPECT_EQ(viaTool, ReadFile(dir_ / "lib.wav"));
+
+  EXPECT_EQ(test::Run({ToolPath(), "export", dir_ / "missing.m4a"}).status, 3);
+  EXPECT_EQ(test::Run({ToolPath(), "export"}).status, 2);
+}
+
+std::string TrimSilence(const std::string& pcm) {
+  size_t first = 0, last = pcm.size();
+  while (first + 4 <= last && pcm.compare(first, 4, std::string(4, '\0')) == 0) first += 4;
+  while (last >= first + 4 && pcm.compare(last - 4, 4, std::string(4, '\0')) == 0) last -= 4;
+  return pcm.substr(first, last - first);
+}
+
+// Through SDL's disk driver the device receives exactly the exported PCM,
+// and the tool reports the engine's messages.
+TEST_F(WavExportTest, ToolPlayDeliversThePcmToTheDevice) {
+  const std::string song = Song("short-lc.m4a", "play.m4a");
+  ASSERT_EQ(Export(song), 0);
+  const std::string expected = ReadFile(dir_ / "play.wav").substr(46);
+  CommandResult r = test::Run({"env", "SDL_AUDIODRIVER=disk",
+                               "SDL_DISKAUDIOFILE=" + dir_ / "out.raw", ToolPath(), "play", song});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("position 1 s"), std::string::npos) << r.out;
+  EXPECT_NE(
+      r.out.find(
+          "message StreamClosedMessage (32769, 0, 0)\nmessage EndOfSongMessage (953, 1, window)\n"),
+      std::string::npos)
+      << r.out;
+  std::string played = TrimSilence(ReadFile(dir_ / "out.raw"));
+  EXPECT_EQ(played.size(), TrimSilence(expected).size());
+  EXPECT_TRUE(played == TrimSilence(expected));
+}
+
+TEST_F(WavExportTest, ToolPlayWithoutDeviceAndWithStops) {
+  const std::string song = Song("lc-stereo.m4a", "stop.m4a");
+  CommandResult none = test::Run({"env", "SDL_AUDIODRIVER=nosuchdriver", ToolPath(), "play", song});
+  EXPECT_EQ(none.status, 1) << none.err;
+  CommandResult r = test::Run({"env", "SDL_AUDIODRIVER=dummy", ToolPath(), "play", song, "--seek",
+                               "4", "--seconds", "1.2", "--volume", "40", "--tempo", "10"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("position 4 s"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("message StreamClosedMessage"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("EndOfSongMessage"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace lumo::test

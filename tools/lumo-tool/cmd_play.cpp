@@ -1,0 +1,187 @@
+// play, export, sound-check: the playback engine from the command line.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <string>
+
+#include "command.h"
+#include "engine/effect_values.h"
+#include "engine/playback_engine.h"
+#include "engine/sound_output.h"
+#include "engine/wav_file.h"
+#include "platform/notify_target.h"
+#include "platform/sound_sink_sdl.h"
+
+namespace lumo::tool {
+namespace {
+
+struct PlayOptions {
+  std::string song;
+  double seek = -1.0;
+  double seconds = -1.0;  // negative: to the end
+  int volume = 100;
+  bool eq = false;
+  int tempo = 0;
+  int pitch = 0;
+};
+
+bool ParseNumber(const std::string& text, double* value) {
+  char* end = nullptr;
+  *value = std::strtod(text.c_str(), &end);
+  return !text.empty() && end && *end == '\0';
+}
+
+// Parses SONG and the options; `playOnly` admits --seek, --seconds and
+// --volume. False on a usage error.
+bool ParseOptions(const Args& args, bool playOnly, PlayOptions* o) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    double v = 0;
+    if (a == "--eq") {
+      o->eq = true;
+      continue;
+    }
+    if (a.rfind("--", 0) == 0) {
+      if (i + 1 >= args.size() || !ParseNumber(args[i + 1], &v)) return false;
+      ++i;
+      if (a == "--tempo") {
+        o->tempo = static_cast<int>(v);
+      } else if (a == "--pitch") {
+        o->pitch = static_cast<int>(v);
+      } else if (playOnly && a == "--seek") {
+        o->seek = v;
+      } else if (playOnly && a == "--seconds") {
+        o->seconds = v;
+      } else if (playOnly && a == "--volume") {
+        o->volume = static_cast<int>(v);
+      } else {
+        return false;
+      }
+      continue;
+    }
+    if (!o->song.empty()) return false;
+    o->song = a;
+  }
+  return !o->song.empty();
+}
+
+// Switches the program-wide effects; when both tempo and pitch are given
+// the tempo change wins, as in the player.
+void ApplyEffects(const PlayOptions& o) {
+  equalizerOn = o.eq ? 1 : 0;
+  pitchSemitones = o.pitch;
+  tempoChange = o.tempo;
+}
+
+const char* MessageName(uint32_t message) {
+  switch (message) {
+    case kStreamClosedMessage:
+      return "StreamClosedMessage";
+    case kEndOfSongMessage:
+      return "EndOfSongMessage";
+    default:
+      return "unknown";
+  }
+}
+
+void PrintMessage(const NotifyMessage& m) {
+  std::printf("message %s (%u, %lu, %s)\n", MessageName(m.message), m.message,
+              static_cast<unsigned long>(m.wParam), m.lParam ? "window" : "0");
+  std::fflush(stdout);
+}
+
+int RunPlay(const Args& args) {
+  PlayOptions o;
+  if (!ParseOptions(args, true, &o)) return Usage("play");
+  NotifyQueue queue;
+  if (SoundStartup(&queue, SoundConfig{}) != 0) {
+    return Fail("no sound device (try SDL_AUDIODRIVER=dummy or disk)", 1);
+  }
+  int status = 0;
+  {
+    PlaybackEngine engine;
+    engine.SetVolume(masterVolume, o.volume);
+    ApplyEffects(o);
+    engine.Play(o.song);
+    if (!engine.playing) {
+      status = Fail(o.song + ": not a playable M4A song");
+    } else {
+      std::printf("playing %s: %u Hz, %u channel(s)%s, %u kbit/s, %lld s, driver %s\n",
+                  o.song.c_str(), engine.sampleRate, engine.channels, engine.sbr ? ", SBR" : "",
+                  engine.averageBitrate / 1000, static_cast<long long>(engine.DurationSeconds()),
+                  SoundDriverName().c_str());
+      if (o.seek >= 0) engine.seekRequest = o.seek;
+      using Clock = std::chrono::steady_clock;
+      const auto start = Clock::now();
+      auto nextPrint = start;
+      bool closed = false, ended = false;
+      while (!ended) {
+        auto now = Clock::now();
+        if (o.seconds >= 0 && now - start >= std::chrono::duration<double>(o.seconds)) break;
+        if (now >= nextPrint) {
+          std::printf("position %lld s\n", static_cast<long long>(engine.PlaySeconds()));
+          std::fflush(stdout);
+          nextPrint += std::chrono::seconds(1);
+        }
+        // Sleep until the next print, the end of the run or a message.
+        auto wake = nextPrint;
+        if (o.seconds >= 0) {
+          wake = std::min(wake, start + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(o.seconds)));
+        }
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now());
+        if (closed) wait = std::chrono::milliseconds(200);
+        wait = std::clamp(wait, std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
+        NotifyMessage m;
+        if (queue.Take(&m, wait)) {
+          PrintMessage(m);
+          closed = closed || m.message == kStreamClosedMessage;
+          ended = m.message == kEndOfSongMessage;
+        } else if (closed) {
+          break;  // closed without an end of song
+        }
+      }
+      engine.Stop();
+    }
+  }
+  NotifyMessage m;
+  while (queue.Take(&m, std::chrono::milliseconds(0))) PrintMessage(m);
+  SoundShutdown();
+  return status;
+}
+
+int RunExport(const Args& args) {
+  PlayOptions o;
+  if (!ParseOptions(args, false, &o)) return Usage("export");
+  ApplyEffects(o);
+  std::promise<int> done;
+  PlaybackEngine::StartWavExport(o.song, [&done](int result) { done.set_value(result); });
+  if (done.get_future().get() != 0) return Fail(o.song + ": not a playable M4A song");
+  std::printf("%s\n", WavPathFor(o.song).c_str());
+  return 0;
+}
+
+int RunSoundCheck(const Args& args) {
+  if (!args.empty()) return Usage("sound-check");
+  std::string error;
+  auto sink = OpenDefaultSoundSink(44100, &error);
+  if (!sink) return Fail("no sound device: " + error, 1);
+  std::printf("sound device ready (driver %s)\n", SoundDriverName().c_str());
+  return 0;
+}
+
+ToolCommand play{"play",
+                 "SONG [--seek S] [--seconds N] [--volume V] [--eq] [--tempo N] [--pitch N]",
+                 "play through the sound device, printing the position each second and each "
+                 "engine message; 1 when there is no sound device",
+                 RunPlay};
+ToolCommand exportWav{"export", "SONG [--eq] [--tempo N] [--pitch N]",
+                      "save the song as a WAV file beside it (\"Save to wav\"); prints its path",
+                      RunExport};
+ToolCommand soundCheck{"sound-check", "", "0 when a sound device opens, 1 when none does",
+                       RunSoundCheck};
+
+}  // namespace
+}  // namespace lumo::tool
