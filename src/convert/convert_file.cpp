@@ -51,6 +51,10 @@ int Fail(std::string* error, const std::string& message) {
   return 0;
 }
 
+int NoTemporaryFile(std::string* error, const std::string& folder) {
+  return Fail(error, "cannot create a temporary file in " + (folder.empty() ? "." : folder));
+}
+
 }  // namespace
 
 std::vector<std::string> DecoderArguments(const std::string& program, const std::string& source,
@@ -90,18 +94,14 @@ int ConvertFile(const ConversionJob& job, std::string* error) {
   std::string wav = job.sourcePath;
   TemporaryFile decoded;
   if (!IsEncoderReadyWav(job.sourcePath)) {
-    if (!decoded.Create(folder, stem, ".wav")) {
-      return Fail(error, "cannot create a temporary file in " + (folder.empty() ? "." : folder));
-    }
+    if (!decoded.Create(folder, stem, ".wav")) return NoTemporaryFile(error, folder);
     if (!Decode(job.sourcePath, decoded.path, error)) return 0;
     wav = decoded.path;
   }
   // The decode step is done (or there was none): the encode step starts at 5.
   conversionProgress = 5.0f;
   TemporaryFile encoded;
-  if (!encoded.Create(folder, stem, ".m4a")) {
-    return Fail(error, "cannot create a temporary file in " + (folder.empty() ? "." : folder));
-  }
+  if (!encoded.Create(folder, stem, ".m4a")) return NoTemporaryFile(error, folder);
   FdkaacRunner encoder(&conversionProgress);
   if (!encoder.Run(EncoderArguments(ProgramPath(kEncoderProgram), job.bitrate, wav, encoded.path),
                    error)) {

@@ -11,8 +11,8 @@
 #include "convert/conversion_queue.h"
 #include "convert/conversion_worker.h"
 #include "platform/process_info.h"
-#include "settings/settings.h"
 #include "playlist/conversion_target.h"
+#include "settings/settings.h"
 
 namespace lumo::tool {
 namespace {
