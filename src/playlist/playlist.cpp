@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 
+#include "convert/conversion_queue.h"
 #include "engine/song_file.h"
 #include "platform/code_page.h"
 #include "playlist/conversion_target.h"
 #include "settings/settings.h"
 #include "tags/tag_record.h"
+#include "text/lyric_store.h"
 
 namespace lumo {
 
@@ -156,7 +158,13 @@ void AddFileToPlaylist(const std::string& path) {
   thePlaylist.AddEntry(path, slash == std::string::npos ? path : path.substr(slash + 1), "");
 }
 
-void AddIncomingFile(const std::u16string& path) { AddFileToPlaylist(Utf16ToAnsi(path)); }
+void AddIncomingFile(const std::u16string& path) {
+  std::string narrow = ConvertNameToBig5(path);
+  // A file that is not an M4A file is queued for conversion and listed
+  // under the name of the M4A file it becomes.
+  QueueConversion(&narrow);
+  AddFileToPlaylist(narrow);
+}
 
 int ReadEntryInfo(PlaylistEntry* entry) {
   if (entry->sampleCount != 0) return 0;

@@ -84,7 +84,10 @@ int PreviousSongNo(int mode, int songNo, int count, int random);
 int SongNoAfterEnd(int mode, int songNo, int count, int random);
 
 // Adds a file given from outside (command line, drop, open dialog): its
-// path in the ANSI code page and the name after its last "/".
+// path in the ANSI code page (ConvertNameToBig5, which may rename the file
+// in traditional mode), queued for conversion unless it is an M4A file
+// (the entry then names the M4A file to come), and the name after its
+// last "/".
 void AddIncomingFile(const std::u16string& path);
 void AddFileToPlaylist(const std::string& path);
 

@@ -1,0 +1,39 @@
+#pragma once
+// The conversion worker: one thread for the program's life that takes the
+// queued jobs one at a time and converts them.
+//
+// Every 500 ms it looks for the stop request and then for a job. A job in
+// progress is finished before the worker ends; jobs still queued then are
+// dropped. Start-up starts the worker after the playback engine exists;
+// shutdown stops it (waiting for the running job).
+#include <functional>
+#include <string>
+
+#include "convert/conversion_queue.h"
+
+namespace lumo {
+
+// How the worker reaches the rest of the program; every hook is optional
+// and runs on the worker thread.
+struct ConversionHooks {
+  // Before a job writes its target: playback of that path must stop, so
+  // the file being written is not held open (StopPlaybackOf).
+  std::function<void(const std::string& target)> releaseTarget;
+  // When a job starts and when it ends: the playlist display is redrawn.
+  std::function<void()> listChanged;
+  // After each job: 1 written, 0 failed with the reason.
+  std::function<void(const ConversionJob& job, int result, const std::string& error)> finished;
+};
+
+inline constexpr int kWorkerTickMs = 500;
+
+// Starts the worker thread; false when it already runs.
+bool StartConversionWorker(ConversionHooks hooks = {});
+// Asks the worker to end, waits for it (and so for the job in progress)
+// and drops the queued jobs. Harmless when it does not run.
+void StopConversionWorker();
+
+// The thread body: runs until StopConversionWorker.
+void ConversionWorker();
+
+}  // namespace lumo

@@ -1,0 +1,32 @@
+#pragma once
+// One conversion: the source is decoded by "ffmpeg" into a temporary
+// 16-bit stereo WAV file (at 16 kHz at least), which "fdkaac" encodes as
+// HE-AAC v2 ("-p 29") into a temporary M4A file; the source's tags are
+// copied into it, and it is renamed to the job's target. A source that is
+// already such a WAV file goes to the encoder as it is.
+//
+// The programs are found beside the executable, then on PATH. Nothing the
+// user has is ever replaced or deleted: the temporary files have names of
+// their own, are removed whatever happens, and the target is only created
+// (never overwritten) once the encoder has succeeded.
+#include <string>
+
+#include "convert/conversion_queue.h"
+
+namespace lumo {
+
+inline constexpr const char* kDecoderProgram = "ffmpeg";
+inline constexpr const char* kEncoderProgram = "fdkaac";
+
+// The two programs' argument lists; `sampleRate` 0 keeps the source's rate.
+std::vector<std::string> DecoderArguments(const std::string& program, const std::string& source,
+                                          const std::string& wav, int sampleRate = 0);
+std::vector<std::string> EncoderArguments(const std::string& program, int bitrate,
+                                          const std::string& wav, const std::string& m4a);
+
+// Runs the job on the calling thread, writing conversionProgress. 1 when
+// the target was written; 0 when a step failed (*error, optional, says
+// which), and then no file of the job remains.
+int ConvertFile(const ConversionJob& job, std::string* error = nullptr);
+
+}  // namespace lumo

@@ -1,0 +1,45 @@
+#include "convert/runners.h"
+
+namespace lumo {
+
+bool ConversionRunner::Run(const std::vector<std::string>& argv, std::string* error) {
+  startFailure_.clear();
+  parser_->Reset();
+  bool started = Start(argv);
+  if (started) WaitForExit();
+  Close();
+  parser_->Finish();
+  int status = ExitStatus();
+  if (started && status == 0) return true;
+  if (error) {
+    std::string name = argv.empty() ? std::string("program") : argv[0];
+    if (!started) {
+      *error = startFailure_;
+      while (!error->empty() && error->back() == '\n') error->pop_back();
+    } else if (status < 0) {
+      *error = name + " was ended by a signal";
+    } else {
+      *error = name + " failed with exit status " + std::to_string(status);
+    }
+  }
+  return false;
+}
+
+void ConversionRunner::OnStdout(std::string_view chunk) {
+  if (startFailure_.empty()) startFailure_ = chunk;
+}
+
+FfmpegRunner::FfmpegRunner(std::atomic<float>* progress)
+    : ConversionRunner(std::make_unique<DecodeProgress>(progress), progress) {}
+
+void FfmpegRunner::OnStarted(std::string_view) {
+  progress_->store(0.0f);
+  auto& decode = static_cast<DecodeProgress&>(*parser_);
+  decode.durationMs = 0;
+  decode.timeMs = 0;
+}
+
+FdkaacRunner::FdkaacRunner(std::atomic<float>* progress)
+    : ConversionRunner(std::make_unique<EncodeProgress>(progress), progress) {}
+
+}  // namespace lumo

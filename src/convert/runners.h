@@ -1,0 +1,58 @@
+#pragma once
+// The two external programs of a conversion as child processes that follow
+// their own progress: FfmpegRunner decodes the source into a WAV file,
+// FdkaacRunner encodes the WAV file into an M4A file. Both write the job's
+// progress figure (percent) as their standard error reports it.
+#include <atomic>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/progress_parser.h"
+#include "platform/child_process.h"
+
+namespace lumo {
+
+class ConversionRunner : public ChildProcess {
+ public:
+  // Starts the program, waits for its end and closes it; every line it
+  // printed has been read when this returns. True when it ran and exited
+  // with status 0; otherwise *error (optional) says why.
+  bool Run(const std::vector<std::string>& argv, std::string* error = nullptr);
+
+ protected:
+  ConversionRunner(std::unique_ptr<ProgressParser> parser, std::atomic<float>* progress)
+      : parser_(std::move(parser)), progress_(progress) {}
+  // The only text that arrives on standard output is the start-failure
+  // message (the programs print nothing else there that is read).
+  void OnStdout(std::string_view chunk) override;
+  void OnStderr(std::string_view chunk) override { parser_->Feed(chunk); }
+
+  std::unique_ptr<ProgressParser> parser_;
+  std::atomic<float>* progress_;
+  std::string startFailure_;
+};
+
+class FfmpegRunner final : public ConversionRunner {
+ public:
+  explicit FfmpegRunner(std::atomic<float>* progress);
+  ~FfmpegRunner() override { Close(); }
+  int durationMs() const { return Decode().durationMs; }
+  int timeMs() const { return Decode().timeMs; }
+
+ protected:
+  // progress := 0, durationMs := 0, timeMs := 0.
+  void OnStarted(std::string_view commandLine) override;
+
+ private:
+  const DecodeProgress& Decode() const { return static_cast<const DecodeProgress&>(*parser_); }
+};
+
+class FdkaacRunner final : public ConversionRunner {
+ public:
+  explicit FdkaacRunner(std::atomic<float>* progress);
+  ~FdkaacRunner() override { Close(); }
+};
+
+}  // namespace lumo

@@ -1,0 +1,18 @@
+#pragma once
+// Creating files without ever replacing one that exists: a name of its own
+// for a temporary file, and a rename that refuses to overwrite.
+#include <string>
+
+namespace lumo {
+
+// Creates a new empty file "FOLDER/PREFIX<random>SUFFIX" whose name no
+// file had, and sets *path to it; false when the folder does not take new
+// files.
+bool CreateUniqueFile(const std::string& folder, const std::string& prefix,
+                      const std::string& suffix, std::string* path);
+
+// Renames `from` to `to` when `to` does not exist; false (and nothing
+// renamed) when it does or the rename fails.
+bool RenameNoReplace(const std::string& from, const std::string& to);
+
+}  // namespace lumo

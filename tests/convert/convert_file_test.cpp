@@ -1,0 +1,204 @@
+// Conversions with the real decoder and encoder: every kind of source
+// becomes an HE-AAC v2 stereo M4A file, and nothing of the user's is ever
+// replaced or left behind.
+#include "convert/convert_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "convert/conversion_paths.h"
+#include "convert_support.h"
+#include "engine/song_file.h"
+#include "platform/process_info.h"
+#include "support/test_support.h"
+#include "tags/tag_record.h"
+
+namespace lumo {
+namespace {
+
+using test::FolderNames;
+using test::TempDir;
+
+class ConvertFileTest : public test::NoChildrenLeft {
+ protected:
+  // Copies a shared medium into the test's folder.
+  std::string Copy(const std::string& medium, const std::string& name) {
+    std::filesystem::copy_file(test::TestData(medium), dir / name);
+    return dir / name;
+  }
+  TempDir dir;
+};
+
+std::string FfprobeEntry(const std::string& path, const std::string& entries) {
+  return test::Run({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", entries,
+                    "-of", "default=nw=1:nk=1", path})
+      .out;
+}
+
+double LengthSeconds(const StreamFormat& f) {
+  return f.sampleCount * 1024.0 * (f.sbr ? 2 : 1) / f.sampleRate;
+}
+
+TEST_F(ConvertFileTest, EveryKindOfSourceBecomesHeAacV2Stereo) {
+  struct Source {
+    const char* medium;
+    unsigned sampleRate;  // of the converted song
+  } sources[] = {{"conv-stereo.mp3", 44100}, {"conv-mono.wav", 44100},  {"conv-stereo.flac", 44100},
+                 {"conv-video.avi", 44100},  {"conv-float.wav", 44100}, {"conv-mono24.wav", 48000},
+                 {"conv-8k.wav", 16000}};
+  for (const auto& [medium, sampleRate] : sources) {
+    SCOPED_TRACE(medium);
+    std::string source = Copy(medium, medium);
+    ConversionJob job{source, M4aPathFor(source, ""), 32000};
+    std::string error;
+    ASSERT_EQ(ConvertFile(job, &error), 1) << error;
+    StreamFormat f;
+    ASSERT_EQ(ProbeSong(job.targetPath, &f), 0);
+    EXPECT_EQ(f.sbr, 1);
+    EXPECT_EQ(f.channels, 2);
+    EXPECT_EQ(f.sampleRate, sampleRate);
+    // The encoder's priming and padding (a few 2048-sample frames) come on
+    // top of the 6 s.
+    EXPECT_GE(LengthSeconds(f), 6.0);
+    EXPECT_LE(LengthSeconds(f), 6.0 + 6 * 2048.0 / sampleRate);
+    EXPECT_EQ(FfprobeEntry(job.targetPath, "stream=profile"), "HE-AACv2\n");
+    // The source is there, the target too, and no temporary file.
+    std::vector<std::string> expected{StemOf(source) + ".m4a", medium};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderNames(dir.path()), expected);
+    std::filesystem::remove(source);
+    std::filesystem::remove(job.targetPath);
+  }
+}
+
+TEST_F(ConvertFileTest, AStereo16BitWavGoesStraightToTheEncoder) {
+  // Only the encoder can be found: a WAV file that it takes as it is
+  // converts, anything else fails for want of the decoder.
+  TempDir bin;
+  std::filesystem::create_symlink(FindProgram("fdkaac"), bin / "fdkaac");
+  std::string oldPath = std::getenv("PATH");
+  ::setenv("PATH", bin.path().c_str(), 1);
+  std::string wav = Copy("conv-stereo.wav", "x.wav");
+  std::string mp3 = Copy("conv-stereo.mp3", "y.mp3");
+  std::string error;
+  int wavResult = ConvertFile({wav, dir / "x.m4a", 32000}, &error);
+  std::string wavError = error;
+  int mp3Result = ConvertFile({mp3, dir / "y.m4a", 32000}, &error);
+  ::setenv("PATH", oldPath.c_str(), 1);
+
+  EXPECT_EQ(wavResult, 1) << wavError;
+  EXPECT_EQ(test::ReadFile(wav), test::ReadFile(test::TestData("conv-stereo.wav")));
+  EXPECT_EQ(mp3Result, 0);
+  EXPECT_EQ(error.rfind("Unable to start ffmpeg ", 0), 0u) << error;
+  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"x.m4a", "x.wav", "y.mp3"}));
+}
+
+TEST_F(ConvertFileTest, TheUsersFilesBesideTheSourceStayUntouched) {
+  std::string mp3 = Copy("conv-stereo.mp3", "song.mp3");
+  std::string wav = Copy("conv-mono.wav", "song.wav");
+  std::string m4a = Copy("conv-stereo.flac", "song.m4a");  // whatever the user keeps there
+  std::string target = mp3;
+  ASSERT_EQ(QueueConversion(&target, {}), 1);
+  EXPECT_EQ(target, dir / "song (2).m4a");
+  ConversionJob job;
+  ASSERT_TRUE(TakeConversionJob(&job));
+  std::string error;
+  EXPECT_EQ(ConvertFile(job, &error), 1) << error;
+  FinishConversionJob();
+  EXPECT_EQ(test::ReadFile(wav), test::ReadFile(test::TestData("conv-mono.wav")));
+  EXPECT_EQ(test::ReadFile(m4a), test::ReadFile(test::TestData("conv-stereo.flac")));
+  EXPECT_EQ(FolderNames(dir.path()),
+            (std::vector<std::string>{"song (2).m4a", "song.m4a", "song.mp3", "song.wav"}));
+}
+
+TEST_F(ConvertFileTest, AFailedConversionLeavesNothing) {
+  std::string bad = dir / "bad.mp3";
+  test::WriteFile(bad, "this is not audio");
+  std::string error;
+  EXPECT_EQ(ConvertFile({bad, dir / "bad.m4a", 32000}, &error), 0);
+  EXPECT_NE(error.find("exit status"), std::string::npos) << error;
+  EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"bad.mp3"});
+}
+
+TEST_F(ConvertFileTest, ATargetThatAppearedMeanwhileIsKept) {
+  std::string mp3 = Copy("conv-stereo.mp3", "a.mp3");
+  test::WriteFile(dir / "a.m4a", "made while the job was queued");
+  std::string error;
+  EXPECT_EQ(ConvertFile({mp3, dir / "a.m4a", 32000}, &error), 0);
+  EXPECT_EQ(test::ReadFile(dir / "a.m4a"), "made while the job was queued");
+  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"a.m4a", "a.mp3"}));
+}
+
+TEST_F(ConvertFileTest, TheSourcesTagsArriveInTheM4a) {
+  std::string mp3 = Copy("conv-stereo.mp3", "tagged.mp3");
+  ASSERT_EQ(ConvertFile({mp3, dir / "tagged.m4a", 32000}), 1);
+  struct Tag {
+    const char* name;
+    const char* value;
+  } tags[] = {{"title", "Conversion Tune"}, {"artist", "Lumo Band"}, {"composer", "A. Composer"},
+              {"album", "Test Album"},      {"date", "2021"},        {"genre", "Jazz"},
+              {"comment", "made for tests"}};
+  std::string all = test::Run({"ffprobe", "-v", "error", "-show_entries", "format_tags", "-of",
+                               "default=nw=1", dir / "tagged.m4a"})
+                        .out;
+  for (const Tag& tag : tags) {
+    std::string line = std::string("TAG:") + tag.name + "=" + tag.value + "\n";
+    EXPECT_NE(all.find(line), std::string::npos) << line << all;
+  }
+  // And the player's own tag reader sees them.
+  TagRecord record;
+  ASSERT_EQ(ReadTags(dir / "tagged.m4a", &record), 0);
+  EXPECT_EQ(record.title, "Conversion Tune");
+  EXPECT_EQ(record.artist, "Lumo Band");
+  EXPECT_EQ(record.composer, "A. Composer");
+  EXPECT_EQ(record.comment, "made for tests");
+  EXPECT_EQ(record.year, "2021");
+  EXPECT_EQ(record.album, "Test Album");
+  EXPECT_EQ(record.genre, "Jazz");
+}
+
+TEST_F(ConvertFileTest, TheJobsBitrateIsTheEncodersBitrate) {
+  std::string mp3 = Copy("conv-stereo.mp3", "a.mp3");
+  for (int bitrate : {16000, 64000}) {
+    std::string target = dir / ("a" + std::to_string(bitrate) + ".m4a");
+    ASSERT_EQ(ConvertFile({mp3, target, bitrate}), 1);
+    StreamFormat f;
+    ASSERT_EQ(ProbeSong(target, &f), 0);
+    EXPECT_NEAR(f.averageBitrate, bitrate, bitrate * 0.1) << bitrate;
+  }
+}
+
+TEST_F(ConvertFileTest, ProgressRisesFromZeroThroughFiveToHundred) {
+  std::string mp3 = Copy("conv-stereo.mp3", "a.mp3");
+  conversionProgress = 77.0f;  // what a previous job left
+  std::atomic<bool> done{false};
+  std::thread job([&] {
+    ConvertFile({mp3, dir / "a.m4a", 32000});
+    done = true;
+  });
+  std::vector<float> seen{conversionProgress.load()};
+  while (!done) {
+    float now = conversionProgress.load();
+    if (now != seen.back()) seen.push_back(now);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  job.join();
+  if (conversionProgress.load() != seen.back()) seen.push_back(conversionProgress.load());
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_EQ(seen[1], 0.0f);  // the decoder started
+  EXPECT_NE(std::find(seen.begin(), seen.end(), 5.0f), seen.end());
+  EXPECT_EQ(seen.back(), 100.0f);
+  for (size_t i = 2; i < seen.size(); ++i) EXPECT_GE(seen[i], seen[i - 1]) << i;
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](float p) { return p > 5 && p < 100; }));
+}
+
+}  // namespace
+}  // namespace lumo

@@ -1,0 +1,90 @@
+// Files added from outside: queued with the settings of their moment and
+// listed at once under the name of the M4A file they become.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "convert/conversion_queue.h"
+#include "convert/conversion_worker.h"
+#include "convert_support.h"
+#include "engine/song_file.h"
+#include "platform/code_page.h"
+#include "playlist/conversion_target.h"
+#include "playlist/playlist.h"
+#include "settings/settings.h"
+#include "support/test_support.h"
+
+namespace lumo {
+namespace {
+
+using test::TempDir;
+
+class IncomingFileTest : public test::NoChildrenLeft {
+ protected:
+  void SetUp() override {
+    ResetSettingsFields();
+    thePlaylist.Clear();
+  }
+  void TearDown() override {
+    StopConversionWorker();
+    ClearConversionQueue();
+    thePlaylist.Clear();
+    ResetSettingsFields();
+    NoChildrenLeft::TearDown();
+  }
+  static void Add(const std::string& path) { AddIncomingFile(Utf8ToUtf16(path)); }
+  TempDir dir;
+};
+
+TEST_F(IncomingFileTest, AFileIsQueuedWithTheBitrateOfItsMomentAndListedAsItsM4a) {
+  bitrateIndex = 1;
+  Add(dir / "Tune.mp3");
+  bitrateIndex = 4;  // changing the bitrate later changes nothing queued
+  Add(dir / "Song.M4A");
+  ASSERT_EQ(thePlaylist.Count(), 2);
+  EXPECT_EQ(thePlaylist.EntryAt(0)->path, dir / "Tune.m4a");
+  EXPECT_EQ(thePlaylist.EntryAt(0)->title, "Tune");
+  EXPECT_EQ(thePlaylist.EntryAt(1)->path, dir / "Song.M4A");  // played as it is
+  auto jobs = QueuedConversions();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].sourcePath, dir / "Tune.mp3");
+  EXPECT_EQ(jobs[0].targetPath, dir / "Tune.m4a");
+  EXPECT_EQ(jobs[0].bitrate, 24000);
+}
+
+TEST_F(IncomingFileTest, TheChosenOutputFolderReceivesTheFile) {
+  TempDir out;
+  outputMethod = 1;
+  outputPath = out.path();
+  Add(dir / "a.flac");
+  outputPath = kUserDefinedLabel;  // no folder chosen yet: beside the source
+  Add(dir / "b.flac");
+  outputMethod = 0;
+  outputPath = out.path();  // chosen, but "beside the source" is on
+  Add(dir / "c.flac");
+  ASSERT_EQ(thePlaylist.Count(), 3);
+  EXPECT_EQ(thePlaylist.EntryAt(0)->path, out / "a.m4a");
+  EXPECT_EQ(thePlaylist.EntryAt(1)->path, dir / "b.m4a");
+  EXPECT_EQ(thePlaylist.EntryAt(2)->path, dir / "c.m4a");
+}
+
+TEST_F(IncomingFileTest, TheListedSongBecomesPlayableAtTheBitrateOfItsMoment) {
+  std::filesystem::copy_file(test::TestData("conv-stereo.mp3"), dir / "Tune.mp3");
+  bitrateIndex = 0;  // 16000
+  Add(dir / "Tune.mp3");
+  bitrateIndex = 4;  // 64000, after queueing
+  const PlaylistEntry* entry = thePlaylist.EntryAt(0);
+  ASSERT_NE(entry, nullptr);
+  std::string listed = entry->path;
+  EXPECT_FALSE(test::FileExists(listed));
+  ASSERT_TRUE(StartConversionWorker());
+  ASSERT_TRUE(test::Eventually([&] { return thePlaylist.IsConverting(listed); }));
+  ASSERT_TRUE(test::Eventually([&] { return !thePlaylist.IsConverting(listed); }));
+  StreamFormat f;
+  ASSERT_EQ(ProbeSong(listed, &f), 0);
+  EXPECT_NEAR(f.averageBitrate, 16000, 1600);
+}
+
+}  // namespace
+}  // namespace lumo
