@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the engine's tests and lumo-tool with ThreadSanitizer and with
+# Builds the engine's and the converter's tests and lumo-tool with ThreadSanitizer and with
 # AddressSanitizer (+UndefinedBehaviorSanitizer) and runs them.
 #   scripts/sanitize.sh            both
 #   scripts/sanitize.sh thread     only ThreadSanitizer (build-tsan/)
@@ -18,12 +18,14 @@ for kind in "${kinds[@]}"; do
   echo "== $sanitize: building into $dir"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_SANITIZE="$sanitize" \
     -DLUMO_BENCH=OFF >/dev/null
-  cmake --build "$dir" -j "$(nproc)" --target test_engine lumo-tool
+  cmake --build "$dir" -j "$(nproc)" --target test_engine test_convert lumo-tool
   bash tests/data/make-media.sh "$dir/testdata" >/dev/null
-  echo "== $sanitize: running test_engine"
   export LUMO_TESTDATA=$PWD/$dir/testdata LUMO_TOOL=$PWD/$dir/tools/lumo-tool/lumo-tool LUMO_SOURCE=$PWD
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ASAN_OPTIONS="detect_leaks=1"
   export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
-  if ! "$dir/tests/engine/test_engine"; then status=1; fi
+  for suite in engine convert; do
+    echo "== $sanitize: running test_$suite"
+    if ! "$dir/tests/$suite/test_$suite"; then status=1; fi
+  done
 done
 exit $status
