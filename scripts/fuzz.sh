@@ -22,8 +22,9 @@ for target in build-fuzz/tests/fuzz/fuzz_*; do
   rm -rf "$seeddir"; mkdir -p "$seeddir"
   for s in "${seeds[@]}"; do [ -e "$s" ] && cp -r "$s" "$seeddir/" 2>/dev/null || true; done
   echo "fuzz: $name for ${seconds}s"
-  if ! ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$seconds" -max_len=65536 \
-      -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "$seeddir" >build-fuzz/$name.log 2>&1; then
+  # A fixed seed makes a run repeat the same inputs; a longer run goes past them.
+  if ! ASAN_OPTIONS=detect_leaks=1 "$target" -seed=1 -max_total_time="$seconds" -max_len=65536 \
+      -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix=build-fuzz/ "$corpus" "$seeddir" >build-fuzz/$name.log 2>&1; then
     echo "fuzz: $name FAILED"; tail -40 build-fuzz/$name.log; status=1
   fi
 done

@@ -60,10 +60,16 @@ void ProgressParser::Finish() {
 void ProgressParser::Reset() { tail_.clear(); }
 
 void DecodeProgress::Parse(std::string_view text, bool whole) {
+  // A piece whose figures are not all complete yet is read again, whole,
+  // when the rest arrives; reading half of it now could set a progress
+  // that the whole piece would not.
+  int duration = durationMs, time = timeMs;
   size_t p = text.find("Duration:");
-  if (p != std::string_view::npos) ReadClock(text, p + 10, whole, &durationMs);
+  if (p != std::string_view::npos && !ReadClock(text, p + 10, whole, &duration)) return;
   size_t q = text.find("time=");
-  if (q != std::string_view::npos) ReadClock(text, q + 5, whole, &timeMs);
+  if (q != std::string_view::npos && !ReadClock(text, q + 5, whole, &time)) return;
+  durationMs = duration;
+  timeMs = time;
   if (durationMs != 0) Set(static_cast<float>(timeMs * 5.0 / durationMs));
 }
 

@@ -72,6 +72,11 @@ TEST(DecodeProgress, LinesSplitAcrossReads) {
        {"  Dura", "tion: 00:03:20.00, st\ntime=00:03:20.00 x\r"},
        {-1.0f, 5.0f}},
       {"update ends with its line end", {duration + "time=00:00:20.00", "\r"}, {0.0f, 0.5f}},
+      // A line whose time is complete but whose second Duration is not yet
+      // sets nothing until the whole line is there.
+      {"two figures, the second one cut",
+       {duration + "time=00:01:40.00 Duration:", " 00:05:00.00 x\r"},
+       {0.0f, 5.0f / 3}},
       {"one byte at a time is the same",
        {" ", "Duration: 00:00:10.00,\n", "time=00:00:0", "5", ".", "0", "0", "\r"},
        {-1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2.5f}},
