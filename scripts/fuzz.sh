@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for
 # SECONDS (default 20) over its seed corpus. A crash fails the run.
+# FUZZ_ONLY=fuzz_NAME runs one target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
@@ -10,7 +11,7 @@ cmake --build build-fuzz -j "$(nproc)"
 # Seeds: the shared test media plus each target's own seeds folder.
 bash tests/data/make-media.sh build/testdata >/dev/null
 status=0
-for target in build-fuzz/tests/fuzz/fuzz_*; do
+for target in build-fuzz/tests/fuzz/${FUZZ_ONLY:-fuzz_*}; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
   corpus=build-fuzz/corpus/$name

@@ -68,7 +68,8 @@ void DecodeProgress::Parse(std::string_view text, bool whole) {
   if (p != std::string_view::npos && !ReadClock(text, p + 10, whole, &duration)) return;
   size_t q = text.find("time=");
   if (q != std::string_view::npos && !ReadClock(text, q + 5, whole, &time)) return;
-  durationMs = duration;
+  // "Duration: N/A" (or a zero) says nothing: the length known stays.
+  if (duration != 0) durationMs = duration;
   timeMs = time;
   if (durationMs != 0) Set(static_cast<float>(timeMs * 5.0 / durationMs));
 }

@@ -89,6 +89,10 @@ TEST(DecodeProgress, LinesSplitAcrossReads) {
 TEST(DecodeProgress, NoDurationNoProgress) {
   EXPECT_EQ(FeedAll<DecodeProgress>({"  Duration: N/A, bitrate: N/A\n", "time=00:00:05.00 x\r"}),
             (std::vector<float>{-1.0f, -1.0f}));
+  // A later "N/A" (a second input without a length) keeps the length known.
+  EXPECT_EQ(FeedAll<DecodeProgress>({"  Duration: 00:00:10.00,\n", "  Duration: N/A,\n",
+                                     "time=00:00:05.00 x\r"}),
+            (std::vector<float>{0.0f, 0.0f, 2.5f}));
 }
 
 TEST(EncodeProgress, TheEncoderExampleAndSplits) {
