@@ -18,9 +18,6 @@ bool WavFile::Open(const std::string& path, unsigned channels, unsigned sampleRa
   Finish();
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) return false;
-  // Exports write tens of megabytes in chunks of half a second: a large
-  // stream buffer keeps the system calls few.
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
   riffSize_ = 0;
   dataSize_ = 0;
   std::fwrite("RIFF", 1, 4, file_);
