@@ -35,20 +35,11 @@ std::string ScratchSong() {
 
 void BareDecode(benchmark::State& state) {
   for (auto _ : state) {
-    lumo::SongFile song;
-    lumo::AacDecoder decoder;
     lumo::StreamFormat f;
-    if (song.Open(SongPath()) != 0 || song.SelectTrack(decoder, &f) != 0) {
+    uint64_t bytes = 0;
+    if (lumo::DecodeSong(SongPath(), &f, [&bytes](const int16_t*, uint32_t n) { bytes += n; }) != 0) {
       state.SkipWithError("song does not open");
       return;
-    }
-    std::vector<uint8_t> unit(f.maxSampleSize);
-    std::vector<int16_t> pcm(lumo::AacDecoder::kOutputSamples);
-    uint64_t bytes = 0;
-    for (uint32_t n = 1; n < f.sampleCount; ++n) {
-      uint32_t size = song.reader()->ReadSample(f.track, n, unit.data(), f.maxSampleSize);
-      decoder.Fill(unit.data(), size);
-      bytes += decoder.Decode(pcm.data());
     }
     benchmark::DoNotOptimize(bytes);
   }

@@ -37,18 +37,10 @@ int SongFile::Open(const std::string& path) {
 
 int SongFile::SelectTrack(AacDecoder& decoder, StreamFormat* format) {
   if (!reader_) return -1;
-  // The first track that carries a decoder configuration is the song. The
-  // decoder is configured with that track's own configuration, so a file
-  // whose first track is video still plays its audio.
+  // The decoder is configured with the audio track's own configuration,
+  // so a file whose first track is video still plays its audio.
   std::vector<uint8_t> config;
-  int track = -1;
-  for (int i = 0; i < reader_->TrackCount(); ++i) {
-    reader_->DecoderConfig(i, &config);
-    if (!config.empty()) {
-      track = i;
-      break;
-    }
-  }
+  int track = AudioTrack(&config);
   if (track < 0) return -1;
   if (decoder.Open(config.data(), static_cast<uint32_t>(config.size())) != 0) return -1;
 
@@ -70,6 +62,19 @@ int SongFile::SelectTrack(AacDecoder& decoder, StreamFormat* format) {
   return 0;
 }
 
+int SongFile::AudioTrack(std::vector<uint8_t>* config) const {
+  if (!reader_) return -1;
+  std::vector<uint8_t> copy;
+  for (int i = 0; i < reader_->TrackCount(); ++i) {
+    reader_->DecoderConfig(i, &copy);
+    if (!copy.empty()) {
+      if (config) *config = std::move(copy);
+      return i;
+    }
+  }
+  return -1;
+}
+
 void SongFile::Close() {
   reader_.reset();
   file_.Close();
@@ -80,6 +85,23 @@ int ProbeSong(const std::string& path, StreamFormat* format) {
   AacDecoder decoder;
   if (song.Open(path) != 0) return -1;
   return song.SelectTrack(decoder, format);
+}
+
+int DecodeSong(const std::string& path, StreamFormat* format,
+               const std::function<void(const int16_t* pcm, uint32_t bytes)>& frame) {
+  SongFile song;
+  AacDecoder decoder;
+  StreamFormat f;
+  if (song.Open(path) != 0 || song.SelectTrack(decoder, &f) != 0) return -1;
+  *format = f;
+  std::vector<uint8_t> unit(f.maxSampleSize);
+  std::vector<int16_t> pcm(AacDecoder::kOutputSamples);
+  for (uint32_t n = 1; n < f.sampleCount; ++n) {
+    uint32_t size = song.reader()->ReadSample(f.track, n, unit.data(), f.maxSampleSize);
+    if (decoder.Fill(unit.data(), size) != 0) continue;
+    frame(pcm.data(), decoder.Decode(pcm.data()));
+  }
+  return 0;
 }
 
 }  // namespace lumo

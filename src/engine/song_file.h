@@ -3,8 +3,10 @@
 // choice of the audio track with its output format. Shared by playback,
 // export and the probe.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/aac_decoder.h"
 #include "engine/mp4_audio_reader.h"
@@ -42,6 +44,9 @@ class SongFile {
   void Close();
 
   Mp4AudioReader* reader() { return reader_.get(); }
+  // The song's audio track: the first one that carries a decoder
+  // configuration (copied into `config` when given); -1 when none does.
+  int AudioTrack(std::vector<uint8_t>* config = nullptr) const;
 
  private:
   InputFile file_;
@@ -51,5 +56,12 @@ class SongFile {
 
 // Reads a song's stream format without playing it; 0 or -1 (format untouched).
 int ProbeSong(const std::string& path, StreamFormat* format);
+
+// Decodes the whole song with no effects: every access unit after unit 0
+// (which went to learning the format), handing each frame's PCM to
+// `frame`; a unit the decoder refuses is skipped. -1 when the song does
+// not open, else 0; `format` is filled in before the first frame.
+int DecodeSong(const std::string& path, StreamFormat* format,
+               const std::function<void(const int16_t* pcm, uint32_t bytes)>& frame);
 
 }  // namespace lumo

@@ -58,24 +58,19 @@ class DecoderTest : public ::testing::TestWithParam<FormatCase> {};
 TEST_P(DecoderTest, ReportsTheFormatAndDecodesLikeFfmpeg) {
   const FormatCase& c = GetParam();
   std::string path = TestData(c.file);
-  SongFile song;
-  AacDecoder decoder;
   StreamFormat f;
-  ASSERT_EQ(song.Open(path), 0);
-  ASSERT_EQ(song.SelectTrack(decoder, &f), 0);
+  std::vector<int16_t> all;
+  uint32_t frames = 0;
+  ASSERT_EQ(DecodeSong(path, &f, [&](const int16_t* pcm, uint32_t bytes) {
+              EXPECT_EQ(bytes, c.frameBytes) << "frame " << frames;
+              ++frames;
+              all.insert(all.end(), pcm, pcm + bytes / 2);
+            }),
+            0);
   EXPECT_EQ(f.sbr, c.sbr);
   EXPECT_EQ(f.sampleRate, c.sampleRate);
   EXPECT_EQ(f.channels, c.channels);
-
-  std::vector<uint8_t> unit(f.maxSampleSize);
-  std::vector<int16_t> pcm(AacDecoder::kOutputSamples), all;
-  for (uint32_t n = 1; n < f.sampleCount; ++n) {
-    uint32_t size = song.reader()->ReadSample(f.track, n, unit.data(), f.maxSampleSize);
-    ASSERT_EQ(decoder.Fill(unit.data(), size), 0) << n;
-    uint32_t bytes = decoder.Decode(pcm.data());
-    ASSERT_EQ(bytes, c.frameBytes) << n;
-    all.insert(all.end(), pcm.begin(), pcm.begin() + bytes / 2);
-  }
+  EXPECT_EQ(frames, f.sampleCount - 1);  // no unit refused by the decoder
   auto reference = test::FfmpegDecode(path);
   ASSERT_FALSE(reference.empty());
   int shift = 0;

@@ -10,20 +10,12 @@
 namespace lumo::test {
 
 std::vector<uint8_t> ReferencePcm(const std::string& path) {
-  SongFile song;
-  AacDecoder decoder;
-  StreamFormat f;
   std::vector<uint8_t> pcm;
-  if (song.Open(path) != 0 || song.SelectTrack(decoder, &f) != 0) return pcm;
-  std::vector<uint8_t> unit(f.maxSampleSize);
-  std::vector<int16_t> frame(AacDecoder::kOutputSamples);
-  for (uint32_t n = 1; n < f.sampleCount; ++n) {
-    uint32_t size = song.reader()->ReadSample(f.track, n, unit.data(), f.maxSampleSize);
-    decoder.Fill(unit.data(), size);
-    uint32_t bytes = decoder.Decode(frame.data());
-    auto* p = reinterpret_cast<const uint8_t*>(frame.data());
+  StreamFormat f;
+  DecodeSong(path, &f, [&pcm](const int16_t* frame, uint32_t bytes) {
+    auto* p = reinterpret_cast<const uint8_t*>(frame);
     pcm.insert(pcm.end(), p, p + bytes);
-  }
+  });
   return pcm;
 }
 

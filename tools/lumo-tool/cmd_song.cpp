@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "command.h"
-#include "engine/aac_decoder.h"
 #include "engine/song_file.h"
 #include "engine/wav_file.h"
 
@@ -28,16 +27,7 @@ int RunSamples(const Args& args) {
   SongFile song;
   if (song.Open(args[0]) != 0) return Fail(args[0] + ": cannot open");
   Mp4AudioReader* reader = song.reader();
-  int track = -1;
-  if (args.size() == 2) {
-    track = std::atoi(args[1].c_str());
-  } else {
-    std::vector<uint8_t> config;
-    for (int i = 0; i < reader->TrackCount() && track < 0; ++i) {
-      reader->DecoderConfig(i, &config);
-      if (!config.empty()) track = i;
-    }
-  }
+  int track = args.size() == 2 ? std::atoi(args[1].c_str()) : song.AudioTrack();
   if (track < 0 || track >= reader->TrackCount()) return Fail(args[0] + ": no such audio track");
   uint32_t count = reader->SampleCount(track);
   for (uint32_t n = 0; n < count; ++n) {
@@ -49,22 +39,17 @@ int RunSamples(const Args& args) {
 
 int RunDecode(const Args& args) {
   if (args.size() != 2) return Usage("decode");
-  SongFile song;
-  AacDecoder decoder;
   StreamFormat f;
-  if (song.Open(args[0]) != 0 || song.SelectTrack(decoder, &f) != 0) {
-    return Fail(args[0] + ": not a playable M4A song");
-  }
   WavFile wav;
-  if (!wav.Open(args[1], f.channels, f.sampleRate)) return Fail(args[1] + ": cannot create");
-  std::vector<uint8_t> unit(f.maxSampleSize);
-  std::vector<int16_t> pcm(AacDecoder::kOutputSamples);
-  // Access unit 0 went to learning the format; playback starts at unit 1.
-  for (uint32_t n = 1; n < f.sampleCount; ++n) {
-    uint32_t size = song.reader()->ReadSample(f.track, n, unit.data(), f.maxSampleSize);
-    if (decoder.Fill(unit.data(), size) != 0) continue;
-    wav.Append(pcm.data(), decoder.Decode(pcm.data()));
-  }
+  bool created = true;
+  int opened = DecodeSong(args[0], &f, [&](const int16_t* pcm, uint32_t bytes) {
+    // The file is made once the format is known, with the first frame.
+    if (!wav.IsOpen() && created) created = wav.Open(args[1], f.channels, f.sampleRate);
+    wav.Append(pcm, bytes);
+  });
+  if (opened != 0) return Fail(args[0] + ": not a playable M4A song");
+  if (!wav.IsOpen() && created) created = wav.Open(args[1], f.channels, f.sampleRate);  // no frames
+  if (!created) return Fail(args[1] + ": cannot create");
   wav.Finish();
   std::fprintf(stderr, "decoded %u access units: %u Hz, %u channels%s\n", f.sampleCount - 1,
                f.sampleRate, f.channels, f.sbr ? ", SBR" : "");
