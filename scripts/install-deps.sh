@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev llvm
-  qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev libxcb1-dev libx11-dev
+  qt6-base-dev qt6-base-dev-tools libqt6test6 libqt6dbus6 qt6-qpa-plugins libgl-dev libxcb1-dev libx11-dev
   libsdl2-dev
   libfdk-aac-dev fdkaac ffmpeg
   libsoundtouch-dev
@@ -17,7 +17,8 @@ PACKAGES=(
   fonts-wqy-zenhei fonts-arphic-uming fonts-dejavu-core
   libc-bin locales
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  sox espeak-ng xvfb xdotool x11-xserver-utils
+  sox espeak-ng xvfb xdotool x11-xserver-utils x11-utils x11-apps imagemagick
+  dbus dbus-bin playerctl desktop-file-utils appstream openssl dpkg-dev file
   python3 python3-mutagen atomicparsley
   opencc libopencc-dev unicode-data
   mpv time
