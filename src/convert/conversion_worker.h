@@ -17,7 +17,7 @@ namespace lumo {
 // and runs on the worker thread.
 struct ConversionHooks {
   // Before a job writes its target: playback of that path must stop, so
-  // the file being written is not held open (StopPlaybackOf).
+  // the file being written is not held open.
   std::function<void(const std::string& target)> releaseTarget;
   // When a job starts and when it ends: the playlist display is redrawn.
   std::function<void()> listChanged;

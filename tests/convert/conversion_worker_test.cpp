@@ -14,7 +14,6 @@
 
 #include "convert_support.h"
 #include "engine/song_file.h"
-#include "playlist/conversion_target.h"
 #include "support/test_support.h"
 
 namespace lumo {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "engine/effect_values.h"
 #include "platform/code_page.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_store.h"
+#include "shell/wiring/wiring.h"
 #include "support/test_support.h"
 
 namespace lumo {
@@ -19,6 +21,7 @@ class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSettingsFields();
+    equalizerOn = 0;
     theIni = IniFile();
     thePlaylist.Clear();
     currentSongNo = 1;
@@ -28,7 +31,7 @@ class SettingsTest : public ::testing::Test {
   // Writes a settings file and loads it the way start-up does.
   void StartWith(const std::string& text) {
     WriteFile(iniPath, text);
-    ASSERT_TRUE(LoadSettings());
+    ASSERT_TRUE(LoadPlayerSettings());
     LoadPlaylist();
   }
   std::string Song(const std::string& name) {
@@ -79,7 +82,8 @@ TEST_F(SettingsTest, LoadsEachFieldWithItsRules) {
   EXPECT_EQ(alwaysOnTop, 1);
   EXPECT_EQ(outputMethod, 1);
   EXPECT_EQ(outputPath, "/music/out");
-  EXPECT_EQ(equalizerOn.load(), 1);
+  EXPECT_EQ(equalizerSetting, 1);
+  EXPECT_EQ(equalizerOn.load(), 1);  // start-up hands it to the engine
   EXPECT_EQ(bitrateIndex, 4);
   EXPECT_EQ(theIni.modified, 0);
 }
