@@ -99,8 +99,10 @@ std::string IniFile::Text() const {
 
 int IniFile::Save(const std::string& path) {
   if (modified == 0) return 1;
+  // A failed write keeps the store modified, so a later save tries again.
+  if (!ReplaceFileContents(path, Text())) return 0;
   modified = 0;
-  return ReplaceFileContents(path, Text()) ? 1 : 0;
+  return 1;
 }
 
 bool IniFile::GetString(const std::string& section, const std::string& key,
