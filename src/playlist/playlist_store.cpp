@@ -68,13 +68,23 @@ void LoadPlaylist() {
 }
 
 void StorePlaylist() {
-  theIni.SetInt(kMainSection, "TotalSongNo", thePlaylist.Count());
-  theIni.SetInt(kMainSection, "CurrentSongNo", currentSongNo);
   theIni.ClearSection(kListSection);
+  // An entry whose path holds a line break cannot be stored; the others
+  // are numbered without a gap, and the current song number follows them.
+  int stored = 0;
+  int songNo = currentSongNo;
   for (int i = 0; i < thePlaylist.Count(); ++i) {
     const PlaylistEntry* entry = thePlaylist.EntryAt(i);
-    theIni.SetString(kListSection, EntryKey(i), StoredEntryValue(entry->path, entry->lyricFile));
+    if (!FitsOnALine(entry->path)) {
+      if (i < currentSongNo - 1) --songNo;
+      continue;
+    }
+    // A lyric file name with a line break is dropped; the song stays.
+    const std::string& lyric = FitsOnALine(entry->lyricFile) ? entry->lyricFile : std::string();
+    theIni.SetString(kListSection, EntryKey(stored++), StoredEntryValue(entry->path, lyric));
   }
+  theIni.SetInt(kMainSection, "TotalSongNo", stored);
+  theIni.SetInt(kMainSection, "CurrentSongNo", songNo);
   theIni.modified = 1;
 }
 

@@ -13,6 +13,9 @@ namespace lumo {
 // limits currentSongNo to the count.
 void LoadPlaylist();
 // Writes thePlaylist and currentSongNo into theIni (marking it modified).
+// The file is line-based: an entry whose path holds a line break is left
+// out (the others numbered without a gap, "CurrentSongNo" still naming the
+// same song), and a lyric file name with one is dropped.
 void StorePlaylist();
 // Exit: stores the volume and the playlist, makes an existing settings
 // file writable, and saves theIni to iniPath. Callers skip it in a run

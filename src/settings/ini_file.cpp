@@ -115,6 +115,10 @@ bool IniFile::GetString(const std::string& section, const std::string& key,
   return true;
 }
 
+bool FitsOnALine(std::string_view text) {
+  return text.find_first_of("\r\n") == std::string_view::npos;
+}
+
 int ParseIntLikeAtoi(std::string_view text) {
   size_t i = 0;
   auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };

@@ -59,6 +59,10 @@ class IniFile {
   int modified = 0;
 };
 
+// True when the text holds no line break: only such a text can be a
+// section name, key or value in the line-based file.
+bool FitsOnALine(std::string_view text);
+
 // Parses a decimal integer the way the C library's atoi does, saturating
 // instead of overflowing.
 int ParseIntLikeAtoi(std::string_view text);

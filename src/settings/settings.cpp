@@ -82,7 +82,13 @@ void StoreEqualizer() { StoreInt("Equalizer", equalizerSetting); }
 void StoreBitrate(int bitsPerSecond) { StoreInt("Bitrate", bitsPerSecond); }
 
 void StoreOutputPath() {
-  theIni.SetString(kMainSection, "OutputPath", outputPath);
+  // The file is line-based: a folder whose name holds a line break cannot
+  // be stored, and is left out (the next start shows the label again).
+  if (FitsOnALine(outputPath)) {
+    theIni.SetString(kMainSection, "OutputPath", outputPath);
+  } else {
+    theIni.sections[kMainSection].erase("OutputPath");
+  }
   theIni.modified = 1;
 }
 

@@ -76,7 +76,7 @@ void StorePlayMode();
 void StoreVolume();
 void StoreAlwaysOnTop();
 void StoreOutputMethod();
-void StoreOutputPath();
+void StoreOutputPath();  // a path with a line break is left out
 void StoreEqualizer();
 // Stores `bitsPerSecond`; callers pass BitrateTable[bitrateIndex].
 void StoreBitrate(int bitsPerSecond);

@@ -31,6 +31,7 @@ class SettingsTest : public ::testing::Test {
   // Writes a settings file and loads it the way start-up does.
   void StartWith(const std::string& text) {
     WriteFile(iniPath, text);
+    thePlaylist.Clear();
     ASSERT_TRUE(LoadPlayerSettings());
     LoadPlaylist();
   }
@@ -184,6 +185,64 @@ TEST_F(SettingsTest, PipesInsideFileNamesSurviveTheRoundTrip) {
   EXPECT_EQ(thePlaylist.EntryAt(0)->lyricFile, "");
   EXPECT_EQ(thePlaylist.EntryAt(1)->path, odder);
   EXPECT_EQ(thePlaylist.EntryAt(1)->lyricFile, "c|d.lrc");
+}
+
+// The file is line-based: a path with a line break is left out when
+// storing; the other entries keep their order, the numbering has no gap,
+// and "CurrentSongNo" still names the same song (or the next stored one).
+TEST_F(SettingsTest, PathsWithLineBreaksAreLeftOut) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> entries;  // file name, lyric file
+    int current;
+    std::vector<std::string> loaded;  // "name|lyric" after the next start
+    int loadedCurrent;
+  } cases[] = {
+      {{{"a.m4a", ""}, {"b\nb.m4a", "b.lrc"}, {"c.m4a", "c.lrc"}}, 3, {"a.m4a|", "c.m4a|c.lrc"}, 2},
+      {{{"a.m4a", ""}, {"b\nb.m4a", ""}, {"c.m4a", ""}}, 2, {"a.m4a|", "c.m4a|"}, 2},
+      {{{"a\r.m4a", ""}, {"b.m4a", ""}}, 2, {"b.m4a|"}, 1},
+      {{{"a.m4a", ""}, {"b.m4a", ""}, {"c\r\n.m4a", ""}}, 1, {"a.m4a|", "b.m4a|"}, 1},
+      {{{"a.m4a", "a\nb.lrc"}}, 1, {"a.m4a|"}, 1},  // the lyric name alone is dropped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries.front().first + " current " + std::to_string(c.current));
+    TempDir dir;
+    thePlaylist.Clear();
+    theIni = IniFile();
+    for (const auto& [name, lyric] : c.entries) {
+      WriteFile(dir / name, "song");
+      thePlaylist.AddEntry(dir / name, name, lyric);
+    }
+    currentSongNo = c.current;
+    SaveSettings();
+    std::string text = ReadFile(iniPath);
+    thePlaylist.Clear();
+    theIni = IniFile();
+    StartWith(text);
+    std::vector<std::string> loaded;
+    for (int i = 0; i < thePlaylist.Count(); ++i) {
+      const PlaylistEntry* e = thePlaylist.EntryAt(i);
+      loaded.push_back(e->path.substr(dir.path().size() + 1) + "|" + e->lyricFile);
+    }
+    EXPECT_EQ(loaded, c.loaded);
+    EXPECT_EQ(currentSongNo, c.loadedCurrent);
+    EXPECT_EQ(theIni.GetInt("Main", "TotalSongNo", -1), static_cast<int>(c.loaded.size()));
+    EXPECT_EQ(theIni.sections["List"].size(), c.loaded.size());
+  }
+}
+
+TEST_F(SettingsTest, AnOutputFolderWithALineBreakIsLeftOut) {
+  StartWith("[Main]\r\nOutputPath=/music/out\r\nOutputMethod=1\r\nVolume=30\r\n");
+  outputPath = dir_ / "new\nfolder";
+  StoreOutputPath();
+  SaveSettings();
+  StartWith(ReadFile(iniPath));
+  EXPECT_EQ(outputPath, kUserDefinedLabel);  // as if no folder was ever chosen
+  EXPECT_EQ(outputMethod, 1);
+  EXPECT_EQ(volume, 30);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : theIni.sections["Main"]) keys.push_back(key);
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"CurrentSongNo", "OutputMethod", "TotalSongNo", "Volume"}));
 }
 
 TEST_F(SettingsTest, ReadOnlySettingsFileIsReplaced) {
