@@ -9,8 +9,9 @@
 
 namespace lumo {
 
-// Adds every stored entry whose file or folder exists to thePlaylist and
-// limits currentSongNo to the count.
+// Adds every stored entry numbered below "TotalSongNo" whose file or folder
+// exists to thePlaylist, in number order, and limits currentSongNo to the
+// count. Only the keys present are visited: a huge count costs nothing.
 void LoadPlaylist();
 // Writes thePlaylist and currentSongNo into theIni (marking it modified).
 // The file is line-based: an entry whose path holds a line break is left

@@ -245,6 +245,23 @@ TEST_F(SettingsTest, AnOutputFolderWithALineBreakIsLeftOut) {
             (std::vector<std::string>{"CurrentSongNo", "OutputMethod", "TotalSongNo", "Volume"}));
 }
 
+// Loading visits the "File" keys that exist, in number order, whatever
+// "TotalSongNo" claims; only keys below it and spelled as they are
+// written count.
+TEST_F(SettingsTest, AHugeSongCountLoadsTheEntriesThatExist) {
+  std::string a = Song("a.m4a"), b = Song("b.m4a"), c = Song("c.m4a"), d = Song("d.m4a");
+  StartWith("[Main]\r\nTotalSongNo=2000000000\r\nCurrentSongNo=9\r\n[List]\r\nFile10000=" + c +
+            "\r\nFile0001=" + b + "\r\nFile1=" + d + "\r\nFile0000=" + a + "\r\nFile-001=" + d +
+            "\r\nFile2147483648=" + d + "\r\n");
+  ASSERT_EQ(thePlaylist.Count(), 3);
+  EXPECT_EQ(*thePlaylist.PathOf(1), a);
+  EXPECT_EQ(*thePlaylist.PathOf(2), b);
+  EXPECT_EQ(*thePlaylist.PathOf(3), c);
+  EXPECT_EQ(currentSongNo, 3);
+  StartWith("[Main]\r\nTotalSongNo=-5\r\n[List]\r\nFile0000=" + a + "\r\n");
+  EXPECT_EQ(thePlaylist.Count(), 0);
+}
+
 TEST_F(SettingsTest, ReadOnlySettingsFileIsReplaced) {
   StartWith("[Main]\r\nVolume=10\r\n");
   ASSERT_EQ(chmod(iniPath.c_str(), 0444), 0);
