@@ -27,16 +27,28 @@ std::vector<int16_t> Decoded(const std::string& path, uint32_t* units = nullptr)
   return all;
 }
 
-class FragmentedFileTest : public ::testing::TestWithParam<const char*> {};
+struct Fragmenting {
+  const char* movflags;
+  bool indexHoldsSamples;  // the moov's own tables hold the first fragment
+};
+
+class FragmentedFileTest : public ::testing::TestWithParam<Fragmenting> {};
 
 TEST_P(FragmentedFileTest, PlaysLikeThePlainFile) {
   test::TempDir dir;
   std::string source = TestData("he2-stereo.m4a");
   std::string path = dir / "fragmented.m4a";
-  auto made = test::Run(
-      {"ffmpeg", "-v", "error", "-i", source, "-c", "copy", "-movflags", GetParam(), path});
+  // Audio-only fragments are cut by duration (every unit is a key frame).
+  auto made = test::Run({"ffmpeg", "-v", "error", "-i", source, "-c", "copy", "-movflags",
+                         GetParam().movflags, "-frag_duration", "1000000", path});
   ASSERT_EQ(made.status, 0) << made.err;
   ASSERT_NE(test::ReadFile(path).find("moof"), std::string::npos);
+  {
+    SongFile song;
+    ASSERT_EQ(song.Open(path), 0);
+    EXPECT_EQ(song.reader()->Track(song.AudioTrack())->tableSamples > 0,
+              GetParam().indexHoldsSamples);
+  }
   std::string difference;
   EXPECT_EQ(test::TableDifferences(path, &difference), 0) << difference;
   uint32_t units = 0, sourceUnits = 0;
@@ -47,17 +59,19 @@ TEST_P(FragmentedFileTest, PlaysLikeThePlainFile) {
   EXPECT_TRUE(pcm == reference);
 }
 
-INSTANTIATE_TEST_SUITE_P(Movflags, FragmentedFileTest,
-                         ::testing::Values("frag_keyframe+empty_moov", "+frag_keyframe",
-                                           "+frag_every_frame",
-                                           "frag_keyframe+empty_moov+default_base_moof",
-                                           "frag_every_frame+empty_moov+separate_moof"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Movflags, FragmentedFileTest,
+    ::testing::Values(Fragmenting{"frag_keyframe+empty_moov", false},
+                      Fragmenting{"+frag_keyframe", true}, Fragmenting{"+frag_every_frame", true},
+                      Fragmenting{"frag_every_frame+empty_moov", false},
+                      Fragmenting{"frag_keyframe+empty_moov+default_base_moof", false},
+                      Fragmenting{"frag_every_frame+empty_moov+separate_moof", false}),
+    [](const auto& info) {
+      std::string name = info.param.movflags;
+      for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
 
 // A complete index with co64 chunk offsets, built box by box, whose media
 // data lies past 5 GiB in a sparse file.
