@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/new_files.h"
 
@@ -14,15 +15,12 @@ namespace lumo {
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+// The target is an absolute path without links, so it has both parts.
+std::string ParentFolder(const std::string& path) {
+  return std::filesystem::path(path).parent_path().string();
 }
-
-std::string NameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+std::string FileName(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
 }
 
 }  // namespace
@@ -39,7 +37,7 @@ bool FileReplacement::Begin(const std::string& path) {
   if (::stat(target_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (::access(target_.c_str(), W_OK) != 0) return false;  // a read-only song stays as it is
   std::string temp;
-  if (!CreateUniqueFile(FolderOf(target_), "." + NameOf(target_) + ".", ".tmp", &temp)) {
+  if (!CreateUniqueFile(ParentFolder(target_), "." + FileName(target_) + ".", ".tmp", &temp)) {
     return false;
   }
   temp_ = temp;
@@ -81,7 +79,7 @@ bool FileReplacement::Commit() {
   }
   temp_.clear();
   // Make the rename itself durable.
-  int dir = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(ParentFolder(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
