@@ -6,6 +6,7 @@ namespace lumo {
 
 uint64_t Mp4FragmentTable::Append(uint64_t offset, uint32_t count, uint32_t constantSize,
                                   const std::vector<uint32_t>* sizes, uint32_t limit) {
+  limit = std::min(limit, ~kListed);  // sample numbers keep the flag bit free
   count = std::min(count, limit > count_ ? limit - count_ : 0u);
   if (count == 0) return offset;
   uint64_t bytes = 0;
@@ -20,14 +21,16 @@ uint64_t Mp4FragmentTable::Append(uint64_t offset, uint32_t count, uint32_t cons
   }
   bool continues = !runs_.empty() && offset == lastEnd_;
   if (continues && sizes) {
-    continues = runs_.back().sizeIndex != kConstant;
+    continues = runs_.back().Listed();
   } else if (continues) {
-    continues = runs_.back().sizeIndex == kConstant && runs_.back().size == constantSize;
+    continues = !runs_.back().Listed() && runs_.back().value == constantSize;
   }
   if (!continues) {
-    Run run{offset, count_, constantSize, kConstant};
-    if (sizes) run.sizeIndex = static_cast<uint32_t>(sizes_.size());
-    runs_.push_back(run);
+    if (sizes) {
+      runs_.push_back({offset, count_ | kListed, static_cast<uint32_t>(sizes_.size())});
+    } else {
+      runs_.push_back({offset, count_, constantSize});
+    }
   }
   if (sizes) sizes_.insert(sizes_.end(), sizes->begin(), sizes->begin() + count);
   count_ += count;
@@ -36,23 +39,24 @@ uint64_t Mp4FragmentTable::Append(uint64_t offset, uint32_t count, uint32_t cons
 }
 
 const Mp4FragmentTable::Run& Mp4FragmentTable::RunOf(uint32_t n) const {
-  auto after = std::upper_bound(runs_.begin(), runs_.end(), n,
-                                [](uint32_t value, const Run& run) { return value < run.first; });
+  auto after = std::upper_bound(runs_.begin(), runs_.end(), n, [](uint32_t value, const Run& run) {
+    return value < run.Number();
+  });
   return *(after - 1);  // runs_[0].first is 0, so `after` is never the first
 }
 
 uint32_t Mp4FragmentTable::Size(uint32_t n) const {
   if (n >= count_) return 0;
   const Run& run = RunOf(n);
-  return run.sizeIndex == kConstant ? run.size : sizes_[run.sizeIndex + (n - run.first)];
+  return run.Listed() ? sizes_[run.value + (n - run.Number())] : run.value;
 }
 
 uint64_t Mp4FragmentTable::Offset(uint32_t n) const {
   if (n >= count_) return 0;
   const Run& run = RunOf(n);
-  if (run.sizeIndex == kConstant) return run.offset + uint64_t{n - run.first} * run.size;
+  if (!run.Listed()) return run.offset + uint64_t{n - run.Number()} * run.value;
   uint64_t offset = run.offset;
-  for (uint32_t i = run.sizeIndex; i < run.sizeIndex + (n - run.first); ++i) offset += sizes_[i];
+  for (uint32_t i = run.value; i < run.value + (n - run.Number()); ++i) offset += sizes_[i];
   return offset;
 }
 

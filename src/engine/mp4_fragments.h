@@ -17,8 +17,8 @@ class Mp4FragmentTable {
   // Appends `count` samples whose data starts at `offset`: every sample
   // `constantSize` bytes, or, when `sizes` is given, one size each
   // (`sizes` then holds `count` entries). The table never holds more than
-  // `limit` samples; what passes it is dropped. Returns the file offset
-  // just after the appended samples' data.
+  // `limit` (and never more than INT32_MAX) samples; what passes it is dropped. Returns the file
+  // offset just after the appended samples' data.
   uint64_t Append(uint64_t offset, uint32_t count, uint32_t constantSize,
                   const std::vector<uint32_t>* sizes, uint32_t limit);
 
@@ -29,12 +29,15 @@ class Mp4FragmentTable {
   uint32_t MaxSize() const { return maxSize_; }
 
  private:
-  static constexpr uint32_t kConstant = UINT32_MAX;
+  // 16 bytes a run: a file written one sample per fragment costs 20
+  // bytes a sample.
+  static constexpr uint32_t kListed = 0x80000000u;  // flag in `first`
   struct Run {
-    uint64_t offset;     // file offset of the run's first sample
-    uint32_t first;      // number of the run's first sample
-    uint32_t size;       // each sample's size, when sizeIndex is kConstant
-    uint32_t sizeIndex;  // index of the first sample's entry in sizes_
+    uint64_t offset;  // file offset of the run's first sample
+    uint32_t first;   // number of the run's first sample, kListed when sizes_ holds its sizes
+    uint32_t value;   // each sample's size, or the index of the first one's entry in sizes_
+    uint32_t Number() const { return first & ~kListed; }
+    bool Listed() const { return (first & kListed) != 0; }
   };
   const Run& RunOf(uint32_t n) const;
 
