@@ -14,11 +14,14 @@ namespace {
 int RunProbe(const Args& args) {
   if (args.size() != 1) return Usage("probe");
   StreamFormat f;
-  if (ProbeSong(args[0], &f) != 0) return Fail(args[0] + ": not a playable M4A song");
-  std::printf("track=%d\nsampleCount=%u\nsbr=%u\nsampleRate=%u\nchannels=%u\naverageBitrate=%u\n"
-              "maxSampleSize=%u\n",
-              f.track, f.sampleCount, f.sbr, f.sampleRate, f.channels, f.averageBitrate,
-              f.maxSampleSize);
+  std::string why;
+  if (ProbeSong(args[0], &f, &why) != 0) {
+    return Fail(args[0] + ": not a playable M4A song: " + why);
+  }
+  std::printf(
+      "track=%d\nsampleCount=%u\nsbr=%u\nsampleRate=%u\nchannels=%u\naverageBitrate=%u\n"
+      "maxSampleSize=%u\n",
+      f.track, f.sampleCount, f.sbr, f.sampleRate, f.channels, f.averageBitrate, f.maxSampleSize);
   return 0;
 }
 
