@@ -9,8 +9,8 @@
 #include <string>
 
 #include "convert_support.h"
+#include "engine/engine_events.h"
 #include "engine/sound_output.h"
-#include "platform/notify_target.h"
 #include "support/manual_sound_sink.h"
 #include "support/test_support.h"
 
@@ -24,7 +24,7 @@ class PlaybackReleaseTest : public test::NoChildrenLeft {
   void SetUp() override {
     SoundConfig config;
     config.device = &sink_;
-    ASSERT_EQ(SoundStartup(&queue_, config), 0);
+    ASSERT_EQ(SoundStartup(queue_.Handler(), config), 0);
   }
   void TearDown() override {
     StopConversionWorker();
@@ -38,7 +38,7 @@ class PlaybackReleaseTest : public test::NoChildrenLeft {
   }
 
   test::ManualSoundSink sink_;
-  NotifyQueue queue_;
+  EngineEventQueue queue_;
   PlaybackEngine engine_;
   TempDir dir;
 };

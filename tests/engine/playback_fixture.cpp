@@ -19,13 +19,8 @@ std::vector<uint8_t> ReferencePcm(const std::string& path) {
   return pcm;
 }
 
-std::vector<uint32_t> TakeMessages(NotifyQueue& queue, int waitMs) {
-  std::vector<uint32_t> ids;
-  NotifyMessage m;
-  while (queue.Take(&m, std::chrono::milliseconds(ids.empty() ? waitMs : 0))) {
-    ids.push_back(m.message);
-  }
-  return ids;
+std::vector<EngineEvent> TakeEvents(EngineEventQueue& queue, size_t expected) {
+  return queue.TakeAll(expected, std::chrono::seconds(expected == 0 ? 0 : 20));
 }
 
 void EffectsOff() {
@@ -38,7 +33,7 @@ void PlaybackTest::SetUp() {
   EffectsOff();
   SoundConfig config;
   config.device = &sink_;
-  ASSERT_EQ(SoundStartup(&queue_, config), 0);
+  ASSERT_EQ(SoundStartup(queue_.Handler(), config), 0);
 }
 
 void PlaybackTest::TearDown() {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_events.h"
 #include "engine/playback_engine.h"
-#include "platform/notify_target.h"
 #include "support/manual_sound_sink.h"
 
 namespace lumo::test {
@@ -17,8 +17,14 @@ namespace lumo::test {
 // what the pipeline must deliver when no effect is on.
 std::vector<uint8_t> ReferencePcm(const std::string& path);
 
-// The messages waiting in `queue`, oldest first.
-std::vector<uint32_t> TakeMessages(NotifyQueue& queue, int waitMs = 0);
+// Waits (up to a limit that only catches hangs) until `expected` events
+// are waiting in `queue`, then takes every waiting event, oldest first.
+std::vector<EngineEvent> TakeEvents(EngineEventQueue& queue, size_t expected);
+
+// The two event sequences of a stream.
+inline const std::vector<EngineEvent> kClosedOnly{EngineEvent::kStreamClosed};
+inline const std::vector<EngineEvent> kClosedThenEnded{EngineEvent::kStreamClosed,
+                                                       EngineEvent::kSongEnded};
 
 // Switches every program-wide effect off.
 void EffectsOff();
@@ -35,7 +41,7 @@ class PlaybackTest : public ::testing::Test {
   void Advance(uint32_t bytes);
 
   ManualSoundSink sink_;
-  NotifyQueue queue_;
+  EngineEventQueue queue_;
 };
 
 }  // namespace lumo::test
