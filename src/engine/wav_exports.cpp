@@ -47,6 +47,28 @@ size_t RunningWavExports() {
   return r.running.size();
 }
 
+namespace {
+size_t CutListed(Registry& r) {
+  size_t cut = 0;
+  for (auto& [id, flag] : r.running) {
+    if (!flag->exchange(true)) ++cut;
+  }
+  return cut;
+}
+}  // namespace
+
+size_t CutWavExports() {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return CutListed(r);
+}
+
+bool WaitWavExports(std::chrono::milliseconds limit) {
+  Registry& r = TheRegistry();
+  std::unique_lock<std::mutex> lock(r.mutex);
+  return r.changed.wait_for(lock, limit, [&r] { return r.running.empty(); });
+}
+
 size_t EndWavExports(std::chrono::milliseconds grace) {
   Registry& r = TheRegistry();
   std::unique_lock<std::mutex> lock(r.mutex);
@@ -54,9 +76,7 @@ size_t EndWavExports(std::chrono::milliseconds grace) {
   size_t cut = 0;
   // Exports listed while this waits are cut as they come.
   while (!r.running.empty()) {
-    for (auto& [id, flag] : r.running) {
-      if (!flag->exchange(true)) ++cut;
-    }
+    cut += CutListed(r);
     r.changed.wait(lock);
   }
   return cut;

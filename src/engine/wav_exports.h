@@ -25,6 +25,13 @@ size_t RunningWavExports();
 // are included. A grace of 0 cuts at once; a long one lets them finish.
 size_t EndWavExports(std::chrono::milliseconds grace);
 
+// The two halves of EndWavExports. CutWavExports tells every running
+// export to stop (its thread removes the partial file at its next chunk)
+// and returns at once with how many it told. WaitWavExports waits up to
+// `limit` until none runs; true when none does.
+size_t CutWavExports();
+bool WaitWavExports(std::chrono::milliseconds limit);
+
 // Used by the export engine: puts an export on the list with the flag that
 // cuts it; the id takes it off again.
 uint64_t ListWavExport(std::shared_ptr<std::atomic<bool>> cut);

@@ -12,11 +12,13 @@ namespace lumo {
 
 namespace {
 
-// Device periods of about 40 ms: a tenth of the engine's half-second ring,
-// so the cursor moves often enough, and few enough wake-ups to be cheap.
+// Device periods of about a sixth of a second (8192 frames at 44.1 and
+// 48 kHz): a third of the engine's half-second ring, so the ring never runs
+// dry, and few wake-ups of the device's and the engine's threads, which is
+// what playback costs beside the decoding itself.
 Uint16 PeriodFrames(unsigned sampleRate) {
   Uint16 frames = 256;
-  while (frames < 4096 && frames * 25u < sampleRate) frames *= 2;
+  while (frames < 8192 && frames * 6u < sampleRate) frames *= 2;
   return frames;
 }
 

@@ -7,9 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <future>
 #include <thread>
 
+#include "engine/effect_values.h"
 #include "engine/sound_output.h"
+#include "engine/wav_file.h"
 #include "playback_fixture.h"
 #include "support/test_support.h"
 
@@ -229,6 +233,97 @@ TEST_F(PlaybackTest, PlayAfterASongEndedByItself) {
   EXPECT_EQ(engine.currentSample.load() > 0, true);
   engine.Stop();
   EXPECT_EQ(TakeEvents(queue_, 1), kClosedOnly);
+}
+
+// Right after the open the whole buffer is filled and the decode-ahead
+// buffer topped up to its threshold (channels x 4096 bytes): lc-stereo
+// (4096 bytes a unit, 88200-byte buffer) has decoded unit 0 and 24 more,
+// as 23 units would leave only 1912 bytes waiting.
+TEST_F(PlaybackTest, CurrentSampleRightAfterTheOpen) {
+  struct Case {
+    const char* song;
+    int currentSample;
+  } cases[] = {
+      {"lc-stereo.m4a", 25},      // 1 + ceil((88200 + 8192) / 4096)
+      {"he2-stereo.m4a", 13},     // SBR: 8192 bytes a unit: 1 + ceil(96392 / 8192)
+      {"lc-stereo-22k.m4a", 14},  // 44100-byte buffer: 1 + ceil((44100 + 8192) / 4096)
+  };
+  for (const Case& c : cases) {
+    PlaybackEngine engine;
+    engine.Play(TestData(c.song));
+    ASSERT_EQ(engine.playing.load(), 1) << c.song;
+    EXPECT_EQ(engine.currentSample.load(), c.currentSample) << c.song;
+    engine.Stop();
+  }
+}
+
+// The song's end closes the device, which takes a real device about 100 ms.
+// A pause (and a volume change) in that moment must neither wait for it
+// nor leave the engine paused without a song.
+TEST_F(PlaybackTest, PauseWhileTheSongsEndReleasesTheDevice) {
+  const std::string song = TestData("short-lc.m4a");
+  const size_t songBytes = ReferencePcm(song).size();
+  PlaybackEngine engine;
+  engine.Play(song);
+  ASSERT_EQ(engine.playing.load(), 1);
+  sink_.HoldRelease(true);
+  // Once the cursor has passed the last byte, the next refill ends the song.
+  while (sink_.Played().size() < songBytes) Advance(8820);
+  sink_.Consume(8820);
+  ASSERT_TRUE(sink_.WaitReleaseHeld());
+
+  auto pause = std::async(std::launch::async, [&engine] {
+    engine.TogglePause();
+    engine.SetVolume(100, 50);
+  });
+  const bool returned = pause.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  sink_.HoldRelease(false);
+  pause.get();
+  EXPECT_TRUE(returned) << "the pause waited for the device";
+  EXPECT_EQ(TakeEvents(queue_, 2), kClosedThenEnded);
+  EXPECT_EQ(engine.playing.load(), 0);
+  EXPECT_EQ(engine.paused.load(), 0);
+  // The next press of Play plays.
+  engine.Play(song);
+  EXPECT_EQ(engine.playing.load(), 1);
+  engine.Stop();
+}
+
+// With tempo +20, tempo -20 and pitch +3 the device plays exactly what
+// "Save to wav" writes, to the song's natural end (the tempo processor's
+// last samples included), and the events come in order.
+TEST_F(PlaybackTest, EffectsPlayToTheEndAsTheyExport) {
+  struct Case {
+    const char* name;
+    int tempo, pitch;
+  } cases[] = {{"tempo+20", 20, 0}, {"tempo-20", -20, 0}, {"pitch+3", 0, 3}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string song = dir / "song.m4a";
+    std::filesystem::copy_file(TestData("short-lc.m4a"), song);
+    tempoChange = c.tempo;
+    pitchSemitones = c.pitch;
+    ASSERT_EQ(ExportSong(song), ExportResult::kDone) << c.name;
+    const std::string wav = ReadFile(WavPathFor(song));
+    const std::vector<uint8_t> exported(wav.begin() + 46, wav.end());
+
+    tempoChange = c.tempo;
+    pitchSemitones = c.pitch;
+    const size_t before = sink_.Played().size();
+    PlaybackEngine engine;
+    engine.Play(song);
+    ASSERT_EQ(engine.playing.load(), 1) << c.name;
+    ASSERT_TRUE(PlayToEnd(engine, 5292)) << c.name;
+    const std::vector<uint8_t> all = sink_.Played();
+    const std::vector<uint8_t> played(all.begin() + before, all.end());
+    ASSERT_GE(played.size(), exported.size()) << c.name;
+    EXPECT_TRUE(std::equal(exported.begin(), exported.end(), played.begin())) << c.name;
+    EXPECT_TRUE(std::all_of(played.begin() + exported.size(), played.end(), [](uint8_t b) {
+      return b == 0;
+    })) << c.name;
+    EXPECT_EQ(TakeEvents(queue_, 2), kClosedThenEnded) << c.name;
+    EffectsOff();
+  }
 }
 
 TEST(NoDeviceTest, SongsDoNotPlayAndVolumeFails) {

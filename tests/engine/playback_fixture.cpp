@@ -1,6 +1,7 @@
 #include "playback_fixture.h"
 
 #include <chrono>
+#include <future>
 
 #include "engine/aac_decoder.h"
 #include "engine/effect_values.h"
@@ -21,6 +22,13 @@ std::vector<uint8_t> ReferencePcm(const std::string& path) {
 
 std::vector<EngineEvent> TakeEvents(EngineEventQueue& queue, size_t expected) {
   return queue.TakeAll(expected, std::chrono::seconds(expected == 0 ? 0 : 20));
+}
+
+ExportResult ExportSong(const std::string& song, uint32_t dataLimit) {
+  std::promise<ExportResult> done;
+  PlaybackEngine::StartWavExport(
+      song, [&done](ExportResult result) { done.set_value(result); }, dataLimit);
+  return done.get_future().get();
 }
 
 void EffectsOff() {

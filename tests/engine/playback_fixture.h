@@ -26,6 +26,9 @@ inline const std::vector<EngineEvent> kClosedOnly{EngineEvent::kStreamClosed};
 inline const std::vector<EngineEvent> kClosedThenEnded{EngineEvent::kStreamClosed,
                                                        EngineEvent::kSongEnded};
 
+// Exports `song` with the effects that are on ("Save to wav"); the result.
+ExportResult ExportSong(const std::string& song, uint32_t dataLimit = kWavMaxDataBytes);
+
 // Switches every program-wide effect off.
 void EffectsOff();
 

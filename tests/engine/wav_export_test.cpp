@@ -27,13 +27,7 @@ uint16_t Le16(const std::string& b, size_t at) {
   return v;
 }
 
-// Exports `song` with the effects that are on; the export's result.
-ExportResult Export(const std::string& song, uint32_t dataLimit = kWavMaxDataBytes) {
-  std::promise<ExportResult> done;
-  PlaybackEngine::StartWavExport(
-      song, [&done](ExportResult result) { done.set_value(result); }, dataLimit);
-  return done.get_future().get();
-}
+ExportResult Export(const std::string& song) { return ExportSong(song); }
 
 class WavExportTest : public ::testing::Test {
  protected:
