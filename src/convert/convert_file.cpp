@@ -77,9 +77,11 @@ namespace {
 
 // Decodes the source into `wav`, again at the encoder's lowest rate when
 // the source's own rate is below it. True when done.
-bool Decode(const std::string& source, const std::string& wav, std::string* error) {
+bool Decode(const std::string& source, const std::string& wav, std::string* error,
+            const std::function<void(float)>& watch) {
   std::string program = ProgramPath(kDecoderProgram);
   FfmpegRunner decoder(&conversionProgress);
+  decoder.WatchProgress(watch);
   if (!decoder.Run(DecoderArguments(program, source, wav), error)) return false;
   WavFormat f;
   if (ReadWavFormat(wav, &f) && f.sampleRate >= kMinEncoderRate) return true;
@@ -88,21 +90,24 @@ bool Decode(const std::string& source, const std::string& wav, std::string* erro
 
 }  // namespace
 
-int ConvertFile(const ConversionJob& job, std::string* error) {
+int ConvertFile(const ConversionJob& job, std::string* error,
+                const std::function<void(float)>& watch) {
   std::string folder = FolderOf(job.targetPath);
   std::string stem = StemOf(job.targetPath);
   std::string wav = job.sourcePath;
   TemporaryFile decoded;
   if (!IsEncoderReadyWav(job.sourcePath)) {
     if (!decoded.Create(folder, stem, ".wav")) return NoTemporaryFile(error, folder);
-    if (!Decode(job.sourcePath, decoded.path, error)) return 0;
+    if (!Decode(job.sourcePath, decoded.path, error, watch)) return 0;
     wav = decoded.path;
   }
   // The decode step is done (or there was none): the encode step starts at 5.
   conversionProgress = 5.0f;
+  if (watch) watch(5.0f);
   TemporaryFile encoded;
   if (!encoded.Create(folder, stem, ".m4a")) return NoTemporaryFile(error, folder);
   FdkaacRunner encoder(&conversionProgress);
+  encoder.WatchProgress(watch);
   if (!encoder.Run(EncoderArguments(ProgramPath(kEncoderProgram), job.bitrate, wav, encoded.path),
                    error)) {
     return 0;

@@ -9,6 +9,7 @@ bool ConversionRunner::Run(const std::vector<std::string>& argv, std::string* er
   if (started) WaitForExit();
   Close();
   parser_->Finish();
+  Report();
   int status = ExitStatus();
   if (started && status == 0) return true;
   if (error) {
@@ -37,6 +38,7 @@ void FfmpegRunner::OnStarted(std::string_view) {
   auto& decode = static_cast<DecodeProgress&>(*parser_);
   decode.durationMs = 0;
   decode.timeMs = 0;
+  Report();
 }
 
 FdkaacRunner::FdkaacRunner(std::atomic<float>* progress)
