@@ -1,6 +1,7 @@
 #include "playback_fixture.h"
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 
 #include "engine/aac_decoder.h"
@@ -29,6 +30,12 @@ ExportResult ExportSong(const std::string& song, uint32_t dataLimit) {
   PlaybackEngine::StartWavExport(
       song, [&done](ExportResult result) { done.set_value(result); }, dataLimit);
   return done.get_future().get();
+}
+
+std::string ExportTest::Song(const std::string& source, const std::string& name) {
+  std::string path = dir_ / name;
+  std::filesystem::copy_file(TestData(source), path);
+  return path;
 }
 
 void EffectsOff() {

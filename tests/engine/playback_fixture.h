@@ -10,6 +10,7 @@
 #include "engine/engine_events.h"
 #include "engine/playback_engine.h"
 #include "support/manual_sound_sink.h"
+#include "support/test_support.h"
 
 namespace lumo::test {
 
@@ -31,6 +32,16 @@ ExportResult ExportSong(const std::string& song, uint32_t dataLimit = kWavMaxDat
 
 // Switches every program-wide effect off.
 void EffectsOff();
+
+// Exports in a temporary folder, with every effect off before and after.
+class ExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EffectsOff(); }
+  void TearDown() override { EffectsOff(); }
+  // A copy of a test song in the temporary folder, named `name`.
+  std::string Song(const std::string& source, const std::string& name);
+  TempDir dir_;
+};
 
 class PlaybackTest : public ::testing::Test {
  protected:

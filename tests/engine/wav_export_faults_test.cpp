@@ -30,16 +30,7 @@ uint32_t Le32(const std::string& b, size_t at) {
   return v;
 }
 
-class WavExportFaultTest : public ::testing::Test {
- protected:
-  void SetUp() override { EffectsOff(); }
-  std::string Song(const std::string& source, const std::string& name) {
-    std::string path = dir_ / name;
-    std::filesystem::copy_file(TestData(source), path);
-    return path;
-  }
-  TempDir dir_;
-};
+using WavExportFaultTest = ExportTest;
 
 // A small file system that fills up, where the system allows mounting one.
 class SmallDisk {

@@ -29,18 +29,7 @@ uint16_t Le16(const std::string& b, size_t at) {
 
 ExportResult Export(const std::string& song) { return ExportSong(song); }
 
-class WavExportTest : public ::testing::Test {
- protected:
-  void SetUp() override { EffectsOff(); }
-  void TearDown() override { EffectsOff(); }
-  // A copy of a test song in the temporary folder, named `name`.
-  std::string Song(const std::string& source, const std::string& name) {
-    std::string path = dir_ / name;
-    std::filesystem::copy_file(TestData(source), path);
-    return path;
-  }
-  TempDir dir_;
-};
+using WavExportTest = ExportTest;
 
 TEST(WavPathTest, ExtensionReplacedOrAdded) {
   struct Case {
