@@ -183,7 +183,7 @@ TEST_F(ConvertFileTest, ProgressRisesFromZeroThroughFiveToHundred) {
   // Every figure the job writes, as it writes it.
   std::mutex lock;
   std::vector<float> seen{conversionProgress.load()};
-  ASSERT_EQ(ConvertFile({mp3, dir / "a.m4a", 32000}, nullptr,
+  ASSERT_EQ(ConvertFile({mp3, dir / "a.m4a", 32000}, nullptr, nullptr,
                         [&](float now) {
                           std::lock_guard<std::mutex> hold(lock);
                           if (now != seen.back()) seen.push_back(now);
