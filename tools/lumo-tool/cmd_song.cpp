@@ -53,7 +53,7 @@ int RunDecode(const Args& args) {
   if (opened != 0) return Fail(args[0] + ": not a playable M4A song");
   if (!wav.IsOpen() && created) created = wav.Open(args[1], f.channels, f.sampleRate);  // no frames
   if (!created) return Fail(args[1] + ": cannot create");
-  wav.Finish();
+  if (!wav.Finish()) return Fail(args[1] + ": cannot be written", 1);
   std::fprintf(stderr, "decoded %u access units: %u Hz, %u channels%s\n", f.sampleCount - 1,
                f.sampleRate, f.channels, f.sbr ? ", SBR" : "");
   return 0;
