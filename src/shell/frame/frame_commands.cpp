@@ -105,19 +105,17 @@ void PlayerFrame::StopCommand() {
 }
 
 void PlayerFrame::NextCommand() {
-  if (Count() == 0) return;
-  currentSongNo = NextSongNo();
-  if (!EntryConverting(currentSongNo - 1)) {
-    StartSong();
-    ScrollToCurrent();
-  }
-  state_.flags.listDirty = true;
-  state_.flags.hoverDirty = true;
+  if (Count() > 0) GoToSong(NextSongNo());
 }
 
 void PlayerFrame::PreviousCommand() {
-  if (Count() == 0) return;
-  currentSongNo = PreviousSongNo();
+  if (Count() > 0) GoToSong(PreviousSongNo());
+}
+
+// Makes `songNo` current and starts it unless the converter is still
+// writing it.
+void PlayerFrame::GoToSong(int songNo) {
+  currentSongNo = songNo;
   if (!EntryConverting(currentSongNo - 1)) {
     StartSong();
     ScrollToCurrent();

@@ -142,6 +142,7 @@ class PlayerFrame {
   // The song change: lyrics for song currentSongNo, the engine stopped
   // (when `stopFirst`) and the song played.
   void BeginSong(bool stopFirst);
+  void GoToSong(int songNo);
   // The playlist index of the popup menu's row, -1 when the menu was not
   // opened over a list row.
   int MenuRow() const;
