@@ -6,6 +6,7 @@
 
 #include "engine/effect_values.h"
 #include "frame_fixture.h"
+#include "graphics/skin.h"
 #include "playlist/conversion_target.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
@@ -31,6 +32,14 @@ class FrameCommandsTest : public FrameTest {
     thePlaylist.AddEntry(Song("lc-stereo.m4a"), "lc-stereo.m4a", "");
   }
   std::string Playing() const { return engine_->playing.load() ? engine_->filePath() : ""; }
+  // True when the play button shows the pause symbol of the highlight image.
+  static bool ShowsPauseSymbol() {
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 17; ++x)
+        if (compositionSurface->PixelAt(120 + x, 100 + y) != highlightSurface->PixelAt(85 + x, y))
+          return false;
+    return true;
+  }
 };
 
 struct MenuCase {
@@ -282,6 +291,20 @@ TEST_F(FrameCommandsTest, ASongBeingConvertedIsNotStarted) {
   EXPECT_EQ(currentSongNo, 2);
   EXPECT_EQ(Playing(), "");
   SetConversionTarget("");
+}
+
+TEST_F(FrameCommandsTest, ThePlayButtonShowsThePauseSymbolWhileASongPlays) {
+  RealSongs();
+  EXPECT_FALSE(ShowsPauseSymbol());
+  Click(150, 110);  // next while stopped: the song starts
+  ASSERT_NE(Playing(), "");
+  EXPECT_TRUE(ShowsPauseSymbol());
+  playMode = 0;
+  currentSongNo = 2;
+  engine_->Stop();
+  frame_->HandleEndOfSong();  // the last song ended: nothing plays
+  Frame();
+  EXPECT_FALSE(ShowsPauseSymbol());
 }
 
 TEST_F(FrameCommandsTest, OpenFilesAddsTheChosenSongs) {

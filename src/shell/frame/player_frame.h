@@ -143,6 +143,9 @@ class PlayerFrame {
   // (when `stopFirst`) and the song played.
   void BeginSong(bool stopFirst);
   void GoToSong(int songNo);
+  // Puts the pause symbol (or the play symbol) on the play button, in the
+  // background and on the surface, outside the commands that do so by rule.
+  void ShowPlayButton(bool pauseSymbol);
   // The playlist index of the popup menu's row, -1 when the menu was not
   // opened over a list row.
   int MenuRow() const;
