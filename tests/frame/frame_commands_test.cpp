@@ -325,6 +325,18 @@ TEST_F(FrameCommandsTest, TheSeekBarAsksTheEngineToSeek) {
       static_cast<double>(frame_->state().seek.position * frame_->SongLengthSeconds() / 1000);
   EXPECT_EQ(frame_->state().seek.seekBarTarget, expected);
   EXPECT_GT(expected, 0.0);
+  // Dragging the thumb: it follows the pointer, whatever the engine plays
+  // meanwhile, and the release seeks there.
+  const int left = 8 + frame_->state().seek.position * 206 / 1000;
+  Press(left + 5, 7);
+  MoveTo(left - 35, 7);
+  Frames(400);
+  const int dragged = frame_->state().seek.position;
+  EXPECT_EQ(dragged, (left - 40 - 8) * 1000 / 206);
+  EXPECT_EQ(engine_->seekBarHeld.load(), 1);
+  Release();
+  EXPECT_EQ(frame_->state().seek.seekBarTarget,
+            static_cast<double>(dragged * frame_->SongLengthSeconds() / 1000));
   // Enter pauses (or resumes) and seeks to the last target.
   engine_->seekRequest = -1.0;
   Key(xkey::kReturn);
