@@ -111,12 +111,12 @@ class PlayerFrame {
   void PreviousCommand();
   void OpenFilesCommand();
 
-  // The seek bar's position (0..1000) for a song position, and the song's
-  // length in seconds from the engine's format (0 when unknown).
+  // The song's length in whole seconds from the engine's format (0 while
+  // no song is open).
   int64_t SongLengthSeconds() const;
 
  private:
-  // Input (frame_input.cpp, frame_keys.cpp, frame_repeat.cpp).
+  // Input (frame_input.cpp: mouse, selection, repetition; frame_keys.cpp).
   bool HandleFrameInput(bool ctrl, bool shift);  // false: stop the frame
   bool LeftPress(int x, int y, bool doubleClick);
   bool LeftRelease(int x, int y, bool ctrl, bool shift);
