@@ -75,7 +75,9 @@ QVariantMap MetadataMap(const MprisMetadata& m) {
   QVariantMap map;
   map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(TrackPath(m))));
   if (m.trackId.empty()) return map;
-  map.insert(QStringLiteral("mpris:length"), QVariant::fromValue(qlonglong(m.lengthMicros)));
+  if (m.lengthMicros > 0) {
+    map.insert(QStringLiteral("mpris:length"), QVariant::fromValue(qlonglong(m.lengthMicros)));
+  }
   map.insert(QStringLiteral("xesam:title"), Text(m.title));
   if (!m.artist.empty()) map.insert(QStringLiteral("xesam:artist"), QStringList{Text(m.artist)});
   if (!m.album.empty()) map.insert(QStringLiteral("xesam:album"), Text(m.album));
