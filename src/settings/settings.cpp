@@ -31,9 +31,29 @@ void LocateSettings(const std::string& programFolder, const std::string& configF
   lyricsDir = home + "/Lyrics";
 }
 
+bool IsInstalledProgramDir(const std::string& folder) {
+  const std::string bin = "/bin";
+  if (folder.size() < bin.size() ||
+      folder.compare(folder.size() - bin.size(), bin.size(), bin) != 0) {
+    return false;
+  }
+  std::string prefix = folder.substr(0, folder.size() - bin.size());
+  return PathExists(prefix + "/share/applications/lumo.desktop");
+}
+
 void LocateSettings() {
   std::string config = UserConfigDir();
-  LocateSettings(ExecutableDir(), config.empty() ? std::string() : config + "/lumo");
+  std::string configFolder = config.empty() ? std::string() : config + "/lumo";
+  std::string folder = ExecutableDir();
+  if (IsInstalledProgramDir(folder) && !configFolder.empty()) {
+    // An installed player never writes beside itself, even when it may.
+    programDir = folder;
+    MakeDirs(configFolder);
+    iniPath = configFolder + "/Lumo.ini";
+    lyricsDir = configFolder + "/Lyrics";
+    return;
+  }
+  LocateSettings(folder, configFolder);
 }
 
 void ResetSettingsFields() {

@@ -56,8 +56,12 @@ extern std::string lyricsDir;
 // missing). Start-up passes ExecutableDir() and UserConfigDir() + "/lumo";
 // tests pass folders of their own.
 void LocateSettings(const std::string& programFolder, const std::string& configFolder);
-// LocateSettings with the executable's folder and the user's configuration.
+// LocateSettings with the executable's folder and the user's configuration;
+// an installed player (IsInstalledProgramDir) always uses the latter.
 void LocateSettings();
+// True when `folder` is the "bin" folder of an installation: its prefix
+// holds share/applications/lumo.desktop.
+bool IsInstalledProgramDir(const std::string& folder);
 
 // Puts every field back to its value before any loading.
 void ResetSettingsFields();

@@ -5,33 +5,15 @@
 #include <map>
 
 #include "platform/code_page.h"
+#include "support/mutagen_tags.h"
 #include "support/test_support.h"
 
 namespace lumo {
 namespace {
 
+using test::MutagenTags;
 using test::TempDir;
 using test::TestData;
-
-// The file's text items as mutagen, an independent reader, sees them
-// (UTF-8), by item name in UTF-8 ("©nam").
-std::map<std::string, std::string> MutagenTags(const std::string& path) {
-  auto r = test::Run({"/usr/bin/python3", "-c",
-                      "import sys, mutagen.mp4 as m\n"
-                      "for k, v in (m.MP4(sys.argv[1]).tags or {}).items():\n"
-                      "  if isinstance(v[0], str): sys.stdout.buffer.write((k + '\\t' + v[0] + "
-                      "'\\n').encode())\n",
-                      path});
-  EXPECT_EQ(r.status, 0) << r.err;
-  std::map<std::string, std::string> tags;
-  size_t pos = 0;
-  while (pos < r.out.size()) {
-    size_t end = r.out.find('\n', pos), tab = r.out.find('\t', pos);
-    tags[r.out.substr(pos, tab - pos)] = r.out.substr(tab + 1, end - tab - 1);
-    pos = end + 1;
-  }
-  return tags;
-}
 
 // Sets one text item with mutagen (value in UTF-8).
 void MutagenSet(const std::string& path, const std::string& item, const std::string& value) {

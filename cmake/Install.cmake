@@ -1,0 +1,31 @@
+# Installation (cmake --install build --prefix P) and the Debian package
+# (cd build && cpack -G DEB). Installed, the player keeps its settings and
+# lyrics in $XDG_CONFIG_HOME/lumo.
+include(GNUInstallDirs)
+set(desktop "${CMAKE_SOURCE_DIR}/resources/desktop")
+if(TARGET lumo)
+  install(TARGETS lumo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(TARGETS lumo-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES "${desktop}/lumo.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES "${desktop}/io.github.lumo_player.Lumo.metainfo.xml" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY "${desktop}/icons/" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+
+set(CPACK_PACKAGE_NAME lumo)
+set(CPACK_PACKAGE_VENDOR "Lumo")
+set(CPACK_PACKAGE_CONTACT "Lumo maintainers <lumo@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Small M4A player with synchronised lyrics")
+set(CPACK_PACKAGE_DESCRIPTION "Plays M4A songs in one small skinned window with a playlist, equalizer,\
+ tempo and pitch change and synchronised lyrics; converts other audio and video files to M4A\
+ with ffmpeg and fdkaac; edits tags.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+# Debian 12's runtime packages: the libraries the programs link, the Qt
+# platform plugins, the fonts the player maps its faces to, and the two
+# programs the converter runs (FDK-AAC and fdkaac are in non-free).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libc6, libstdc++6, libgcc-s1, libfdk-aac2, libsdl2-2.0-0, libqt6core6, libqt6gui6, libqt6widgets6, libqt6dbus6, qt6-qpa-plugins, libtag1v5, libsoundtouch1, libcurl4, libfreetype6, libfontconfig1, fonts-wqy-zenhei, fonts-arphic-uming, fonts-dejavu-core, ffmpeg, fdkaac")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus-user-session")
+include(CPack)

@@ -1,0 +1,201 @@
+#include "shell/frame/desktop_player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/code_page.h"
+#include "playlist/playlist.h"
+#include "settings/settings.h"
+#include "tags/tag_record.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr int64_t kMicros = 1000000;
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+MprisLoop LoopOfPlayMode(int mode) {
+  switch (mode) {
+    case 0:
+      return MprisLoop::kNone;
+    case 2:
+      return MprisLoop::kTrack;
+    default:
+      return MprisLoop::kPlaylist;
+  }
+}
+
+bool ShuffleOfPlayMode(int mode) { return mode == 3; }
+
+int PlayModeForLoop(MprisLoop loop) {
+  switch (loop) {
+    case MprisLoop::kNone:
+      return 0;
+    case MprisLoop::kTrack:
+      return 2;
+    case MprisLoop::kPlaylist:
+      break;
+  }
+  return 1;
+}
+
+int PlayModeForShuffle(int mode, bool shuffle) {
+  if (shuffle) return 3;
+  return mode == 3 ? 1 : mode;
+}
+
+std::string LocalPathOfUri(const std::string& uri) {
+  if (!uri.empty() && uri[0] == '/') return uri;
+  const std::string scheme = "file://";
+  if (uri.compare(0, scheme.size(), scheme) != 0) return "";
+  std::string rest = uri.substr(scheme.size());
+  // Only this machine: an empty host or "localhost".
+  if (rest.compare(0, 9, "localhost") == 0) rest.erase(0, 9);
+  if (rest.empty() || rest[0] != '/') return "";
+  std::string path;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 &&
+        HexValue(rest[i + 2]) >= 0) {
+      path += static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
+      i += 2;
+    } else {
+      path += rest[i];
+    }
+  }
+  if (path.find('\0') != std::string::npos) return "";
+  return path;
+}
+
+std::string FileUriOf(const std::string& path) {
+  std::error_code error;
+  std::string absolute = std::filesystem::absolute(path, error).lexically_normal().string();
+  if (error) absolute = path;
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (unsigned char c : absolute) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+    if (plain) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri;
+}
+
+void DesktopPlayer::PlayPause() {
+  if (Status() == MprisStatus::kPlaying) {
+    commands_.pause();
+  } else {
+    commands_.play();
+  }
+}
+
+void DesktopPlayer::Pause() {
+  if (Status() == MprisStatus::kPlaying) commands_.pause();
+}
+
+void DesktopPlayer::Next() {
+  if (thePlaylist.Count() > 0) commands_.next();
+}
+
+void DesktopPlayer::Previous() {
+  if (thePlaylist.Count() > 0) commands_.previous();
+}
+
+void DesktopPlayer::Seek(int64_t offsetMicros) {
+  if (!CanSeek()) return;
+  int64_t target = PositionMicros() + offsetMicros;
+  if (target >= LengthMicros()) {
+    Next();
+    return;
+  }
+  engine_->seekRequest = static_cast<double>(std::max<int64_t>(target, 0)) / kMicros;
+}
+
+void DesktopPlayer::SetPosition(const std::string& trackId, int64_t positionMicros) {
+  if (!CanSeek() || trackId != TrackId()) return;
+  if (positionMicros < 0 || positionMicros > LengthMicros()) return;
+  engine_->seekRequest = static_cast<double>(positionMicros) / kMicros;
+}
+
+bool DesktopPlayer::OpenUri(const std::string& uri) {
+  std::string path = LocalPathOfUri(uri);
+  if (path.empty()) return false;
+  commands_.addFile(path);
+  return true;
+}
+
+void DesktopPlayer::SetVolume(double level) {
+  if (std::isnan(level)) return;
+  commands_.setVolume(static_cast<int>(std::lround(std::clamp(level, 0.0, 1.0) * 100)));
+}
+
+void DesktopPlayer::SetLoopStatus(MprisLoop loop) { commands_.setPlayMode(PlayModeForLoop(loop)); }
+
+void DesktopPlayer::SetShuffle(bool shuffle) {
+  commands_.setPlayMode(PlayModeForShuffle(playMode, shuffle));
+}
+
+MprisStatus DesktopPlayer::Status() const {
+  if (!engine_->playing) return MprisStatus::kStopped;
+  return engine_->paused ? MprisStatus::kPaused : MprisStatus::kPlaying;
+}
+
+std::string DesktopPlayer::TrackId() const {
+  if (thePlaylist.Count() == 0) return "";
+  int songNo = std::clamp(currentSongNo, 1, thePlaylist.Count());
+  return "/org/lumo/Lumo/track/" + std::to_string(songNo);
+}
+
+int64_t DesktopPlayer::LengthMicros() const {
+  if (!engine_->playing || engine_->sampleRate == 0) return 0;
+  int64_t samples = int64_t(engine_->sampleCount) * 1024 * (engine_->sbr ? 2 : 1);
+  return samples * kMicros / engine_->sampleRate;
+}
+
+MprisMetadata DesktopPlayer::Metadata() const {
+  MprisMetadata m;
+  m.trackId = TrackId();
+  if (m.trackId.empty()) return m;
+  const PlaylistEntry* entry =
+      thePlaylist.EntryAt(std::clamp(currentSongNo, 1, thePlaylist.Count()) - 1);
+  bool current = engine_->playing && engine_->filePath() == entry->path;
+  m.lengthMicros = current ? LengthMicros() : 0;
+  TagRecord tags;
+  ReadTags(entry->path, &tags);
+  m.title = AnsiToUtf8(tags.title.empty() ? entry->title : tags.title);
+  m.artist = AnsiToUtf8(tags.artist);
+  m.album = AnsiToUtf8(tags.album);
+  m.url = FileUriOf(entry->path);
+  return m;
+}
+
+int64_t DesktopPlayer::PositionMicros() const {
+  if (!engine_->playing || engine_->sampleRate == 0 || engine_->channels == 0) return 0;
+  int64_t bytesPerSecond = int64_t(engine_->sampleRate) * engine_->channels * 2;
+  return engine_->bytesPlayed.load() * kMicros / bytesPerSecond;
+}
+
+double DesktopPlayer::Volume() const { return std::clamp(volume, 0, 100) / 100.0; }
+MprisLoop DesktopPlayer::LoopStatus() const { return LoopOfPlayMode(playMode); }
+bool DesktopPlayer::Shuffle() const { return ShuffleOfPlayMode(playMode); }
+bool DesktopPlayer::CanGoNext() const { return thePlaylist.Count() > 0; }
+bool DesktopPlayer::CanGoPrevious() const { return thePlaylist.Count() > 0; }
+bool DesktopPlayer::CanPlay() const { return thePlaylist.Count() > 0; }
+bool DesktopPlayer::CanSeek() const { return engine_->playing && LengthMicros() > 0; }
+
+}  // namespace lumo

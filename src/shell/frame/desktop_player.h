@@ -1,0 +1,89 @@
+#pragma once
+// The player as the desktop's media controls see it: an MprisPlayer over
+// the playback engine, the playlist and the settings. The commands are the
+// player's own (play, pause, stop, next, previous, adding a file, the
+// volume and the play mode as the menu sets them); the state is read from
+// the engine, the playlist and the settings each time it is asked for.
+//
+// User-interface thread only.
+#include <functional>
+#include <string>
+
+#include "engine/playback_engine.h"
+#include "platform/mpris_player.h"
+
+namespace lumo {
+
+// What the desktop can ask the player to do, as the window's own commands
+// do it. Each must be set.
+struct PlayerCommands {
+  std::function<void()> play;   // the play command (resumes a paused song)
+  std::function<void()> pause;  // the pause command (toggles)
+  std::function<void()> stop;
+  std::function<void()> next;
+  std::function<void()> previous;
+  std::function<void()> raise;  // brings the window back, also from the tray
+  std::function<void()> quit;
+  // Adds a file as a dropped file is added (a path in UTF-8).
+  std::function<void(const std::string& path)> addFile;
+  // Sets the volume setting (0..100) and the engine's volume.
+  std::function<void(int volume)> setVolume;
+  // Sets the play mode (0 normal, 1 list repeat, 2 single repeat, 3 shuffle).
+  std::function<void(int mode)> setPlayMode;
+};
+
+// How the play modes look on the bus: normal is no loop, list repeat loops
+// the playlist, single repeat the track, shuffle is shuffle (and never
+// ends, so it loops the playlist).
+MprisLoop LoopOfPlayMode(int mode);
+bool ShuffleOfPlayMode(int mode);
+// The play mode for a loop status or shuffle switch asked for in `mode`.
+int PlayModeForLoop(MprisLoop loop);
+int PlayModeForShuffle(int mode, bool shuffle);
+
+// "file:///a/b%20c.m4a" or "/a/b c.m4a" -> "/a/b c.m4a"; "" for anything
+// that is not a local file.
+std::string LocalPathOfUri(const std::string& uri);
+// A path as a "file://" URI (absolute, percent-encoded).
+std::string FileUriOf(const std::string& path);
+
+class DesktopPlayer : public MprisPlayer {
+ public:
+  DesktopPlayer(PlaybackEngine* engine, PlayerCommands commands)
+      : engine_(engine), commands_(std::move(commands)) {}
+
+  void Raise() override { commands_.raise(); }
+  void Quit() override { commands_.quit(); }
+  void PlayPause() override;
+  void Play() override { commands_.play(); }
+  void Pause() override;
+  void Stop() override { commands_.stop(); }
+  void Next() override;
+  void Previous() override;
+  void Seek(int64_t offsetMicros) override;
+  void SetPosition(const std::string& trackId, int64_t positionMicros) override;
+  bool OpenUri(const std::string& uri) override;
+  void SetVolume(double volume) override;
+  void SetLoopStatus(MprisLoop loop) override;
+  void SetShuffle(bool shuffle) override;
+
+  MprisStatus Status() const override;
+  MprisMetadata Metadata() const override;
+  int64_t PositionMicros() const override;
+  double Volume() const override;
+  MprisLoop LoopStatus() const override;
+  bool Shuffle() const override;
+  bool CanGoNext() const override;
+  bool CanGoPrevious() const override;
+  bool CanPlay() const override;
+  bool CanSeek() const override;
+
+ private:
+  int64_t LengthMicros() const;
+  std::string TrackId() const;
+
+  PlaybackEngine* engine_;
+  PlayerCommands commands_;
+};
+
+}  // namespace lumo

@@ -1,0 +1,57 @@
+#pragma once
+// The tag editor: one window at a time in which the user edits the seven
+// tags of one playlist song. The window itself is a TagEditorView made by
+// the factory given at start-up; this file holds what the editor does.
+//
+// Only what the user changed is written: a song whose fields were not
+// edited is never rewritten (neither by "更新" nor when the selection moves
+// to another song), and the "Pop" shown for a song without a genre is
+// stored only when the user edited the genre field. Fields the user did not
+// touch keep the file's own values.
+//
+// User-interface thread only.
+#include <functional>
+#include <string>
+
+#include "platform/tag_editor_view.h"
+#include "tags/tag_record.h"
+
+namespace lumo {
+
+// The playlist position of the song being edited, -1 while the editor is
+// closed, and that song's path (empty while closed).
+extern int editingIndex;
+extern std::string editingPath;
+
+// Called with a playlist index after the editor wrote that song's file, so
+// that its information is read again.
+using TagsWrittenHook = std::function<void(int index)>;
+
+// Start-up: how editor windows are made and who hears of written songs.
+void RegisterTagEditorClasses(TagEditorViewFactory factory, TagsWrittenHook written);
+
+// Opens the editor for the song unless one is open already.
+void OpenTagEditor(const std::string& path, int index);
+// Saves the open editor's song when its fields were edited and loads
+// another song into the same window; nothing when `path` is empty or no
+// editor is open.
+void SwitchTagEditor(const std::string& path, int index);
+// Shows a record in the fields (genre "Pop" when it has none); the texts
+// shown become the ones that count as unchanged.
+void SetTagFields(const TagRecord& record);
+// Takes every field's text into the record.
+void GetTagFields(TagRecord* record);
+// "更新": writes the edited fields and closes. "取消" and Escape: closes.
+void PressTagEditorUpdate();
+void CloseTagEditor();
+
+// The pure rules, for tests and for the functions above.
+// A field's text as shown: the ANSI text as UTF-16, at most 40 characters.
+std::u16string TagFieldShown(const std::string& ansi);
+// A field's text as stored: the first 40 UTF-16 characters in the ANSI code
+// page, cut at a character boundary to `capacity` - 1 bytes.
+std::string TagFieldStored(const std::u16string& shown, size_t capacity);
+// The genre shown for a song without one.
+inline constexpr char16_t kDefaultGenre[] = u"Pop";
+
+}  // namespace lumo

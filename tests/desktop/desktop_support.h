@@ -1,0 +1,46 @@
+#pragma once
+// What the desktop tests share: waiting for a condition, a private session
+// bus, a virtual X server.
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace lumo::test {
+
+// Polls `done` until it is true or `timeout` has passed (a timeout that
+// only catches hangs); true when it became true.
+bool WaitFor(const std::function<bool()>& done,
+             std::chrono::seconds timeout = std::chrono::seconds(20));
+
+// True when `program` is found on PATH.
+bool HaveProgram(const std::string& program);
+
+// A private D-Bus session bus for this process and its children
+// (DBUS_SESSION_BUS_ADDRESS), ended with the object.
+class PrivateBus {
+ public:
+  PrivateBus();
+  ~PrivateBus();
+  bool ok() const { return pid_ > 0; }
+
+ private:
+  int pid_ = -1;
+  std::string oldAddress_;
+};
+
+// A virtual X server (Xvfb) for this process and its children (DISPLAY),
+// ended with the object.
+class VirtualDisplay {
+ public:
+  VirtualDisplay();
+  ~VirtualDisplay();
+  bool ok() const { return pid_ > 0; }
+
+ private:
+  int pid_ = -1;
+};
+
+// Trims white space (a trailing newline) off a program's output.
+std::string Trim(const std::string& text);
+
+}  // namespace lumo::test

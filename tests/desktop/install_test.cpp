@@ -1,0 +1,122 @@
+// The installed files: `cmake --install` into a folder of the test's own,
+// checked with the desktop's validators; the Debian package's fields.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "desktop_support.h"
+#include "platform/mpris_player.h"
+#include "support/test_support.h"
+
+namespace lumo {
+namespace {
+
+using test::TempDir;
+
+const std::string kMetainfo = "share/metainfo/io.github.lumo_player.Lumo.metainfo.xml";
+
+class InstallTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    prefix_ = new TempDir;
+    install_ = new test::CommandResult(
+        test::Run({"cmake", "--install", LUMO_BINARY_DIR, "--prefix", prefix_->path()}));
+  }
+  static void TearDownTestSuite() {
+    delete install_;
+    delete prefix_;
+  }
+  void SetUp() override { ASSERT_EQ(install_->status, 0) << install_->out << install_->err; }
+  static std::string At(const std::string& relative) { return *prefix_ / relative; }
+
+  static TempDir* prefix_;
+  static test::CommandResult* install_;
+};
+
+TempDir* InstallTest::prefix_ = nullptr;
+test::CommandResult* InstallTest::install_ = nullptr;
+
+TEST_F(InstallTest, EveryFileLandsUnderThePrefix) {
+  for (const char* file :
+       {"bin/lumo-tool", "share/applications/lumo.desktop", kMetainfo.c_str(),
+        "share/icons/hicolor/16x16/apps/lumo.png", "share/icons/hicolor/48x48/apps/lumo.png",
+        "share/icons/hicolor/256x256/apps/lumo.png"}) {
+    EXPECT_TRUE(test::FileExists(At(file))) << file;
+  }
+  auto png = test::Run({"file", At("share/icons/hicolor/32x32/apps/lumo.png")});
+  EXPECT_NE(png.out.find("PNG image data, 32 x 32, 8-bit/color RGBA"), std::string::npos)
+      << png.out;
+}
+
+TEST_F(InstallTest, TheValidatorsAcceptTheDesktopEntryAndTheMetainfo) {
+  auto desktop = test::Run({"desktop-file-validate", At("share/applications/lumo.desktop")});
+  EXPECT_EQ(desktop.status, 0) << desktop.out << desktop.err;
+  EXPECT_EQ(desktop.out + desktop.err, "") << "no warnings either";
+  auto meta = test::Run({"appstreamcli", "validate", "--no-net", At(kMetainfo)});
+  EXPECT_EQ(meta.status, 0) << meta.out << meta.err;
+}
+
+TEST_F(InstallTest, TheDesktopEntryStartsThePlayerWithFilesAndListsWhatItTakes) {
+  std::string entry = test::ReadFile(At("share/applications/lumo.desktop"));
+  EXPECT_NE(entry.find("\nExec=lumo %F\n"), std::string::npos);
+  EXPECT_NE(entry.find("\nIcon=lumo\n"), std::string::npos);
+  // The same MIME types as the player tells the media controls.
+  std::string line = entry.substr(entry.find("\nMimeType=") + 10);
+  line = line.substr(0, line.find('\n'));
+  std::string expected;
+  for (const std::string& type : PlayerMimeTypes()) expected += type + ";";
+  EXPECT_EQ(line, expected);
+  for (const char* type : {"audio/mp4", "audio/mpeg", "audio/flac", "video/x-msvideo"}) {
+    EXPECT_NE(line.find(std::string(type) + ";"), std::string::npos) << type;
+  }
+}
+
+TEST_F(InstallTest, AnInstalledPlayerKeepsItsSettingsInTheConfigFolder) {
+  TempDir config;
+  setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+  auto where = test::Run({At("bin/lumo-tool"), "where"});
+  unsetenv("XDG_CONFIG_HOME");
+  ASSERT_EQ(where.status, 0) << where.err;
+  EXPECT_NE(where.out.find("iniPath=" + config.path() + "/lumo/Lumo.ini\n"), std::string::npos)
+      << where.out;
+  EXPECT_NE(where.out.find("lyricsDir=" + config.path() + "/lumo/Lyrics\n"), std::string::npos)
+      << where.out;
+  // The build tree's program, writable and not installed, keeps them beside itself.
+  auto built = test::Run({test::ToolPath(), "where"});
+  EXPECT_EQ(built.out.find(config.path()), std::string::npos) << built.out;
+}
+
+TEST_F(InstallTest, TheDebianPackageNamesItsRuntimePackages) {
+  TempDir out;
+  auto pack = test::Run({"cpack", "-G", "DEB", "--config",
+                         std::string(LUMO_BINARY_DIR) + "/CPackConfig.cmake", "-B", out.path()});
+  ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
+  std::string deb = out / "lumo_0.1_amd64.deb";
+  auto fields = test::Run({"dpkg-deb", "-f", deb, "Package", "Depends"});
+  ASSERT_EQ(fields.status, 0) << fields.err;
+  EXPECT_EQ(fields.out.substr(0, 14), "Package: lumo\n");
+  std::string depends = test::Trim(fields.out.substr(fields.out.find("Depends:") + 8));
+  auto files = test::Run({"dpkg-deb", "-c", deb});
+  for (const char* file : {"./usr/bin/lumo-tool", "./usr/share/applications/lumo.desktop",
+                           "./usr/share/icons/hicolor/256x256/apps/lumo.png"}) {
+    EXPECT_NE(files.out.find(file), std::string::npos) << file;
+  }
+  std::vector<std::string> names;
+  std::stringstream list(depends);
+  for (std::string name; std::getline(list, name, ',');) names.push_back(test::Trim(name));
+  for (const char* needed :
+       {"libfdk-aac2", "libsdl2-2.0-0", "libqt6widgets6", "libqt6dbus6", "qt6-qpa-plugins",
+        "libtag1v5", "libsoundtouch1", "libcurl4", "fonts-wqy-zenhei", "fonts-arphic-uming",
+        "fonts-dejavu-core", "ffmpeg", "fdkaac"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), needed), names.end()) << needed;
+  }
+  // Each is a package this Debian knows.
+  std::vector<std::string> query = {"dpkg-query", "-W", "-f=${Package}\\n"};
+  query.insert(query.end(), names.begin(), names.end());
+  auto known = test::Run(query);
+  EXPECT_EQ(known.status, 0) << known.err;
+}
+
+}  // namespace
+}  // namespace lumo

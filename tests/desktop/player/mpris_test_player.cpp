@@ -1,0 +1,108 @@
+// A small player for the MPRIS tests: the real engine, playlist and
+// settings behind the desktop interface, published on the session bus,
+// without a window. Usage: mpris-test-player SONG... (plays nothing until
+// asked). Prints "ready <bus name>" once it is on the bus; "raise" and the
+// play mode / volume it is given as they change; ends on Quit.
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+
+#include "engine/playback_engine.h"
+#include "engine/sound_output.h"
+#include "platform/code_page.h"
+#include "platform/notify_target.h"
+#include "platform/qt/mpris_service.h"
+#include "playlist/playlist.h"
+#include "settings/settings.h"
+#include "shell/frame/desktop_player.h"
+
+namespace {
+
+void Say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace lumo;
+  QCoreApplication app(argc, argv);
+  NotifyQueue queue;
+  if (SoundStartup(&queue, SoundConfig{}) != 0) {
+    Say("no sound device");
+    return 1;
+  }
+  for (int i = 1; i < argc; ++i) AddFileToPlaylist(argv[i]);
+  currentSongNo = 1;
+  PlaybackEngine engine;
+  engine.SetVolume(masterVolume, volume);
+
+  auto startSong = [&engine] {
+    const std::string* path = thePlaylist.PathOf(currentSongNo);
+    if (path == nullptr) return;
+    engine.Stop();
+    engine.Play(*path);
+  };
+  PlayerCommands commands;
+  commands.play = [&] {
+    if (engine.paused) {
+      engine.TogglePause();
+    } else if (!engine.playing && thePlaylist.Count() > 0) {
+      if (currentSongNo == 0) currentSongNo = 1;
+      startSong();
+    }
+  };
+  commands.pause = [&] { engine.TogglePause(); };
+  commands.stop = [&] { engine.Stop(); };
+  commands.next = [&] {
+    currentSongNo = NextSongNo();
+    startSong();
+  };
+  commands.previous = [&] {
+    currentSongNo = PreviousSongNo();
+    startSong();
+  };
+  commands.raise = [] { Say("raise"); };
+  commands.quit = [&app] { app.quit(); };
+  commands.addFile = [](const std::string& path) {
+    AddIncomingFile(Utf8ToUtf16(path));
+    Say("added " + path + " count " + std::to_string(thePlaylist.Count()));
+  };
+  commands.setVolume = [&engine](int level) {
+    volume = level;
+    engine.SetVolume(masterVolume, volume);
+    Say("volume " + std::to_string(volume));
+  };
+  commands.setPlayMode = [](int mode) {
+    playMode = mode;
+    Say("mode " + std::to_string(playMode));
+  };
+  DesktopPlayer player(&engine, commands);
+  MprisIdentity identity;
+  identity.mimeTypes = PlayerMimeTypes();
+  std::unique_ptr<MprisService> service = MprisService::Start(&player, identity);
+  if (!service) {
+    Say("no session bus");
+    return 1;
+  }
+
+  // The end of a song starts the next one by the play mode.
+  QTimer messages;
+  QObject::connect(&messages, &QTimer::timeout, [&] {
+    NotifyMessage m;
+    while (queue.Take(&m, std::chrono::milliseconds(0))) {
+      if (m.message != kEndOfSongMessage) continue;
+      currentSongNo = SongNoAfterEnd();
+      if (currentSongNo > 0) startSong();
+      service->NotifyChanged();
+    }
+  });
+  messages.start(50);
+  Say("ready " + service->BusName());
+  int status = app.exec();
+  service.reset();
+  engine.Stop();
+  SoundShutdown();
+  return status;
+}

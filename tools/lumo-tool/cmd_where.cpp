@@ -1,0 +1,25 @@
+// where: the folders the player uses, as start-up places them.
+#include <cstdio>
+
+#include "command.h"
+#include "settings/settings.h"
+
+namespace lumo::tool {
+namespace {
+
+int RunWhere(const Args& args) {
+  if (!args.empty()) return Usage("where");
+  LocateSettings();
+  std::printf("programDir=%s\niniPath=%s\nlyricsDir=%s\n", programDir.c_str(), iniPath.c_str(),
+              lyricsDir.c_str());
+  return 0;
+}
+
+ToolCommand where{"where", "",
+                  "print the program folder, the settings file and the lyrics folder the player "
+                  "uses (beside the program when it is writable and not installed, else in "
+                  "$XDG_CONFIG_HOME/lumo)",
+                  RunWhere};
+
+}  // namespace
+}  // namespace lumo::tool
