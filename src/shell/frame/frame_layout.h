@@ -66,7 +66,7 @@ constexpr LayoutRect kScrollDown{kScrollLeft, kScrollBottom, kScrollRight, kScro
 // thumb slides along and the thumb (33 x 10, sprite at (119, 0)). The
 // thumb's left edge runs from kSeekBox.left to kSeekBox.right - width;
 // a position 0..1000 maps onto that run.
-constexpr LayoutRect kSeekBox{8, 1, 246, 12};  // 239 x 12
+constexpr LayoutRect kSeekBox{8, 1, 247, 13};  // 239 x 12 as a copy
 constexpr int kSeekThumbWidth = 33;
 constexpr int kSeekThumbHeight = 10;
 constexpr int kSeekThumbTop = 3;

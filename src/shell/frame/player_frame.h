@@ -124,7 +124,6 @@ class PlayerFrame {
   void Wheel();
   void KeyDown(const KeyEvent& event, bool ctrl, bool shift);
   void KeyUp(const KeyEvent& event, bool ctrl, bool shift);
-  void Repeat(int y);
   void PageByPointer(int y, bool up);
   void FocusUp(bool shift);
   void FocusDown(bool shift);
@@ -140,6 +139,18 @@ class PlayerFrame {
   void ClampScrollTop();
   int Count() const;
   bool EntryConverting(int index) const;
+  // The song change: lyrics for song currentSongNo, the engine stopped
+  // (when `stopFirst`) and the song played.
+  void BeginSong(bool stopFirst);
+  // The playlist index of the popup menu's row, -1 when the menu was not
+  // opened over a list row.
+  int MenuRow() const;
+  void SetPlayMode(int mode);
+  void SetBitrate(int index);
+  void SelectDefaultFont();
+  void SelectListFont();
+  void FillRect(int left, int top, int right, int bottom, uint32_t colour);
+  void Repeat(int y, bool shift);
   // The seek bar (seek_bar.cpp).
   bool SeekBarPress(int x, int y);
   void SeekBarDrag(int x);
