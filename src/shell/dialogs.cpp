@@ -12,9 +12,9 @@ namespace {
 // (HideNameFilterDetails hides the last parenthesis), the patterns are
 // space-separated as Qt reads them.
 constexpr const char* kEncodedExtensions[] = {
-    "wav", "ape", "apl", "cue", "3gp",  "ac3", "aac", "mp3", "mp4", "mpg", "dat",
-    "avi", "ogg", "flv", "voc", "snd",  "mpc", "mov", "aiff", "flac", "vob", "au",
-    "amr", "rmvb", "ram", "rm", "ra",   "asf", "wma", "wmv", "cda"};
+    "wav", "ape",  "apl", "cue", "3gp", "ac3", "aac", "mp3",  "mp4",  "mpg", "dat",
+    "avi", "ogg",  "flv", "voc", "snd", "mpc", "mov", "aiff", "flac", "vob", "au",
+    "amr", "rmvb", "ram", "rm",  "ra",  "asf", "wma", "wmv",  "cda"};
 
 }  // namespace
 

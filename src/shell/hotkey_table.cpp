@@ -14,18 +14,19 @@ constexpr uint32_t kSpace = 0x20, kE = 'e', kG = 'g', kR = 'r', kS = 's';
 
 const std::vector<HotkeyKey>& PlayerHotkeyKeys() {
   static const std::vector<HotkeyKey> keys = {
-      {kF5, kHotkeyCtrlAlt},    {kF6, kHotkeyCtrlAlt},   {kLeft, kHotkeyCtrlAlt},
-      {kRight, kHotkeyCtrlAlt}, {kUp, kHotkeyCtrlAlt},   {kDown, kHotkeyCtrlAlt},
+      {kF5, kHotkeyCtrlAlt},    {kF6, kHotkeyCtrlAlt},    {kLeft, kHotkeyCtrlAlt},
+      {kRight, kHotkeyCtrlAlt}, {kUp, kHotkeyCtrlAlt},    {kDown, kHotkeyCtrlAlt},
       {kS, kHotkeyCtrlAlt},     {kSpace, kHotkeyCtrlAlt}, {kE, kHotkeyCtrlAlt},
-      {kR, kHotkeyCtrlAlt},     {kG, kHotkeyCtrlAlt},    {kF1, kHotkeyCtrlAlt},
-      {kF2, kHotkeyCtrlAlt},    {kF3, kHotkeyCtrlAlt},   {kF4, kHotkeyCtrlAlt},
+      {kR, kHotkeyCtrlAlt},     {kG, kHotkeyCtrlAlt},     {kF1, kHotkeyCtrlAlt},
+      {kF2, kHotkeyCtrlAlt},    {kF3, kHotkeyCtrlAlt},    {kF4, kHotkeyCtrlAlt},
   };
   return keys;
 }
 
 std::vector<HotkeyBinding> PlayerHotkeys(const std::function<void(int)>& pressed) {
   std::vector<HotkeyBinding> bindings;
-  for (const HotkeyKey& k : PlayerHotkeyKeys()) bindings.push_back({k.keysym, k.modifiers, pressed});
+  for (const HotkeyKey& k : PlayerHotkeyKeys())
+    bindings.push_back({k.keysym, k.modifiers, pressed});
   return bindings;
 }
 

@@ -1,7 +1,11 @@
 // lumo [FILE...]: the player. Exit status 0, or 1 when start-up failed.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,12 +41,34 @@ bool ChooseWindowSystem() {
   return false;
 }
 
+// Ctrl+C and SIGTERM end the run the ordinary way (settings written),
+// through a pipe that the event loop watches.
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
+}
+
+void EndOnSignals(QApplication& app, QSocketNotifier** notifier) {
+  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+  QObject::connect(*notifier, &QSocketNotifier::activated, &app, [] { QApplication::exit(0); });
+  struct sigaction action = {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!ChooseWindowSystem()) return 1;
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  QSocketNotifier* signalNotifier = nullptr;
+  EndOnSignals(app, &signalNotifier);
   QStringList files = QApplication::arguments();
   files.removeFirst();
   int status = 1;

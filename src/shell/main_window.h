@@ -20,11 +20,11 @@ class Surface;
 
 // Where the window sends what it records besides the frame's input.
 struct MainWindowHooks {
-  std::function<void()> wake;                    // an event arrived: frames may be due
-  std::function<void(QPoint global)> openMenu;   // right button released over the window
-  std::function<void()> closeRequested;          // the window system asked to close
-  std::function<void()> restored;                // back from minimised
-  std::function<void()> pointerLeft;             // the pointer left the window
+  std::function<void()> wake;                   // an event arrived: frames may be due
+  std::function<void(QPoint global)> openMenu;  // right button released over the window
+  std::function<void()> closeRequested;         // the window system asked to close
+  std::function<void()> restored;               // back from minimised
+  std::function<void()> pointerLeft;            // the pointer left the window
 };
 
 class MainWindow : public QWidget {

@@ -117,8 +117,8 @@ void PlayerShell::CreateWindow() {
   window_->SetShape(compactHeight);
 
   menu_ = std::make_unique<PopupMenu>([this](int id) { RunMenuCommand(id); });
-  tray_ = std::make_unique<TrayIcon>([this] { BackFromTray(); },
-                                     [this](QPoint at) { OpenMenuAt(at); });
+  tray_ =
+      std::make_unique<TrayIcon>([this] { BackFromTray(); }, [this](QPoint at) { OpenMenuAt(at); });
   tooltip_ = std::make_unique<Tooltip>(window_.get());
 }
 

@@ -56,7 +56,8 @@ void Tooltip::Show() {
   if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos())) {
     QRect area = screen->availableGeometry();
     at.setX(std::min(at.x(), area.right() - label_->width()));
-    if (at.y() + label_->height() > area.bottom()) at.setY(QCursor::pos().y() - label_->height() - 4);
+    if (at.y() + label_->height() > area.bottom())
+      at.setY(QCursor::pos().y() - label_->height() - 4);
   }
   label_->move(at);
   label_->show();

@@ -35,15 +35,15 @@ TrayIcon::TrayIcon(std::function<void()> restore, std::function<void(QPoint)> me
       restore_(std::move(restore)),
       menu_(std::move(menu)) {
   icon_->setToolTip(QStringLiteral("Lumo"));
-  connect(icon_.get(), &QSystemTrayIcon::activated, this,
-          [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Context) {
-              if (menu_) menu_(QCursor::pos());
-            } else if (reason == QSystemTrayIcon::Trigger ||
-                       reason == QSystemTrayIcon::DoubleClick) {
-              if (restore_) restore_();
-            }
-          });
+  connect(
+      icon_.get(), &QSystemTrayIcon::activated, this,
+      [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Context) {
+          if (menu_) menu_(QCursor::pos());
+        } else if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+          if (restore_) restore_();
+        }
+      });
 }
 
 TrayIcon::~TrayIcon() = default;
