@@ -71,10 +71,13 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   }
   graphicsReady_ = true;
 
-  // Sound and the engine; a missing sound device is not fatal.
+  // Sound and the engine; a missing sound device is not fatal. The device
+  // check (an open and a close of the device, which takes a tenth of a
+  // second with some drivers) runs beside the window's creation; the
+  // first song waits for it.
   engineMessages_ =
       std::make_unique<EngineMessages>([this](const NotifyMessage& m) { OnEngineMessage(m); });
-  SoundStartup(engineMessages_.get(), SoundConfig{});
+  soundThread_ = std::thread([this] { SoundStartup(engineMessages_.get(), SoundConfig{}); });
   soundStarted_ = true;
   engine_ = std::make_unique<PlaybackEngine>();
   engine_->ResetVolume();
@@ -86,15 +89,31 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   GrabHotkeys();
 
   StartConverter();
-  tablesLoaded_ = LoadConversionTables();
+  if (!files.isEmpty()) FinishStartUp();
   TakeCommandLine(files);
 
   frame_->ApplySettingsToMenu();
   window_->show();
   window_->activateWindow();
   window_->setFocus();
+  // Without a file to play, the window shows before the sound device and
+  // the conversion tables are ready; the first turn of the event loop
+  // completes them.
+  QTimer::singleShot(0, this, [this] { FinishStartUp(); });
   Wake();
   return true;
+}
+
+void PlayerShell::JoinSound() {
+  if (soundThread_.joinable()) soundThread_.join();
+}
+
+void PlayerShell::FinishStartUp() {
+  JoinSound();
+  if (!tablesLoaded_) {
+    tablesLoaded_ = true;
+    LoadConversionTables();
+  }
 }
 
 void PlayerShell::CreateWindow() {
@@ -167,6 +186,7 @@ void PlayerShell::ShutDown() {
   if (hotkeys_) hotkeys_->Release();
   if (tablesLoaded_) FreeConversionTables();
   if (menu_) menu_->Close();
+  JoinSound();
   if (converterStarted_) StopConversionWorker();
   if (engine_) engine_->Stop();
   frame_.reset();

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/dialogs.h"
@@ -89,6 +90,8 @@ class PlayerShell : public QObject, public ShellServices {
 
  private:
   void Fatal(const std::string& text);
+  void JoinSound();
+  void FinishStartUp();
   void CreateWindow();
   void GrabHotkeys();
   void StartConverter();
@@ -115,6 +118,7 @@ class PlayerShell : public QObject, public ShellServices {
   bool graphicsReady_ = false;
   bool soundStarted_ = false;
   bool converterStarted_ = false;
+  std::thread soundThread_;
   bool tablesLoaded_ = false;
   bool saveOnExit_ = false;
   bool shutDown_ = false;

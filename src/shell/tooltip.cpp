@@ -8,7 +8,18 @@
 
 namespace lumo {
 
-Tooltip::Tooltip(QWidget* owner) : owner_(owner), label_(std::make_unique<QLabel>()) {
+Tooltip::Tooltip(QWidget* owner) : owner_(owner) {
+  delay_.setSingleShot(true);
+  delay_.setInterval(kDelayMs);
+  connect(&delay_, &QTimer::timeout, this, &Tooltip::Show);
+}
+
+Tooltip::~Tooltip() = default;
+
+// The label is made when the first tip shows, not at start-up.
+void Tooltip::Create() {
+  if (label_) return;
+  label_ = std::make_unique<QLabel>();
   label_->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
   label_->setAttribute(Qt::WA_ShowWithoutActivating);
   label_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -21,19 +32,14 @@ Tooltip::Tooltip(QWidget* owner) : owner_(owner), label_(std::make_unique<QLabel
   QFont font(QStringLiteral("Verdana"));
   font.setPixelSize(11);
   label_->setFont(font);
-  delay_.setSingleShot(true);
-  delay_.setInterval(kDelayMs);
-  connect(&delay_, &QTimer::timeout, this, &Tooltip::Show);
 }
-
-Tooltip::~Tooltip() = default;
 
 void Tooltip::Set(const QString& text) {
   QString lines = text;
   lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (lines == text_) return;
   text_ = lines;
-  label_->hide();
+  if (label_) label_->hide();
   if (text_.isEmpty()) {
     delay_.stop();
   } else {
@@ -43,13 +49,14 @@ void Tooltip::Set(const QString& text) {
 
 void Tooltip::Hide() {
   delay_.stop();
-  label_->hide();
+  if (label_) label_->hide();
 }
 
-bool Tooltip::Visible() const { return label_->isVisible(); }
+bool Tooltip::Visible() const { return label_ && label_->isVisible(); }
 
 void Tooltip::Show() {
   if (text_.isEmpty() || !owner_->isVisible() || !owner_->underMouse()) return;
+  Create();
   label_->setText(text_);
   label_->adjustSize();
   QPoint at = QCursor::pos() + QPoint(2, 20);

@@ -33,6 +33,7 @@ class Tooltip : public QObject {
   QString Text() const { return text_; }
 
  private:
+  void Create();
   void Show();
 
   QWidget* owner_;

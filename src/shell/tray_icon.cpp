@@ -31,9 +31,15 @@ QIcon ProgramIcon() {
 }
 
 TrayIcon::TrayIcon(std::function<void()> restore, std::function<void(QPoint)> menu)
-    : icon_(std::make_unique<QSystemTrayIcon>(ProgramIcon())),
-      restore_(std::move(restore)),
-      menu_(std::move(menu)) {
+    : restore_(std::move(restore)), menu_(std::move(menu)) {}
+
+TrayIcon::~TrayIcon() = default;
+
+// Made at its first use: asking the desktop for its notification area
+// takes time that start-up need not spend.
+void TrayIcon::Create() {
+  if (icon_) return;
+  icon_ = std::make_unique<QSystemTrayIcon>(ProgramIcon());
   icon_->setToolTip(QStringLiteral("Lumo"));
   connect(
       icon_.get(), &QSystemTrayIcon::activated, this,
@@ -46,14 +52,17 @@ TrayIcon::TrayIcon(std::function<void()> restore, std::function<void(QPoint)> me
       });
 }
 
-TrayIcon::~TrayIcon() = default;
-
 bool TrayIcon::Available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-void TrayIcon::Add() { icon_->show(); }
+void TrayIcon::Add() {
+  Create();
+  icon_->show();
+}
 
-void TrayIcon::Remove() { icon_->hide(); }
+void TrayIcon::Remove() {
+  if (icon_) icon_->hide();
+}
 
-bool TrayIcon::Shown() const { return icon_->isVisible(); }
+bool TrayIcon::Shown() const { return icon_ && icon_->isVisible(); }
 
 }  // namespace lumo

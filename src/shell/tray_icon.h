@@ -29,6 +29,8 @@ class TrayIcon : public QObject {
   bool Shown() const;
 
  private:
+  void Create();
+
   std::unique_ptr<QSystemTrayIcon> icon_;
   std::function<void()> restore_;
   std::function<void(QPoint)> menu_;
