@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
+#include <cstring>
 
 #include "graphics/skin.h"
 #include "graphics/surface.h"
@@ -29,6 +30,7 @@ constexpr quint32 kNumLockState = 0x10;
 
 MainWindow::MainWindow(const Surface& surface, PlayerFrame& frame, MainWindowHooks hooks)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      surface_(surface),
       image_(surface.Row(0), surface.width(), surface.height(), surface.pitch(),
              QImage::Format_RGB16),
       frame_(frame),
@@ -86,6 +88,28 @@ void MainWindow::StartDrag() {
   }
   following_ = true;
   dragOffset_ = QCursor::pos() - pos();
+}
+
+void MainWindow::Present() {
+  const int rows = surface_.height();
+  const size_t rowBytes = static_cast<size_t>(surface_.width()) * surface_.bytesPerPixel();
+  if (shown_.size() != rowBytes * rows) {
+    shown_.assign(rowBytes * rows, 0);
+    for (int y = 0; y < rows; ++y) std::memcpy(&shown_[y * rowBytes], surface_.Row(y), rowBytes);
+    update();
+    return;
+  }
+  // Most passes change a text or two; the unchanged rows are not painted
+  // and not sent to the window system again.
+  int top = -1, bottom = -1;
+  for (int y = 0; y < rows; ++y) {
+    uint8_t* shown = &shown_[y * rowBytes];
+    if (std::memcmp(shown, surface_.Row(y), rowBytes) == 0) continue;
+    std::memcpy(shown, surface_.Row(y), rowBytes);
+    if (top < 0) top = y;
+    bottom = y;
+  }
+  if (top >= 0) update(0, top, surface_.width(), bottom - top + 1);
 }
 
 void MainWindow::paintEvent(QPaintEvent* event) {

@@ -35,6 +35,10 @@ class MainWindow : public QWidget {
   MainWindow(const Surface& surface, PlayerFrame& frame, MainWindowHooks hooks);
   ~MainWindow() override;
 
+  // The composition surface has a new picture: repaints the rows that
+  // differ from the picture shown last (none when nothing changed).
+  void Present();
+
   // The outline: the top `height` rows of the surface without the skin's
   // transparent colour. False when the surface gives no outline.
   bool SetShape(int height);
@@ -71,7 +75,9 @@ class MainWindow : public QWidget {
   void Modifiers(Qt::KeyboardModifiers modifiers);
   void Wake();
 
+  const Surface& surface_;
   QImage image_;
+  std::vector<uint8_t> shown_;  // the surface's bytes as last presented
   PlayerFrame& frame_;
   MainWindowHooks hooks_;
   bool following_ = false;

@@ -24,7 +24,7 @@ QString ToQString(const std::u16string& text) {
 }  // namespace
 
 void PlayerShell::PresentFrame() {
-  if (window_) window_->update();
+  if (window_) window_->Present();
 }
 
 void PlayerShell::SetTopmost(bool on) {
