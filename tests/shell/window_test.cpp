@@ -8,11 +8,15 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusMessage>
+#include <QFileDialog>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 #include <filesystem>
@@ -241,6 +245,91 @@ TEST_F(WindowTest, HotkeysReachTheWindowInTheTray) {
   activate << 0 << 0;
   QDBusConnection::sessionBus().asyncCall(activate);
   ASSERT_TRUE(WaitFor([&] { return shell_.window()->isVisible() && !shell_.tray()->Shown(); }));
+}
+
+// The dialog runs modally inside the frame that opened it: what the user
+// does in it happens from a timer of that dialog's own event loop.
+struct DialogSeen {
+  QString title, folder;
+  QStringList filters;
+  QString selectedFilter;
+  int fileMode = -1;
+};
+
+void AnswerNextFileDialog(DialogSeen* seen, const std::string& choice) {
+  auto* poll = new QTimer;
+  poll->setInterval(20);
+  QObject::connect(poll, &QTimer::timeout, [poll, seen, choice] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    seen->title = dialog->windowTitle();
+    seen->folder = dialog->directory().absolutePath();
+    seen->filters = dialog->nameFilters();
+    seen->selectedFilter = dialog->selectedNameFilter();
+    seen->fileMode = dialog->fileMode();
+    if (choice.empty()) {
+      dialog->reject();
+      return;
+    }
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(choice));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  poll->start();
+}
+
+TEST_F(WindowTest, OpenDialogAddsTheChosenFileAndRemembersItsFolder) {
+  Start();
+  const std::string song = TestData("he2-stereo.m4a");
+  DialogSeen first, second;
+  AnswerNextFileDialog(&first, song);
+  MoveTo(kList);
+  // Ctrl is held as a hand holds it, until the command has run (the frame
+  // reads it when it takes the key from the queue).
+  Xdo({"keydown", "ctrl"});
+  Xdo({"key", "f"});
+  ASSERT_TRUE(WaitFor([] { return thePlaylist.Count() == 1; }));
+  EXPECT_EQ(*thePlaylist.PathOf(1), song);
+  EXPECT_EQ(first.title, "Insert/Delete");
+  EXPECT_EQ(first.fileMode, QFileDialog::ExistingFiles);
+  ASSERT_EQ(first.filters.size(), 3);
+  // The first filter is chosen; the dialog shows the labels as they stand.
+  EXPECT_EQ(first.selectedFilter, "Audio (*.m4a)");
+  EXPECT_TRUE(first.filters[1].startsWith("Encoded (*.wav,*.ape,*.apl,"))
+      << first.filters[1].toStdString();
+  EXPECT_TRUE(first.filters[2].startsWith("All Files (*.*)"));
+
+  // The next dialog opens in the folder of that single file.
+  AnswerNextFileDialog(&second, "");
+  Xdo({"key", "f"});
+  ASSERT_TRUE(WaitFor([&] { return !second.title.isEmpty(); }));
+  Xdo({"keyup", "ctrl"});
+  EXPECT_EQ(second.folder.toStdString(), std::filesystem::path(song).parent_path().string());
+  EXPECT_EQ(thePlaylist.Count(), 1);
+}
+
+TEST_F(WindowTest, TooltipFollowsTheHoveredControl) {
+  Start();
+  MoveTo(kNext);
+  QLabel* tip = nullptr;
+  auto visibleTip = [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* label = qobject_cast<QLabel*>(w);
+      if (label && label->isVisible() && label->windowFlags().testFlag(Qt::ToolTip)) {
+        tip = label;
+        return true;
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitFor(visibleTip));
+  EXPECT_EQ(tip->text(), QString::fromUtf8("下一首"));
+  EXPECT_LE(tip->width(), 400);
+  MoveTo(kStop);
+  ASSERT_TRUE(WaitFor([&] { return visibleTip() && tip->text() != QString::fromUtf8("下一首"); }));
+  Xdo({"mousemove", "0", "0"});
+  ASSERT_TRUE(WaitFor([&] { return !visibleTip(); }));
 }
 
 TEST_F(WindowTest, DraggingOutsideTheControlsMovesTheWindow) {
