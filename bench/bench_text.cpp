@@ -1,7 +1,9 @@
 // GBK -> BIG5 (character table + phrase fixes) and back over a 1 MB lyric
 // corpus, against OpenCC's simplified-to-traditional conversion of the same
 // text as UTF-8: the opencc program (as a user would run it, and minus its
-// start-up) and the library in process.
+// start-up) and the library in process; the loading of the tables; and,
+// when OpenCC's test cases are at hand (LUMO_PEER_DATA), how often the
+// conversion gives OpenCC's answers.
 #include <benchmark/benchmark.h>
 #include <opencc/opencc.h>
 
@@ -10,8 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/code_page.h"
 #include "text/chinese_conversion.h"
@@ -89,6 +94,121 @@ void BM_OpenccLibraryS2t(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenccLibraryS2t)->Unit(benchmark::kMillisecond);
 
+// Start-up's share: parsing the four resources into tables and fix lists.
+void BM_LoadConversionTables(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(lumo::LoadConversionTables());
+}
+BENCHMARK(BM_LoadConversionTables)->Unit(benchmark::kMillisecond);
+
+// --- agreement with OpenCC's own test cases ----------------------------------
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The JSON string starting at the quote at `at` (the file has no escapes).
+std::string StringAt(const std::string& json, size_t at) {
+  size_t end = json.find('"', at + 1);
+  return json.substr(at + 1, end - at - 1);
+}
+
+// Each case's input and its expected answers by conversion name.
+struct Case {
+  std::string input;
+  std::map<std::string, std::string> expected;
+};
+
+std::vector<Case> ReadCases(const std::string& json) {
+  std::vector<Case> cases;
+  for (size_t at = json.find("\"input\""); at != std::string::npos;
+       at = json.find("\"input\"", at + 1)) {
+    Case c;
+    c.input = StringAt(json, json.find('"', json.find(':', at)));
+    size_t open = json.find('{', json.find("\"expected\"", at));
+    size_t close = json.find('}', open);
+    for (size_t key = json.find('"', open); key < close; key = json.find('"', key)) {
+      std::string name = StringAt(json, key);
+      size_t value = json.find('"', json.find(':', key + name.size() + 2));
+      c.expected[name] = StringAt(json, value);
+      key = json.find('"', value + 1) + 1;
+    }
+    cases.push_back(std::move(c));
+  }
+  return cases;
+}
+
+struct Score {
+  int lines = 0, rightLines = 0;
+  long chars = 0, rightChars = 0;
+};
+
+// Converts UTF-8 `source` through the program's code pages; false when the
+// source or the answer does not fit them.
+bool Agree(const std::string& source, const std::string& expected, bool toTraditional,
+           Score* score) {
+  int from = toTraditional ? lumo::kCodePageGbk : lumo::kCodePageBig5;
+  int to = toTraditional ? lumo::kCodePageBig5 : lumo::kCodePageGbk;
+  std::string text, answer, ours, want;
+  if (!lumo::ConvertCodePage(lumo::kCodePageUtf8, from, source, &text) ||
+      !lumo::ConvertCodePage(lumo::kCodePageUtf8, to, expected, &answer)) {
+    return false;
+  }
+  if (toTraditional) {
+    lumo::GbkToBig5(text);
+  } else {
+    lumo::Big5ToGbk(text);
+  }
+  lumo::ConvertCodePage(to, lumo::kCodePageUtf16, text, &ours);
+  lumo::ConvertCodePage(lumo::kCodePageUtf8, lumo::kCodePageUtf16, expected, &want);
+  ++score->lines;
+  score->rightLines += ours == want;
+  score->chars += static_cast<long>(want.size() / 2);
+  for (size_t i = 0; i + 2 <= want.size() && i + 2 <= ours.size(); i += 2) {
+    score->rightChars += ours.compare(i, 2, want, i, 2) == 0;
+  }
+  return true;
+}
+
+void PrintScore(const char* name, const Score& s) {
+  std::printf("%-16s lines %d/%d = %.2f %%   characters %ld/%ld = %.3f %%\n", name, s.rightLines,
+              s.lines, 100.0 * s.rightLines / std::max(s.lines, 1), s.rightChars, s.chars,
+              100.0 * s.rightChars / std::max(s.chars, 1L));
+}
+
+void ReportAccuracy() {
+  const char* dir = std::getenv("LUMO_PEER_DATA");
+  std::filesystem::path cases = dir ? std::filesystem::path(dir) / "opencc" : LUMO_PEER_OPENCC;
+  if (!std::filesystem::exists(cases / "testcases.json")) {
+    std::printf("OpenCC's test cases not found in %s: no accuracy figures\n", cases.c_str());
+    return;
+  }
+  lumo::LoadConversionTables();
+  std::vector<Case> all = ReadCases(ReadFile(cases / "testcases.json"));
+  std::printf("agreement with OpenCC's test cases (lines that fit GBK and BIG5):\n");
+  for (const char* name : {"s2t", "s2tw", "t2s", "tw2s"}) {
+    Score score;
+    for (const Case& c : all) {
+      auto it = c.expected.find(name);
+      if (it != c.expected.end()) Agree(c.input, it->second, name[0] == 's', &score);
+    }
+    PrintScore(name, score);
+  }
+  for (const char* name : {"s2t", "s2tw"}) {
+    std::istringstream source(ReadFile(cases / "us_constitution_zhs.txt"));
+    std::istringstream answer(
+        ReadFile(cases / (std::string("us_constitution_zhs.") + name + ".txt")));
+    Score score;
+    std::string line, expected;
+    while (std::getline(source, line) && std::getline(answer, expected)) {
+      Agree(line, expected, true, &score);
+    }
+    PrintScore((std::string(name) + " long text").c_str(), score);
+  }
+}
+
 // Best of `runs` wall times of `command`.
 double BestOf(int runs, const std::string& command) {
   double best = 1e9;
@@ -134,6 +254,7 @@ void CompareWithOpenccProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ReportAccuracy();
   CompareWithOpenccProgram();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -44,6 +44,26 @@ enable_non_free() {
   return $changed
 }
 
+# OpenCC's dictionaries as text (the source of the Chinese conversion
+# tables, and the oracle of their tests): the data folder of OpenCC's own
+# package on the npm registry, newer than Debian's compiled dictionaries.
+OPENCC_VERSION=1.4.2
+OPENCC_DATA=/usr/local/share/opencc-$OPENCC_VERSION
+install_opencc_data() {
+  [ -f "$OPENCC_DATA/data/dictionary/STPhrases.txt" ] && return 0
+  if ! command -v npm >/dev/null; then
+    $SUDO apt-get update -q && $SUDO apt-get install -y -q --no-install-recommends npm
+  fi
+  local tmp
+  tmp=$(mktemp -d)
+  (cd "$tmp" && npm pack --silent "opencc@$OPENCC_VERSION" >/dev/null)
+  $SUDO mkdir -p "$OPENCC_DATA"
+  $SUDO tar xzf "$tmp/opencc-$OPENCC_VERSION.tgz" -C "$OPENCC_DATA" --strip-components=1 \
+    package/data/dictionary package/LICENSE package/package.json
+  rm -rf "$tmp"
+  echo "install-deps: OpenCC $OPENCC_VERSION dictionaries in $OPENCC_DATA"
+}
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -53,6 +73,7 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all packages present"
+  install_opencc_data
   exit 0
 fi
 
@@ -61,3 +82,4 @@ echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_opencc_data

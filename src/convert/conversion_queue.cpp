@@ -6,8 +6,6 @@
 
 #include "convert/conversion_paths.h"
 #include "platform/file_system.h"
-#include "playlist/conversion_target.h"
-#include "settings/settings.h"
 
 namespace lumo {
 
@@ -19,6 +17,15 @@ namespace {
 // published (SetConversionTarget) while it is held.
 std::mutex conversionQueueLock;
 std::deque<ConversionJob> conversionQueue;
+
+// Guards conversionTarget alone, so that readers never wait for the queue.
+std::mutex targetLock;
+std::string conversionTarget;
+
+void SetConversionTarget(const std::string& path) {
+  std::lock_guard<std::mutex> hold(targetLock);
+  conversionTarget = path;
+}
 
 bool TargetTaken(const std::string& path) {
   if (path == ConversionTarget()) return true;
@@ -33,6 +40,11 @@ bool TargetTaken(const std::string& path) {
 
 }  // namespace
 
+std::string ConversionTarget() {
+  std::lock_guard<std::mutex> hold(targetLock);
+  return conversionTarget;
+}
+
 int QueueConversion(std::string* path, const ConversionOptions& options) {
   if (path->empty() || IsM4aPath(*path)) return 0;
   std::string folder = IsWritableDir(options.outputFolder) ? options.outputFolder : "";
@@ -42,18 +54,6 @@ int QueueConversion(std::string* path, const ConversionOptions& options) {
   conversionQueue.push_back(std::move(job));
   return 1;
 }
-
-ConversionOptions CurrentConversionOptions() {
-  ConversionOptions options;
-  if (bitrateIndex >= 0 && bitrateIndex < kBitrateCount) {
-    options.bitrate = BitrateTable[bitrateIndex].bitsPerSecond;
-  }
-  // Until a folder is chosen, outputPath holds the menu's label.
-  if (outputMethod == 1 && outputPath.rfind('/', 0) == 0) options.outputFolder = outputPath;
-  return options;
-}
-
-int QueueConversion(std::string* path) { return QueueConversion(path, CurrentConversionOptions()); }
 
 bool TakeConversionJob(ConversionJob* job) {
   std::lock_guard<std::mutex> hold(conversionQueueLock);

@@ -1,7 +1,7 @@
 #pragma once
 // The queue of files waiting for conversion, and the state of the job in
-// progress that the rest of the program reads: conversionProgress here, and
-// the job's target as ConversionTarget() (playlist/conversion_target.h).
+// progress that the rest of the program reads: conversionProgress and the
+// job's target, ConversionTarget().
 //
 // Threads: QueueConversion runs on the user-interface thread (or any
 // other); the worker takes jobs with TakeConversionJob. The queue lock
@@ -19,7 +19,8 @@ struct ConversionJob {
   int bitrate = 0;         // bit/s, fixed when the file was added
 };
 
-// What the settings say at the moment a file is added.
+// How a file is converted; the player fills it from the settings at the
+// moment the file is added.
 struct ConversionOptions {
   int bitrate = 48000;       // bit/s
   std::string outputFolder;  // converted files go here when it is writable;
@@ -29,10 +30,11 @@ struct ConversionOptions {
 // Percent 0..100 of the job in progress.
 extern std::atomic<float> conversionProgress;
 
-// The settings of this moment: the bitrate of `bitrateIndex`, and
-// `outputPath` as the output folder when `outputMethod` is 1 and it is an
-// absolute path.
-ConversionOptions CurrentConversionOptions();
+// conversionTarget: the path of the M4A file that the worker is writing
+// right now, empty while it is idle. The worker sets it; any thread reads
+// it. A text cannot be one atomic value, so a lock guards it; readers hold
+// it only for a copy.
+std::string ConversionTarget();
 
 // Queues the conversion of *path unless it is an M4A file. The target is
 // M4aPathFor(*path, the output folder when it is writable), or the first
@@ -40,11 +42,9 @@ ConversionOptions CurrentConversionOptions();
 // and no target of a queued or running job. On 1 *path has become the
 // target; 0 (path unchanged) when the file is an M4A file or an empty path.
 int QueueConversion(std::string* path, const ConversionOptions& options);
-// The same with CurrentConversionOptions(): how the player queues.
-int QueueConversion(std::string* path);
 
 // The worker: takes the oldest job off the queue and makes its target the
-// one in progress (SetConversionTarget); false when the queue is empty.
+// one in progress (ConversionTarget()); false when the queue is empty.
 bool TakeConversionJob(ConversionJob* job);
 // The worker: the job in progress has ended.
 void FinishConversionJob();

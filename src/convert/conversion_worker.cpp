@@ -1,5 +1,6 @@
 #include "convert/conversion_worker.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -18,6 +19,8 @@ bool stopRequested = false;
 
 std::thread workerThread;
 ConversionHooks workerHooks;
+// Set by StopConversionWorker: the job in progress ends at once.
+std::atomic<bool> cancelRunningJob{false};
 
 // Waits at most one tick for the stop request; true (and the request
 // consumed) when it came.
@@ -40,7 +43,7 @@ void ConversionWorker() {
     if (workerHooks.listChanged) workerHooks.listChanged();
     if (workerHooks.releaseTarget) workerHooks.releaseTarget(job.targetPath);
     std::string error;
-    int result = ConvertFile(job, &error);
+    int result = ConvertFile(job, &error, &cancelRunningJob);
     FinishConversionJob();
     if (workerHooks.listChanged) workerHooks.listChanged();
     if (workerHooks.finished) workerHooks.finished(job, result, error);
@@ -54,12 +57,15 @@ bool StartConversionWorker(ConversionHooks hooks) {
     std::lock_guard<std::mutex> hold(stopLock);
     stopRequested = false;
   }
+  cancelRunningJob = false;
   workerThread = std::thread(ConversionWorker);
   return true;
 }
 
 void StopConversionWorker() {
   if (!workerThread.joinable()) return;
+  ClearConversionQueue();
+  cancelRunningJob = true;
   {
     std::lock_guard<std::mutex> hold(stopLock);
     stopRequested = true;
@@ -67,6 +73,7 @@ void StopConversionWorker() {
   stopChanged.notify_all();
   workerThread.join();
   workerHooks = {};
+  cancelRunningJob = false;
   ClearConversionQueue();
 }
 

@@ -77,25 +77,28 @@ namespace {
 
 // Decodes the source into `wav`, again at the encoder's lowest rate when
 // the source's own rate is below it. True when done.
-bool Decode(const std::string& source, const std::string& wav, std::string* error) {
+bool Decode(const std::string& source, const std::string& wav, std::string* error,
+            const std::atomic<bool>* cancel) {
   std::string program = ProgramPath(kDecoderProgram);
   FfmpegRunner decoder(&conversionProgress);
-  if (!decoder.Run(DecoderArguments(program, source, wav), error)) return false;
+  if (!decoder.Run(DecoderArguments(program, source, wav), error, cancel)) return false;
   WavFormat f;
   if (ReadWavFormat(wav, &f) && f.sampleRate >= kMinEncoderRate) return true;
-  return decoder.Run(DecoderArguments(program, source, wav, kMinEncoderRate), error);
+  return decoder.Run(DecoderArguments(program, source, wav, kMinEncoderRate), error, cancel);
 }
+
+bool Cancelled(const std::atomic<bool>* cancel) { return cancel != nullptr && cancel->load(); }
 
 }  // namespace
 
-int ConvertFile(const ConversionJob& job, std::string* error) {
+int ConvertFile(const ConversionJob& job, std::string* error, const std::atomic<bool>* cancel) {
   std::string folder = FolderOf(job.targetPath);
   std::string stem = StemOf(job.targetPath);
   std::string wav = job.sourcePath;
   TemporaryFile decoded;
   if (!IsEncoderReadyWav(job.sourcePath)) {
     if (!decoded.Create(folder, stem, ".wav")) return NoTemporaryFile(error, folder);
-    if (!Decode(job.sourcePath, decoded.path, error)) return 0;
+    if (!Decode(job.sourcePath, decoded.path, error, cancel)) return 0;
     wav = decoded.path;
   }
   // The decode step is done (or there was none): the encode step starts at 5.
@@ -104,12 +107,13 @@ int ConvertFile(const ConversionJob& job, std::string* error) {
   if (!encoded.Create(folder, stem, ".m4a")) return NoTemporaryFile(error, folder);
   FdkaacRunner encoder(&conversionProgress);
   if (!encoder.Run(EncoderArguments(ProgramPath(kEncoderProgram), job.bitrate, wav, encoded.path),
-                   error)) {
+                   error, cancel)) {
     return 0;
   }
   if (FileSize(encoded.path) == 0) return Fail(error, "the encoder wrote nothing");
   RemoveFile(decoded.path);
   CopyTags(job.sourcePath, encoded.path);
+  if (Cancelled(cancel)) return Fail(error, kCancelledError);
   if (!RenameNoReplace(encoded.path, job.targetPath)) {
     return Fail(error, job.targetPath + " exists or cannot be written");
   }

@@ -9,6 +9,7 @@
 // user has is ever replaced or deleted: the temporary files have names of
 // their own, are removed whatever happens, and the target is only created
 // (never overwritten) once the encoder has succeeded.
+#include <atomic>
 #include <string>
 
 #include "convert/conversion_queue.h"
@@ -26,7 +27,11 @@ std::vector<std::string> EncoderArguments(const std::string& program, int bitrat
 
 // Runs the job on the calling thread, writing conversionProgress. 1 when
 // the target was written; 0 when a step failed (*error, optional, says
-// which), and then no file of the job remains.
-int ConvertFile(const ConversionJob& job, std::string* error = nullptr);
+// which), and then no file of the job remains. When `cancel` (optional)
+// becomes true, the running program is ended at once and the job fails
+// with kCancelledError: its temporary files are removed, no target is
+// written, the source is untouched.
+int ConvertFile(const ConversionJob& job, std::string* error = nullptr,
+                const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace lumo

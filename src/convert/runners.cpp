@@ -2,16 +2,31 @@
 
 namespace lumo {
 
-bool ConversionRunner::Run(const std::vector<std::string>& argv, std::string* error) {
+namespace {
+// How often a running program's run looks at its cancel flag.
+constexpr int kCancelCheckMs = 20;
+}  // namespace
+
+bool ConversionRunner::Run(const std::vector<std::string>& argv, std::string* error,
+                           const std::atomic<bool>* cancel) {
   startFailure_.clear();
   parser_->Reset();
   bool started = Start(argv);
-  if (started) WaitForExit();
-  Close();
+  bool cancelled = false;
+  if (started && cancel == nullptr) WaitForExit();
+  while (started && cancel != nullptr && !WaitForExit(kCancelCheckMs)) {
+    if (cancel->load()) {
+      cancelled = true;
+      break;
+    }
+  }
+  Close();  // ends a program that still runs
   parser_->Finish();
   int status = ExitStatus();
-  if (started && status == 0) return true;
-  if (error) {
+  if (started && status == 0 && !cancelled) return true;
+  if (error && cancelled) {
+    *error = kCancelledError;
+  } else if (error) {
     std::string name = argv.empty() ? std::string("program") : argv[0];
     if (!started) {
       *error = startFailure_;

@@ -14,12 +14,18 @@
 
 namespace lumo {
 
+// The error text of a run or job that was cancelled.
+inline constexpr const char* kCancelledError = "cancelled";
+
 class ConversionRunner : public ChildProcess {
  public:
   // Starts the program, waits for its end and closes it; every line it
   // printed has been read when this returns. True when it ran and exited
-  // with status 0; otherwise *error (optional) says why.
-  bool Run(const std::vector<std::string>& argv, std::string* error = nullptr);
+  // with status 0; otherwise *error (optional) says why. When `cancel`
+  // (optional) becomes true meanwhile, the program is ended at once
+  // (Close) and the run fails with kCancelledError.
+  bool Run(const std::vector<std::string>& argv, std::string* error = nullptr,
+           const std::atomic<bool>* cancel = nullptr);
 
  protected:
   ConversionRunner(std::unique_ptr<ProgressParser> parser, std::atomic<float>* progress)

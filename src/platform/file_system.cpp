@@ -6,10 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+
+#include "platform/new_files.h"
 
 namespace lumo {
 
@@ -108,11 +109,12 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
       ::realpath(path.c_str(), resolved) != nullptr) {
     target = resolved;
   }
-  // A name of its own per process and call, so two writers never share one.
-  static std::atomic<unsigned> counter{0};
-  std::string temp =
-      target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-  Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  // A new name of its own: no other writer shares it, and a file left by a
+  // writer that was killed never stands in the way.
+  std::string folder = FolderOf(target);
+  std::string temp;
+  Descriptor fd(
+      OpenUniqueFile(folder, target.substr(target.rfind('/') + 1) + ".tmp", "", 0666, &temp));
   if (fd.get() < 0) return false;
   // Keep the old file's permission bits (less nothing the owner needs).
   if (::stat(target.c_str(), &st) == 0)
@@ -121,7 +123,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   ok = fd.Close() && ok;
   if (ok && ::rename(temp.c_str(), target.c_str()) == 0) {
     // Make the rename itself durable.
-    Descriptor dir(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
     return true;
   }

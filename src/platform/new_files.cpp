@@ -9,8 +9,8 @@
 
 namespace lumo {
 
-bool CreateUniqueFile(const std::string& folder, const std::string& prefix,
-                      const std::string& suffix, std::string* path) {
+int OpenUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix,
+                   unsigned mode, std::string* path) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device seed;
   std::mt19937 random(seed());
@@ -18,15 +18,22 @@ bool CreateUniqueFile(const std::string& folder, const std::string& prefix,
     std::string name = prefix;
     for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
     std::string candidate = (folder.empty() ? "." : folder) + "/" + name + suffix;
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) {
-      ::close(fd);
       *path = candidate;
-      return true;
+      return fd;
     }
-    if (errno != EEXIST) return false;
+    if (errno != EEXIST) return -1;
   }
-  return false;
+  return -1;
+}
+
+bool CreateUniqueFile(const std::string& folder, const std::string& prefix,
+                      const std::string& suffix, std::string* path) {
+  int fd = OpenUniqueFile(folder, prefix, suffix, 0644, path);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {

@@ -11,6 +11,11 @@ namespace lumo {
 bool CreateUniqueFile(const std::string& folder, const std::string& prefix,
                       const std::string& suffix, std::string* path);
 
+// The same, leaving the new file open for writing with the permission bits
+// `mode` (less the umask): its descriptor, or -1 when none was created.
+int OpenUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix,
+                   unsigned mode, std::string* path);
+
 // Renames `from` to `to` when `to` does not exist; false (and nothing
 // renamed) when it does or the rename fails.
 bool RenameNoReplace(const std::string& from, const std::string& to);

@@ -2,13 +2,10 @@
 
 #include <cstdlib>
 
-#include "convert/conversion_queue.h"
 #include "engine/song_file.h"
 #include "platform/code_page.h"
-#include "playlist/conversion_target.h"
 #include "settings/settings.h"
 #include "tags/tag_record.h"
-#include "text/lyric_store.h"
 
 namespace lumo {
 
@@ -86,8 +83,17 @@ bool Playlist::MoveEntry(int f, int t) {
   return true;
 }
 
+namespace {
+std::function<std::string()> conversionTargetSource;
+}  // namespace
+
+void SetConversionTargetSource(std::function<std::string()> source) {
+  conversionTargetSource = std::move(source);
+}
+
 bool Playlist::IsConverting(const std::string& path) const {
-  std::string target = ConversionTarget();
+  if (!conversionTargetSource) return false;
+  std::string target = conversionTargetSource();
   return !target.empty() && target == path;
 }
 
@@ -156,14 +162,6 @@ int SongNoAfterEnd() {
 void AddFileToPlaylist(const std::string& path) {
   size_t slash = FindLastSeparator(path, '/');
   thePlaylist.AddEntry(path, slash == std::string::npos ? path : path.substr(slash + 1), "");
-}
-
-void AddIncomingFile(const std::u16string& path) {
-  std::string narrow = ConvertNameToBig5(path);
-  // A file that is not an M4A file is queued for conversion and listed
-  // under the name of the M4A file it becomes.
-  QueueConversion(&narrow);
-  AddFileToPlaylist(narrow);
 }
 
 int ReadEntryInfo(PlaylistEntry* entry) {

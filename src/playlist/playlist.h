@@ -4,6 +4,7 @@
 //
 // User-interface thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -49,7 +50,8 @@ class Playlist {
   // Moves entry f so that it follows entry t (both valid, t != f);
   // otherwise nothing. False when nothing moved.
   bool MoveEntry(int f, int t);
-  // True when `path` is the file the conversion worker is writing now.
+  // True when `path` is the file the conversion worker is writing now, as
+  // the source set by SetConversionTargetSource tells.
   bool IsConverting(const std::string& path) const;
 
  private:
@@ -83,12 +85,13 @@ int NextSongNo(int mode, int songNo, int count, int random);
 int PreviousSongNo(int mode, int songNo, int count, int random);
 int SongNoAfterEnd(int mode, int songNo, int count, int random);
 
-// Adds a file given from outside (command line, drop, open dialog): its
-// path in the ANSI code page (ConvertNameToBig5, which may rename the file
-// in traditional mode), queued for conversion unless it is an M4A file
-// (the entry then names the M4A file to come), and the name after its
-// last "/".
-void AddIncomingFile(const std::u16string& path);
+// Where Playlist::IsConverting learns the path the conversion worker is
+// writing now (empty: none). Start-up sets it before the worker runs;
+// without one nothing is converting.
+void SetConversionTargetSource(std::function<std::string()> source);
+
+// Appends an entry for `path` named after the text behind its last "/".
+// (Files from outside go through AddIncomingFile, which converts first.)
 void AddFileToPlaylist(const std::string& path);
 
 // Reads the entry's stream format and its title and artist tags from its

@@ -1,6 +1,10 @@
 #include "playlist/playlist_store.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "platform/code_page.h"
 #include "platform/file_system.h"
@@ -16,6 +20,35 @@ std::string EntryKey(int number) {
   char key[32];
   std::snprintf(key, sizeof key, "File%04d", number);
   return key;
+}
+
+// The number of an entry key as EntryKey writes it; false for any other key.
+bool EntryNumber(const std::string& key, int* number) {
+  constexpr size_t kPrefix = 4;  // "File"
+  if (key.size() < kPrefix + 4 || key.size() > kPrefix + 10 || key.compare(0, kPrefix, "File") != 0)
+    return false;
+  long long n = 0;
+  for (size_t i = kPrefix; i < key.size(); ++i) {
+    if (key[i] < '0' || key[i] > '9') return false;
+    n = n * 10 + (key[i] - '0');
+  }
+  if (n > INT_MAX) return false;
+  *number = static_cast<int>(n);
+  return EntryKey(*number) == key;
+}
+
+// The stored entries numbered 0 to total - 1, in number order. Only the
+// keys that exist are visited, whatever the count claims.
+std::vector<std::pair<int, const std::string*>> StoredEntries(int total) {
+  std::vector<std::pair<int, const std::string*>> entries;
+  auto list = theIni.sections.find(kListSection);
+  if (list == theIni.sections.end()) return entries;
+  for (const auto& [key, value] : list->second) {
+    int number;
+    if (EntryNumber(key, &number) && number < total) entries.emplace_back(number, &value);
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
 }
 
 }  // namespace
@@ -54,11 +87,9 @@ std::string StoredEntryValue(const std::string& path, const std::string& lyricFi
 void LoadPlaylist() {
   int total = theIni.GetInt(kMainSection, "TotalSongNo", 0);
   currentSongNo = theIni.GetInt(kMainSection, "CurrentSongNo", 1);
-  for (int i = 0; i < total; ++i) {
-    std::string text;
-    if (!theIni.GetString(kListSection, EntryKey(i), &text)) continue;
+  for (const auto& [number, text] : StoredEntries(total)) {
     std::string path, lyric;
-    SplitStoredEntry(text, &path, &lyric);
+    SplitStoredEntry(*text, &path, &lyric);
     if (!PathExists(path)) continue;
     size_t slash = FindLastSeparator(path, '/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -68,13 +99,23 @@ void LoadPlaylist() {
 }
 
 void StorePlaylist() {
-  theIni.SetInt(kMainSection, "TotalSongNo", thePlaylist.Count());
-  theIni.SetInt(kMainSection, "CurrentSongNo", currentSongNo);
   theIni.ClearSection(kListSection);
+  // An entry whose path holds a line break cannot be stored; the others
+  // are numbered without a gap, and the current song number follows them.
+  int stored = 0;
+  int songNo = currentSongNo;
   for (int i = 0; i < thePlaylist.Count(); ++i) {
     const PlaylistEntry* entry = thePlaylist.EntryAt(i);
-    theIni.SetString(kListSection, EntryKey(i), StoredEntryValue(entry->path, entry->lyricFile));
+    if (!FitsOnALine(entry->path)) {
+      if (i < currentSongNo - 1) --songNo;
+      continue;
+    }
+    // A lyric file name with a line break is dropped; the song stays.
+    const std::string& lyric = FitsOnALine(entry->lyricFile) ? entry->lyricFile : std::string();
+    theIni.SetString(kListSection, EntryKey(stored++), StoredEntryValue(entry->path, lyric));
   }
+  theIni.SetInt(kMainSection, "TotalSongNo", stored);
+  theIni.SetInt(kMainSection, "CurrentSongNo", songNo);
   theIni.modified = 1;
 }
 

@@ -9,10 +9,14 @@
 
 namespace lumo {
 
-// Adds every stored entry whose file or folder exists to thePlaylist and
-// limits currentSongNo to the count.
+// Adds every stored entry numbered below "TotalSongNo" whose file or folder
+// exists to thePlaylist, in number order, and limits currentSongNo to the
+// count. Only the keys present are visited: a huge count costs nothing.
 void LoadPlaylist();
 // Writes thePlaylist and currentSongNo into theIni (marking it modified).
+// The file is line-based: an entry whose path holds a line break is left
+// out (the others numbered without a gap, "CurrentSongNo" still naming the
+// same song), and a lyric file name with one is dropped.
 void StorePlaylist();
 // Exit: stores the volume and the playlist, makes an existing settings
 // file writable, and saves theIni to iniPath. Callers skip it in a run

@@ -99,8 +99,10 @@ std::string IniFile::Text() const {
 
 int IniFile::Save(const std::string& path) {
   if (modified == 0) return 1;
+  // A failed write keeps the store modified, so a later save tries again.
+  if (!ReplaceFileContents(path, Text())) return 0;
   modified = 0;
-  return ReplaceFileContents(path, Text()) ? 1 : 0;
+  return 1;
 }
 
 bool IniFile::GetString(const std::string& section, const std::string& key,
@@ -111,6 +113,10 @@ bool IniFile::GetString(const std::string& section, const std::string& key,
   if (k == s->second.end()) return false;
   *out = k->second;
   return true;
+}
+
+bool FitsOnALine(std::string_view text) {
+  return text.find_first_of("\r\n") == std::string_view::npos;
 }
 
 int ParseIntLikeAtoi(std::string_view text) {

@@ -33,9 +33,9 @@ class IniFile {
   // Empties the store and fills it from `text` by the file's grammar.
   void Parse(std::string_view text);
 
-  // 1 at once when `modified` is 0; else clears `modified` and replaces the
-  // file with Text(): 1 when written, 0 when not (the file keeps its old
-  // content; see ReplaceFileContents).
+  // 1 at once when `modified` is 0; else replaces the file with Text():
+  // 1 when written (and `modified` cleared), 0 when not (the file keeps its
+  // old content, see ReplaceFileContents; `modified` stays set).
   int Save(const std::string& path);
   // The file text: each section "[name]" CR LF, its "key=value" CR LF lines
   // and one more CR LF, in sorted order.
@@ -58,6 +58,10 @@ class IniFile {
   // Set to 1 by callers that change the store; Save clears it.
   int modified = 0;
 };
+
+// True when the text holds no line break: only such a text can be a
+// section name, key or value in the line-based file.
+bool FitsOnALine(std::string_view text);
 
 // Parses a decimal integer the way the C library's atoi does, saturating
 // instead of overflowing.

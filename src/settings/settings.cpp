@@ -9,6 +9,7 @@ int volume = 100;
 int alwaysOnTop = 0;
 int outputMethod = 0;
 std::string outputPath;
+int equalizerSetting = 0;
 int bitrateIndex = 3;
 
 std::string programDir;
@@ -41,7 +42,7 @@ void ResetSettingsFields() {
   alwaysOnTop = 0;
   outputMethod = 0;
   outputPath.clear();
-  equalizerOn = 0;
+  equalizerSetting = 0;
   bitrateIndex = 3;
 }
 
@@ -49,7 +50,7 @@ void LoadPlayMode() { playMode = theIni.GetInt(kMainSection, "PlayMode", 1); }
 void LoadVolume() { volume = theIni.GetInt(kMainSection, "Volume", 100); }
 void LoadAlwaysOnTop() { alwaysOnTop = theIni.GetInt(kMainSection, "AlwaysOnTop", 0); }
 void LoadOutputMethod() { outputMethod = theIni.GetInt(kMainSection, "OutputMethod", 0); }
-void LoadEqualizer() { equalizerOn = theIni.GetInt(kMainSection, "Equalizer", 0); }
+void LoadEqualizer() { equalizerSetting = theIni.GetInt(kMainSection, "Equalizer", 0); }
 
 void LoadOutputPath() {
   if (!theIni.GetString(kMainSection, "OutputPath", &outputPath)) outputPath = kUserDefinedLabel;
@@ -77,11 +78,17 @@ void StorePlayMode() { StoreInt("PlayMode", playMode); }
 void StoreVolume() { StoreInt("Volume", volume); }
 void StoreAlwaysOnTop() { StoreInt("AlwaysOnTop", alwaysOnTop); }
 void StoreOutputMethod() { StoreInt("OutputMethod", outputMethod); }
-void StoreEqualizer() { StoreInt("Equalizer", equalizerOn); }
+void StoreEqualizer() { StoreInt("Equalizer", equalizerSetting); }
 void StoreBitrate(int bitsPerSecond) { StoreInt("Bitrate", bitsPerSecond); }
 
 void StoreOutputPath() {
-  theIni.SetString(kMainSection, "OutputPath", outputPath);
+  // The file is line-based: a folder whose name holds a line break cannot
+  // be stored, and is left out (the next start shows the label again).
+  if (FitsOnALine(outputPath)) {
+    theIni.SetString(kMainSection, "OutputPath", outputPath);
+  } else {
+    theIni.sections[kMainSection].erase("OutputPath");
+  }
   theIni.modified = 1;
 }
 

@@ -5,12 +5,9 @@
 // (SaveSettings, in playlist/playlist_store.h, as it also stores the
 // playlist); a change during the run calls its Store operation at once.
 //
-// User-interface thread only, but for `equalizerOn`, which the streaming
-// thread reads.
-#include <atomic>
+// User-interface thread only.
 #include <string>
 
-#include "engine/effect_values.h"
 #include "settings/ini_file.h"
 
 namespace lumo {
@@ -25,8 +22,10 @@ extern int alwaysOnTop;
 extern int outputMethod;
 // The folder chosen in the popup menu, also its menu label.
 extern std::string outputPath;
-// `equalizerOn` (1 when the equalizer is on) is one of the engine's
-// program-wide effect values; its Load and Store operations are here.
+// 1 when the equalizer is on: the remembered choice. The switch the
+// streaming threads read is the engine's `equalizerOn`; start-up copies
+// this field into it, and a change sets both (see shell/wiring).
+extern int equalizerSetting;
 // Index 0 to 4 into BitrateTable.
 extern int bitrateIndex;
 
@@ -77,7 +76,7 @@ void StorePlayMode();
 void StoreVolume();
 void StoreAlwaysOnTop();
 void StoreOutputMethod();
-void StoreOutputPath();
+void StoreOutputPath();  // a path with a line break is left out
 void StoreEqualizer();
 // Stores `bitsPerSecond`; callers pass BitrateTable[bitrateIndex].
 void StoreBitrate(int bitsPerSecond);

@@ -8,7 +8,6 @@
 // right phrase, both in the target encoding. Lines end in LF or CR LF.
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,20 +38,35 @@ class FixList {
 
  private:
   struct Entry {
-    std::string before;
-    std::string after;  // fixMap_'s after-text for `before`
+    uint32_t before, beforeLength;  // offsets into texts_
+    uint32_t after, afterLength;    // the first listed after-text of `before`
+    uint32_t line;                  // its place in the list
   };
+  std::string_view Before(const Entry& e) const {
+    return {texts_.data() + e.before, e.beforeLength};
+  }
+  std::string_view After(const Entry& e) const { return {texts_.data() + e.after, e.afterLength}; }
   uint16_t KeyOf(const unsigned char* text, size_t length) const;
-  void BuildIndex(std::vector<std::pair<uint16_t, std::string>> pairs);
+  // The range of entries_ whose before-texts begin with `head` (2 to 4
+  // bytes: the before-text itself when shorter than 4 bytes).
+  std::pair<uint32_t, uint32_t> Group(const unsigned char* head, size_t n) const;
+  void BuildIndex(std::vector<Entry> entries);
 
   int codePage_ = 0;
-  // FixIndex: the before-texts grouped by key (first byte, plus the second
-  // byte shifted left by 8 when the first is a lead byte), in file order
-  // within a key; keyStart_[k] .. keyStart_[k + 1] are key k's entries.
+  std::string texts_;  // every before- and after-text, one after another
+  // The entries grouped by their first four bytes (or their whole text
+  // when shorter), in list order within a group, and an open-addressing
+  // hash from a group's head to its range.
   std::vector<Entry> entries_;
-  std::vector<uint32_t> keyStart_;
-  // FixMap: before-text to after-text; the first line of a before-text wins.
-  std::map<std::string, std::string, std::less<>> fixMap_;
+  struct Slot {
+    uint64_t head = 0;  // the head's bytes and length; 0: empty
+    uint32_t first = 0, end = 0;
+  };
+  std::vector<Slot> slots_;
+  // Per key (first byte, plus the second byte shifted left by 8 when the
+  // first is a lead byte): which head lengths (bit n for n = 2, 3, 4) have
+  // groups, so that most characters need no look-up at all.
+  std::vector<uint8_t> headLengths_;
 };
 
 }  // namespace lumo

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "convert/conversion_paths.h"
-#include "playlist/conversion_target.h"
 #include "support/test_support.h"
 
 namespace lumo {

@@ -14,7 +14,6 @@
 
 #include "convert_support.h"
 #include "engine/song_file.h"
-#include "playlist/conversion_target.h"
 #include "support/test_support.h"
 
 namespace lumo {
@@ -71,17 +70,55 @@ TEST_F(WorkerTest, JobsRunInOrderWithTheHooksAroundEach) {
   EXPECT_EQ(ConversionTarget(), "");
 }
 
-TEST_F(WorkerTest, StoppingFinishesTheRunningJobAndDropsTheQueuedOnes) {
-  std::string running = Queue("conv-stereo.flac", "a.flac");
-  std::string dropped = Queue("conv-stereo.mp3", "b.mp3");
-  ASSERT_TRUE(StartConversionWorker());
-  ASSERT_TRUE(test::Eventually([&] { return ConversionTarget() == running; }));
-  StopConversionWorker();
-  StreamFormat f;
-  EXPECT_EQ(ProbeSong(running, &f), 0);
-  EXPECT_FALSE(test::FileExists(dropped));
-  EXPECT_TRUE(QueuedConversions().empty());
-  EXPECT_EQ(ConversionTarget(), "");
+// A long source (ten minutes of a tone) made at test time; its format
+// follows the name's extension.
+std::string LongSource(const TempDir& dir, const std::string& name) {
+  std::string path = dir / name;
+  auto made = test::Run({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                         "sine=frequency=440:sample_rate=44100:duration=600", "-ac", "2", path});
+  EXPECT_EQ(made.status, 0) << made.err;
+  return path;
+}
+
+TEST_F(WorkerTest, StoppingEndsTheRunningJobAndDropsTheQueuedOnes) {
+  // Stopped while the decoder runs, and while the encoder runs (a WAV file
+  // the encoder takes as it is has no decode step).
+  struct Case {
+    const char* name;
+    float progressAbove;  // the step is under way once the progress passes this
+  } cases[] = {{"long.flac", 0.0f}, {"long.wav", 5.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir work;
+    std::string source = LongSource(work, c.name);
+    auto sourceSize = std::filesystem::file_size(source);
+    std::string running = source;
+    ASSERT_EQ(QueueConversion(&running, {}), 1);
+    std::string dropped = Queue("conv-stereo.mp3", std::string("next-") + c.name + ".mp3");
+    std::mutex lock;
+    std::vector<std::string> results;
+    ConversionHooks hooks;
+    hooks.finished = [&](const ConversionJob& job, int result, const std::string& error) {
+      std::lock_guard<std::mutex> hold(lock);
+      results.push_back(job.targetPath + " " + std::to_string(result) + " " + error);
+    };
+    conversionProgress = 0.0f;
+    ASSERT_TRUE(StartConversionWorker(hooks));
+    ASSERT_TRUE(test::Eventually([&] {
+      return ConversionTarget() == running && conversionProgress.load() > c.progressAbove &&
+             !test::ChildPids().empty();
+    }));
+    StopConversionWorker();
+    // The job ended unfinished: nothing but the untouched source is left,
+    // and no program of it runs on.
+    EXPECT_EQ(results, std::vector<std::string>{running + " 0 cancelled"});
+    EXPECT_EQ(test::FolderNames(work.path()), std::vector<std::string>{c.name});
+    EXPECT_EQ(std::filesystem::file_size(source), sourceSize);
+    EXPECT_EQ(test::ChildPids(), std::vector<int>{});
+    EXPECT_FALSE(test::FileExists(dropped));
+    EXPECT_TRUE(QueuedConversions().empty());
+    EXPECT_EQ(ConversionTarget(), "");
+  }
   // A stopped worker starts again.
   EXPECT_TRUE(StartConversionWorker());
 }

@@ -43,13 +43,4 @@ bool ProcessAlive(int pid) {
   return ReadStat(std::to_string(pid), &state, &parent) && state != 'Z' && state != 'X';
 }
 
-std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 }  // namespace lumo::test

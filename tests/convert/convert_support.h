@@ -32,7 +32,4 @@ bool Eventually(F ready, std::chrono::milliseconds limit = std::chrono::seconds(
   return true;
 }
 
-// The names in a folder, sorted.
-std::vector<std::string> FolderNames(const std::string& folder);
-
 }  // namespace lumo::test

@@ -10,9 +10,9 @@
 #include "convert_support.h"
 #include "engine/song_file.h"
 #include "platform/code_page.h"
-#include "playlist/conversion_target.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
+#include "shell/wiring/wiring.h"
 #include "support/test_support.h"
 
 namespace lumo {
@@ -27,7 +27,7 @@ class IncomingFileTest : public test::NoChildrenLeft {
     thePlaylist.Clear();
   }
   void TearDown() override {
-    StopConversionWorker();
+    StopConversionService();
     ClearConversionQueue();
     thePlaylist.Clear();
     ResetSettingsFields();
@@ -78,7 +78,7 @@ TEST_F(IncomingFileTest, TheListedSongBecomesPlayableAtTheBitrateOfItsMoment) {
   ASSERT_NE(entry, nullptr);
   std::string listed = entry->path;
   EXPECT_FALSE(test::FileExists(listed));
-  ASSERT_TRUE(StartConversionWorker());
+  ASSERT_TRUE(StartConversionService({}));
   ASSERT_TRUE(test::Eventually([&] { return thePlaylist.IsConverting(listed); }));
   ASSERT_TRUE(test::Eventually([&] { return !thePlaylist.IsConverting(listed); }));
   StreamFormat f;

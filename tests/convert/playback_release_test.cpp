@@ -1,7 +1,5 @@
 // A job never writes a song while the player plays it: the worker stops
 // the engine first.
-#include "convert/playback_release.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include "convert_support.h"
 #include "engine/sound_output.h"
 #include "platform/notify_target.h"
+#include "shell/wiring/wiring.h"
 #include "support/manual_sound_sink.h"
 #include "support/test_support.h"
 
@@ -27,7 +26,7 @@ class PlaybackReleaseTest : public test::NoChildrenLeft {
     ASSERT_EQ(SoundStartup(&queue_, config), 0);
   }
   void TearDown() override {
-    StopConversionWorker();
+    StopConversionService();
     engine_.Close();
     SoundShutdown();
     NoChildrenLeft::TearDown();
@@ -54,24 +53,20 @@ TEST_F(PlaybackReleaseTest, PlaybackOfTheTargetStopsBeforeTheJobWrites) {
   ASSERT_EQ(engine_.playing.load(), 1);
 
   std::mutex lock;
-  int playingWhenReleased = -1, result = -1;
-  ConversionHooks hooks;
-  auto release = ReleaseFromPlayback(engine_);
-  hooks.releaseTarget = [&](const std::string& path) {
-    release(path);
+  int playingWhenFinished = -1, result = -1;
+  ConversionWiring wiring;
+  wiring.engine = &engine_;
+  wiring.finished = [&](const ConversionJob&, int ok, const std::string&) {
     std::lock_guard<std::mutex> hold(lock);
-    playingWhenReleased = engine_.playing;
-  };
-  hooks.finished = [&](const ConversionJob&, int ok, const std::string&) {
-    std::lock_guard<std::mutex> hold(lock);
+    playingWhenFinished = engine_.playing;
     result = ok;
   };
-  ASSERT_TRUE(StartConversionWorker(hooks));
+  ASSERT_TRUE(StartConversionService(wiring));
   ASSERT_TRUE(test::Eventually([&] {
     std::lock_guard<std::mutex> hold(lock);
     return result != -1;
   }));
-  EXPECT_EQ(playingWhenReleased, 0);
+  EXPECT_EQ(playingWhenFinished, 0);
   EXPECT_EQ(engine_.playing.load(), 0);
   // The song that appeared is never replaced: the job gives up.
   EXPECT_EQ(result, 0);

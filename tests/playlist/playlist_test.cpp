@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "platform/code_page.h"
-#include "playlist/conversion_target.h"
 #include "settings/settings.h"
+#include "shell/wiring/wiring.h"
 #include "support/test_support.h"
 
 namespace lumo {
@@ -21,7 +21,7 @@ class PlaylistTest : public ::testing::Test {
   }
   void TearDown() override {
     SetAnsiCodePage(0);
-    SetConversionTarget("");
+    SetConversionTargetSource({});
   }
   // A playlist of songs named by single letters: "abc" gives a, b, c.
   void Fill(const std::string& names) {
@@ -190,7 +190,7 @@ TEST_F(PlaylistTest, IncomingFilesAreNamedAfterTheirLastSlash) {
 TEST_F(PlaylistTest, IsConvertingComparesWithTheWorkersTarget) {
   EXPECT_FALSE(thePlaylist.IsConverting("/m/a.m4a"));
   EXPECT_FALSE(thePlaylist.IsConverting(""));
-  SetConversionTarget("/m/a.m4a");
+  SetConversionTargetSource([] { return std::string("/m/a.m4a"); });
   EXPECT_TRUE(thePlaylist.IsConverting("/m/a.m4a"));
   EXPECT_FALSE(thePlaylist.IsConverting("/m/b.m4a"));
 }

@@ -1,9 +1,13 @@
 #include "settings/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -146,11 +150,57 @@ TEST(IniFileTest, SaveWritesOnlyWhenModified) {
   EXPECT_EQ(empty.Save(dir / "e.ini"), 1);
   EXPECT_TRUE(test::FileExists(dir / "e.ini"));
   EXPECT_EQ(ReadFile(dir / "e.ini"), "");
+}
 
+// A save that could not write keeps the store modified, so the next save
+// (once the cause is gone) writes it; no temporary file is left either way.
+TEST(IniFileTest, AFailedSaveIsTriedAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&folder)> block, unblock;
+  } cases[] = {
+      {"missing folder", [](const std::string& f) { std::filesystem::remove(f); },
+       [](const std::string& f) { std::filesystem::create_directory(f); }},
+      {"a folder in the file's place",
+       [](const std::string& f) { std::filesystem::create_directories(f + "/Lumo.ini/x"); },
+       [](const std::string& f) { std::filesystem::remove_all(f + "/Lumo.ini"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string folder = dir / "home";
+    std::filesystem::create_directory(folder);
+    IniFile ini;
+    ini.SetString("Main", "Volume", "37");
+    ini.modified = 1;
+    c.block(folder);
+    EXPECT_EQ(ini.Save(folder + "/Lumo.ini"), 0);
+    EXPECT_EQ(ini.modified, 1);
+    c.unblock(folder);
+    EXPECT_EQ(test::FolderNames(folder), std::vector<std::string>{});
+    EXPECT_EQ(ini.Save(folder + "/Lumo.ini"), 1);
+    EXPECT_EQ(ini.modified, 0);
+    EXPECT_EQ(ReadFile(folder + "/Lumo.ini"), "[Main]\r\nVolume=37\r\n\r\n");
+  }
+}
+
+// Temporary files that earlier saves left behind when they were killed
+// (any process number, any count) never stand in the way of a save.
+TEST(IniFileTest, LeftoverTemporaryFilesDoNotBlockSaving) {
+  TempDir dir;
+  std::string path = dir / "Lumo.ini";
+  for (int pid : {static_cast<int>(::getpid()), 1, 2}) {
+    for (int n = 0; n < 50; ++n) {
+      WriteFile(path + ".tmp" + std::to_string(pid) + "-" + std::to_string(n), "half a save");
+    }
+  }
+  size_t leftovers = test::FolderNames(dir.path()).size();
+  IniFile ini;
+  ini.SetString("Main", "Volume", "5");
   ini.modified = 1;
-  EXPECT_EQ(ini.Save(dir / "no/such/folder/o.ini"), 0);
-  EXPECT_EQ(ini.modified, 0);
-  EXPECT_EQ(ini.sections.size(), 1u);
+  ASSERT_EQ(ini.Save(path), 1);
+  EXPECT_EQ(ReadFile(path), "[Main]\r\nVolume=5\r\n\r\n");
+  EXPECT_EQ(test::FolderNames(dir.path()).size(), leftovers + 1);
 }
 
 TEST(IniFileTest, SaveAndLoadRoundTrip) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "engine/effect_values.h"
 #include "platform/code_page.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_store.h"
+#include "shell/wiring/wiring.h"
 #include "support/test_support.h"
 
 namespace lumo {
@@ -19,6 +21,7 @@ class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSettingsFields();
+    equalizerOn = 0;
     theIni = IniFile();
     thePlaylist.Clear();
     currentSongNo = 1;
@@ -28,7 +31,8 @@ class SettingsTest : public ::testing::Test {
   // Writes a settings file and loads it the way start-up does.
   void StartWith(const std::string& text) {
     WriteFile(iniPath, text);
-    ASSERT_TRUE(LoadSettings());
+    thePlaylist.Clear();
+    ASSERT_TRUE(LoadPlayerSettings());
     LoadPlaylist();
   }
   std::string Song(const std::string& name) {
@@ -79,7 +83,8 @@ TEST_F(SettingsTest, LoadsEachFieldWithItsRules) {
   EXPECT_EQ(alwaysOnTop, 1);
   EXPECT_EQ(outputMethod, 1);
   EXPECT_EQ(outputPath, "/music/out");
-  EXPECT_EQ(equalizerOn.load(), 1);
+  EXPECT_EQ(equalizerSetting, 1);
+  EXPECT_EQ(equalizerOn.load(), 1);  // start-up hands it to the engine
   EXPECT_EQ(bitrateIndex, 4);
   EXPECT_EQ(theIni.modified, 0);
 }
@@ -180,6 +185,81 @@ TEST_F(SettingsTest, PipesInsideFileNamesSurviveTheRoundTrip) {
   EXPECT_EQ(thePlaylist.EntryAt(0)->lyricFile, "");
   EXPECT_EQ(thePlaylist.EntryAt(1)->path, odder);
   EXPECT_EQ(thePlaylist.EntryAt(1)->lyricFile, "c|d.lrc");
+}
+
+// The file is line-based: a path with a line break is left out when
+// storing; the other entries keep their order, the numbering has no gap,
+// and "CurrentSongNo" still names the same song (or the next stored one).
+TEST_F(SettingsTest, PathsWithLineBreaksAreLeftOut) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> entries;  // file name, lyric file
+    int current;
+    std::vector<std::string> loaded;  // "name|lyric" after the next start
+    int loadedCurrent;
+  } cases[] = {
+      {{{"a.m4a", ""}, {"b\nb.m4a", "b.lrc"}, {"c.m4a", "c.lrc"}}, 3, {"a.m4a|", "c.m4a|c.lrc"}, 2},
+      {{{"a.m4a", ""}, {"b\nb.m4a", ""}, {"c.m4a", ""}}, 2, {"a.m4a|", "c.m4a|"}, 2},
+      {{{"a\r.m4a", ""}, {"b.m4a", ""}}, 2, {"b.m4a|"}, 1},
+      {{{"a.m4a", ""}, {"b.m4a", ""}, {"c\r\n.m4a", ""}}, 1, {"a.m4a|", "b.m4a|"}, 1},
+      {{{"a.m4a", "a\nb.lrc"}}, 1, {"a.m4a|"}, 1},  // the lyric name alone is dropped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries.front().first + " current " + std::to_string(c.current));
+    TempDir dir;
+    thePlaylist.Clear();
+    theIni = IniFile();
+    for (const auto& [name, lyric] : c.entries) {
+      WriteFile(dir / name, "song");
+      thePlaylist.AddEntry(dir / name, name, lyric);
+    }
+    currentSongNo = c.current;
+    SaveSettings();
+    std::string text = ReadFile(iniPath);
+    thePlaylist.Clear();
+    theIni = IniFile();
+    StartWith(text);
+    std::vector<std::string> loaded;
+    for (int i = 0; i < thePlaylist.Count(); ++i) {
+      const PlaylistEntry* e = thePlaylist.EntryAt(i);
+      loaded.push_back(e->path.substr(dir.path().size() + 1) + "|" + e->lyricFile);
+    }
+    EXPECT_EQ(loaded, c.loaded);
+    EXPECT_EQ(currentSongNo, c.loadedCurrent);
+    EXPECT_EQ(theIni.GetInt("Main", "TotalSongNo", -1), static_cast<int>(c.loaded.size()));
+    EXPECT_EQ(theIni.sections["List"].size(), c.loaded.size());
+  }
+}
+
+TEST_F(SettingsTest, AnOutputFolderWithALineBreakIsLeftOut) {
+  StartWith("[Main]\r\nOutputPath=/music/out\r\nOutputMethod=1\r\nVolume=30\r\n");
+  outputPath = dir_ / "new\nfolder";
+  StoreOutputPath();
+  SaveSettings();
+  StartWith(ReadFile(iniPath));
+  EXPECT_EQ(outputPath, kUserDefinedLabel);  // as if no folder was ever chosen
+  EXPECT_EQ(outputMethod, 1);
+  EXPECT_EQ(volume, 30);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : theIni.sections["Main"]) keys.push_back(key);
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"CurrentSongNo", "OutputMethod", "TotalSongNo", "Volume"}));
+}
+
+// Loading visits the "File" keys that exist, in number order, whatever
+// "TotalSongNo" claims; only keys below it and spelled as they are
+// written count.
+TEST_F(SettingsTest, AHugeSongCountLoadsTheEntriesThatExist) {
+  std::string a = Song("a.m4a"), b = Song("b.m4a"), c = Song("c.m4a"), d = Song("d.m4a");
+  StartWith("[Main]\r\nTotalSongNo=2000000000\r\nCurrentSongNo=9\r\n[List]\r\nFile10000=" + c +
+            "\r\nFile0001=" + b + "\r\nFile1=" + d + "\r\nFile0000=" + a + "\r\nFile-001=" + d +
+            "\r\nFile2147483648=" + d + "\r\n");
+  ASSERT_EQ(thePlaylist.Count(), 3);
+  EXPECT_EQ(*thePlaylist.PathOf(1), a);
+  EXPECT_EQ(*thePlaylist.PathOf(2), b);
+  EXPECT_EQ(*thePlaylist.PathOf(3), c);
+  EXPECT_EQ(currentSongNo, 3);
+  StartWith("[Main]\r\nTotalSongNo=-5\r\n[List]\r\nFile0000=" + a + "\r\n");
+  EXPECT_EQ(thePlaylist.Count(), 0);
 }
 
 TEST_F(SettingsTest, ReadOnlySettingsFileIsReplaced) {

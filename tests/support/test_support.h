@@ -55,6 +55,8 @@ class BackgroundProcess {
 };
 
 std::string ReadFile(const std::string& path);
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::string& folder);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 

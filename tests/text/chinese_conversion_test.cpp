@@ -82,6 +82,40 @@ TEST_F(ChineseConversionTest, PhraseFixesPickTheRightForm) {
   }
 }
 
+// Characters with several forms decided by the phrase around them, also
+// where a shorter phrase would fire inside a longer one in running text
+// (胎发 inside 胚胎发育, 一出 inside 五分之一出席).
+TEST_F(ChineseConversionTest, HardPhrasesInContext) {
+  struct Case {
+    const char* from;
+    const char* to;
+    bool toTraditional;
+  } cases[] = {
+      {"高剂量会抑制胚胎发育", "高劑量會抑制胚胎發育", true},
+      {"香蕉干", "香蕉乾", true},
+      {"妆发", "妝髮", true},
+      {"理发", "理髮", true},
+      {"新的理论被发现了。", "新的理論被發現了。", true},
+      {"如五分之一出席议员表明意愿", "如五分之一出席議員表明意願", true},
+      {"一出戏", "一齣戲", true},
+      {"马里兰州", "馬里蘭州", true},
+      {"这周复习 若干周后 这周围", "這週複習 若干週後 這周圍", true},
+      {"面条 表面 制造 制服", "麵條 表面 製造 制服", true},
+      {"托运 委托 丑陋 小丑", "託運 委託 醜陋 小丑", true},
+      {"李昇", "李昇", false},
+      {"乾安縣", "乾安县", false},
+      {"乾隆 乾淨 著作 著急", "乾隆 干净 著作 着急", false},
+      {"颱風 醜陋 發現 裡面", "台风 丑陋 发现 里面", false},
+  };
+  for (const auto& c : cases) {
+    if (c.toTraditional) {
+      EXPECT_EQ(Decode(ToBig5(Encode(c.from, kCodePageGbk)), kCodePageBig5), c.to) << c.from;
+    } else {
+      EXPECT_EQ(Decode(ToGbk(Encode(c.from, kCodePageBig5)), kCodePageGbk), c.to) << c.from;
+    }
+  }
+}
+
 // Phrases written by hand, apart from the data the lists come from.
 TEST_F(ChineseConversionTest, CommonPhrasesConvertThroughTableAndFixes) {
   std::ifstream in(test::SourceDir() + "/tests/text/common_phrases.txt");

@@ -1,8 +1,10 @@
 // The shipped tables against independent oracles: iconv for the code
-// tables, the opencc program for the simplified/traditional pairs, and the
+// tables, the opencc program over OpenCC's dictionaries (the version the
+// tables are made from) for the simplified/traditional pairs, and the
 // generator itself for the committed files.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,9 +37,57 @@ std::string CodeOf(const std::string& utf8, int codePage) {
   return ConvertCodePage(kCodePageUtf8, codePage, utf8, &out) && out.size() == 2 ? out : "";
 }
 
-// opencc with `config` over each text alone (one a line).
-std::vector<std::string> Opencc(const std::string& config, const std::vector<std::string>& texts) {
+const std::string kOpenccData = "/usr/local/share/opencc-1.4.2/data/dictionary/";
+
+// One of OpenCC's text dictionaries in `dir` as the opencc program reads
+// them (no comment lines); `reversed` swaps keys and values, as OpenCC's
+// build does for the reverse variant lists.
+std::string Dictionary(const test::TempDir& dir, const std::string& name, bool reversed = false) {
+  std::istringstream in(test::ReadFile(kOpenccData + name + ".txt"));
+  std::string out;
+  std::map<std::string, std::string> reverse;
+  for (std::string line; std::getline(in, line);) {
+    size_t tab = line.find('\t');
+    if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+    if (!reversed) {
+      out += line + "\n";
+      continue;
+    }
+    std::istringstream values(line.substr(tab + 1));
+    for (std::string v; values >> v;) {
+      std::string& keys = reverse[v];
+      keys += (keys.empty() ? "" : " ") + line.substr(0, tab);
+    }
+  }
+  for (const auto& [key, values] : reverse) out += key + "\t" + values + "\n";
+  std::string path = dir / (name + (reversed ? "Rev" : "") + ".txt");
+  test::WriteFile(path, out);
+  return path;
+}
+
+// A character-by-character configuration: `first`, then `second`.
+std::string CharacterConfig(const test::TempDir& dir, const std::string& first,
+                            const std::string& second) {
+  auto dict = [](const std::string& file) {
+    return R"({"dict": {"type": "text", "file": ")" + file + R"("}})";
+  };
+  std::string path = dir / "config.json";
+  test::WriteFile(path, std::string(R"({"name": "characters", "segmentation": {"type": "mmseg", )") +
+                            R"("dict": {"type": "text", "file": ")" + first + R"("}}, )" +
+                            R"("conversion_chain": [)" + dict(first) + ", " + dict(second) + "]}");
+  return path;
+}
+
+// opencc over each character alone (one a line), OpenCC's character list
+// of the direction then its Taiwan variants.
+std::vector<std::string> Opencc(const std::string& direction,
+                                const std::vector<std::string>& texts) {
   test::TempDir dir;
+  std::string config = direction == "s2tw"
+                           ? CharacterConfig(dir, Dictionary(dir, "STCharacters"),
+                                             Dictionary(dir, "TWVariants"))
+                           : CharacterConfig(dir, Dictionary(dir, "TWVariants", true),
+                                             Dictionary(dir, "TSCharacters"));
   std::string input;
   for (const auto& t : texts) input += t + "\n";
   test::WriteFile(dir / "in.txt", input);
@@ -105,7 +155,9 @@ class TablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(LoadConversionTables());
-    if (!HaveProgram("opencc")) GTEST_SKIP() << "opencc is not installed";
+    if (!HaveProgram("opencc") || !test::FileExists(kOpenccData + "STCharacters.txt")) {
+      GTEST_SKIP() << "opencc or OpenCC's dictionaries are not installed";
+    }
   }
 };
 
@@ -120,7 +172,8 @@ TEST_F(TablesTest, Big5ToGbkTableFollowsIconvAndOpencc) {
 }
 
 TEST(TablesGeneratorTest, RegeneratesTheCommittedFiles) {
-  if (!HaveProgram("opencc_dict") || !test::FileExists("/usr/bin/python3") ||
+  if (!test::FileExists(kOpenccData + "STPhrases.txt") ||
+      !test::FileExists("/usr/bin/python3") ||
       !test::FileExists("/usr/share/unicode/Unihan_Variants.txt.bz2")) {
     GTEST_SKIP() << "the source data is not installed";
   }

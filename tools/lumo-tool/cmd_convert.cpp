@@ -11,8 +11,8 @@
 #include "convert/conversion_queue.h"
 #include "convert/conversion_worker.h"
 #include "platform/process_info.h"
-#include "playlist/conversion_target.h"
 #include "settings/settings.h"
+#include "shell/wiring/wiring.h"
 
 namespace lumo::tool {
 namespace {
@@ -66,8 +66,8 @@ int RunConvert(const Args& args) {
   std::atomic<int> failed{0};
   std::mutex printLock;  // guards `done` and the output
   std::condition_variable jobEnded;
-  ConversionHooks hooks;
-  hooks.finished = [&](const ConversionJob& job, int result, const std::string& error) {
+  ConversionWiring wiring;
+  wiring.finished = [&](const ConversionJob& job, int result, const std::string& error) {
     std::lock_guard<std::mutex> hold(printLock);
     if (result) {
       std::printf("converted: %s -> %s\n", job.sourcePath.c_str(), job.targetPath.c_str());
@@ -80,7 +80,7 @@ int RunConvert(const Args& args) {
     jobEnded.notify_all();
   };
   auto start = std::chrono::steady_clock::now();
-  StartConversionWorker(std::move(hooks));
+  StartConversionService(std::move(wiring));
   std::string shownTarget;
   int shownTenths = -1;
   for (;;) {
@@ -94,7 +94,7 @@ int RunConvert(const Args& args) {
     shownTarget = target;
     shownTenths = tenths;
   }
-  StopConversionWorker();
+  StopConversionService();
   if (times) {
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr, "wall-seconds=%.3f cpu-seconds=%.3f\n", wall, ProcessCpuSeconds());

@@ -2,9 +2,11 @@
 #include <cstdio>
 
 #include "command.h"
+#include "engine/effect_values.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_store.h"
 #include "settings/settings.h"
+#include "shell/wiring/wiring.h"
 
 namespace lumo::tool {
 namespace {
@@ -15,7 +17,7 @@ namespace {
 int RunSettings(const Args& args) {
   if (args.size() != 1) return Usage("settings");
   iniPath = args[0];
-  bool loaded = LoadSettings();
+  bool loaded = LoadPlayerSettings();
   LoadPlaylist();
   std::printf(
       "playMode=%d\nvolume=%d\nalwaysOnTop=%d\noutputMethod=%d\noutputPath=%s\n"

@@ -29,14 +29,22 @@ import ctypes.util
 import os
 import subprocess
 import sys
-import tempfile
 
-OPENCC_DIR = os.environ.get("OPENCC_DIR", "/usr/share/opencc")
+from text_model import FixPass, big5_table_convert, gbk_table_convert
+
+# OpenCC's dictionaries as text, from the source of its opencc package on
+# the npm registry (scripts/install-deps.sh unpacks it there): much newer
+# than Debian's compiled ones, which lack many of the phrases that decide
+# characters with several forms (胚胎 before 胎发, 香蕉干, 跳梁小丑).
+OPENCC_VERSION = "1.4.2"
+OPENCC_DATA = os.environ.get("OPENCC_DATA",
+                             f"/usr/local/share/opencc-{OPENCC_VERSION}/data/dictionary")
 UNIHAN = os.environ.get("UNIHAN_VARIANTS", "/usr/share/unicode/Unihan_Variants.txt.bz2")
 
 GBK_WHITE_SQUARE = b"\xa1\xf5"    # GBK "□"
 GBK_SPACE = b"\xa1\xa1"           # GBK full-width space: unassigned BIG5 codes
 BIG5_WHITE_SQUARE = b"\xa1\xbc"   # BIG5 "□": GBK characters BIG5 lacks
+HERE = os.path.dirname(os.path.abspath(__file__))
 HEADER_LINE = "-1,-1,-1,-1,-1,-1"
 # BIG5 punctuation GBK lacks, and the GBK symbol that looks closest.
 BIG5_SYMBOL_SUBSTITUTES = {
@@ -115,20 +123,26 @@ def big5_codes():
 
 
 # --- dictionaries -----------------------------------------------------------
-def load_opencc(tmp, name):
-    """{key: [candidates]} from an OpenCC dictionary, exported as text."""
-    out = os.path.join(tmp, name + ".txt")
-    subprocess.run(["opencc_dict", "-i", os.path.join(OPENCC_DIR, name + ".ocd2"), "-o", out,
-                    "-f", "ocd2", "-t", "text"], check=True, stdout=subprocess.DEVNULL)
+def load_opencc(name, folder=None):
+    """{key: [candidates]} from one of OpenCC's text dictionaries."""
     table = {}
-    with open(out, encoding="utf-8") as f:
+    with open(os.path.join(folder or OPENCC_DATA, name + ".txt"), encoding="utf-8") as f:
         for line in f:
             line = line.rstrip("\n")
-            if not line:
+            if not line or line.startswith("#"):
                 continue
             key, values = line.split("\t", 1)
             table[key] = values.split(" ")
     return table
+
+
+def reversed_dictionary(table):
+    """{candidate: [key]}: what OpenCC's build makes of a variant list."""
+    out = {}
+    for key, values in table.items():
+        for value in values:
+            out.setdefault(value, []).append(key)
+    return out
 
 
 def load_unihan():
@@ -157,25 +171,62 @@ def package_version(name):
 
 
 class Data:
-    def __init__(self, tmp):
-        self.st_chars = load_opencc(tmp, "STCharacters")
-        self.st_phrases = load_opencc(tmp, "STPhrases")
-        self.ts_chars = load_opencc(tmp, "TSCharacters")
-        self.ts_phrases = load_opencc(tmp, "TSPhrases")
-        self.tw_variants = load_opencc(tmp, "TWVariants")
-        self.tw_variants_rev = load_opencc(tmp, "TWVariantsRev")
-        self.tw_variants_rev_phrases = load_opencc(tmp, "TWVariantsRevPhrases")
+    def __init__(self):
+        self.st_chars = load_opencc("STCharacters")
+        self.st_phrases = load_opencc("STPhrases")
+        self.ts_chars = load_opencc("TSCharacters")
+        self.ts_phrases = load_opencc("TSPhrases")
+        # OpenCC's build adds the regional phrase lists' traditional keys,
+        # read back to simplified, to its simplified-to-traditional phrases
+        # (马里兰 -> 馬里蘭).
+        for name in ("HKPhrases", "TWPhrases"):
+            for traditional in load_opencc(name):
+                self.st_phrases.setdefault(self.to_simplified_phrase(traditional), [traditional])
+        self.st_phrases.update(load_opencc("extra_phrases", HERE))
+        self.tw_variants = load_opencc("TWVariants")
+        self.tw_variants_phrases = load_opencc("TWVariantsPhrases")
+        self.tw_variants_rev = reversed_dictionary(self.tw_variants)
+        self.tw_variants_rev_phrases = load_opencc("TWVariantsRevPhrases")
         self.unihan_trad, self.unihan_simp = load_unihan()
 
     def is_simplified(self, text):
         """False when `text` holds a character that only traditional text uses."""
         return all(ch not in self.ts_chars or ch in self.ts_chars[ch] for ch in text)
 
+    def to_simplified_phrase(self, text):
+        """`text` simplified as OpenCC does: its phrases by longest match."""
+        out = []
+        i = 0
+        while i < len(text):
+            for n in range(min(len(text) - i, 12), 1, -1):
+                phrase = self.ts_phrases.get(text[i:i + n])
+                if phrase is not None:
+                    out.append(phrase[0])
+                    i += n
+                    break
+            else:
+                out.append(self.ts_chars.get(text[i], [text[i]])[0])
+                i += 1
+        return "".join(out)
+
     def to_simplified(self, text):
         return "".join(self.ts_chars.get(ch, [ch])[0] for ch in text)
 
     def to_taiwan(self, text):
-        return "".join(self.tw_variants.get(ch, [ch])[0] for ch in text)
+        """Taiwan's forms: its variant phrases by longest match, else per character."""
+        out = []
+        i = 0
+        while i < len(text):
+            for n in range(min(len(text) - i, 8), 1, -1):
+                phrase = self.tw_variants_phrases.get(text[i:i + n])
+                if phrase is not None:
+                    out.append(phrase[0])
+                    i += n
+                    break
+            else:
+                out.append(self.tw_variants.get(text[i], [text[i]])[0])
+                i += 1
+        return "".join(out)
 
     def from_taiwan(self, text):
         return "".join(self.tw_variants_rev.get(ch, [ch])[0] for ch in text)
@@ -198,7 +249,10 @@ def traditional_code(data, ch):
     elif data.to_taiwan(ch) != ch:  # 爲 -> 為, 裏 -> 裡
         candidates = [data.to_taiwan(ch)]
     elif encode(ch, "CP950") is None:
+        # A traditional form BIG5 lacks (擡): Unihan's traditional variants,
+        # then the character's simplified form, which BIG5 may hold (抬).
         candidates = [data.to_taiwan(c) for c in data.unihan_trad.get(ch, [])]
+        candidates += [data.to_taiwan(c) for c in data.ts_chars.get(ch, [])]
     else:
         candidates = []
     # The first form BIG5 holds; the character itself before a later form.
@@ -248,53 +302,30 @@ def make_big5_to_gbk(data):
     return bytes(out)
 
 
-def table_convert(text, table, lead_range, trail_ok, index):
-    """The character-table pass over encoded bytes (as the program does it)."""
-    out = bytearray(text)
-    i = 0
-    while i < len(out):
-        lead = out[i]
-        if lead_range[0] <= lead <= lead_range[1] and i + 1 < len(out) and trail_ok(out[i + 1]):
-            at = 2 * index(lead, out[i + 1])
-            out[i:i + 2] = table[at:at + 2]
-            i += 2
-        else:
-            i += 1
-    return bytes(out)
-
-
-def gbk_index(lead, trail):
-    return (lead - 0x81) * 190 + (trail - 0x40 if trail <= 0x7E else trail - 0x41)
-
-
-def big5_index(lead, trail):
-    return (lead - 0xA1) * 157 + (trail - 0x40 if trail <= 0x7E else trail - 0x62)
-
-
-def gbk_table_convert(text, table):
-    return table_convert(text, table, (0x81, 0xFE),
-                         lambda t: 0x40 <= t <= 0x7E or 0x80 <= t <= 0xFE, gbk_index)
-
-
-def big5_table_convert(text, table):
-    return table_convert(text, table, (0xA1, 0xF9),
-                         lambda t: 0x40 <= t <= 0x7E or 0xA1 <= t <= 0xFE, big5_index)
-
-
 # --- fix lists --------------------------------------------------------------
 def all_double_byte(code, chars):
     return code is not None and len(code) == 2 * len(chars)
 
 
 def fix_pairs(phrases, source_codeset, target_codeset, convert):
-    """Pairs (before, after) where the character table gets a phrase wrong.
+    """Pairs (before, after) that make the greedy fix pass agree with a
+    dictionary converter that segments by longest match.
 
-    `phrases` maps a phrase in the source form to its correct target form.
-    Longer before-texts come first, so that at one position the longest
-    phrase is tried first; ties in byte order. The first pair of a
-    before-text wins; the count of dropped conflicting pairs is returned.
+    `phrases` maps each phrase of the dictionary, in the source form, to its
+    right target form. A phrase becomes a pair when
+      - the character table and the pairs chosen so far convert it wrongly
+        on its own (头发: the table gives 頭發), or
+      - a chosen pair begins inside it and reaches past its end: in running
+        text that pair would fire across the phrase's boundary (胎发 inside
+        胚胎发育), so the phrase itself is listed, converted as it is (a
+        "blocking" pair that may leave the text unchanged), and the greedy
+        pass steps over it as the dictionary's segmentation would.
+    Adding pairs can make other phrases need one, so this repeats until
+    nothing changes. Longer before-texts come first, so that at one position
+    the longest phrase is tried first; ties in byte order. The first pair of
+    a before-text wins; the count of conflicting phrases is returned.
     """
-    chosen = {}
+    candidates = {}
     conflicts = 0
     for source in sorted(phrases):
         target = phrases[source]
@@ -305,14 +336,28 @@ def fix_pairs(phrases, source_codeset, target_codeset, convert):
         if not all_double_byte(source_code, source) or not all_double_byte(target_code, target):
             continue
         before = convert(source_code)
-        if before == target_code:
+        if before in candidates:
+            conflicts += candidates[before] != target_code
             continue
-        if before in chosen:
-            conflicts += chosen[before] != target_code
-            continue
-        chosen[before] = target_code
-    pairs = sorted(chosen.items(), key=lambda p: (-len(p[0]), p[0]))
-    return pairs, conflicts
+        candidates[before] = target_code
+
+    chosen = {}
+    while True:
+        pairs = sorted(chosen.items(), key=lambda p: (-len(p[0]), p[0]))
+        fixes = FixPass(pairs)
+        # Every proper beginning of a chosen before-text, at a character boundary.
+        beginnings = {before[:n] for before, after in chosen.items() if before != after
+                      for n in range(2, len(before), 2)}
+        added = {}
+        for before, target in candidates.items():
+            if before in chosen:
+                continue
+            crossed = any(before[j:] in beginnings for j in range(2, len(before), 2))
+            if crossed or fixes.apply(before) != target:
+                added[before] = target
+        if not added:
+            return pairs, conflicts
+        chosen.update(added)
 
 
 def write_fix_list(path, header, pairs):
@@ -327,8 +372,10 @@ def main():
         sys.exit(__doc__)
     outdir = sys.argv[1]
     os.makedirs(outdir, exist_ok=True)
-    with tempfile.TemporaryDirectory() as tmp:
-        data = Data(tmp)
+    if not os.path.exists(os.path.join(OPENCC_DATA, "STPhrases.txt")):
+        sys.exit(f"OpenCC's text dictionaries not found in {OPENCC_DATA} "
+                 "(scripts/install-deps.sh installs them; OPENCC_DATA names another folder)")
+    data = Data()
 
     gbk_to_big5 = make_gbk_to_big5(data)
     big5_to_gbk = make_big5_to_gbk(data)
@@ -363,7 +410,8 @@ def main():
                    fix_backward)
     with open(os.path.join(outdir, "SOURCES.txt"), "w", encoding="utf-8") as f:
         f.write("Generated by tools/text-tables/make_text_tables.py from:\n")
-        for name in ("libc6", "opencc", "libopencc1.1", "unicode-data"):
+        f.write(f"  opencc {OPENCC_VERSION} (npm registry: OpenCC's dictionaries)\n")
+        for name in ("libc6", "unicode-data"):
             f.write(f"  {name} {package_version(name)}\n")
         f.write(f"GBKS2BIG5.fix: {len(fix_forward)} pairs "
                 f"({conflicts_forward} conflicting phrases dropped)\n")

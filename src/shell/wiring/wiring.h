@@ -1,0 +1,78 @@
+#pragma once
+// The composition root's wiring: what start-up connects between the
+// subsystems, so that none of them reaches into another above or beside
+// it. The window shell and lumo-tool call these; the subsystems only offer
+// hooks.
+//
+// Start-up, on the user-interface thread:
+//   LocateSettings();
+//   LoadPlayerSettings();                 // the settings, the equalizer switch
+//   ... sound, the program's PlaybackEngine ...
+//   StartConversionService({&engine, listChanged, finished});
+//   AddIncomingFile(argument)  or  LoadPlaylist();
+// During the run:
+//   AddIncomingFile(path)                 // drops, the open dialog
+//   SetEqualizer(on)                      // the equalizer command
+//   thePlaylist.IsConverting(path)        // answered by the worker's target
+// Shut-down:
+//   StopConversionService();              // ends the running job at once
+//   ... stop and destroy the engine ...
+//   if (no file argument) SaveSettings();
+//   thePlaylist.Clear();
+#include <functional>
+#include <string>
+
+#include "convert/conversion_queue.h"
+#include "convert/conversion_worker.h"
+#include "engine/playback_engine.h"
+
+namespace lumo {
+
+// LoadSettings, then the remembered equalizer choice becomes the engine's
+// `equalizerOn`. True when the settings file was read.
+bool LoadPlayerSettings();
+
+// Switches the equalizer (0/1) for the streaming threads and remembers it
+// in the settings store.
+void SetEqualizer(int on);
+
+// The conversion options the settings give now: the bitrate of
+// `bitrateIndex`, and `outputPath` as the output folder when
+// `outputMethod` is 1 and it is an absolute path (until a folder is
+// chosen, `outputPath` holds the menu's label).
+ConversionOptions ConversionOptionsFromSettings();
+
+// Adds a file given from outside (command line, drop, open dialog): its
+// path in the ANSI code page (ConvertNameToBig5, which may rename the file
+// in traditional mode), queued for conversion with the settings' options
+// unless it is an M4A file (the entry then names the M4A file to come),
+// listed under the name after its last "/".
+void AddIncomingFile(const std::u16string& path);
+
+// Stops `engine` when it plays `target`. Paths are compared byte for byte:
+// on this system "Song.m4a" and "song.m4a" are two files, so one being
+// written is no reason to stop the other.
+void StopPlaybackOf(PlaybackEngine& engine, const std::string& target);
+
+struct ConversionWiring {
+  // The program's player: a job stops it when it plays the job's target.
+  // None: nothing is stopped.
+  PlaybackEngine* engine = nullptr;
+  // On the worker thread when a job starts and ends: the list is redrawn.
+  std::function<void()> listChanged;
+  // On the worker thread after each job (see ConversionHooks::finished).
+  std::function<void(const ConversionJob& job, int result, const std::string& error)> finished;
+};
+
+// Lets the playlist see the worker's target (Playlist::IsConverting) and
+// starts the conversion worker with these hooks; false when it already
+// runs. Call after the engine exists.
+bool StartConversionService(ConversionWiring wiring);
+
+// Shut-down: ends the running job at once (its programs end, its
+// temporary files go, no M4A file is left, the source stays), drops the
+// queued jobs, waits for the worker and detaches the playlist from it.
+// Harmless when it does not run.
+void StopConversionService();
+
+}  // namespace lumo
