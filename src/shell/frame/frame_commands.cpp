@@ -52,8 +52,16 @@ void PlayerFrame::BeginSong(bool stopFirst) {
   if (stopFirst) engine_.Stop();
   engine_.Play(path);
   // The play button shows the pause symbol while a song plays.
-  if (engine_.playing.load())
+  if (engine_.playing.load()) ShowPlayButton(true);
+}
+
+void PlayerFrame::ShowPlayButton(bool pauseSymbol) {
+  if (pauseSymbol)
     StampBackground(kPlayButton, highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+  else
+    StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
+  RestoreRect(ToRect(kPlayButton));
+  state_.flags.hoverDirty = true;
 }
 
 void PlayerFrame::StartSong() { BeginSong(true); }
@@ -105,19 +113,17 @@ void PlayerFrame::StopCommand() {
 }
 
 void PlayerFrame::NextCommand() {
-  if (Count() == 0) return;
-  currentSongNo = NextSongNo();
-  if (!EntryConverting(currentSongNo - 1)) {
-    StartSong();
-    ScrollToCurrent();
-  }
-  state_.flags.listDirty = true;
-  state_.flags.hoverDirty = true;
+  if (Count() > 0) GoToSong(NextSongNo());
 }
 
 void PlayerFrame::PreviousCommand() {
-  if (Count() == 0) return;
-  currentSongNo = PreviousSongNo();
+  if (Count() > 0) GoToSong(PreviousSongNo());
+}
+
+// Makes `songNo` current and starts it unless the converter is still
+// writing it.
+void PlayerFrame::GoToSong(int songNo) {
+  currentSongNo = songNo;
   if (!EntryConverting(currentSongNo - 1)) {
     StartSong();
     ScrollToCurrent();
@@ -330,7 +336,7 @@ void PlayerFrame::HandleEndOfSong() {
       ScrollToCurrent();
     }
   }
-  if (!engine_.playing.load()) StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
+  if (!engine_.playing.load()) ShowPlayButton(false);
   state_.flags.presentPending = true;
   state_.flags.listDirty = true;
   state_.flags.hoverDirty = true;

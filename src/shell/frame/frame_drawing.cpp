@@ -167,8 +167,11 @@ void PlayerFrame::DrawSongBlock() {
   const unsigned rate = engine_.sampleRate;
   const unsigned channels = engine_.channels;
   const int64_t length = SongLengthSeconds();
+  // While the bar is worked, or until the engine has carried out the seek,
+  // the time follows the bar.
+  const bool barDecides = engine_.seekBarHeld.load() != 0 || state_.seek.pressed;
   int64_t position;
-  if (engine_.seekBarHeld.load() == 0)
+  if (!barDecides)
     position = engine_.bytesPlayed.load() / 2 / rate / channels;
   else
     position = state_.seek.position * length / kSeekRange;
@@ -188,7 +191,7 @@ void PlayerFrame::DrawSongBlock() {
   }
   const int64_t bytesPerSecond = static_cast<int64_t>(2) * rate * channels;
   services_.LyricStep(engine_.bytesPlayed.load() * 100 / bytesPerSecond);
-  if (engine_.seekBarHeld.load() == 0 && length != 0)
+  if (!barDecides && length != 0)
     state_.seek.position =
         static_cast<int>(std::min<int64_t>(position * kSeekRange / length, kSeekRange));
 }

@@ -111,12 +111,12 @@ class PlayerFrame {
   void PreviousCommand();
   void OpenFilesCommand();
 
-  // The seek bar's position (0..1000) for a song position, and the song's
-  // length in seconds from the engine's format (0 when unknown).
+  // The song's length in whole seconds from the engine's format (0 while
+  // no song is open).
   int64_t SongLengthSeconds() const;
 
  private:
-  // Input (frame_input.cpp, frame_keys.cpp, frame_repeat.cpp).
+  // Input (frame_input.cpp: mouse, selection, repetition; frame_keys.cpp).
   bool HandleFrameInput(bool ctrl, bool shift);  // false: stop the frame
   bool LeftPress(int x, int y, bool doubleClick);
   bool LeftRelease(int x, int y, bool ctrl, bool shift);
@@ -142,6 +142,10 @@ class PlayerFrame {
   // The song change: lyrics for song currentSongNo, the engine stopped
   // (when `stopFirst`) and the song played.
   void BeginSong(bool stopFirst);
+  void GoToSong(int songNo);
+  // Puts the pause symbol (or the play symbol) on the play button, in the
+  // background and on the surface, outside the commands that do so by rule.
+  void ShowPlayButton(bool pauseSymbol);
   // The playlist index of the popup menu's row, -1 when the menu was not
   // opened over a list row.
   int MenuRow() const;

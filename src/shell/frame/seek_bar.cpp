@@ -28,6 +28,7 @@ bool PlayerFrame::SeekBarPress(int x, int y) {
   SeekBarState& s = state_.seek;
   engine_.seekBarHeld = 1;
   s.pressed = true;
+  s.pressX = x;
   const int thumbLeft = SeekThumbLeft(s.position);
   if (x >= thumbLeft && x < thumbLeft + kSeekThumbWidth) {
     s.grabOffset = x - thumbLeft;
@@ -42,7 +43,8 @@ bool PlayerFrame::SeekBarPress(int x, int y) {
 
 void PlayerFrame::SeekBarDrag(int x) {
   SeekBarState& s = state_.seek;
-  if (!s.pressed || !s.onThumb) return;
+  if (!s.pressed || !s.onThumb || x == s.pressX) return;
+  s.pressX = x;
   const int left = x - s.grabOffset - kSeekBox.left;
   s.position = std::clamp(left * kSeekRange / kThumbTravel, 0, kSeekRange);
 }

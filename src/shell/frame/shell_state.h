@@ -79,11 +79,12 @@ struct HeldFlags {
 
 // The seek bar drawn into the frame.
 struct SeekBarState {
-  int position = 0;          // 0..1000
-  int drawnPosition = -1;    // the position last drawn; -1: draw it
-  bool pressed = false;      // the left button went down on the seek bar
-  bool onThumb = false;      // ... on the thumb (it is dragged)
-  int grabOffset = 0;        // pointer x - thumb left when the thumb was grabbed
+  int position = 0;        // 0..1000
+  int drawnPosition = -1;  // the position last drawn; -1: draw it
+  bool pressed = false;    // the left button went down on the seek bar
+  bool onThumb = false;    // ... on the thumb (it is dragged)
+  int grabOffset = 0;      // pointer x - thumb left when the thumb was grabbed
+  int pressX = 0;          // the pointer x the thumb last followed; it moves when the pointer does
   double seekBarTarget = 0;  // seconds: the last seek target chosen
 };
 

@@ -1,0 +1,123 @@
+// The player window's frame on the off-screen composition surface.
+// Goals: a frame with every area dirty under 1 ms; a playing frame, where
+// the time text (and the seek bar with it) changes, under 100 us.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/playback_engine.h"
+#include "graphics/skin.h"
+#include "platform/code_page.h"
+#include "playlist/playlist.h"
+#include "shell/frame/player_frame.h"
+#include "shell/frame/shell_services.h"
+
+namespace lumo {
+namespace {
+
+class NullServices : public ShellServices {
+ public:
+  void PresentFrame() override {}
+  void SetTopmost(bool) override {}
+  void SetMenuCheck(int, bool) override {}
+  void SetMenuText(int, const std::u16string&) override {}
+  std::u16string ChooseFolder() override { return {}; }
+  std::vector<std::u16string> ChooseFilesToOpen() override { return {}; }
+  void MinimizeToTray() override {}
+  void RestoreFromTray() override {}
+  void StartWindowDrag(int, int) override {}
+  void SetCursor(CursorShape) override {}
+  void SetTooltip(const std::u16string&, const LayoutRect&) override {}
+  void Quit() override {}
+  void ToggleLyricMode(bool) override {}
+  void LoadLyrics(const std::string&, std::string*) override {}
+  void LyricStep(int64_t) override {}
+  bool LyricsAnimating() const override { return false; }
+  void ImportLyricFile(const std::string&, const std::string&) override {}
+  void RemoveLyricFile(const std::string&) override {}
+  void ShowPitchMessage() override {}
+  void ShowTempoMessage() override {}
+  void OpenTagEditor(const std::string&, int) override {}
+  bool TagEditorOpen() const override { return false; }
+  void SwitchTagEditor(const std::string&, int) override {}
+  void SaveToWav(const std::string&) override {}
+};
+
+// The skin, the fonts, a playlist of 20 songs with Chinese titles and an
+// engine that reports a 3-minute stereo song, in GBK as a Chinese system
+// has it.
+struct Scene {
+  Scene() {
+    SetAnsiCodePage(kCodePageGbk);
+    const char* failed = nullptr;
+    SetUpFrameGraphics(kFormat565, &failed);
+    const char* titles[] = {"Morning Light", "月亮代表我的心 - 邓丽君", "Blue Harbour (live)",
+                            "後來 - 刘若英", "Paper Lanterns"};
+    thePlaylist.Clear();
+    for (int i = 0; i < 20; ++i) {
+      const std::string name = Utf8ToAnsi(titles[i % 5]) + ".m4a";
+      thePlaylist.AddEntry("/music/" + name, name, "");
+    }
+    currentSongNo = 5;
+    engine.sampleRate = 44100;
+    engine.channels = 2;
+    engine.sampleCount = 180 * 44100 / 2048;
+    engine.sbr = 1;
+    engine.averageBitrate = 47500;
+    frame = std::make_unique<PlayerFrame>(services, engine);
+    frame->RunFrame(now);
+    frame->OnMouseMove(128, 110);  // over the play button
+    ListState& list = frame->state().list;
+    list.scrollTop = 3;
+    list.focusRow = 4;
+    list.selection = {4, 6};
+  }
+  NullServices services;
+  PlaybackEngine engine;
+  std::unique_ptr<PlayerFrame> frame;
+  int64_t now = 1000000;
+};
+
+Scene& TheScene() {
+  static Scene scene;
+  return scene;
+}
+
+void BM_FrameEveryAreaDirty(benchmark::State& state) {
+  Scene& s = TheScene();
+  ShellState& st = s.frame->state();
+  for (auto _ : state) {
+    st.flags.listDirty = st.flags.bitrateDirty = st.flags.indicatorsDirty = true;
+    st.flags.hoverDirty = true;
+    st.seek.drawnPosition = -1;
+    st.timers.lastSongLine = s.now - 1000;
+    s.now += 40;
+    s.frame->RunFrame(s.now);
+  }
+}
+BENCHMARK(BM_FrameEveryAreaDirty)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayingFrameTimeText(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state) {
+    s.now += 1000;
+    s.engine.bytesPlayed += 44100 * 4;
+    if (s.engine.bytesPlayed > int64_t{170} * 44100 * 4) s.engine.bytesPlayed = 0;
+    s.frame->RunFrame(s.now);
+  }
+}
+BENCHMARK(BM_PlayingFrameTimeText)->Unit(benchmark::kMicrosecond);
+
+// A frame between the passes: input handling only.
+void BM_FrameWithoutChange(benchmark::State& state) {
+  Scene& s = TheScene();
+  s.now += 1000;
+  s.frame->RunFrame(s.now);
+  for (auto _ : state) s.frame->RunFrame(s.now);
+}
+BENCHMARK(BM_FrameWithoutChange)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace lumo
+
+BENCHMARK_MAIN();

@@ -1,0 +1,376 @@
+// The popup-menu commands, dropped files, the end of a song, the song
+// commands on real songs, and when the frame may sleep.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/effect_values.h"
+#include "frame_fixture.h"
+#include "graphics/skin.h"
+#include "playlist/conversion_target.h"
+#include "playlist/playlist.h"
+#include "settings/settings.h"
+#include "shell/frame/key_codes.h"
+
+namespace lumo::test {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class FrameCommandsTest : public FrameTest {
+ public:
+  // Opens the menu with a right click at (x, y).
+  void RightClickAt(int x, int y) {
+    MoveTo(x, y);
+    frame_->OnRightDown();
+    frame_->OnRightUp();
+    Frame();
+  }
+  // Two real songs: the short one and the tone.
+  void RealSongs() {
+    thePlaylist.AddEntry(Song("short-lc.m4a"), "short-lc.m4a", "");
+    thePlaylist.AddEntry(Song("lc-stereo.m4a"), "lc-stereo.m4a", "");
+  }
+  std::string Playing() const { return engine_->playing.load() ? engine_->filePath() : ""; }
+  // True when the play button shows the pause symbol of the highlight image.
+  static bool ShowsPauseSymbol() {
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 17; ++x)
+        if (compositionSurface->PixelAt(120 + x, 100 + y) != highlightSurface->PixelAt(85 + x, y))
+          return false;
+    return true;
+  }
+};
+
+struct MenuCase {
+  const char* name;
+  int command;
+  std::function<void(FrameCommandsTest&)> before;
+  Calls calls;
+  std::function<void(FrameCommandsTest&)> check;
+};
+
+const MenuCase kMenuCases[] = {
+    {"equalizer on",
+     40003,
+     nullptr,
+     {"Check 40003 1", "Check 40005 0"},
+     [](auto&) { EXPECT_EQ(equalizerOn.load(), 1); }},
+    {"equalizer off",
+     40005,
+     [](auto&) { equalizerOn = 1; },
+     {"Check 40003 0", "Check 40005 1"},
+     [](auto&) { EXPECT_EQ(equalizerOn.load(), 0); }},
+    {"shuffle",
+     40008,
+     nullptr,
+     {"Check 40006 0", "Check 40007 0", "Check 40009 0", "Check 40008 0", "Check 40008 1"},
+     [](auto&) { EXPECT_EQ(playMode, 3); }},
+    {"single repeat",
+     40009,
+     nullptr,
+     {"Check 40006 0", "Check 40007 0", "Check 40009 0", "Check 40008 0", "Check 40009 1"},
+     [](auto&) { EXPECT_EQ(playMode, 2); }},
+    {"quality 32k",
+     40015,
+     nullptr,
+     {"Check 40013 0", "Check 40014 0", "Check 40015 0", "Check 40016 0", "Check 40017 0",
+      "Check 40015 1"},
+     [](auto&) { EXPECT_EQ(bitrateIndex, 2); }},
+    {"mute on",
+     40021,
+     nullptr,
+     {"Check 40020 0", "Check 40021 1"},
+     [](FrameCommandsTest& t) { EXPECT_TRUE(t.frame_->state().muted); }},
+    {"window on top",
+     40024,
+     nullptr,
+     {"Topmost 1", "Check 40024 1"},
+     [](auto&) { EXPECT_EQ(alwaysOnTop, 1); }},
+    {"user folder chosen",
+     40027,
+     [](FrameCommandsTest& t) { t.services_.folder = u"/music/出"; },
+     {"ChooseFolder", "Text 40027 /music/出", "Check 40026 0", "Check 40027 1"},
+     [](auto&) {
+       EXPECT_EQ(outputMethod, 1);
+       EXPECT_EQ(outputPath, "/music/出");
+     }},
+    {"user folder cancelled",
+     40027,
+     nullptr,
+     {"ChooseFolder"},
+     [](auto&) { EXPECT_EQ(outputMethod, 0); }},
+    {"beside the source",
+     40026,
+     [](auto&) { outputMethod = 1; },
+     {"Check 40026 1", "Check 40027 0"},
+     [](auto&) { EXPECT_EQ(outputMethod, 0); }},
+    {"play the row",
+     40023,
+     [](FrameCommandsTest& t) { t.RightClickAt(100, FrameTest::RowY(1)); },
+     {"LoadLyrics /m/s1.m4a"},
+     [](FrameCommandsTest& t) {
+       EXPECT_EQ(currentSongNo, 2);
+       EXPECT_EQ(t.frame_->state().list.selection, std::set<int>{1});
+     }},
+    {"play outside the list does nothing",
+     40023,
+     [](FrameCommandsTest& t) { t.RightClickAt(150, 110); },
+     {},
+     [](auto&) { EXPECT_EQ(currentSongNo, 1); }},
+    {"save the row as wav",
+     40028,
+     [](FrameCommandsTest& t) {
+       t.frame_->state().list.selection = {0};
+       t.RightClickAt(100, FrameTest::RowY(2));
+     },
+     {"SaveToWav /m/s2.m4a"},
+     [](FrameCommandsTest& t) {
+       EXPECT_EQ(t.frame_->state().list.focusRow, 2);
+       EXPECT_EQ(t.frame_->state().list.selection, std::set<int>{0});
+     }},
+    {"edit the row's tags",
+     40029,
+     [](FrameCommandsTest& t) { t.RightClickAt(100, FrameTest::RowY(0)); },
+     {"OpenTagEditor /m/s0.m4a 0"},
+     nullptr},
+    {"no tag editor for the song being converted",
+     40029,
+     [](FrameCommandsTest& t) {
+       SetConversionTarget("/m/s0.m4a");
+       t.RightClickAt(100, FrameTest::RowY(0));
+     },
+     {},
+     [](auto&) { SetConversionTarget(""); }},
+    {"remove the row's lyrics",
+     40030,
+     [](FrameCommandsTest& t) { t.RightClickAt(100, FrameTest::RowY(1)); },
+     {"RemoveLyric /m/s1.m4a"},
+     nullptr},
+    {"no row below the last entry",
+     40030,
+     [](FrameCommandsTest& t) { t.RightClickAt(100, FrameTest::RowY(4)); },
+     {},
+     nullptr},
+    {"delete the selection",
+     40011,
+     [](FrameCommandsTest& t) {
+       t.frame_->state().list.selection = {0, 2};
+       t.RightClickAt(100, FrameTest::RowY(4));
+     },
+     {},
+     [](FrameCommandsTest& t) {
+       EXPECT_EQ(t.Order(), "s1");
+       EXPECT_EQ(t.frame_->state().list.focusRow, 0);
+     }},
+    {"delete with the menu opened elsewhere does nothing",
+     40011,
+     [](FrameCommandsTest& t) {
+       t.frame_->state().list.selection = {0, 2};
+       t.RightClickAt(150, 110);
+     },
+     {},
+     [](FrameCommandsTest& t) { EXPECT_EQ(t.Order(), "s0,s1,s2"); }},
+    {"quit",
+     40010,
+     nullptr,
+     {"Quit"},
+     [](FrameCommandsTest& t) { EXPECT_TRUE(t.frame_->Closed()); }},
+    {"unknown", 40099, nullptr, {}, nullptr},
+};
+
+TEST_F(FrameCommandsTest, MenuCommands) {
+  for (const MenuCase& c : kMenuCases) {
+    SCOPED_TRACE(c.name);
+    FillPlaylist(3);
+    if (c.before) c.before(*this);
+    services_.Take();
+    frame_->ExecuteMenuCommand(c.command);
+    EXPECT_EQ(services_.Take(), c.calls);
+    if (c.check) c.check(*this);
+    TearDown();
+    services_ = FakeServices();
+    SetUp();
+  }
+}
+
+TEST_F(FrameCommandsTest, SettingsReachTheMenuAtStartUp) {
+  equalizerOn = 1;
+  playMode = 2;
+  bitrateIndex = 1;
+  alwaysOnTop = 1;
+  frame_->ApplySettingsToMenu();
+  EXPECT_EQ(services_.Take(),
+            (Calls{"Topmost 1", "Check 40024 1", "Check 40026 1", "Check 40027 0",
+                   "Text 40027 使用者自订", "Check 40005 0", "Check 40003 1", "Check 40006 0",
+                   "Check 40007 0", "Check 40009 1", "Check 40008 0", "Check 40013 0",
+                   "Check 40014 1", "Check 40015 0", "Check 40016 0", "Check 40017 0"}));
+}
+
+TEST_F(FrameCommandsTest, DroppedSongsAndLyricFiles) {
+  // Three songs on an empty list: the last becomes current, nothing plays.
+  frame_->HandleDroppedFiles({u"/d/a.m4a", u"/d/b.m4a", u"/d/c.m4a"});
+  EXPECT_EQ(Order(), "a,b,c");
+  EXPECT_EQ(currentSongNo, 3);
+  EXPECT_FALSE(engine_->playing.load());
+  // Lyric files go to the current song, whatever their case and suffix.
+  frame_->HandleDroppedFiles({u"/x/Song.LRC", u"/x/Notes.lrcx"});
+  EXPECT_EQ(services_.Take(),
+            (Calls{"ImportLyric /x/Song.LRC /d/c.m4a", "ImportLyric /x/Notes.lrcx /d/c.m4a"}));
+  EXPECT_EQ(thePlaylist.Count(), 3);
+  // More songs: the view shows the last five.
+  frame_->HandleDroppedFiles({u"/d/d.m4a", u"/d/e.m4a", u"/d/f.m4a"});
+  EXPECT_EQ(currentSongNo, 3);
+  EXPECT_EQ(list().scrollTop, 1);
+  // Without a current song a lyric file is ignored.
+  thePlaylist.Clear();
+  frame_->HandleDroppedFiles({u"/x/Song.lrc"});
+  EXPECT_TRUE(services_.Take().empty());
+}
+
+TEST_F(FrameCommandsTest, EndOfSongByPlayMode) {
+  const struct {
+    int mode, current, after;
+    int plays;  // 0: nothing, else the song number that plays
+  } cases[] = {
+      {0, 2, 0, 0}, {0, 1, 2, 2}, {1, 2, 1, 1}, {2, 2, 2, 2}, {2, 7, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " song " << c.current);
+    RealSongs();
+    playMode = c.mode;
+    currentSongNo = c.current;
+    frame_->HandleEndOfSong();
+    EXPECT_EQ(currentSongNo, c.after);
+    EXPECT_EQ(Playing(), c.plays ? *thePlaylist.PathOf(c.plays) : "");
+    EXPECT_TRUE(frame_->state().flags.listDirty);
+    TearDown();
+    services_ = FakeServices();
+    SetUp();
+  }
+}
+
+TEST_F(FrameCommandsTest, PlayPauseStopNextPreviousWithTheButtonsAndKeys) {
+  RealSongs();
+  currentSongNo = 0;
+  Click(128, 110);  // play: song 1
+  EXPECT_EQ(currentSongNo, 1);
+  EXPECT_EQ(Playing(), Song("short-lc.m4a"));
+  EXPECT_EQ(services_.Take(), Calls{"LoadLyrics " + Song("short-lc.m4a")});
+  EXPECT_TRUE(frame_->FrameWantsMore(now_ + 1000));
+  Click(128, 110);  // pause
+  EXPECT_TRUE(engine_->paused.load());
+  Key(xkey::kSpace);  // and on again
+  EXPECT_FALSE(engine_->paused.load());
+  Click(150, 110);  // next
+  EXPECT_EQ(currentSongNo, 2);
+  EXPECT_EQ(Playing(), Song("lc-stereo.m4a"));
+  frame_->OnModifiers(true, false);
+  Key(xkey::kLeft);  // Ctrl+Left: previous
+  EXPECT_EQ(currentSongNo, 1);
+  frame_->OnModifiers(false, false);
+  Key(xkey::kRight);  // without Ctrl: nothing
+  EXPECT_EQ(currentSongNo, 1);
+  Click(108, 110);  // stop
+  EXPECT_EQ(Playing(), "");
+  frame_->OnHotkey(xkey::kRight);  // Ctrl+Alt+Right from anywhere: next
+  Frame();
+  Frame();
+  EXPECT_EQ(currentSongNo, 2);
+  EXPECT_EQ(Playing(), Song("lc-stereo.m4a"));
+  DoubleClick(100, RowY(0));  // a double-click plays the row
+  EXPECT_EQ(currentSongNo, 1);
+  EXPECT_EQ(Playing(), Song("short-lc.m4a"));
+}
+
+TEST_F(FrameCommandsTest, ASongBeingConvertedIsNotStarted) {
+  RealSongs();
+  SetConversionTarget(*thePlaylist.PathOf(2));
+  currentSongNo = 1;
+  Click(150, 110);  // next: the number moves, nothing starts
+  EXPECT_EQ(currentSongNo, 2);
+  EXPECT_EQ(Playing(), "");
+  SetConversionTarget("");
+}
+
+TEST_F(FrameCommandsTest, ThePlayButtonShowsThePauseSymbolWhileASongPlays) {
+  RealSongs();
+  EXPECT_FALSE(ShowsPauseSymbol());
+  Click(150, 110);  // next while stopped: the song starts
+  ASSERT_NE(Playing(), "");
+  EXPECT_TRUE(ShowsPauseSymbol());
+  playMode = 0;
+  currentSongNo = 2;
+  engine_->Stop();
+  frame_->HandleEndOfSong();  // the last song ended: nothing plays
+  Frame();
+  EXPECT_FALSE(ShowsPauseSymbol());
+}
+
+TEST_F(FrameCommandsTest, OpenFilesAddsTheChosenSongs) {
+  services_.files = {u"/o/x.m4a", u"/o/y.m4a"};
+  frame_->OnModifiers(true, false);
+  Key(xkey::kF);
+  EXPECT_EQ(Order(), "x,y");
+  Click(190, 110);  // the open button
+  EXPECT_EQ(Order(), "x,y,x,y");
+}
+
+TEST_F(FrameCommandsTest, TheSeekBarAsksTheEngineToSeek) {
+  RealSongs();
+  Click(128, 110);  // play
+  ASSERT_GT(frame_->SongLengthSeconds(), 0);
+  Click(200, 7);  // beside the thumb
+  const double expected =
+      static_cast<double>(frame_->state().seek.position * frame_->SongLengthSeconds() / 1000);
+  EXPECT_EQ(frame_->state().seek.seekBarTarget, expected);
+  EXPECT_GT(expected, 0.0);
+  // Dragging the thumb: it follows the pointer, whatever the engine plays
+  // meanwhile, and the release seeks there.
+  const int left = 8 + frame_->state().seek.position * 206 / 1000;
+  Press(left + 5, 7);
+  MoveTo(left - 35, 7);
+  Frames(400);
+  const int dragged = frame_->state().seek.position;
+  EXPECT_EQ(dragged, (left - 40 - 8) * 1000 / 206);
+  EXPECT_EQ(engine_->seekBarHeld.load(), 1);
+  Release();
+  EXPECT_EQ(frame_->state().seek.seekBarTarget,
+            static_cast<double>(dragged * frame_->SongLengthSeconds() / 1000));
+  // Enter pauses (or resumes) and seeks to the last target.
+  engine_->seekRequest = -1.0;
+  Key(xkey::kReturn);
+  EXPECT_TRUE(engine_->paused.load());
+}
+
+TEST_F(FrameCommandsTest, FramesSleepWhileNothingCanChange) {
+  Frames(200);
+  EXPECT_FALSE(frame_->FrameWantsMore(now_));
+  MoveTo(10, 10);
+  EXPECT_TRUE(frame_->FrameWantsMore(now_));  // hover dirty, then the pointer is over the window
+  Frame();
+  EXPECT_TRUE(frame_->FrameWantsMore(now_));
+  frame_->OnMouseLeave();
+  Frame();
+  EXPECT_FALSE(frame_->FrameWantsMore(now_));
+  frame_->OnKeyDown(xkey::kDown, false, true);
+  EXPECT_TRUE(frame_->FrameWantsMore(now_));
+  Frame();
+  EXPECT_TRUE(frame_->FrameWantsMore(now_));  // held: it repeats
+  frame_->OnKeyUp(xkey::kDown, false, true);
+  Frames(80);
+  EXPECT_FALSE(frame_->FrameWantsMore(now_));
+  services_.animating = true;
+  EXPECT_TRUE(frame_->FrameWantsMore(now_));
+  services_.animating = false;
+  SetConversionTarget("/c/x.m4a");
+  EXPECT_TRUE(frame_->FrameWantsMore(now_));
+  SetConversionTarget("");
+  frame_->OnHotkey(xkey::kF5);
+  EXPECT_TRUE(frame_->FrameWantsMore(now_));
+  Frames(80);  // F5 clears the pending hotkey
+  EXPECT_FALSE(frame_->FrameWantsMore(now_));
+}
+
+}  // namespace
+}  // namespace lumo::test

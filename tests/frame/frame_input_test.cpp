@@ -1,0 +1,474 @@
+// The frame's mouse and keyboard handling, driven with recorded input:
+// one table of cases over a playlist of plain entries.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "frame_fixture.h"
+#include "playlist/playlist.h"
+#include "settings/settings.h"
+#include "shell/frame/key_codes.h"
+
+namespace lumo::test {
+namespace {
+
+constexpr int kListX = 100;  // inside the list rows
+
+struct InputCase;
+
+class FrameInputTest : public FrameTest {
+ public:
+  // Public forms of the fixture's helpers for the table's actions.
+  void DoClick(int x, int y) { Click(x, y); }
+  void DoPress(int x, int y) { Press(x, y); }
+  void DoRelease() { Release(); }
+  void DoMove(int x, int y) { MoveTo(x, y); }
+  void DoFrames(int ms) { Frames(ms); }
+  void DoKeyDown(int k) { KeyDown(k); }
+  void DoKeyUp(int k) { KeyUp(k); }
+  void DoKey(int k) { Key(k); }
+  void DoWheel(int d) { Wheel(d); }
+  void Shift(bool held) { frame_->OnModifiers(frame_->state().input.ctrlHeld, held); }
+  void Ctrl(bool held) { frame_->OnModifiers(held, frame_->state().input.shiftHeld); }
+  ListState& List() { return list(); }
+  void Run(const InputCase& c);
+};
+
+struct InputCase {
+  const char* name;
+  int entries;
+  int current;  // currentSongNo before
+  std::function<void(FrameInputTest&)> act;
+  // Expected afterwards; "" / -2 where a case does not care.
+  std::string order;
+  std::vector<int> selection;
+  int focusRow;
+  int scrollTop;
+  int currentAfter;
+};
+
+using F = FrameInputTest;
+
+void FrameInputTest::Run(const InputCase& c) {
+  FillPlaylist(c.entries);
+  currentSongNo = c.current;
+  c.act(*this);
+  if (!c.order.empty()) {
+    EXPECT_EQ(Order(), c.order);
+  }
+  EXPECT_EQ(Selection(), c.selection);
+  if (c.focusRow != -2) {
+    EXPECT_EQ(list().focusRow, c.focusRow);
+  }
+  if (c.scrollTop != -2) {
+    EXPECT_EQ(list().scrollTop, c.scrollTop);
+  }
+  if (c.currentAfter != -2) {
+    EXPECT_EQ(currentSongNo, c.currentAfter);
+  }
+}
+
+const InputCase kCases[] = {
+    {"click selects the row", 4, 1, [](F& t) { t.DoClick(kListX, F::RowY(1)); }, "", {1}, 1, 0, 1},
+    {"click below the last entry focuses an empty row",
+     2,
+     1,
+     [](F& t) { t.DoClick(kListX, F::RowY(3)); },
+     "",
+     {3},
+     3,
+     0,
+     1},
+    {"shift click selects a range",
+     6,
+     1,
+     [](F& t) {
+       t.DoClick(kListX, F::RowY(1));
+       t.Shift(true);
+       t.DoClick(kListX, F::RowY(3));
+     },
+     "",
+     {1, 2, 3},
+     3,
+     0,
+     1},
+    {"shift range after releasing shift starts at the focus row",
+     6,
+     1,
+     [](F& t) {
+       t.DoClick(kListX, F::RowY(1));
+       t.Shift(true);
+       t.DoClick(kListX, F::RowY(3));
+       t.Shift(false);
+       t.DoFrames(120);  // a drawing pass clears the anchor
+       t.Shift(true);
+       t.DoClick(kListX, F::RowY(4));
+     },
+     "",
+     {3, 4},
+     4,
+     0,
+     1},
+    {"ctrl click toggles rows",
+     6,
+     1,
+     [](F& t) {
+       t.Ctrl(true);
+       t.DoClick(kListX, F::RowY(1));
+       t.DoClick(kListX, F::RowY(3));
+       t.DoClick(kListX, F::RowY(4));
+       t.DoClick(kListX, F::RowY(1));
+     },
+     "",
+     {3, 4},
+     1,
+     0,
+     1},
+    {"delete removes the selection and keeps the current song",
+     8,
+     4,
+     [](F& t) {
+       t.DoClick(kListX, F::RowY(2));
+       t.List().selection.insert(5);  // {2, 5}
+       t.DoKey(xkey::kDelete);
+     },
+     "s0,s1,s3,s4,s6,s7",
+     {2},
+     2,
+     0,
+     3},
+    {"delete of the last rows moves the focus and the view",
+     9,
+     9,
+     [](F& t) {
+       t.DoKey(xkey::kEnd);
+       t.Shift(true);
+       t.DoKey(xkey::kUp);
+       t.Shift(false);
+       t.DoKey(xkey::kDelete);
+     },
+     "s0,s1,s2,s3,s4,s5,s6",
+     {6},
+     6,
+     2,
+     7},
+    {"held delete removes the focus row each frame after 500 ms",
+     6,
+     1,
+     [](F& t) {
+       t.DoClick(kListX, F::RowY(1));
+       t.DoKeyDown(xkey::kDelete);  // removes s1 at once
+       t.DoFrames(600);             // then one per frame after 500 ms: s2, s3, s4
+       t.DoKeyUp(xkey::kDelete);
+     },
+     "s0,s5",
+     {1},
+     1,
+     0,
+     1},
+    {"drag entry 0 below entry 3",
+     6,
+     1,
+     [](F& t) {
+       t.DoPress(kListX, F::RowY(0));
+       t.DoFrames(400);
+       t.DoMove(kListX, F::RowY(3));
+       t.DoFrames(80);
+       t.DoRelease();
+     },
+     "s1,s2,s3,s0,s4,s5",
+     {3},
+     3,
+     0,
+     4},
+    {"drag entry 4 above entry 1 follows entry 0",
+     6,
+     3,
+     [](F& t) {
+       t.DoPress(kListX, F::RowY(4));
+       t.DoFrames(400);
+       t.DoMove(kListX, F::RowY(0));
+       t.DoFrames(80);
+       t.DoRelease();
+     },
+     "s0,s4,s1,s2,s3,s5",
+     {1},
+     1,
+     0,
+     4},
+    {"a short press is a click",
+     6,
+     1,
+     [](F& t) {
+       t.DoPress(kListX, F::RowY(2));
+       t.DoFrames(120);
+       t.DoRelease();
+     },
+     "s0,s1,s2,s3,s4,s5",
+     {2},
+     2,
+     0,
+     1},
+    {"a still hold of 400 ms selects and moves nothing",
+     6,
+     1,
+     [](F& t) {
+       t.DoPress(kListX, F::RowY(2));
+       t.DoFrames(400);
+       t.DoRelease();
+     },
+     "s0,s1,s2,s3,s4,s5",
+     {2},
+     2,
+     0,
+     1},
+    {"held down on the last visible row scrolls",
+     10,
+     1,
+     [](F& t) {
+       t.DoClick(kListX, F::RowY(4));
+       t.DoKeyDown(xkey::kDown);  // the focus stays on the bottom row: scrolls by one
+       t.DoFrames(480);           // nothing until 500 ms have passed
+       t.DoFrames(80);            // two more rows
+       t.DoKeyUp(xkey::kDown);
+     },
+     "",
+     {7},
+     7,
+     3,
+     1},
+    {"up at the top of the view scrolls up",
+     10,
+     1,
+     [](F& t) {
+       t.DoWheel(-1);
+       t.DoWheel(-1);
+       t.DoClick(kListX, F::RowY(0));
+       t.DoKey(xkey::kUp);
+     },
+     "",
+     {1},
+     1,
+     1,
+     1},
+    {"shift down extends the selection",
+     10,
+     1,
+     [](F& t) {
+       t.DoClick(kListX, F::RowY(1));
+       t.Shift(true);
+       t.DoKey(xkey::kDown);
+       t.DoKey(xkey::kDown);
+     },
+     "",
+     {1, 2, 3},
+     3,
+     0,
+     1},
+    {"home and end",
+     12,
+     1,
+     [](F& t) {
+       t.DoKey(xkey::kEnd);
+       t.Shift(true);
+       t.DoKey(xkey::kHome);
+     },
+     "",
+     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+     0,
+     0,
+     1},
+    {"ctrl A selects everything",
+     7,
+     1,
+     [](F& t) {
+       t.Ctrl(true);
+       t.DoKey(xkey::kA);
+     },
+     "",
+     {0, 1, 2, 3, 4, 5, 6},
+     -1,
+     0,
+     1},
+    {"wheel scrolls one row per turn within the list",
+     8,
+     1,
+     [](F& t) {
+       for (int i = 0; i < 5; ++i) t.DoWheel(-120);
+       t.DoWheel(120);
+     },
+     "",
+     {},
+     -1,
+     2,
+     1},
+    {"wheel does not scroll five entries", 5, 1, [](F& t) { t.DoWheel(-120); }, "", {}, -1, 0, 1},
+    {"page down and page up keys",
+     20,
+     1,
+     [](F& t) {
+       t.DoKey(xkey::kPageDown);
+       t.DoKey(xkey::kPageDown);
+       t.DoKey(xkey::kPageUp);
+     },
+     "",
+     {},
+     -1,
+     5,
+     1},
+    {"scroll arrows",
+     9,
+     1,
+     [](F& t) {
+       t.DoClick(268, 84);  // down arrow
+       t.DoClick(268, 84);
+       t.DoClick(268, 35);  // up arrow
+     },
+     "",
+     {},
+     -1,
+     1,
+     1},
+    {"held scroll arrow repeats after 500 ms",
+     30,
+     1,
+     [](F& t) {
+       t.DoPress(268, 84);
+       t.DoFrames(480);
+       t.DoFrames(120);
+       t.DoRelease();
+     },
+     "",
+     {},
+     -1,
+     4,
+     1},
+    {"a click on the track below the thumb pages by the pointer",
+     30,
+     1,
+     [](F& t) { t.DoClick(268, 70); },  // thumb 41..47: step (70-47)*25/30 = 19, at most 5
+     "",
+     {},
+     -1,
+     5,
+     1},
+    {"dragging the thumb",
+     30,
+     1,
+     [](F& t) {
+       t.DoPress(268, 43);  // on the thumb (41..47), grabbed 2 below its top
+       t.DoMove(268, 55);   // 12 pixels down: 25 x 12 / 30 = 10 rows
+       t.DoFrames(40);
+       t.DoRelease();
+     },
+     "",
+     {},
+     -1,
+     10,
+     1},
+};
+
+TEST_F(FrameInputTest, Cases) {
+  for (const InputCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Run(c);
+    // Each case starts from a fresh frame and playlist.
+    TearDown();
+    services_ = FakeServices();
+    SetUp();
+  }
+}
+
+TEST_F(FrameInputTest, VolumeBarClicks) {
+  const struct {
+    int x, volume;
+  } cases[] = {{247, 0}, {257, 50}, {267, 100}, {277, 100}, {240, 0}, {252, 25}};
+  for (const auto& c : cases) {
+    volume = 70;
+    Click(c.x, 114);
+    EXPECT_EQ(volume, c.volume) << c.x;
+    EXPECT_EQ(engine_->volume(), c.volume) << c.x;
+  }
+}
+
+TEST_F(FrameInputTest, VolumeKeysRepeatAndStopWhileMuted) {
+  volume = 50;
+  Ctrl(true);
+  KeyDown(xkey::kUp);  // +1
+  Frames(600);         // then one per frame after 500 ms
+  KeyUp(xkey::kUp);
+  const int held = volume;
+  EXPECT_GT(held, 52);
+  Ctrl(false);
+  Key(xkey::kKpMinus);
+  EXPECT_EQ(volume, held - 1);
+  Ctrl(true);
+  Key(xkey::kS);  // mute
+  EXPECT_TRUE(frame_->state().muted);
+  Ctrl(false);
+  Key(xkey::kKpPlus);
+  EXPECT_EQ(volume, held - 1);
+}
+
+TEST_F(FrameInputTest, ThePressOutsideEveryControlDragsTheWindow) {
+  Press(5, 60);
+  EXPECT_EQ(services_.Take(), std::vector<std::string>{"Drag 5 60"});
+  Release();
+  Press(130, 110);  // the play button acts on release only
+  EXPECT_TRUE(services_.Take().empty());
+}
+
+TEST_F(FrameInputTest, MinimiseAndCloseButtons) {
+  Click(255, 8);
+  EXPECT_EQ(services_.Take(), std::vector<std::string>{"MinimizeToTray"});
+  EXPECT_FALSE(frame_->state().frameActive);
+  EXPECT_FALSE(frame_->FrameWantsMore(now_));
+  frame_->OnRestored();
+  EXPECT_TRUE(frame_->state().frameActive);
+  Click(275, 8);
+  EXPECT_EQ(frame_->state().frameStage, FrameStage::kClosing);
+  Frame();
+  EXPECT_TRUE(frame_->Closed());
+  EXPECT_EQ(services_.Take(), std::vector<std::string>{"Quit"});
+  EXPECT_FALSE(frame_->FrameWantsMore(now_));
+}
+
+TEST_F(FrameInputTest, ButtonsOfIndicatorsAndKeysOfEffects) {
+  Click(257, 104);  // equalizer indicator
+  EXPECT_EQ(equalizerOn.load(), 1);
+  Click(220, 110);  // lyric button
+  EXPECT_TRUE(frame_->state().lyricMode);
+  Click(30, 18);  // bitrate text: 48 -> 64 kbit/s
+  EXPECT_EQ(bitrateIndex, 4);
+  Click(30, 18);
+  EXPECT_EQ(bitrateIndex, 0);
+  EXPECT_EQ(
+      services_.Take(),
+      (std::vector<std::string>{"Check 40003 1", "Check 40005 0", "LyricMode 1", "Check 40013 0",
+                                "Check 40014 0", "Check 40015 0", "Check 40016 0", "Check 40017 0",
+                                "Check 40017 1", "Check 40013 0", "Check 40014 0", "Check 40015 0",
+                                "Check 40016 0", "Check 40017 0", "Check 40013 1"}));
+  for (int k : {xkey::kF2, xkey::kF2, xkey::kF4, xkey::kF1, xkey::kF3, xkey::kF3}) Key(k);
+  EXPECT_EQ(pitchSemitones.load(), 1);
+  EXPECT_EQ(tempoChange.load(), -10);
+  Key(xkey::kG);
+  EXPECT_EQ(pitchSemitones.load(), 0);
+  EXPECT_EQ(tempoChange.load(), 0);
+  EXPECT_EQ(services_.Take(), (std::vector<std::string>{"Pitch", "Pitch", "Tempo", "Pitch", "Tempo",
+                                                        "Tempo", "Tempo", "Pitch"}));
+  for (int i = 0; i < 12; ++i) Key(xkey::kF2);
+  EXPECT_EQ(pitchSemitones.load(), 8);
+  Key(xkey::kE);
+  EXPECT_EQ(equalizerOn.load(), 0);
+}
+
+TEST_F(FrameInputTest, SelectingARowSwitchesAnOpenTagEditor) {
+  FillPlaylist(3);
+  services_.tagEditorOpen = true;
+  Click(kListX, RowY(2));
+  Click(kListX, RowY(4));  // no entry there
+  EXPECT_EQ(services_.Take(), std::vector<std::string>{"SwitchTagEditor /m/s2.m4a 2"});
+}
+
+}  // namespace
+}  // namespace lumo::test
