@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "convert/conversion_worker.h"
-#include "convert/playback_release.h"
 #include "engine/playback_engine.h"
 #include "engine/sound_output.h"
 #include "graphics/skin.h"
@@ -28,6 +26,7 @@
 #include "shell/popup_menu.h"
 #include "shell/tooltip.h"
 #include "shell/tray_icon.h"
+#include "shell/wiring/wiring.h"
 #include "text/chinese_conversion.h"
 
 namespace lumo {
@@ -59,7 +58,7 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   LocateSettings(programFolder.empty() ? ExecutableDir() : programFolder,
                  config.empty() ? std::string() : config + "/lumo");
   MakeDirs(lyricsDir);
-  LoadSettings();
+  LoadPlayerSettings();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 
   // The skin, the composition surface and the fonts.
@@ -150,10 +149,10 @@ void PlayerShell::GrabHotkeys() {
 }
 
 void PlayerShell::StartConverter() {
-  ConversionHooks hooks;
-  hooks.releaseTarget = ReleaseFromPlayback(*engine_);
+  ConversionWiring wiring;
+  wiring.engine = engine_.get();
   // The worker's thread: the list is redrawn on the user-interface thread.
-  hooks.listChanged = [this] {
+  wiring.listChanged = [this] {
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -163,7 +162,7 @@ void PlayerShell::StartConverter() {
         },
         Qt::QueuedConnection);
   };
-  converterStarted_ = StartConversionWorker(std::move(hooks));
+  converterStarted_ = StartConversionService(std::move(wiring));
 }
 
 void PlayerShell::TakeCommandLine(const QStringList& files) {
@@ -187,7 +186,9 @@ void PlayerShell::ShutDown() {
   if (tablesLoaded_) FreeConversionTables();
   if (menu_) menu_->Close();
   JoinSound();
-  if (converterStarted_) StopConversionWorker();
+  // A conversion still running ends at once; its programs end, its
+  // temporary files go and the source stays.
+  if (converterStarted_) StopConversionService();
   if (engine_) engine_->Stop();
   frame_.reset();
   engine_.reset();

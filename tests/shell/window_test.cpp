@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/effect_values.h"
 #include "engine/playback_engine.h"
 #include "graphics/skin.h"
 #include "playlist/playlist.h"
