@@ -37,7 +37,8 @@ void BareDecode(benchmark::State& state) {
   for (auto _ : state) {
     lumo::StreamFormat f;
     uint64_t bytes = 0;
-    if (lumo::DecodeSong(SongPath(), &f, [&bytes](const int16_t*, uint32_t n) { bytes += n; }) != 0) {
+    if (lumo::DecodeSong(SongPath(), &f, [&bytes](const int16_t*, uint32_t n) { bytes += n; }) !=
+        0) {
       state.SkipWithError("song does not open");
       return;
     }
@@ -50,9 +51,10 @@ void Export(benchmark::State& state, int eq, int tempo) {
   for (auto _ : state) {
     lumo::equalizerOn = eq;
     lumo::tempoChange = tempo;
-    std::promise<int> done;
-    lumo::PlaybackEngine::StartWavExport(song, [&done](int r) { done.set_value(r); });
-    if (done.get_future().get() != 0) state.SkipWithError("export failed");
+    std::promise<lumo::ExportResult> done;
+    lumo::PlaybackEngine::StartWavExport(song,
+                                         [&done](lumo::ExportResult r) { done.set_value(r); });
+    if (done.get_future().get() != lumo::ExportResult::kDone) state.SkipWithError("export failed");
   }
   lumo::equalizerOn = 0;
   lumo::tempoChange = 0;

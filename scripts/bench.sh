@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every bench/ program, makes the media they measure, runs them and
 # prints their results, then measures real-time playback through SDL's
-# dummy driver against mpv.
+# dummy driver against mpv and against decoding the same stretch alone.
 #   scripts/bench.sh                   everything
 #   scripts/bench.sh decode text       only bench_decode and bench_text
 #   PLAY_SECONDS=20 scripts/bench.sh   shorter playback measurement
@@ -31,7 +31,11 @@ done
 
 seconds=${PLAY_SECONDS:-60}
 song=$(ls -1 "${TMPDIR:-/tmp}"/lumo-bench/song-240-p29-48000.m4a)
-echo "== real-time playback, $seconds s, SDL dummy driver against mpv --ao=null"
+# The same first minute (or PLAY_SECONDS) as its own file, packets copied:
+# what decoding alone costs for the stretch that is played.
+cut=$media/first-$seconds.m4a
+ffmpeg -v error -y -i "$song" -t "$seconds" -c copy "$cut"
+echo "== real-time playback, $seconds s, SDL dummy driver, against mpv --ao=null and the bare decode"
 measure() { # measure LABEL COMMAND... : prints CPU seconds, CPU per minute, peak RSS
   local label=$1; shift
   /usr/bin/time -o "$media/$label.time" -f "%U %S %M" "$@" >/dev/null 2>&1 || true
@@ -41,12 +45,16 @@ measure() { # measure LABEL COMMAND... : prints CPU seconds, CPU per minute, pea
   echo "$user $sys $rss" >"$media/$label.measure"
 }
 SDL_AUDIODRIVER=dummy measure lumo "$dir/tools/lumo-tool/lumo-tool" play "$song" --seconds "$seconds"
+measure decode "$dir/tools/lumo-tool/lumo-tool" decode "$cut" /dev/null
 if command -v mpv >/dev/null; then
   measure mpv mpv --no-video --ao=null --no-config --length="$seconds" "$song"
   read -r lu ls lr <"$media/lumo.measure"
+  read -r du ds dr <"$media/decode.measure"
   read -r mu ms mr <"$media/mpv.measure"
-  awk -v lu="$lu" -v ls="$ls" -v lr="$lr" -v mu="$mu" -v ms="$ms" -v mr="$mr" 'BEGIN {
-    ratio = (lu + ls) / (mu + ms)
-    printf "lumo/mpv CPU %.2f (goal <= 0.5: %s); lumo peak RSS %.1f MB (goal < 25: %s), mpv %.1f MB\n",
-      ratio, ratio <= 0.5 ? "met" : "MISSED", lr / 1024, lr / 1024 < 25 ? "met" : "MISSED", mr / 1024 }'
+  awk -v lu="$lu" -v ls="$ls" -v lr="$lr" -v du="$du" -v ds="$ds" -v mu="$mu" -v ms="$ms" -v mr="$mr" 'BEGIN {
+    mpv = (lu + ls) / (mu + ms); dec = (lu + ls) / (du + ds)
+    printf "lumo/mpv CPU %.2f (goal <= 0.3: %s); lumo/bare decode CPU %.2f (goal <= 1.4: %s)\n",
+      mpv, mpv <= 0.3 ? "met" : "MISSED", dec, dec <= 1.4 ? "met" : "MISSED"
+    printf "lumo peak RSS %.1f MB (goal < 15: %s), mpv %.1f MB\n",
+      lr / 1024, lr / 1024 < 15 ? "met" : "MISSED", mr / 1024 }'
 fi

@@ -10,6 +10,7 @@
 // their own, are removed whatever happens, and the target is only created
 // (never overwritten) once the encoder has succeeded.
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "convert/conversion_queue.h"
@@ -30,8 +31,11 @@ std::vector<std::string> EncoderArguments(const std::string& program, int bitrat
 // which), and then no file of the job remains. When `cancel` (optional)
 // becomes true, the running program is ended at once and the job fails
 // with kCancelledError: its temporary files are removed, no target is
-// written, the source is untouched.
+// written, the source is untouched. `watch` (optional) is called with
+// conversionProgress after every step that may have changed it, on the
+// thread that made the step.
 int ConvertFile(const ConversionJob& job, std::string* error = nullptr,
-                const std::atomic<bool>* cancel = nullptr);
+                const std::atomic<bool>* cancel = nullptr,
+                const std::function<void(float)>& watch = nullptr);
 
 }  // namespace lumo

@@ -22,6 +22,7 @@ bool ConversionRunner::Run(const std::vector<std::string>& argv, std::string* er
   }
   Close();  // ends a program that still runs
   parser_->Finish();
+  Report();
   int status = ExitStatus();
   if (started && status == 0 && !cancelled) return true;
   if (error && cancelled) {
@@ -52,6 +53,7 @@ void FfmpegRunner::OnStarted(std::string_view) {
   auto& decode = static_cast<DecodeProgress&>(*parser_);
   decode.durationMs = 0;
   decode.timeMs = 0;
+  Report();
 }
 
 FdkaacRunner::FdkaacRunner(std::atomic<float>* progress)

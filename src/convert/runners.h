@@ -4,6 +4,7 @@
 // FdkaacRunner encodes the WAV file into an M4A file. Both write the job's
 // progress figure (percent) as their standard error reports it.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ class ConversionRunner : public ChildProcess {
   // (Close) and the run fails with kCancelledError.
   bool Run(const std::vector<std::string>& argv, std::string* error = nullptr,
            const std::atomic<bool>* cancel = nullptr);
+  // Called with the progress figure after every step that may have changed
+  // it (the start, each piece of standard error, the end), on the thread
+  // that made the step. Set before Run.
+  void WatchProgress(std::function<void(float)> watch) { watch_ = std::move(watch); }
 
  protected:
   ConversionRunner(std::unique_ptr<ProgressParser> parser, std::atomic<float>* progress)
@@ -33,10 +38,17 @@ class ConversionRunner : public ChildProcess {
   // The only text that arrives on standard output is the start-failure
   // message (the programs print nothing else there that is read).
   void OnStdout(std::string_view chunk) override;
-  void OnStderr(std::string_view chunk) override { parser_->Feed(chunk); }
+  void OnStderr(std::string_view chunk) override {
+    parser_->Feed(chunk);
+    Report();
+  }
+  void Report() const {
+    if (watch_) watch_(progress_->load());
+  }
 
   std::unique_ptr<ProgressParser> parser_;
   std::atomic<float>* progress_;
+  std::function<void(float)> watch_;
   std::string startFailure_;
 };
 

@@ -4,85 +4,30 @@
 #include <cstring>
 #include <new>
 
+#include "engine/mp4_box_cursor.h"
+
 namespace lumo {
+
+using mp4::BoxHeader;
+using mp4::Cursor;
+using mp4::EntriesThatFit;
+using mp4::NameIs;
+using mp4::ParseHeader;
 
 namespace {
 
-constexpr int kMaxDepth = 32;                      // nesting deeper than this is not walked
-constexpr uint64_t kMaxLeafBytes = 256u << 20;     // a table atom larger than this is cut
+constexpr int kMaxDepth = 32;                   // nesting deeper than this is not walked
+constexpr uint64_t kMaxLeafBytes = 256u << 20;  // a table atom larger than this is cut
 constexpr uint32_t kReadPiece = 1u << 20;
 
-bool NameIs(const char* name, const char* what) { return std::memcmp(name, what, 4) == 0; }
-
 bool IsContainer(const char* name) {
-  static const char* const kContainers[] = {"moov", "trak", "edts", "mdia", "minf", "stbl",
-                                            "udta", "ilst", "trkn", "disk", "cpil", "gnre",
-                                            "tmpo", "covr", "drms", "sinf", "schi"};
+  static const char* const kContainers[] = {"moov", "trak", "edts", "mdia", "minf", "stbl", "udta",
+                                            "ilst", "trkn", "disk", "cpil", "gnre", "tmpo", "covr",
+                                            "drms", "sinf", "schi", "mvex", "moof", "traf"};
   for (const char* c : kContainers) {
     if (NameIs(name, c)) return true;
   }
   return false;
-}
-
-// Reads big-endian values from a bounded byte range. Reads past the end
-// yield zeros and leave the cursor at the end, like a short file read.
-class Cursor {
- public:
-  Cursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  size_t Size() const { return size_; }
-  size_t Remaining() const { return size_ - pos_; }
-  size_t Position() const { return pos_; }
-  void SetPosition(size_t pos) { pos_ = std::min(pos, size_); }
-  void Skip(size_t n) { pos_ = n > Remaining() ? size_ : pos_ + n; }
-  uint64_t Uint(int bytes) {
-    uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = (v << 8) | (pos_ < size_ ? data_[pos_++] : 0);
-    return v;
-  }
-  uint8_t U8() { return static_cast<uint8_t>(Uint(1)); }
-  uint32_t U32() { return static_cast<uint32_t>(Uint(4)); }
-  // Descriptor length: up to four bytes of seven bits each.
-  uint32_t DescriptorLength() {
-    uint32_t length = 0;
-    for (int i = 0; i < 4; ++i) {
-      uint8_t b = U8();
-      length = (length << 7) | (b & 0x7F);
-      if (!(b & 0x80)) break;
-    }
-    return length;
-  }
-  // A sub-range of `length` bytes from here (cut at the end).
-  Cursor Sub(uint64_t length) const {
-    size_t n = static_cast<size_t>(std::min<uint64_t>(length, Remaining()));
-    return Cursor(data_ + pos_, n);
-  }
-  const uint8_t* Here() const { return data_ + pos_; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
-
-struct BoxHeader {
-  int64_t size = 0;  // 0: none (end of level); below headerLength: malformed
-  char name[4] = {};
-  uint32_t headerLength = 8;
-};
-
-// A box header inside a buffered leaf.
-BoxHeader ParseHeader(Cursor& c) {
-  BoxHeader h;
-  if (c.Remaining() < 8) return h;
-  h.size = static_cast<int32_t>(c.U32());
-  std::memcpy(h.name, c.Here(), 4);
-  c.Skip(4);
-  if (h.size == 1) {
-    uint64_t large = c.Uint(8);
-    h.size = large > static_cast<uint64_t>(INT64_MAX) ? -1 : static_cast<int64_t>(large);
-    h.headerLength = 16;
-  }
-  return h;
 }
 
 void ParseEsds(Cursor c, Mp4Track& track) {
@@ -129,20 +74,18 @@ void ParseStsd(Cursor c, Mp4Track& track) {
   }
 }
 
-// Entry count of a table, never more than the atom's bytes can hold.
-uint32_t EntriesThatFit(Cursor& c, uint32_t stated, size_t entryBytes) {
-  return static_cast<uint32_t>(std::min<uint64_t>(stated, c.Remaining() / entryBytes));
-}
-
 void ParseStts(Cursor c, Mp4Track& track) {
   if (!track.timeToSampleSamples.empty()) return;  // only the first counts
   c.Skip(4);
   uint32_t count = EntriesThatFit(c, c.U32(), 8);
   track.timeToSampleSamples.resize(count);
+  uint64_t sum = 0;
   for (uint32_t i = 0; i < count; ++i) {
     track.timeToSampleSamples[i] = c.U32();
+    sum += track.timeToSampleSamples[i];
     c.U32();  // sample delta
   }
+  track.tableSamples = static_cast<uint32_t>(std::min<uint64_t>(sum, INT32_MAX));
 }
 
 void ParseStsz(Cursor c, Mp4Track& track) {
@@ -179,6 +122,24 @@ void ParseStco(Cursor c, Mp4Track& track) {
   for (uint32_t i = 0; i < count; ++i) track.chunkOffsets[i] = c.U32();
 }
 
+void ParseCo64(Cursor c, Mp4Track& track) {
+  c.Skip(4);
+  uint32_t count = EntriesThatFit(c, c.U32(), 8);
+  track.chunkOffsets.resize(count);
+  for (uint32_t i = 0; i < count; ++i) track.chunkOffsets[i] = c.Uint(8);
+}
+
+// The track's ID, which its movie fragments name it by.
+void ParseTkhd(Cursor c, Mp4Track& track) {
+  uint8_t version = c.U8();
+  c.Skip(3 + (version == 1 ? 16 : 8));  // flags, creation and modification times
+  track.trackId = c.U32();
+}
+
+bool IsFragmentLeaf(const char* name) {
+  return NameIs(name, "trex") || NameIs(name, "tfhd") || NameIs(name, "trun");
+}
+
 using LeafParser = void (*)(Cursor, Mp4Track&);
 
 LeafParser ParserFor(const char* name) {
@@ -187,6 +148,8 @@ LeafParser ParserFor(const char* name) {
   if (NameIs(name, "stsz")) return ParseStsz;
   if (NameIs(name, "stsc")) return ParseStsc;
   if (NameIs(name, "stco")) return ParseStco;
+  if (NameIs(name, "co64")) return ParseCo64;
+  if (NameIs(name, "tkhd")) return ParseTkhd;
   return nullptr;
 }
 
@@ -202,6 +165,7 @@ class Mp4AudioReader::Walker {
       BoxHeader h = ReadHeader();
       if (h.size < h.headerLength) return;  // end, or a size that would not advance
       uint64_t start = position_ - h.headerLength;
+      EnterBox(h, start);
       if (IsContainer(h.name)) {
         WalkChildren(h.size - h.headerLength, 1);
       } else {
@@ -228,6 +192,7 @@ class Mp4AudioReader::Walker {
           current_ = -1;  // tracks beyond the table are not kept
         }
       }
+      EnterBox(h, start);
       if (IsContainer(h.name)) {
         WalkChildren(h.size - h.headerLength, depth + 1);
       } else {
@@ -238,11 +203,77 @@ class Mp4AudioReader::Walker {
     }
   }
 
+  // Fragment bookkeeping: where the current movie fragment starts, and
+  // a new track fragment's state.
+  void EnterBox(const BoxHeader& h, uint64_t start) {
+    if (NameIs(h.name, "moof")) {
+      moofStart_ = start;
+      firstTraf_ = true;
+    } else if (NameIs(h.name, "traf")) {
+      traf_ = TrackFragment();
+    }
+  }
+
   void ParseLeaf(const BoxHeader& h) {
     LeafParser parser = ParserFor(h.name);
-    if (!parser || current_ < 0) return;  // tables before the first track have no owner
+    bool fragment = IsFragmentLeaf(h.name);
+    if (!fragment && (!parser || current_ < 0))
+      return;  // tables before the first track have no owner
     std::vector<uint8_t> body = ReadBody(static_cast<uint64_t>(h.size) - h.headerLength);
-    parser(Cursor(body.data(), body.size()), reader_.tracks_[current_]);
+    Cursor c(body.data(), body.size());
+    if (fragment) {
+      ParseFragmentLeaf(h.name, c);
+    } else {
+      parser(c, reader_.tracks_[current_]);
+    }
+  }
+
+  void ParseFragmentLeaf(const char* name, Cursor c) {
+    if (NameIs(name, "trex")) {
+      if (extends_.size() < static_cast<size_t>(kMaxTracks)) extends_.push_back(mp4::ParseTrex(c));
+    } else if (NameIs(name, "tfhd")) {
+      StartTrackFragment(mp4::ParseTfhd(c));
+    } else if (NameIs(name, "trun")) {
+      AppendTrackRun(mp4::ParseTrun(c));
+    }
+  }
+
+  void StartTrackFragment(const mp4::TrackFragmentHeader& h) {
+    traf_ = TrackFragment();
+    for (size_t i = 0; i < reader_.tracks_.size(); ++i) {
+      if (reader_.tracks_[i].trackId == h.trackId) traf_.track = static_cast<int>(i);
+    }
+    // Without an explicit base, data is counted from the movie fragment
+    // for its first track fragment (or when the header says so), and from
+    // the end of the previous track fragment's data otherwise.
+    if (h.hasBaseOffset) {
+      traf_.base = h.baseOffset;
+    } else {
+      traf_.base = h.baseIsMoof || firstTraf_ ? moofStart_ : dataEnd_;
+    }
+    traf_.next = traf_.base;
+    traf_.defaultSize = 0;
+    for (const mp4::TrackExtends& e : extends_) {
+      if (e.trackId == h.trackId) traf_.defaultSize = e.defaultSize;
+    }
+    if (h.hasDefaultSize) traf_.defaultSize = h.defaultSize;
+    firstTraf_ = false;
+  }
+
+  void AppendTrackRun(const mp4::TrackRun& run) {
+    if (traf_.track < 0) return;  // no header, or a track this file does not have
+    uint64_t start = traf_.next;
+    if (run.hasDataOffset) {
+      uint64_t back =
+          run.dataOffset < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(run.dataOffset)) : 0;
+      if (back > traf_.base) return;  // before the start of the file
+      start = traf_.base + static_cast<uint64_t>(static_cast<int64_t>(run.dataOffset));
+    }
+    Mp4Track& track = reader_.tracks_[traf_.track];
+    uint32_t limit = INT32_MAX - track.tableSamples;
+    traf_.next = track.fragments.Append(start, run.count, traf_.defaultSize,
+                                        run.sizesListed ? &run.sizes : nullptr, limit);
+    dataEnd_ = traf_.next;
   }
 
   // The leaf's bytes as far as the stream holds them.
@@ -297,6 +328,18 @@ class Mp4AudioReader::Walker {
   const Mp4StreamCallbacks& cb_;
   uint64_t position_ = 0;
   int current_ = -1;
+
+  struct TrackFragment {
+    int track = -1;            // the reader's track, -1 when unknown
+    uint64_t base = 0;         // base data offset
+    uint64_t next = 0;         // where a run without its own offset starts
+    uint32_t defaultSize = 0;  // sample size when a run lists none
+  };
+  std::vector<mp4::TrackExtends> extends_;
+  TrackFragment traf_;
+  uint64_t moofStart_ = 0;
+  uint64_t dataEnd_ = 0;  // end of the last track run's data
+  bool firstTraf_ = true;
 };
 
 std::unique_ptr<Mp4AudioReader> Mp4AudioReader::Open(const Mp4StreamCallbacks& callbacks) {
@@ -309,6 +352,12 @@ std::unique_ptr<Mp4AudioReader> Mp4AudioReader::Open(const Mp4StreamCallbacks& c
   }
   return reader;
 }
+
+namespace {
+bool IsFragmentSample(const Mp4Track& t, uint32_t n) {
+  return n >= t.tableSamples && n - t.tableSamples < t.fragments.Count();
+}
+}  // namespace
 
 const Mp4Track* Mp4AudioReader::Track(int track) const {
   if (track < 0 || track >= TrackCount()) return nullptr;
@@ -326,18 +375,17 @@ int Mp4AudioReader::DecoderConfig(int track, std::vector<uint8_t>* copy) const {
 uint32_t Mp4AudioReader::SampleCount(int track) const {
   const Mp4Track* t = Track(track);
   if (!t) return 0;
-  uint64_t sum = 0;
-  for (uint32_t n : t->timeToSampleSamples) sum += n;
-  return static_cast<uint32_t>(std::min<uint64_t>(sum, INT32_MAX));
+  return static_cast<uint32_t>(
+      std::min<uint64_t>(uint64_t{t->tableSamples} + t->fragments.Count(), INT32_MAX));
 }
 
 uint32_t Mp4AudioReader::MaxSampleSize(int track) const {
   const Mp4Track* t = Track(track);
-  uint32_t count = SampleCount(track);
-  if (!t || count == 0) return 0;
-  if (t->sampleSize != 0) return t->sampleSize;
-  size_t n = std::min<size_t>(count, t->sampleSizes.size());
-  uint32_t largest = 0;
+  if (!t || SampleCount(track) == 0) return 0;
+  uint32_t largest = t->fragments.MaxSize();
+  if (t->tableSamples == 0) return largest;
+  if (t->sampleSize != 0) return std::max(largest, t->sampleSize);
+  size_t n = std::min<size_t>(t->tableSamples, t->sampleSizes.size());
   for (size_t i = 0; i < n; ++i) largest = std::max(largest, t->sampleSizes[i]);
   return largest;
 }
@@ -350,6 +398,7 @@ uint32_t Mp4AudioReader::AverageBitrate(int track) const {
 uint32_t Mp4AudioReader::SampleSize(int track, uint32_t n) const {
   const Mp4Track* t = Track(track);
   if (!t) return 0;
+  if (IsFragmentSample(*t, n)) return t->fragments.Size(n - t->tableSamples);
   if (t->sampleSize != 0) return t->sampleSize;
   return n < t->sampleSizes.size() ? t->sampleSizes[n] : 0;
 }
@@ -357,6 +406,7 @@ uint32_t Mp4AudioReader::SampleSize(int track, uint32_t n) const {
 uint64_t Mp4AudioReader::SampleOffset(int track, uint32_t n) const {
   const Mp4Track* t = Track(track);
   if (!t) return 0;
+  if (IsFragmentSample(*t, n)) return t->fragments.Offset(n - t->tableSamples);
   // The run of chunks that holds n, from the sample-to-chunk entries.
   uint64_t c1 = 1, s = 0, t0 = 0;
   for (size_t k = 0; k < t->firstChunk.size(); ++k) {

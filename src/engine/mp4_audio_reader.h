@@ -15,21 +15,24 @@
 #include <memory>
 #include <vector>
 
+#include "engine/mp4_fragments.h"
 #include "engine/mp4_stream_callbacks.h"
 
 namespace lumo {
 
 struct Mp4Track {
+  uint32_t trackId = 0;                       // tkhd: the ID fragments name
   std::vector<uint32_t> timeToSampleSamples;  // stts: samples per run
+  uint32_t tableSamples = 0;                  // stts: their sum (at most INT32_MAX)
   uint32_t sampleSize = 0;                    // stsz: constant size, 0 when listed
   uint32_t sampleSizeCount = 0;               // stsz: samples the atom describes
   std::vector<uint32_t> sampleSizes;          // stsz: per-sample sizes
   std::vector<uint32_t> firstChunk;           // stsc: 1-based first chunk of each run
   std::vector<uint32_t> samplesPerChunk;      // stsc: samples per chunk of each run
-  std::vector<uint32_t> chunkOffsets;         // stco: absolute chunk offsets
+  std::vector<uint64_t> chunkOffsets;         // stco or co64: absolute chunk offsets
   std::vector<uint8_t> decoderConfig;         // esds: AudioSpecificConfig
   uint32_t averageBitrate = 0;                // esds: avgBitrate, bit/s
-  bool hasTimeToSample = false;               // a first stts was seen
+  Mp4FragmentTable fragments;                 // moof: samples after the tables' ones
 };
 
 class Mp4AudioReader {
@@ -46,8 +49,8 @@ class Mp4AudioReader {
   // otherwise, with an empty copy when the track has no configuration.
   int DecoderConfig(int track, std::vector<uint8_t>* copy) const;
 
-  // Access units of the track: the sum of the time-to-sample runs
-  // (at most INT32_MAX).
+  // Access units of the track: the sum of the time-to-sample runs, then
+  // the samples of the movie fragments (at most INT32_MAX in all).
   uint32_t SampleCount(int track) const;
   // The largest size among the first SampleCount samples, or the constant
   // size when the track gives one; 0 when there is nothing to read.

@@ -11,12 +11,6 @@
 
 namespace lumo {
 
-namespace {
-// The description flags of the buffer: position, global focus, volume, and
-// the hardware or software location.
-constexpr uint32_t kBufferFlags = kSoundGetCurrentPosition2 | kSoundGlobalFocus | kSoundCtrlVolume;
-}  // namespace
-
 uint32_t BufferBytesFor(unsigned sampleRate, unsigned channels) {
   const uint32_t perSecond = sampleRate * channels * 2;
   uint32_t bytes = perSecond > 44099 ? perSecond / 2 : 22050;
@@ -97,49 +91,48 @@ int PlaybackEngine::OpenAndStart() {
 
   bufferBytes_ = BufferBytesFor(sampleRate, channels);
   SoundBufferDesc desc;
-  desc.flags = kBufferFlags | kSoundLocHardware;
   desc.bytes = bufferBytes_;
   desc.sampleRate = sampleRate;
   desc.channels = channels;
-  std::unique_ptr<SoundBuffer> buffer = device->CreateSoundBuffer(desc);
-  if (!buffer) {
-    desc.flags = kBufferFlags | kSoundLocSoftware;
-    buffer = device->CreateSoundBuffer(desc);
-  }
-  if (!buffer) return -1;
   {
-    std::lock_guard<std::mutex> lock(bufferMutex_);
-    soundBuffer_ = std::move(buffer);
+    std::lock_guard<std::mutex> lock(signalMutex_);
+    stopSignalled_ = false;
+    periodPlayed_ = false;
+    held_ = false;
   }
+  std::unique_ptr<SoundBuffer> buffer = device->CreateSoundBuffer(desc, [this] { PeriodPlayed(); });
+  if (!buffer) return -1;
 
+  // Fill the whole buffer before anyone else can reach it.
   PreparePipeline();
-  soundBuffer_->SetCurrentPosition(0);
   SoundRegion region;
   uint32_t filled = 0;
-  if (soundBuffer_->Lock(0, bufferBytes_, &region) == SoundResult::kOk) {
+  if (buffer->Lock(0, bufferBytes_, &region)) {
     filled = Fill(region.piece1, region.bytes1);
     std::memset(region.piece1 + filled, 0, region.bytes1 - filled);
-    soundBuffer_->Unlock(region);
+    buffer->Unlock(region);
   }
   refillPos_ = 0;
   bytesPlayed = 0;
   paused = 0;
   queuedBytes_ = filled;
   ranOut_ = filled < bufferBytes_;
+  {
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    soundBuffer_ = std::move(buffer);
+  }
 
   // Start silent, then at the engine's volume.
   const int volumeBefore = volume_.load();
   SetVolumeLocked(masterVolume.load(), 0);
-  if (soundBuffer_->Play() != SoundResult::kOk) return -1;
+  {
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    if (!soundBuffer_->Play()) return -1;
+  }
   SetVolumeLocked(masterVolume.load(), volumeBefore);
 
   playing = 1;
   seekBarHeld = 0;
-  {
-    std::lock_guard<std::mutex> lock(signalMutex_);
-    stopSignalled_ = false;
-  }
-  held_ = false;
   try {
     streamThread_ = std::thread(&PlaybackEngine::StreamLoop, this);
   } catch (const std::system_error&) {
@@ -148,12 +141,22 @@ int PlaybackEngine::OpenAndStart() {
   return 0;
 }
 
+// The device's thread, after each period it played: wake the streaming
+// thread. Only a flag under the leaf lock, so the device never waits.
+void PlaybackEngine::PeriodPlayed() {
+  {
+    std::lock_guard<std::mutex> lock(signalMutex_);
+    periodPlayed_ = true;
+  }
+  signal_.notify_one();
+}
+
 void PlaybackEngine::SignalStop() {
   {
     std::lock_guard<std::mutex> lock(signalMutex_);
     stopSignalled_ = true;
   }
-  signal_.notify_all();
+  signal_.notify_one();
 }
 
 void PlaybackEngine::SetHeld(bool held) {
@@ -161,16 +164,17 @@ void PlaybackEngine::SetHeld(bool held) {
     std::lock_guard<std::mutex> lock(signalMutex_);
     held_ = held;
   }
-  signal_.notify_all();
+  signal_.notify_one();
 }
 
 void PlaybackEngine::EndStreamThread() {
   if (!streamThread_.joinable()) return;
   if (streamThread_.get_id() == std::this_thread::get_id()) return;
-  if (paused) {
+  {
+    std::lock_guard<std::mutex> lock(stateMutex_);
     paused = 0;
-    SetHeld(false);
   }
+  SetHeld(false);
   SignalStop();
   streamThread_.join();
   std::lock_guard<std::mutex> lock(signalMutex_);
@@ -194,8 +198,14 @@ void PlaybackEngine::StopLocked() {
   ReleaseSong();
 }
 
+// Pause and resume never wait for a refill or for the device: the thread
+// finishes a refill that is under way and then sleeps until resumed. The
+// decision is taken under stateMutex_, which the thread also takes when it
+// decides to end, so a pause racing the song's end leaves the engine
+// either paused with its song or closed.
 void PlaybackEngine::TogglePause() {
   std::lock_guard<std::mutex> lock(controlMutex_);
+  std::lock_guard<std::mutex> state(stateMutex_);
   if (paused) {
     paused = 0;
     {
@@ -206,21 +216,11 @@ void PlaybackEngine::TogglePause() {
     return;
   }
   if (!playing) return;
-  // Wait until no refill cycle is under way; the thread is then held
-  // before its next cycle and never holds the lock or a locked region.
-  while (refillLock_.exchange(1) != 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  if (!playing) {  // the song ended meanwhile
-    refillLock_ = 0;
-    return;
-  }
   {
     std::lock_guard<std::mutex> bufferLock(bufferMutex_);
     if (soundBuffer_) soundBuffer_->Stop();
   }
   SetHeld(true);
-  refillLock_ = 0;
   paused = 1;
 }
 
@@ -231,11 +231,12 @@ void PlaybackEngine::Close() {
 }
 
 void PlaybackEngine::ReleaseSong() {
+  std::unique_ptr<SoundBuffer> buffer;
   {
     std::lock_guard<std::mutex> lock(bufferMutex_);
-    if (soundBuffer_) soundBuffer_->Stop();
-    soundBuffer_.reset();
+    buffer = std::move(soundBuffer_);
   }
+  buffer.reset();  // waits for the device: outside every lock
   pcmBuffer_.clear();
   pcmBuffer_.shrink_to_fit();
   pcmBytes_ = 0;
@@ -260,7 +261,7 @@ int PlaybackEngine::SetVolumeLocked(int master, int volume) {
     std::lock_guard<std::mutex> lock(bufferMutex_);
     if (soundBuffer_) {
       int level = master * volume / 100;
-      if (soundBuffer_->SetVolume(VolumeToAttenuation(level)) != SoundResult::kOk) return -1;
+      if (!soundBuffer_->SetVolume(VolumeToAttenuation(level))) return -1;
     }
   }
   volume_ = volume;
@@ -271,10 +272,6 @@ int PlaybackEngine::SetVolumeLocked(int master, int volume) {
 int PlaybackEngine::ResetVolume() {
   volume_ = 100;
   return 0;
-}
-
-void PlaybackEngine::Post(uint32_t message, uintptr_t wParam, uintptr_t lParam) {
-  if (NotifyTarget* target = NotifyWindow()) target->Post({message, wParam, lParam});
 }
 
 }  // namespace lumo

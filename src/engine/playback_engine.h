@@ -1,13 +1,23 @@
 #pragma once
 // PlaybackEngine plays one M4A song at a time: the MP4 reader and the AAC
 // decoder feed the PCM pipeline (tempo or pitch change, equalizer), whose
-// output a streaming thread writes every 10 ms into a looping buffer of the
-// sound device. It tells the notify window when a stream closes and when a
-// song ends by itself. A second, self-deleting engine exports a song to a
-// WAV file through the same pipeline (StartWavExport).
+// output a streaming thread writes into a looping buffer of the sound
+// device whenever the device has played a period. It tells the player
+// (EngineEvent) when a stream closes and when a song ends by itself. A
+// second, self-deleting engine exports a song to a WAV file through the
+// same pipeline (StartWavExport, wav_exports.h).
 //
-// Threads: the public operations are called on the user-interface thread
-// (Stop also on the conversion worker's); they serialise among themselves.
+// Threads and locks:
+// - The public operations are called on the user-interface thread (Stop
+//   also on the conversion worker's); controlMutex_ serialises them.
+// - The streaming thread decodes and writes the buffer without any lock
+//   that the user-interface thread takes; it sleeps until the device
+//   reports a played period (PeriodPlayed), a stop or a resume.
+// - stateMutex_ makes pause/resume and the thread's decision to end one
+//   step each: an engine is playing, paused with its song, or closed.
+// - bufferMutex_ guards the soundBuffer_ pointer for the short buffer calls
+//   (volume, pause, resume); the buffer is destroyed (which waits for the
+//   device) only after it has been taken out from under that lock.
 // The positions and the format fields are read directly; every field that
 // the streaming thread writes is atomic.
 #include <atomic>
@@ -22,6 +32,7 @@
 
 #include "engine/aac_decoder.h"
 #include "engine/effect_chain.h"
+#include "engine/engine_events.h"
 #include "engine/song_file.h"
 #include "engine/wav_file.h"
 #include "platform/sound_sink.h"
@@ -51,7 +62,7 @@ class PlaybackEngine {
   // Opens the song and starts it; returns 1 whatever happened (`playing`
   // tells). An engine still streaming is stopped first.
   int Play(const std::string& path);
-  // Ends the streaming thread (which posts only kStreamClosedMessage) and
+  // Ends the streaming thread (which reports only kStreamClosed) and
   // closes the song; 1.
   int Stop();
   // Pauses a playing engine (the buffer stops, the thread is held) or
@@ -69,14 +80,18 @@ class PlaybackEngine {
   // Decodes the song into a WAV file beside it (WavPathFor) on a thread of
   // its own, with the effects that are on; the engine deletes itself when
   // done. Use StartWavExport rather than calling this on an engine.
-  // 0 when the export thread runs, -1 when the open failed (the caller
-  // then still owns the engine).
+  // 0 when the export thread runs, -1 when the song or the WAV file cannot
+  // be opened (the caller then still owns the engine; exportResult() says
+  // which).
   int ExportWav(const std::string& path);
-  // "Save to wav": a new engine exports `path`. `finished` (optional) is
-  // called on the export thread after the file is complete and the engine
-  // deleted, or at once with -1 when the song cannot be opened.
+  // "Save to wav": a new engine exports `path` (wav_exports.h lists it
+  // while it runs). `finished` (optional) is called on the export thread
+  // after the file is final and the engine deleted, or at once when the
+  // export cannot start. `dataLimit` caps the PCM bytes written (the WAV
+  // format's limit; smaller in tests).
   static void StartWavExport(const std::string& path,
-                             std::function<void(int result)> finished = nullptr);
+                             std::function<void(ExportResult result)> finished = nullptr,
+                             uint32_t dataLimit = kWavMaxDataBytes);
 
   // The pipeline (used by the streaming and export threads).
   void PreparePipeline();
@@ -97,12 +112,17 @@ class PlaybackEngine {
   // Written by the main window.
   std::atomic<double> seekRequest{-1.0};  // seconds; negative: none
   std::atomic<int> seekBarHeld{0};
-  int writeWav = 0;  // set before ExportWav: write the WAV file
+  int writeWav = 0;                          // set before ExportWav: write the WAV file
+  uint32_t wavDataLimit = kWavMaxDataBytes;  // set before ExportWav
 
   std::string filePath() const;
   uint32_t bufferBytes() const { return bufferBytes_; }
   int volume() const { return volume_.load(); }
   const std::string& wavPath() const { return wavPath_; }
+  ExportResult exportResult() const { return exportResult_; }
+  // Asks a running export to stop; its thread removes the partial file.
+  // Any thread.
+  void CutExport() { *cutExport_ = true; }
   // Play position in whole seconds (0 while a seek is being carried out).
   int64_t PlaySeconds() const;
   // Song length in whole seconds.
@@ -119,10 +139,11 @@ class PlaybackEngine {
   bool RefillCycle();
   void StreamLoop();
   void ExportLoop();
+  ExportResult RunExport();
   bool WaitCycle();
+  void PeriodPlayed();
   void SetHeld(bool held);
   void SignalStop();
-  void Post(uint32_t message, uintptr_t wParam, uintptr_t lParam);
 
   std::string filePath_;
   SongFile song_;
@@ -144,22 +165,27 @@ class PlaybackEngine {
   bool ranOut_ = false;      // the pipeline has delivered its last byte
   std::atomic<int> volume_{100};
 
-  // Streaming thread.
+  // Streaming thread. Its wake-up flags are guarded by signalMutex_, a
+  // leaf lock (nothing else is taken while it is held).
   std::thread streamThread_;
   std::mutex signalMutex_;
   std::condition_variable signal_;
   bool stopSignalled_ = false;
-  std::atomic<bool> held_{false};
-  std::atomic<int> refillLock_{0};
+  bool periodPlayed_ = false;  // the device played a period since the last refill
+  bool held_ = false;          // paused: no refills
   std::atomic<int> stoppedByUser_{0};
 
   // Export.
   std::string wavPath_;
   WavFile wavFile_;
-  std::function<void(int)> exportFinished_;
+  std::function<void(ExportResult)> exportFinished_;
+  ExportResult exportResult_ = ExportResult::kDone;
+  uint64_t exportId_ = 0;  // on the list of running exports
+  std::shared_ptr<std::atomic<bool>> cutExport_ = std::make_shared<std::atomic<bool>>(false);
 
   mutable std::mutex controlMutex_;  // the public operations
-  std::mutex bufferMutex_;           // soundBuffer_ against the ending thread
+  std::mutex stateMutex_;            // playing/paused against the thread's end
+  std::mutex bufferMutex_;           // the soundBuffer_ pointer
 };
 
 }  // namespace lumo

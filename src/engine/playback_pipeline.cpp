@@ -42,6 +42,10 @@ int PlaybackEngine::Refill() {
   }
 }
 
+// Takes decoded PCM (through the effects when any is on), then tops the
+// decode-ahead buffer up to the threshold, and only then asks whether the
+// request is served: the decode position (`currentSample`) is always the
+// request's end plus a topped-up buffer.
 uint32_t PlaybackEngine::Fill(uint8_t* dest, uint32_t bytes) {
   if (!dest || bytes == 0 || pcmBuffer_.empty() || channels == 0) return 0;
   const uint32_t frame = channels * 2u;
@@ -69,15 +73,17 @@ uint32_t PlaybackEngine::Fill(uint8_t* dest, uint32_t bytes) {
       delivered += r;
       remaining -= r;
     }
-    if (remaining <= 0) break;
-    if (ranOut && pcmBytes_ == 0) {
+    if (ranOut) {
       // The song's last samples: what the tempo processor still holds.
-      uint32_t r = effects_.Drain(reinterpret_cast<int16_t*>(dest + delivered),
-                                  static_cast<uint32_t>(remaining));
-      delivered += r;
-      break;
+      if (remaining > 0 && pcmBytes_ == 0) {
+        delivered += effects_.Drain(reinterpret_cast<int16_t*>(dest + delivered),
+                                    static_cast<uint32_t>(remaining));
+      }
+      if (remaining <= 0 || pcmBytes_ == 0) break;
+      continue;
     }
-    if (!ranOut && pcmBytes_ < refillThreshold_ && Refill() == 0) ranOut = true;
+    if (pcmBytes_ < refillThreshold_ && Refill() == 0) ranOut = true;
+    if (remaining <= 0) break;
   }
   if (writeWav) wavFile_.Append(dest, delivered);
   return delivered;

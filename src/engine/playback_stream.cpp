@@ -1,9 +1,8 @@
-// PlaybackEngine's streaming thread: every 10 ms it writes the part of the
-// looping buffer that the play cursor has passed, carries out seeks, and at
-// the song's end lets the queued audio play out before it closes the song
-// and posts its messages.
+// PlaybackEngine's streaming thread: each time the device has played a
+// period it writes the part of the looping buffer that the play cursor has
+// passed, carries out seeks, and at the song's end lets the queued audio
+// play out before it closes the song and reports its events.
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "engine/playback_engine.h"
@@ -13,8 +12,6 @@
 namespace lumo {
 
 namespace {
-constexpr auto kCycle = std::chrono::milliseconds(10);
-
 // Fills one locked piece and zeroes what the pipeline did not reach.
 uint32_t FillPiece(PlaybackEngine& engine, uint8_t* piece, uint32_t bytes) {
   if (!piece || bytes == 0) return 0;
@@ -24,14 +21,15 @@ uint32_t FillPiece(PlaybackEngine& engine, uint8_t* piece, uint32_t bytes) {
 }
 }  // namespace
 
-// Waits for the next cycle; true when the thread is told to stop. While
-// the engine is paused the thread is held here, sleeping.
+// Sleeps until the device has played a period (and the engine is not
+// paused) or the thread is told to stop; true for a stop. There is no
+// timer: a paused or silent engine does not wake at all.
 bool PlaybackEngine::WaitCycle() {
   std::unique_lock<std::mutex> lock(signalMutex_);
-  signal_.wait_for(lock, kCycle, [this] { return stopSignalled_; });
-  signal_.wait(lock, [this] { return stopSignalled_ || !held_; });
+  signal_.wait(lock, [this] { return stopSignalled_ || (periodPlayed_ && !held_); });
   bool stop = stopSignalled_;
   stopSignalled_ = false;  // the stop signal resets itself
+  periodPlayed_ = false;
   return stop;
 }
 
@@ -39,28 +37,28 @@ void PlaybackEngine::StreamLoop() {
   RaiseThreadToTimeCritical();
   bool songEnded = false;
   while (!WaitCycle()) {
-    if (refillLock_.exchange(1) != 0) continue;  // a pause is being set up
-    bool done = !held_ && RefillCycle();
-    refillLock_ = 0;
-    if (done) {
+    if (RefillCycle()) {
       songEnded = true;
       break;
     }
   }
-  ReleaseSong();
-  playing = 0;
-  Post(kStreamClosedMessage, 0, 0);
-  if (songEnded && stoppedByUser_ == 0) {
-    NotifyTarget* window = NotifyWindow();
-    Post(kEndOfSongMessage, 1, window ? window->Handle() : 0);
+  {
+    // From here on a pause or resume finds the engine closed.
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    playing = 0;
+    paused = 0;
   }
+  ReleaseSong();
+  NotifyEngineEvent(EngineEvent::kStreamClosed);
+  if (songEnded && stoppedByUser_ == 0) NotifyEngineEvent(EngineEvent::kSongEnded);
 }
 
 // One refill; true when the song has run out and its last byte was played.
+// The bookkeeping is done before the region is handed back, so whoever
+// sees the region written also sees the positions that go with it.
 bool PlaybackEngine::RefillCycle() {
   if (!soundBuffer_) return false;
-  uint32_t cursor = 0;
-  if (soundBuffer_->GetCurrentPosition(&cursor, nullptr) != SoundResult::kOk) return false;
+  const uint32_t cursor = soundBuffer_->PlayCursor();
   if (cursor == refillPos_) return false;
 
   bool seeked = false;
@@ -82,21 +80,18 @@ bool PlaybackEngine::RefillCycle() {
   const uint32_t region =
       refillPos_ < cursor ? cursor - refillPos_ : bufferBytes_ - refillPos_ + cursor;
   SoundRegion pieces;
-  SoundResult locked = soundBuffer_->Lock(refillPos_, region, &pieces);
-  if (locked == SoundResult::kBufferLost) {
-    soundBuffer_->Restore();
-    locked = soundBuffer_->Lock(refillPos_, region, &pieces);
-  }
-  if (locked == SoundResult::kOk) {
+  if (soundBuffer_->Lock(refillPos_, region, &pieces)) {
     uint32_t produced = FillPiece(*this, pieces.piece1, pieces.bytes1);
     produced += FillPiece(*this, pieces.piece2, pieces.bytes2);
-    soundBuffer_->Unlock(pieces);
     refillPos_ = cursor;
     bytesPlayed += region;
     queuedBytes_ = std::max<int64_t>(0, queuedBytes_ - region) + produced;
     if (produced < region) ranOut_ = true;
+    if (seeked) seekBarHeld = 0;
+    soundBuffer_->Unlock(pieces);
+  } else if (seeked) {
+    seekBarHeld = 0;
   }
-  if (seeked) seekBarHeld = 0;
   return ranOut_ && queuedBytes_ == 0;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/song_file.h"
 
+#include <cstring>
 #include <vector>
 
 namespace lumo {
@@ -25,24 +26,48 @@ Mp4StreamCallbacks FileStreamCallbacks(InputFile* file) {
 
 int SongFile::Open(const std::string& path) {
   Close();
-  if (!file_.Open(path)) return -1;
+  if (!file_.Open(path)) return Refuse("cannot be read");
   callbacks_ = FileStreamCallbacks(&file_);
   reader_ = Mp4AudioReader::Open(callbacks_);
   if (!reader_) {
     Close();
-    return -1;
+    return Refuse("out of memory");
   }
   return 0;
 }
 
+int SongFile::Refuse(const char* why) {
+  error_ = why;
+  return -1;
+}
+
+const char* SongFile::WhyNoTrack() {
+  if (reader_->TrackCount() > 0) return "no AAC audio track";
+  uint8_t head[4] = {};
+  if (file_.Seek(0)) file_.Read(head, sizeof head);
+  if (head[0] == 0xFF && (head[1] & 0xF6) == 0xF0)
+    return "a raw AAC stream (ADTS), not an MP4 file";
+  if (std::memcmp(head, "ADIF", 4) == 0) return "a raw AAC stream (ADIF), not an MP4 file";
+  return "not an MP4 file";
+}
+
+// A file cut short (an unfinished download) still has its whole index,
+// but its last samples point past its end.
+bool SongFile::AudioRunsPastTheEnd(int track) {
+  uint32_t last = reader_->SampleCount(track) - 1;
+  return reader_->SampleOffset(track, last) + reader_->SampleSize(track, last) > file_.Size();
+}
+
 int SongFile::SelectTrack(AacDecoder& decoder, StreamFormat* format) {
-  if (!reader_) return -1;
+  if (!reader_) return Refuse("not open");
   // The decoder is configured with the audio track's own configuration,
   // so a file whose first track is video still plays its audio.
   std::vector<uint8_t> config;
   int track = AudioTrack(&config);
-  if (track < 0) return -1;
-  if (decoder.Open(config.data(), static_cast<uint32_t>(config.size())) != 0) return -1;
+  if (track < 0) return Refuse(WhyNoTrack());
+  if (decoder.Open(config.data(), static_cast<uint32_t>(config.size())) != 0) {
+    return Refuse("the audio track's decoder configuration is not AAC");
+  }
 
   StreamFormat f;
   f.track = track;
@@ -51,13 +76,19 @@ int SongFile::SelectTrack(AacDecoder& decoder, StreamFormat* format) {
   f.averageBitrate = reader_->AverageBitrate(track);
   // An AAC access unit holds at most 6144 bits per channel; a size table
   // that claims far more is damaged, and is not worth a huge buffer.
-  if (f.maxSampleSize == 0 || f.maxSampleSize > kMaxAccessUnitBytes) return -1;
+  if (f.sampleCount == 0 || f.maxSampleSize == 0) return Refuse("the audio track has no samples");
+  if (f.maxSampleSize > kMaxAccessUnitBytes)
+    return Refuse("the audio track's sample table is damaged");
+  if (AudioRunsPastTheEnd(track))
+    return Refuse("truncated: the audio runs past the end of the file");
   std::vector<uint8_t> unit(f.maxSampleSize);
   uint32_t size = reader_->ReadSample(track, 0, unit.data(), f.maxSampleSize);
-  if (decoder.DecodeFirstFrame(unit.data(), size, &f.sbr, &f.sampleRate, &f.channels) != 0) {
-    return -1;
+  if (decoder.DecodeFirstFrame(unit.data(), size, &f.sbr, &f.sampleRate, &f.channels) != 0 ||
+      f.sampleRate == 0) {
+    return Refuse("the audio track does not decode as AAC");
   }
-  if (f.sampleRate == 0 || f.channels == 0 || f.channels > 2) return -1;
+  if (f.channels == 0 || f.channels > 2) return Refuse("more than two channels");
+  error_.clear();
   *format = f;
   return 0;
 }
@@ -76,15 +107,17 @@ int SongFile::AudioTrack(std::vector<uint8_t>* config) const {
 }
 
 void SongFile::Close() {
+  error_.clear();
   reader_.reset();
   file_.Close();
 }
 
-int ProbeSong(const std::string& path, StreamFormat* format) {
+int ProbeSong(const std::string& path, StreamFormat* format, std::string* why) {
   SongFile song;
   AacDecoder decoder;
-  if (song.Open(path) != 0) return -1;
-  return song.SelectTrack(decoder, format);
+  int result = song.Open(path) == 0 ? song.SelectTrack(decoder, format) : -1;
+  if (result != 0 && why) *why = song.error();
+  return result;
 }
 
 int DecodeSong(const std::string& path, StreamFormat* format,

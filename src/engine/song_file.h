@@ -17,13 +17,13 @@ namespace lumo {
 
 // The stream format of a song's audio track.
 struct StreamFormat {
-  int track = -1;              // the track played
-  uint32_t sampleCount = 0;    // access units
-  uint8_t sbr = 0;             // 1: each access unit gives 2048 samples per channel
-  unsigned sampleRate = 0;     // output rate, Hz
-  uint8_t channels = 0;        // output channels, 1 or 2
-  uint32_t averageBitrate = 0; // bit/s, from the track's configuration
-  uint32_t maxSampleSize = 0;  // bytes of the largest access unit
+  int track = -1;               // the track played
+  uint32_t sampleCount = 0;     // access units
+  uint8_t sbr = 0;              // 1: each access unit gives 2048 samples per channel
+  unsigned sampleRate = 0;      // output rate, Hz
+  uint8_t channels = 0;         // output channels, 1 or 2
+  uint32_t averageBitrate = 0;  // bit/s, from the track's configuration
+  uint32_t maxSampleSize = 0;   // bytes of the largest access unit
 };
 
 class SongFile {
@@ -39,9 +39,14 @@ class SongFile {
   // Picks the audio track and learns its format by decoding access unit 0
   // with `decoder`, which is left open and configured for that track.
   // -1 when no track carries a decoder configuration, the track has no
-  // access unit to read (or claims units larger than AAC allows), or its first frame does not decode to a format.
+  // access unit to read (or claims units larger than AAC allows), its
+  // audio data runs past the end of the file (a truncated file), or its
+  // first frame does not decode to a format.
   int SelectTrack(AacDecoder& decoder, StreamFormat* format);
   void Close();
+  // Why the last Open or SelectTrack failed, in a few words for the user
+  // ("a raw AAC stream (ADTS), not an MP4 file"); empty after a success.
+  const std::string& error() const { return error_; }
 
   Mp4AudioReader* reader() { return reader_.get(); }
   // The song's audio track: the first one that carries a decoder
@@ -52,10 +57,16 @@ class SongFile {
   InputFile file_;
   Mp4StreamCallbacks callbacks_;
   std::unique_ptr<Mp4AudioReader> reader_;
+  std::string error_;
+
+  int Refuse(const char* why);
+  const char* WhyNoTrack();
+  bool AudioRunsPastTheEnd(int track);
 };
 
-// Reads a song's stream format without playing it; 0 or -1 (format untouched).
-int ProbeSong(const std::string& path, StreamFormat* format);
+// Reads a song's stream format without playing it; 0 or -1 (format
+// untouched, and the reason in *why when given).
+int ProbeSong(const std::string& path, StreamFormat* format, std::string* why = nullptr);
 
 // Decodes the whole song with no effects: every access unit after unit 0
 // (which went to learning the format), handing each frame's PCM to

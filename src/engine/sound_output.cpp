@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 #include "platform/sound_sink_sdl.h"
 
@@ -11,15 +12,20 @@ std::atomic<int> masterVolume{100};
 
 namespace {
 std::atomic<SoundSink*> soundDevice{nullptr};
-std::atomic<NotifyTarget*> notifyWindow{nullptr};
+std::mutex notifyMutex;
+EngineEventHandler notifyHandler;  // guarded by notifyMutex
 std::atomic<bool> soundReady{false};
 std::unique_ptr<SoundSink> ownedDevice;  // set when the set-up opened the device
 }  // namespace
 
-int SoundStartup(NotifyTarget* window, const SoundConfig& config) {
-  notifyWindow = window;
+int SoundStartup(EngineEventHandler notify, const SoundConfig& config) {
+  const bool hasHandler = static_cast<bool>(notify);
+  {
+    std::lock_guard<std::mutex> lock(notifyMutex);
+    notifyHandler = std::move(notify);
+  }
   soundReady = false;
-  if (!window) return -1;
+  if (!hasHandler) return -1;
   if (config.device) {
     soundDevice = config.device;
   } else {
@@ -36,11 +42,20 @@ void SoundShutdown() {
   soundReady = false;
   soundDevice = nullptr;
   ownedDevice.reset();
-  notifyWindow = nullptr;
+  std::lock_guard<std::mutex> lock(notifyMutex);
+  notifyHandler = nullptr;
 }
 
 SoundSink* SoundDevice() { return soundDevice.load(); }
-NotifyTarget* NotifyWindow() { return notifyWindow.load(); }
+
+void NotifyEngineEvent(EngineEvent event) {
+  EngineEventHandler handler;
+  {
+    std::lock_guard<std::mutex> lock(notifyMutex);
+    handler = notifyHandler;
+  }
+  if (handler) handler(event);  // outside the lock: the handler may take its own
+}
 bool SoundReady() { return soundReady.load(); }
 
 int VolumeToAttenuation(int level) {

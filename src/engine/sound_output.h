@@ -4,7 +4,7 @@
 // (or by lumo-tool), torn down at exit after the engine is gone.
 #include <atomic>
 
-#include "platform/notify_target.h"
+#include "engine/engine_events.h"
 #include "platform/sound_sink.h"
 
 namespace lumo {
@@ -15,17 +15,19 @@ struct SoundConfig {
   SoundSink* device = nullptr;   // an existing device to use (tests); null: the default one
 };
 
-// Records `window` as the target of the engine's messages and opens the
-// device; 0 ok, -1 failure (a null window, or no device: songs then do not
-// play, and nothing else is affected).
-int SoundStartup(NotifyTarget* window, const SoundConfig& config);
-// Releases the device if the set-up opened it; clears the pointers.
+// Records `notify` as the receiver of the engine's events and opens the
+// device; 0 ok, -1 failure (no handler, or no device: songs then do not
+// play, and nothing else is affected). Called on the user-interface thread.
+int SoundStartup(EngineEventHandler notify, const SoundConfig& config);
+// Releases the device if the set-up opened it and forgets the handler.
+// Called after the playback engine is gone.
 void SoundShutdown();
 
 // The device, null while there is none.
 SoundSink* SoundDevice();
-// Where the engine posts its messages; null before the set-up.
-NotifyTarget* NotifyWindow();
+// Hands `event` to the registered handler (nothing before the set-up or
+// after the shut-down). Called by the engine's streaming threads.
+void NotifyEngineEvent(EngineEvent event);
 // 1 after a complete set-up.
 bool SoundReady();
 

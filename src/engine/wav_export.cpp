@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/playback_engine.h"
+#include "engine/wav_exports.h"
 
 namespace lumo {
 
@@ -14,49 +15,89 @@ int PlaybackEngine::ExportWav(const std::string& path) {
   // No sound device is needed.
   if (OpenSong() != 0) {
     ReleaseSong();
+    exportResult_ = ExportResult::kUnplayable;
     return -1;
   }
   if (writeWav) {
     wavPath_ = WavPathFor(filePath_);
-    wavFile_.Open(wavPath_, channels, sampleRate);  // without a file the song is still decoded
+    if (!wavFile_.Open(wavPath_, channels, sampleRate, wavDataLimit)) {
+      ReleaseSong();
+      exportResult_ = ExportResult::kWriteFailed;
+      return -1;
+    }
   }
   bufferBytes_ = BufferBytesFor(sampleRate, channels);  // the chunk size of the export loop
   PreparePipeline();
   try {
     streamThread_ = std::thread(&PlaybackEngine::ExportLoop, this);
   } catch (const std::system_error&) {
+    wavFile_.Discard();
     ReleaseSong();
+    exportResult_ = ExportResult::kWriteFailed;
     return -1;
   }
   return 0;
 }
 
+// Runs the pipeline into the file chunk by chunk until the song ends, the
+// file is full, a write fails or the export is cut. A file that is not
+// complete is removed.
+ExportResult PlaybackEngine::RunExport() {
+  std::vector<uint8_t> chunk(bufferBytes_);
+  for (;;) {
+    if (*cutExport_) {
+      wavFile_.Discard();
+      return ExportResult::kCut;
+    }
+    const uint32_t got = Fill(chunk.data(), bufferBytes_);
+    if (!writeWav) {
+      if (got != bufferBytes_) return ExportResult::kDone;
+      continue;
+    }
+    if (wavFile_.Failed()) {
+      wavFile_.Discard();
+      return ExportResult::kWriteFailed;
+    }
+    if (wavFile_.Full()) {
+      return wavFile_.Finish() ? ExportResult::kLimitReached : ExportResult::kWriteFailed;
+    }
+    if (got != bufferBytes_) break;
+  }
+  return wavFile_.Finish() ? ExportResult::kDone : ExportResult::kWriteFailed;
+}
+
 // The export thread. It runs at normal priority: an export is background
 // work and must not take the processor from playback.
 void PlaybackEngine::ExportLoop() {
-  {
-    std::vector<uint8_t> chunk(bufferBytes_);
-    while (Fill(chunk.data(), bufferBytes_) == bufferBytes_) {
-    }
-  }
-  std::function<void(int)> finished = std::move(exportFinished_);
+  const ExportResult result = RunExport();
+  std::function<void(ExportResult)> finished = std::move(exportFinished_);
+  const uint64_t listed = exportId_;
   {
     std::lock_guard<std::mutex> lock(controlMutex_);
-    ReleaseSong();  // finishes the WAV file
+    ReleaseSong();
     streamThread_.detach();
   }
   delete this;
-  if (finished) finished(0);
+  if (finished) finished(result);
+  UnlistWavExport(listed);
 }
 
-void PlaybackEngine::StartWavExport(const std::string& path, std::function<void(int)> finished) {
+void PlaybackEngine::StartWavExport(const std::string& path,
+                                    std::function<void(ExportResult)> finished,
+                                    uint32_t dataLimit) {
   auto* engine = new PlaybackEngine();
   engine->ResetVolume();
   engine->writeWav = 1;
+  engine->wavDataLimit = dataLimit;
   engine->exportFinished_ = finished;
+  // Listed before its thread starts, so a shut-down never misses it.
+  engine->exportId_ = ListWavExport(engine->cutExport_);
+  const uint64_t listed = engine->exportId_;
   if (engine->ExportWav(path) != 0) {
+    const ExportResult result = engine->exportResult_;
     delete engine;  // no thread exists to delete it
-    if (finished) finished(-1);
+    if (finished) finished(result);
+    UnlistWavExport(listed);
   }
 }
 

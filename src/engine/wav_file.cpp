@@ -1,58 +1,105 @@
 #include "engine/wav_file.h"
 
+#include <cstdio>
+
 namespace lumo {
 
-namespace {
-void Put32(std::FILE* f, uint32_t v) {
+const char* ExportResultName(ExportResult result) {
+  switch (result) {
+    case ExportResult::kDone:
+      return "done";
+    case ExportResult::kLimitReached:
+      return "limit reached";
+    case ExportResult::kUnplayable:
+      return "not a playable song";
+    case ExportResult::kWriteFailed:
+      return "cannot be written";
+    case ExportResult::kCut:
+      return "cut";
+  }
+  return "unknown";
+}
+
+bool WavFile::Write(const void* data, size_t bytes) {
+  if (failed_ || !file_) return false;
+  if (std::fwrite(data, 1, bytes, file_) != bytes) failed_ = true;
+  return !failed_;
+}
+
+bool WavFile::Put32(uint32_t v) {
   unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
                         static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-  std::fwrite(b, 1, 4, f);
+  return Write(b, 4);
 }
-void Put16(std::FILE* f, uint16_t v) {
-  unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
-  std::fwrite(b, 1, 2, f);
-}
-}  // namespace
 
-bool WavFile::Open(const std::string& path, unsigned channels, unsigned sampleRate) {
+bool WavFile::Put16(uint16_t v) {
+  unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
+  return Write(b, 2);
+}
+
+bool WavFile::Open(const std::string& path, unsigned channels, unsigned sampleRate,
+                   uint32_t dataLimit) {
   Finish();
+  failed_ = false;
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) return false;
+  path_ = path;
   riffSize_ = 0;
   dataSize_ = 0;
-  std::fwrite("RIFF", 1, 4, file_);
-  Put32(file_, riffSize_);
-  std::fwrite("WAVEfmt ", 1, 8, file_);
-  Put32(file_, 18);
-  Put16(file_, 1);
-  Put16(file_, static_cast<uint16_t>(channels));
-  Put32(file_, sampleRate);
-  Put32(file_, sampleRate * channels * 2);
-  Put16(file_, static_cast<uint16_t>(channels * 2));
-  Put16(file_, 16);
-  Put16(file_, 0);
-  std::fwrite("data", 1, 4, file_);
-  Put32(file_, dataSize_);
+  const uint32_t frame = channels > 0 ? channels * 2 : 1;
+  dataLimit_ = dataLimit - dataLimit % frame;
+  Write("RIFF", 4);
+  Put32(riffSize_);
+  Write("WAVEfmt ", 8);
+  Put32(18);
+  Put16(1);
+  Put16(static_cast<uint16_t>(channels));
+  Put32(sampleRate);
+  Put32(sampleRate * channels * 2);
+  Put16(static_cast<uint16_t>(channels * 2));
+  Put16(16);
+  Put16(0);
+  Write("data", 4);
+  Put32(dataSize_);
   riffSize_ = 38;
+  if (failed_) {
+    Discard();
+    return false;
+  }
   return true;
 }
 
-void WavFile::Append(const void* data, uint32_t bytes) {
-  if (!file_ || bytes == 0) return;
-  std::fwrite(data, 1, bytes, file_);
+uint32_t WavFile::Append(const void* data, uint32_t bytes) {
+  if (!file_ || failed_) return 0;
+  if (bytes > dataLimit_ - dataSize_) bytes = dataLimit_ - dataSize_;
+  if (bytes == 0 || !Write(data, bytes)) return 0;
   riffSize_ += bytes;
   dataSize_ += bytes;
+  return bytes;
 }
 
-void WavFile::Finish() {
+bool WavFile::Finish() {
+  if (!file_) return false;
+  bool ok = !failed_;
+  ok = ok && std::fseek(file_, 4, SEEK_SET) == 0 && Put32(riffSize_);
+  ok = ok && std::fseek(file_, 42, SEEK_SET) == 0 && Put32(dataSize_);
+  ok = ok && std::fseek(file_, 0, SEEK_END) == 0;
+  // The buffered bytes reach the file system here: a full disk shows now.
+  ok = ok && std::fflush(file_) == 0;
+  if (std::fclose(file_) != 0) ok = false;
+  file_ = nullptr;
+  if (!ok) {
+    failed_ = true;
+    std::remove(path_.c_str());
+  }
+  return ok;
+}
+
+void WavFile::Discard() {
   if (!file_) return;
-  std::fseek(file_, 4, SEEK_SET);
-  Put32(file_, riffSize_);
-  std::fseek(file_, 42, SEEK_SET);
-  Put32(file_, dataSize_);
-  std::fseek(file_, 0, SEEK_END);
   std::fclose(file_);
   file_ = nullptr;
+  std::remove(path_.c_str());
 }
 
 std::string WavPathFor(const std::string& songPath) {

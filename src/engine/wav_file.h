@@ -1,7 +1,9 @@
 #pragma once
 // A 16-bit PCM WAV file with the 46-byte header (18-byte format chunk)
 // that "Save to wav" writes. The sizes in the header are written as 0 at
-// open and filled in by Finish.
+// open and filled in by Finish. Every write, seek and the close are
+// checked; a file that could not be written whole is removed, never left
+// looking complete.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -9,6 +11,21 @@
 namespace lumo {
 
 constexpr uint32_t kWavHeaderBytes = 46;
+// The most PCM bytes a WAV file can describe: its RIFF size (38 + data)
+// is a 32-bit number.
+constexpr uint32_t kWavMaxDataBytes = 0xFFFFFFFFu - 38;
+
+// How an export ended.
+enum class ExportResult {
+  kDone,          // the whole song is in the file
+  kLimitReached,  // the file is full (WAV's 4 GiB limit): complete up to there
+  kUnplayable,    // the song cannot be opened; no file was made
+  kWriteFailed,   // the file could not be created or written; none is left
+  kCut,           // stopped before its end (program exit); the file was removed
+};
+
+// "done", "limit reached", ...
+const char* ExportResultName(ExportResult result);
 
 class WavFile {
  public:
@@ -18,21 +35,37 @@ class WavFile {
   WavFile& operator=(const WavFile&) = delete;
 
   // Creates (or replaces) the file and writes the header; false when the
-  // file cannot be created.
-  bool Open(const std::string& path, unsigned channels, unsigned sampleRate);
-  // Appends PCM; write errors are ignored, as the sizes count what was given.
-  void Append(const void* data, uint32_t bytes);
-  // Writes the final sizes and closes the file. Safe to call repeatedly.
-  void Finish();
+  // file cannot be created or written (nothing is left then). At most
+  // `dataLimit` bytes of PCM are taken (rounded down to whole frames).
+  bool Open(const std::string& path, unsigned channels, unsigned sampleRate,
+            uint32_t dataLimit = kWavMaxDataBytes);
+  // Appends PCM up to the limit; the bytes taken (fewer once the limit is
+  // reached). 0 after a failed write, which marks the file failed.
+  uint32_t Append(const void* data, uint32_t bytes);
+  // Writes the final sizes and closes the file; true when the file is
+  // complete. A failed file is removed. Safe to call repeatedly (false
+  // when nothing was open).
+  bool Finish();
+  // Closes and removes the file, however far it got.
+  void Discard();
 
   bool IsOpen() const { return file_ != nullptr; }
+  bool Failed() const { return failed_; }
+  bool Full() const { return dataSize_ >= dataLimit_; }
   uint32_t riffSize() const { return riffSize_; }
   uint32_t dataSize() const { return dataSize_; }
 
  private:
+  bool Write(const void* data, size_t bytes);
+  bool Put32(uint32_t v);
+  bool Put16(uint16_t v);
+
   std::FILE* file_ = nullptr;
+  std::string path_;
+  bool failed_ = false;
   uint32_t riffSize_ = 0;
   uint32_t dataSize_ = 0;
+  uint32_t dataLimit_ = kWavMaxDataBytes;
 };
 
 // The path a song is exported to: everything after the last "." of the

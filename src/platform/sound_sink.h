@@ -1,43 +1,43 @@
 #pragma once
-// The sound device as the playback engine sees it: a device that creates
-// looping PCM buffers, and the buffers themselves. A buffer is a ring of
-// bytes that the device plays round and round from its play cursor once
-// Play is called; the engine writes into the part the cursor has passed.
+// The sound device as the playback engine sees it: a sink that makes
+// looping PCM buffers, and the buffers themselves.
 //
-// The engine calls every buffer operation either on the thread that opens
-// a song or on its streaming thread, never on two threads at once for the
-// same operation sequence (Lock ... Unlock happens on one thread). Volume,
-// Play and Stop may come from the user-interface thread while the
-// streaming thread refills; implementations make that safe.
+// A buffer is a ring of `bytes` bytes of interleaved 16-bit PCM. Once Play
+// is called, the device takes bytes at the play cursor, period by period,
+// and moves the cursor on, wrapping at the ring's end; the engine writes
+// the part of the ring that the cursor has passed. After each period that
+// moved the cursor, the device calls the buffer's `periodPlayed` callback:
+// that is what wakes the engine's streaming thread, which otherwise sleeps.
+//
+// Threads and locks (the engine's own locks are named in playback_engine.h):
+// - The user-interface thread creates a buffer when a song opens, fills it
+//   once, starts it, and sets its volume; it pauses (Stop) and resumes
+//   (Play) it. Destroying it happens on the user-interface thread (Stop) or
+//   on the engine's streaming thread (song over), never while the engine
+//   holds a lock that the user-interface thread takes.
+// - The engine's streaming thread reads the play cursor and writes the
+//   passed part of the ring between Lock and Unlock, decoding straight into
+//   the region. A buffer never holds a lock of its own from Lock to Unlock:
+//   the device goes on playing the rest of the ring meanwhile.
+// - The device's own thread (SDL's audio thread) copies bytes out of the
+//   ring, moves the cursor and calls `periodPlayed`. It never waits for the
+//   engine: a region that is still locked when the cursor reaches it is
+//   played as silence, and the cursor waits at its start.
+// Each member below says who calls it and what it may block on.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace lumo {
-
-// Results of the buffer operations.
-enum class SoundResult {
-  kOk,
-  kFailed,
-  kBufferLost,  // the buffer's memory was taken away; Restore, then lock again
-};
-
-// Buffer description flags (the values of the looping buffer interface the
-// engine was designed against).
-constexpr uint32_t kSoundCtrlVolume = 0x80;
-constexpr uint32_t kSoundGetCurrentPosition2 = 0x10000;
-constexpr uint32_t kSoundGlobalFocus = 0x8000;
-constexpr uint32_t kSoundLocHardware = 0x4;
-constexpr uint32_t kSoundLocSoftware = 0x8;
 
 // Attenuation bounds, hundredths of a decibel.
 constexpr int kSoundVolumeMin = -10000;  // silence
 constexpr int kSoundVolumeMax = 0;       // full level
 
 struct SoundBufferDesc {
-  uint32_t flags = 0;
-  uint32_t bytes = 0;       // size of the ring
+  uint32_t bytes = 0;       // size of the ring, a whole number of frames
   unsigned sampleRate = 0;  // 16-bit PCM, interleaved
-  unsigned channels = 0;
+  unsigned channels = 0;    // 1 or 2
 };
 
 // One region handed out by Lock: up to two pieces, the second one starting
@@ -51,32 +51,58 @@ struct SoundRegion {
 
 class SoundBuffer {
  public:
-  // Releasing the buffer stops it.
+  // Stops playback and closes the device. May block for up to one device
+  // period (the device's thread finishes its current period; SDL takes
+  // about 100 ms), so the engine never destroys a buffer under a lock that
+  // the user-interface thread takes. No `periodPlayed` call runs after it.
   virtual ~SoundBuffer() = default;
-  // Moves the play cursor.
-  virtual SoundResult SetCurrentPosition(uint32_t offset) = 0;
-  // Gives write access to `bytes` bytes from `offset`, wrapping at the
-  // ring's end. The region stays locked until Unlock, on the same thread.
-  virtual SoundResult Lock(uint32_t offset, uint32_t bytes, SoundRegion* region) = 0;
+
+  // Gives write access to `bytes` bytes from `offset` (both within the
+  // ring), wrapping at the ring's end. One region at a time; the region
+  // stays the writer's until Unlock. Called by the thread that owns the
+  // buffer at that moment: the opening user-interface thread before the
+  // streaming thread exists, then only the streaming thread. Never blocks
+  // on the device (takes the buffer's internal lock only briefly). False
+  // when the arguments are out of range or a region is already locked.
+  virtual bool Lock(uint32_t offset, uint32_t bytes, SoundRegion* region) = 0;
+  // Hands the region back; the device may play it from now on. Same thread
+  // as Lock. Brief internal lock only.
   virtual void Unlock(const SoundRegion& region) = 0;
-  // Starts (or resumes) looping playback from the play cursor.
-  virtual SoundResult Play() = 0;
-  // Stops playback; the play cursor stays where it is.
+
+  // Starts or resumes looping playback from the play cursor. User-interface
+  // thread (open, resume), under the engine's buffer lock. Brief internal
+  // lock only. False when the device refuses.
+  virtual bool Play() = 0;
+  // Stops playback; the cursor stays where it is and `periodPlayed` is not
+  // called until the next Play. User-interface thread (pause, stop), under
+  // the engine's buffer lock. Brief internal lock only.
   virtual void Stop() = 0;
-  // The play cursor (and a write cursor, ahead of which it is safe to write).
-  virtual SoundResult GetCurrentPosition(uint32_t* playCursor, uint32_t* writeCursor) = 0;
-  // Gives a lost buffer its memory back.
-  virtual SoundResult Restore() = 0;
-  // Attenuation in hundredths of a decibel, kSoundVolumeMin..kSoundVolumeMax.
-  virtual SoundResult SetVolume(int hundredthsOfDb) = 0;
+
+  // Where the device will take its next byte, 0..bytes-1. Streaming thread,
+  // once per refill. Brief internal lock only.
+  virtual uint32_t PlayCursor() const = 0;
+
+  // Attenuation in hundredths of a decibel, kSoundVolumeMin..kSoundVolumeMax;
+  // it applies to the next period the device plays. User-interface thread,
+  // under the engine's buffer lock. False for a value out of range or when
+  // the device refuses.
+  virtual bool SetVolume(int hundredthsOfDb) = 0;
 };
 
 class SoundSink {
  public:
+  // Called on the device's thread after each period that moved the play
+  // cursor. It must return at once (no waiting, no device calls): the
+  // engine only sets a flag and wakes its streaming thread.
+  using PeriodPlayed = std::function<void()>;
+
   virtual ~SoundSink() = default;
-  // Creates a looping buffer; null when the device cannot make one of this
-  // description.
-  virtual std::unique_ptr<SoundBuffer> CreateSoundBuffer(const SoundBufferDesc& desc) = 0;
+  // Creates a buffer of the description, silent (not playing), cursor at 0,
+  // contents undefined until written. Null when the device cannot make one.
+  // User-interface thread; may block while the device opens (SDL: a few
+  // milliseconds). `periodPlayed` may be empty.
+  virtual std::unique_ptr<SoundBuffer> CreateSoundBuffer(const SoundBufferDesc& desc,
+                                                         PeriodPlayed periodPlayed) = 0;
 };
 
 }  // namespace lumo

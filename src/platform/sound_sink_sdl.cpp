@@ -12,17 +12,20 @@ namespace lumo {
 
 namespace {
 
-// Device periods of about 40 ms: a tenth of the engine's half-second ring,
-// so the cursor moves often enough, and few enough wake-ups to be cheap.
+// Device periods of about a sixth of a second (8192 frames at 44.1 and
+// 48 kHz): a third of the engine's half-second ring, so the ring never runs
+// dry, and few wake-ups of the device's and the engine's threads, which is
+// what playback costs beside the decoding itself.
 Uint16 PeriodFrames(unsigned sampleRate) {
   Uint16 frames = 256;
-  while (frames < 4096 && frames * 25u < sampleRate) frames *= 2;
+  while (frames < 8192 && frames * 6u < sampleRate) frames *= 2;
   return frames;
 }
 
 class SdlSoundBuffer : public SoundBuffer {
  public:
-  explicit SdlSoundBuffer(const SoundBufferDesc& desc) : ring_(desc.bytes, 0) {}
+  SdlSoundBuffer(const SoundBufferDesc& desc, SoundSink::PeriodPlayed periodPlayed)
+      : ring_(desc.bytes, 0), periodPlayed_(std::move(periodPlayed)) {}
 
   ~SdlSoundBuffer() override {
     if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the callback
@@ -43,32 +46,32 @@ class SdlSoundBuffer : public SoundBuffer {
     return true;
   }
 
-  SoundResult SetCurrentPosition(uint32_t offset) override {
+  // The region is only marked: the device thread keeps away from it, so
+  // the engine writes without holding the ring's lock.
+  bool Lock(uint32_t offset, uint32_t bytes, SoundRegion* region) override {
+    const uint32_t size = static_cast<uint32_t>(ring_.size());
+    if (offset >= size || bytes > size || bytes == 0) return false;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (offset >= ring_.size()) return SoundResult::kFailed;
-    cursor_ = offset;
-    return SoundResult::kOk;
-  }
-
-  // The ring stays locked against the device thread from Lock to Unlock,
-  // so the device never reads bytes that are being written.
-  SoundResult Lock(uint32_t offset, uint32_t bytes, SoundRegion* region) override {
-    if (offset >= ring_.size() || bytes > ring_.size() || bytes == 0) return SoundResult::kFailed;
-    mutex_.lock();
-    uint32_t first = std::min<uint32_t>(bytes, static_cast<uint32_t>(ring_.size()) - offset);
+    if (lockedBytes_ != 0) return false;
+    lockStart_ = offset;
+    lockedBytes_ = bytes;
+    uint32_t first = std::min(bytes, size - offset);
     region->piece1 = ring_.data() + offset;
     region->bytes1 = first;
     region->piece2 = first < bytes ? ring_.data() : nullptr;
     region->bytes2 = bytes - first;
-    return SoundResult::kOk;
+    return true;
   }
 
-  void Unlock(const SoundRegion&) override { mutex_.unlock(); }
+  void Unlock(const SoundRegion&) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lockedBytes_ = 0;
+  }
 
-  SoundResult Play() override {
+  bool Play() override {
     std::lock_guard<std::mutex> lock(mutex_);
     playing_ = true;
-    return SoundResult::kOk;
+    return true;
   }
 
   void Stop() override {
@@ -76,24 +79,18 @@ class SdlSoundBuffer : public SoundBuffer {
     playing_ = false;
   }
 
-  SoundResult GetCurrentPosition(uint32_t* playCursor, uint32_t* writeCursor) override {
+  uint32_t PlayCursor() const override {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (playCursor) *playCursor = cursor_;
-    if (writeCursor) *writeCursor = cursor_;
-    return SoundResult::kOk;
+    return cursor_;
   }
 
-  SoundResult Restore() override { return SoundResult::kOk; }
-
-  SoundResult SetVolume(int hundredthsOfDb) override {
-    if (hundredthsOfDb > kSoundVolumeMax || hundredthsOfDb < kSoundVolumeMin) {
-      return SoundResult::kFailed;
-    }
+  bool SetVolume(int hundredthsOfDb) override {
+    if (hundredthsOfDb > kSoundVolumeMax || hundredthsOfDb < kSoundVolumeMin) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     gain_ = hundredthsOfDb <= kSoundVolumeMin
                 ? 0.0f
                 : static_cast<float>(std::pow(10.0, hundredthsOfDb / 2000.0));
-    return SoundResult::kOk;
+    return true;
   }
 
  private:
@@ -101,21 +98,25 @@ class SdlSoundBuffer : public SoundBuffer {
     static_cast<SdlSoundBuffer*>(userData)->Consume(stream, static_cast<uint32_t>(length));
   }
 
+  // SDL's audio thread: copies up to `length` bytes from the cursor, never
+  // into a locked region, then tells the engine.
   void Consume(Uint8* out, uint32_t length) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!playing_ || ring_.empty()) {
-      std::memset(out, 0, length);
-      return;
-    }
     uint32_t done = 0;
-    while (done < length) {
-      uint32_t piece =
-          std::min<uint32_t>(length - done, static_cast<uint32_t>(ring_.size()) - cursor_);
-      std::memcpy(out + done, ring_.data() + cursor_, piece);
-      done += piece;
-      cursor_ = (cursor_ + piece) % static_cast<uint32_t>(ring_.size());
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const uint32_t size = static_cast<uint32_t>(ring_.size());
+      uint32_t allowed = playing_ && size > 0 ? length : 0;
+      if (lockedBytes_ != 0) allowed = std::min(allowed, (lockStart_ + size - cursor_) % size);
+      while (done < allowed) {
+        uint32_t piece = std::min(allowed - done, size - cursor_);
+        std::memcpy(out + done, ring_.data() + cursor_, piece);
+        done += piece;
+        cursor_ = (cursor_ + piece) % size;
+      }
+      if (gain_ != 1.0f) ApplyGain(reinterpret_cast<int16_t*>(out), done / 2);
     }
-    if (gain_ != 1.0f) ApplyGain(reinterpret_cast<int16_t*>(out), length / 2);
+    std::memset(out + done, 0, length - done);
+    if (done > 0 && periodPlayed_) periodPlayed_();
   }
 
   void ApplyGain(int16_t* samples, uint32_t count) const {
@@ -125,11 +126,14 @@ class SdlSoundBuffer : public SoundBuffer {
     }
   }
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;  // the fields below, never held while the engine decodes
   std::vector<uint8_t> ring_;
   uint32_t cursor_ = 0;
+  uint32_t lockStart_ = 0;
+  uint32_t lockedBytes_ = 0;  // 0: no region locked
   bool playing_ = false;
   float gain_ = 1.0f;
+  const SoundSink::PeriodPlayed periodPlayed_;
   SDL_AudioDeviceID device_ = 0;
 };
 
@@ -137,11 +141,12 @@ class SdlSoundSink : public SoundSink {
  public:
   ~SdlSoundSink() override { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
 
-  std::unique_ptr<SoundBuffer> CreateSoundBuffer(const SoundBufferDesc& desc) override {
+  std::unique_ptr<SoundBuffer> CreateSoundBuffer(const SoundBufferDesc& desc,
+                                                 PeriodPlayed periodPlayed) override {
     if (desc.bytes == 0 || desc.sampleRate == 0 || desc.channels == 0 || desc.channels > 2) {
       return nullptr;
     }
-    auto buffer = std::make_unique<SdlSoundBuffer>(desc);
+    auto buffer = std::make_unique<SdlSoundBuffer>(desc, std::move(periodPlayed));
     if (!buffer->OpenDevice(desc)) return nullptr;
     return buffer;
   }
@@ -162,7 +167,7 @@ std::unique_ptr<SoundSink> OpenDefaultSoundSink(unsigned sampleRate, std::string
   probe.bytes = sampleRate * 4 / 10;
   probe.sampleRate = sampleRate;
   probe.channels = 2;
-  if (!sink->CreateSoundBuffer(probe)) {
+  if (!sink->CreateSoundBuffer(probe, nullptr)) {
     if (error) *error = SDL_GetError();
     return nullptr;
   }

@@ -2,12 +2,14 @@
 
 namespace lumo {
 
-EngineMessages::EngineMessages(std::function<void(const NotifyMessage&)> handler)
-    : handler_(std::move(handler)) {}
+EngineMessages::EngineMessages(std::function<void(EngineEvent)> receive)
+    : receive_(std::move(receive)) {}
 
-void EngineMessages::Post(const NotifyMessage& message) {
-  QMetaObject::invokeMethod(
-      this, [this, message] { handler_(message); }, Qt::QueuedConnection);
+EngineEventHandler EngineMessages::Handler() {
+  return [this](EngineEvent event) {
+    QMetaObject::invokeMethod(
+        this, [this, event] { receive_(event); }, Qt::QueuedConnection);
+  };
 }
 
 }  // namespace lumo

@@ -1,23 +1,23 @@
 #pragma once
-// The playback engine's messages, carried from its streaming thread to the
-// user-interface thread: Post queues a call of the handler in Qt's event
-// loop and returns at once.
+// The playback engine's events, carried from its streaming thread to the
+// user-interface thread: the handler given to SoundStartup queues a call
+// of `receive` in Qt's event loop and returns at once.
 #include <QObject>
 #include <functional>
 
-#include "platform/notify_target.h"
+#include "engine/engine_events.h"
 
 namespace lumo {
 
-class EngineMessages : public QObject, public NotifyTarget {
+class EngineMessages : public QObject {
   Q_OBJECT
  public:
-  explicit EngineMessages(std::function<void(const NotifyMessage&)> handler);
-  // Any thread.
-  void Post(const NotifyMessage& message) override;
+  explicit EngineMessages(std::function<void(EngineEvent)> receive);
+  // For SoundStartup; callable from any thread while this object lives.
+  EngineEventHandler Handler();
 
  private:
-  std::function<void(const NotifyMessage&)> handler_;
+  std::function<void(EngineEvent)> receive_;
 };
 
 }  // namespace lumo

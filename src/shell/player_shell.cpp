@@ -75,8 +75,8 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   // second with some drivers) runs beside the window's creation; the
   // first song waits for it.
   engineMessages_ =
-      std::make_unique<EngineMessages>([this](const NotifyMessage& m) { OnEngineMessage(m); });
-  soundThread_ = std::thread([this] { SoundStartup(engineMessages_.get(), SoundConfig{}); });
+      std::make_unique<EngineMessages>([this](EngineEvent event) { OnEngineEvent(event); });
+  soundThread_ = std::thread([this] { SoundStartup(engineMessages_->Handler(), SoundConfig{}); });
   soundStarted_ = true;
   engine_ = std::make_unique<PlaybackEngine>();
   engine_->ResetVolume();
@@ -213,9 +213,9 @@ void PlayerShell::Wake() {
   if (driver_) driver_->Wake();
 }
 
-void PlayerShell::OnEngineMessage(const NotifyMessage& m) {
+void PlayerShell::OnEngineEvent(EngineEvent event) {
   if (!frame_) return;
-  if (m.message == kEndOfSongMessage && m.wParam == 1 && m.lParam == engineMessages_->Handle()) {
+  if (event == EngineEvent::kSongEnded) {
     frame_->HandleEndOfSong();
     if (window_) window_->update();
   }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/engine_events.h"
 #include "shell/dialogs.h"
 #include "shell/frame/shell_services.h"
 
@@ -34,7 +35,6 @@ class PlayerFrame;
 class PopupMenu;
 class Tooltip;
 class TrayIcon;
-struct NotifyMessage;
 
 class PlayerShell : public QObject, public ShellServices {
   Q_OBJECT
@@ -96,7 +96,7 @@ class PlayerShell : public QObject, public ShellServices {
   void GrabHotkeys();
   void StartConverter();
   void TakeCommandLine(const QStringList& files);
-  void OnEngineMessage(const NotifyMessage& message);
+  void OnEngineEvent(EngineEvent event);
   void RunMenuCommand(int id);
   void OpenMenuAt(QPoint global);
   void HideToTray();

@@ -4,9 +4,14 @@
 #include <taglib/mp4file.h>
 #include <taglib/mp4tag.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "platform/code_page.h"
+#include "platform/file_replacement.h"
+#include "platform/input_file.h"
+#include "tags/mp4_tag_rewrite.h"
 
 namespace lumo {
 
@@ -98,21 +103,117 @@ int ReadTags(const std::string& path, TagRecord* record) {
   return 0;
 }
 
+namespace {
+
+constexpr uint64_t kMaxMoovBytes = 256u << 20;
+constexpr uint64_t kMaxFragmentBoxBytes = 64u << 20;
+constexpr uint32_t kCopyPiece = 1u << 20;
+
+struct TopBox {
+  uint64_t start = 0;
+  uint64_t size = 0;
+  std::string name;
+};
+
+// The file's top-level boxes up to the first malformed one.
+std::vector<TopBox> TopLevelBoxes(InputFile& file, uint64_t fileSize) {
+  std::vector<TopBox> boxes;
+  uint64_t pos = 0;
+  while (fileSize - pos >= 8) {
+    uint8_t h[16];
+    if (!file.Seek(pos) || file.Read(h, 8) != 8) break;
+    uint64_t size = (uint64_t{h[0]} << 24) | (h[1] << 16) | (h[2] << 8) | h[3];
+    uint64_t header = 8;
+    if (size == 1) {
+      if (file.Read(h + 8, 8) != 8) break;
+      size = 0;
+      for (int i = 8; i < 16; ++i) size = (size << 8) | h[i];
+      header = 16;
+    } else if (size == 0) {
+      size = fileSize - pos;
+    }
+    if (size < header || size > fileSize - pos) break;
+    boxes.push_back({pos, size, std::string(reinterpret_cast<char*>(h) + 4, 4)});
+    pos += size;
+  }
+  return boxes;
+}
+
+bool ReadRange(InputFile& file, uint64_t start, uint64_t length, std::string* bytes) {
+  bytes->resize(static_cast<size_t>(length));
+  if (!file.Seek(start)) return false;
+  size_t done = 0;
+  while (done < bytes->size()) {
+    uint32_t piece = static_cast<uint32_t>(std::min<size_t>(kCopyPiece, bytes->size() - done));
+    if (file.Read(bytes->data() + done, piece) != piece) return false;
+    done += piece;
+  }
+  return true;
+}
+
+bool CopyRange(InputFile& file, uint64_t start, uint64_t length, FileReplacement& out) {
+  std::string piece;
+  while (length > 0) {
+    uint64_t n = std::min<uint64_t>(kCopyPiece, length);
+    if (!ReadRange(file, start, n, &piece) || !out.Write(piece.data(), piece.size())) return false;
+    start += n;
+    length -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
 int WriteTags(const std::string& path, const TagRecord& record) {
-  TagLib::MP4::File file(path.c_str(), false);
-  if (!file.isValid() || file.tag() == nullptr) return -1;
-  TagLib::MP4::Tag* tag = file.tag();
+  {
+    TagLib::MP4::File check(path.c_str(), false);
+    if (!check.isValid()) return -1;
+  }
+  std::vector<Mp4TextItem> items;
   for (const TagField& field : kTagFields) {
     std::string text = CutAtCharBoundary(record.*field.member, field.capacity - 1, AnsiCodePage());
-    if (text.empty()) {
-      tag->removeItem(ItemKey(field.item));
-    } else {
-      TagLib::String utf8(AnsiToUtf8(text), TagLib::String::UTF8);
-      tag->setItem(ItemKey(field.item), TagLib::StringList(utf8));
-    }
+    items.push_back({field.item, AnsiToUtf8(text)});
   }
-  tag->removeItem("gnre");
-  return file.save() ? 0 : -1;
+
+  InputFile file;
+  if (!file.Open(path)) return -1;
+  uint64_t fileSize = file.Size();
+  std::vector<TopBox> boxes = TopLevelBoxes(file, fileSize);
+  auto moov =
+      std::find_if(boxes.begin(), boxes.end(), [](const TopBox& b) { return b.name == "moov"; });
+  if (moov == boxes.end() || moov->size > kMaxMoovBytes) return -1;
+  std::string oldMoov, newMoov;
+  uint64_t moovEnd = moov->start + moov->size;
+  if (!ReadRange(file, moov->start, moov->size, &oldMoov) ||
+      !RewriteMoovItems(oldMoov, moovEnd, items, {"gnre"}, &newMoov)) {
+    return -1;
+  }
+  int64_t delta = static_cast<int64_t>(newMoov.size()) - static_cast<int64_t>(oldMoov.size());
+
+  // The new version goes beside the song and is renamed over it, so the
+  // song is never half-written and a reader that has it open (the
+  // playing song) keeps its old bytes.
+  FileReplacement out;
+  if (!out.Begin(path) || !CopyRange(file, 0, moov->start, out) ||
+      !out.Write(newMoov.data(), newMoov.size())) {
+    return -1;
+  }
+  uint64_t pos = moovEnd;
+  for (auto box = moov + 1; box != boxes.end(); ++box) {
+    bool moves = delta != 0 && (box->name == "moof" || box->name == "mfra");
+    if (moves && box->size <= kMaxFragmentBoxBytes) {
+      std::string bytes;
+      if (!ReadRange(file, box->start, box->size, &bytes) ||
+          !MoveFragmentOffsets(&bytes, moovEnd, delta) || !out.Write(bytes.data(), bytes.size())) {
+        return -1;
+      }
+    } else if (!CopyRange(file, box->start, box->size, out)) {
+      return -1;
+    }
+    pos = box->start + box->size;
+  }
+  if (!CopyRange(file, pos, fileSize - pos, out)) return -1;  // bytes after the last box
+  return out.Commit() ? 0 : -1;
 }
 
 }  // namespace lumo

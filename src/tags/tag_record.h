@@ -46,8 +46,11 @@ int ReadTags(const std::string& path, TagRecord* record);
 
 // Stores every field, an empty one by removing its item (so no old value
 // survives). Genre goes to the "©gen" text item, replacing a numeric
-// "gnre". 0 when the file was rewritten, -1 when it is not an MP4 file or
-// could not be written.
+// "gnre". Every other item and atom keeps its bytes, and the audio data is
+// copied unchanged. The new file is written beside the song and renamed
+// over it: the song is never left half-written, and a reader that has it
+// open keeps reading the old bytes. 0 when the file was rewritten, -1 when
+// it is not an MP4 file or could not be written (the song untouched).
 int WriteTags(const std::string& path, const TagRecord& record);
 
 }  // namespace lumo

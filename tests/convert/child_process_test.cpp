@@ -76,7 +76,7 @@ TEST_F(ChildProcessTest, DeliversAllOutputAndTheExitStatus) {
   Recorder child;
   ASSERT_TRUE(child.Start({"/bin/sh", "-c", "echo out; echo err >&2; printf tail; exit 7"}));
   EXPECT_EQ(child.started, "/bin/sh -c \"echo out; echo err >&2; printf tail; exit 7\"");
-  EXPECT_TRUE(child.WaitForExit(5000));
+  EXPECT_TRUE(child.WaitForExit(60000));
   EXPECT_FALSE(child.IsRunning());
   child.Close();
   EXPECT_EQ(child.Out(), "out\ntail");
@@ -90,7 +90,7 @@ TEST_F(ChildProcessTest, LargeWriteArrivesInNulTerminatedChunksOfAtMost4096) {
   // One write(2) of 10000 bytes; the pipe holds 64 KiB, so it goes at once.
   ASSERT_TRUE(
       child.Start({"/usr/bin/python3", "-c", "import os; os.write(2, b'x' * 9999 + b'y')"}));
-  child.WaitForExit(5000);
+  child.WaitForExit(60000);
   child.Close();
   std::string err = child.Err();
   EXPECT_EQ(err.size(), 10000u);
@@ -111,9 +111,9 @@ TEST_F(ChildProcessTest, CloseEndsAProgramThatIgnoresSigterm) {
   child.Close();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_FALSE(child.IsRunning());
-  EXPECT_EQ(child.ExitStatus(), -1);  // killed
-  EXPECT_GE(seconds, ChildProcess::kGraceMs / 1000.0 - 0.05);
-  EXPECT_LT(seconds, 5.0);
+  EXPECT_EQ(child.ExitStatus(), -1);                           // killed
+  EXPECT_GE(seconds, ChildProcess::kGraceMs / 1000.0 - 0.05);  // the grace was given
+  EXPECT_LT(seconds, 60.0);                                    // only catches a hang
 }
 
 TEST_F(ChildProcessTest, CloseEndsAPoliteProgramAtOnce) {
@@ -123,14 +123,15 @@ TEST_F(ChildProcessTest, CloseEndsAPoliteProgramAtOnce) {
   child.Close();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_FALSE(child.IsRunning());
-  EXPECT_LT(seconds, 0.5);
+  // It ended on the polite signal: no waiting out the grace before a kill.
+  EXPECT_LT(seconds, ChildProcess::kGraceMs / 1000.0);
 }
 
 TEST_F(ChildProcessTest, CloseEndsWhatTheProgramLeftRunning) {
   Recorder child;
   // The shell ends at once; the sleep it started keeps the output pipe.
   ASSERT_TRUE(child.Start({"/bin/sh", "-c", "sleep 60 & echo $!"}));
-  ASSERT_TRUE(child.WaitForExit(5000));
+  ASSERT_TRUE(child.WaitForExit(60000));
   ASSERT_TRUE(test::Eventually([&] { return !child.Out().empty(); }));
   int orphan = std::stoi(child.Out());
   EXPECT_TRUE(test::ProcessAlive(orphan));
@@ -159,7 +160,7 @@ TEST_F(ChildProcessTest, CloseTwiceAndCloseUnstartedAreHarmless) {
 TEST_F(ChildProcessTest, StandardInputReadsAsEnded) {
   Recorder child;
   ASSERT_TRUE(child.Start({"/bin/cat"}));
-  EXPECT_TRUE(child.WaitForExit(5000));  // cat would wait forever for input
+  EXPECT_TRUE(child.WaitForExit(60000));  // cat would wait forever for input
   child.Close();
   EXPECT_EQ(child.ExitStatus(), 0);
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -179,19 +180,16 @@ TEST_F(ConvertFileTest, TheJobsBitrateIsTheEncodersBitrate) {
 TEST_F(ConvertFileTest, ProgressRisesFromZeroThroughFiveToHundred) {
   std::string mp3 = Copy("conv-stereo.mp3", "a.mp3");
   conversionProgress = 77.0f;  // what a previous job left
-  std::atomic<bool> done{false};
-  std::thread job([&] {
-    ConvertFile({mp3, dir / "a.m4a", 32000});
-    done = true;
-  });
+  // Every figure the job writes, as it writes it.
+  std::mutex lock;
   std::vector<float> seen{conversionProgress.load()};
-  while (!done) {
-    float now = conversionProgress.load();
-    if (now != seen.back()) seen.push_back(now);
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  job.join();
-  if (conversionProgress.load() != seen.back()) seen.push_back(conversionProgress.load());
+  ASSERT_EQ(ConvertFile({mp3, dir / "a.m4a", 32000}, nullptr, nullptr,
+                        [&](float now) {
+                          std::lock_guard<std::mutex> hold(lock);
+                          if (now != seen.back()) seen.push_back(now);
+                        }),
+            1);
+  std::lock_guard<std::mutex> hold(lock);
   ASSERT_GE(seen.size(), 4u);
   EXPECT_EQ(seen[1], 0.0f);  // the decoder started
   EXPECT_NE(std::find(seen.begin(), seen.end(), 5.0f), seen.end());

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "convert_support.h"
+#include "engine/engine_events.h"
 #include "engine/sound_output.h"
-#include "platform/notify_target.h"
 #include "shell/wiring/wiring.h"
 #include "support/manual_sound_sink.h"
 #include "support/test_support.h"
@@ -23,7 +23,7 @@ class PlaybackReleaseTest : public test::NoChildrenLeft {
   void SetUp() override {
     SoundConfig config;
     config.device = &sink_;
-    ASSERT_EQ(SoundStartup(&queue_, config), 0);
+    ASSERT_EQ(SoundStartup(queue_.Handler(), config), 0);
   }
   void TearDown() override {
     StopConversionService();
@@ -37,7 +37,7 @@ class PlaybackReleaseTest : public test::NoChildrenLeft {
   }
 
   test::ManualSoundSink sink_;
-  NotifyQueue queue_;
+  EngineEventQueue queue_;
   PlaybackEngine engine_;
   TempDir dir;
 };

@@ -28,3 +28,6 @@ make long-he1.m4a fdkaac -S -p 5 -b 48000 long-stereo.wav -o long-he1.m4a.tmp
 make short-lc.m4a fdkaac -S -p 2 -b 96000 short-stereo.wav -o short-lc.m4a.tmp
 # An MP4 audio file without an esds configuration (Apple Lossless).
 make alac.m4a ffmpeg -v error -y -i short-stereo.wav -c:a alac -f mp4 alac.m4a.tmp
+# Fragmented copies (as streaming downloads come) for the reader's fuzz seeds.
+make frag-empty.m4a ffmpeg -v error -y -i he2-stereo.m4a -c copy -movflags frag_keyframe+empty_moov -f mp4 frag-empty.m4a.tmp
+make frag-every.m4a ffmpeg -v error -y -i he2-stereo.m4a -c copy -movflags frag_every_frame+empty_moov+default_base_moof -f mp4 frag-every.m4a.tmp

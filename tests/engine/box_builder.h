@@ -13,7 +13,9 @@ inline std::string Be32(uint32_t v) {
           static_cast<char>(v)};
 }
 inline std::string Be16(uint16_t v) { return {static_cast<char>(v >> 8), static_cast<char>(v)}; }
-inline std::string Be64(uint64_t v) { return Be32(static_cast<uint32_t>(v >> 32)) + Be32(static_cast<uint32_t>(v)); }
+inline std::string Be64(uint64_t v) {
+  return Be32(static_cast<uint32_t>(v >> 32)) + Be32(static_cast<uint32_t>(v));
+}
 
 // A box with a 32-bit size.
 inline std::string Box(const std::string& name, const std::string& body) {
@@ -82,13 +84,50 @@ inline std::string Mp4a(const std::string& esds) {
   return Box("mp4a", std::string(6, '\0') + Be16(1) + std::string(8, '\0') + Be16(2) + Be16(16) +
                          Be32(0) + Be32(44100u << 16) + esds);
 }
-inline std::string Stsd(const std::string& entry) {
-  return Box("stsd", Be32(0) + Be32(1) + entry);
-}
+inline std::string Stsd(const std::string& entry) { return Box("stsd", Be32(0) + Be32(1) + entry); }
 // moov/trak/mdia/minf/stbl around the given table boxes.
 inline std::string Trak(const std::string& stblBody) {
   return Box("trak", Box("mdia", Box("minf", Box("stbl", stblBody))));
 }
 inline std::string Moov(const std::string& body) { return Box("moov", body); }
+inline std::string Co64(const std::vector<uint64_t>& offsets) {
+  std::string s = Be32(0) + Be32(static_cast<uint32_t>(offsets.size()));
+  for (uint64_t o : offsets) s += Be64(o);
+  return Box("co64", s);
+}
+
+// Track identity and fragment boxes.
+inline std::string Tkhd(uint32_t trackId) {
+  return Box("tkhd", FullBoxBody({0, 0, trackId, 0, 0}) + std::string(60, '\0'));
+}
+inline std::string Trex(uint32_t trackId, uint32_t defaultSize) {
+  return Box("trex", FullBoxBody({trackId, 1, 1024, defaultSize, 0}));
+}
+// tfhd with the optional fields its flags name, in their order.
+inline std::string Tfhd(uint32_t flags, uint32_t trackId, uint64_t baseOffset = 0,
+                        uint32_t defaultSize = 0) {
+  std::string s = Be32(flags) + Be32(trackId);
+  if (flags & 0x1) s += Be64(baseOffset);
+  if (flags & 0x2) s += Be32(1);
+  if (flags & 0x8) s += Be32(1024);
+  if (flags & 0x10) s += Be32(defaultSize);
+  if (flags & 0x20) s += Be32(0);
+  return Box("tfhd", s);
+}
+// A trak that carries its ID (for fragments) around the table boxes.
+inline std::string TrakWithId(uint32_t trackId, const std::string& stblBody) {
+  return Box("trak", Tkhd(trackId) + Box("mdia", Box("minf", Box("stbl", stblBody))));
+}
+// trun: with per-sample sizes (and durations) when `sizes` is not empty,
+// else `count` samples of the default size; a data offset when `offset`
+// is given.
+inline std::string Trun(const std::vector<uint32_t>& sizes, const int32_t* offset = nullptr,
+                        uint32_t count = 0) {
+  uint32_t flags = (offset ? 0x1 : 0) | (sizes.empty() ? 0 : 0x300);
+  std::string s = Be32(flags) + Be32(sizes.empty() ? count : static_cast<uint32_t>(sizes.size()));
+  if (offset) s += Be32(static_cast<uint32_t>(*offset));
+  for (uint32_t size : sizes) s += Be32(1024) + Be32(size);
+  return Box("trun", s);
+}
 
 }  // namespace lumo::test

@@ -6,6 +6,7 @@
 
 #include "engine/aac_decoder.h"
 #include "engine/song_file.h"
+#include "packet_check.h"
 #include "support/test_support.h"
 
 namespace lumo {
@@ -20,26 +21,9 @@ class SampleTableTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SampleTableTest, EqualsFfprobePackets) {
   std::string path = TestData(GetParam());
-  auto probe = test::Run({"ffprobe", "-v", "error", "-ignore_editlist", "1", "-select_streams",
-                          "a:0", "-show_entries", "packet=pos,size", "-of", "csv=p=0", path});
-  ASSERT_EQ(probe.status, 0) << probe.err;
-  SongFile song;
-  ASSERT_EQ(song.Open(path), 0);
-  Mp4AudioReader* reader = song.reader();
-  ASSERT_GE(reader->TrackCount(), 1);
-  std::istringstream lines(probe.out);
-  std::string line;
-  uint32_t n = 0;
-  while (std::getline(lines, line)) {
-    if (line.empty()) continue;
-    unsigned long long size = 0, pos = 0;
-    ASSERT_EQ(std::sscanf(line.c_str(), "%llu,%llu", &size, &pos), 2) << line;
-    ASSERT_LT(n, reader->SampleCount(0));
-    EXPECT_EQ(reader->SampleOffset(0, n), pos) << "sample " << n;
-    EXPECT_EQ(reader->SampleSize(0, n), size) << "sample " << n;
-    ++n;
-  }
-  EXPECT_EQ(n, reader->SampleCount(0));
+  ASSERT_FALSE(test::FfprobePackets(path).empty());
+  std::string difference;
+  EXPECT_EQ(test::TableDifferences(path, &difference), 0) << difference;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SampleTableTest, ::testing::ValuesIn(kFiles));

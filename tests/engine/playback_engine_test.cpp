@@ -7,9 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <future>
 #include <thread>
 
+#include "engine/effect_values.h"
 #include "engine/sound_output.h"
+#include "engine/wav_file.h"
 #include "playback_fixture.h"
 #include "support/test_support.h"
 
@@ -55,7 +59,7 @@ TEST(SeekPositionTest, UnitAndPlayPositionOfATarget) {
 
 // With no effect on, the device plays exactly the decoded PCM after unit 0,
 // to its very end (the queued half second is heard), whatever the sizes of
-// the device's steps, and through a lost buffer.
+// the device's steps.
 TEST_F(PlaybackTest, DevicePlaysThePipelinePcmToTheEnd) {
   const std::string song = TestData("lc-stereo.m4a");
   std::vector<uint8_t> expected = ReferencePcm(song);
@@ -68,8 +72,6 @@ TEST_F(PlaybackTest, DevicePlaysThePipelinePcmToTheEnd) {
   EXPECT_TRUE(sink_.BufferPlaying());
   const uint32_t steps[] = {4, 1000, 8820, 12, 17640, 4096};
   for (int i = 0; i < 40; ++i) Advance(steps[i % 6]);
-  sink_.LoseBufferAtNextLock();
-  Advance(4400);
   ASSERT_TRUE(PlayToEnd(engine, 4400));
 
   std::vector<uint8_t> played = sink_.Played();
@@ -80,32 +82,23 @@ TEST_F(PlaybackTest, DevicePlaysThePipelinePcmToTheEnd) {
   EXPECT_LE(played.size() - expected.size(), 4400u);
   EXPECT_TRUE(std::all_of(played.begin() + expected.size(), played.end(),
                           [](uint8_t b) { return b == 0; }));
-  EXPECT_EQ(TakeMessages(queue_, 1000),
-            (std::vector<uint32_t>{kStreamClosedMessage, kEndOfSongMessage}));
+  EXPECT_EQ(TakeEvents(queue_, 2), kClosedThenEnded);
   EXPECT_EQ(engine.playing.load(), 0);
   EXPECT_EQ(engine.bytesPlayed.load(), static_cast<int64_t>(played.size()));
 }
 
-TEST_F(PlaybackTest, EndOfSongMessageCarriesTheWindow) {
+TEST_F(PlaybackTest, ClosingAnEndedEngineAgainDoesNothing) {
   PlaybackEngine engine;
   engine.Play(TestData("short-lc.m4a"));
   ASSERT_TRUE(PlayToEnd(engine, 8820));
-  NotifyMessage closed, ended;
-  ASSERT_TRUE(queue_.Take(&closed, milliseconds(1000)));
-  ASSERT_TRUE(queue_.Take(&ended, milliseconds(1000)));
-  EXPECT_EQ(closed.message, kStreamClosedMessage);
-  EXPECT_EQ(closed.wParam, 0u);
-  EXPECT_EQ(closed.lParam, 0u);
-  EXPECT_EQ(ended.message, kEndOfSongMessage);
-  EXPECT_EQ(ended.wParam, 1u);
-  EXPECT_EQ(ended.lParam, queue_.Handle());
+  EXPECT_EQ(TakeEvents(queue_, 2), kClosedThenEnded);
   // The thread closed the engine; closing again, pausing and stopping a
   // closed engine do nothing.
   engine.Close();
   engine.Close();
   engine.TogglePause();
   EXPECT_EQ(engine.paused.load(), 0);
-  EXPECT_TRUE(TakeMessages(queue_, 50).empty());
+  EXPECT_TRUE(TakeEvents(queue_, 0).empty());
 }
 
 TEST_F(PlaybackTest, StopPostsOnlyStreamClosed) {
@@ -118,8 +111,7 @@ TEST_F(PlaybackTest, StopPostsOnlyStreamClosed) {
     EXPECT_EQ(engine.playing.load(), 0);
     EXPECT_EQ(engine.paused.load(), 0);
     EXPECT_FALSE(sink_.HasBuffer());
-    EXPECT_EQ(TakeMessages(queue_, 200), (std::vector<uint32_t>{kStreamClosedMessage}))
-        << "paused first: " << pauseFirst;
+    EXPECT_EQ(TakeEvents(queue_, 1), kClosedOnly) << "paused first: " << pauseFirst;
     engine.Close();  // harmless after a stop
   }
 }
@@ -147,8 +139,7 @@ TEST_F(PlaybackTest, PauseHoldsTheThreadAndResumeGoesOn) {
   std::vector<uint8_t> played = sink_.Played();
   ASSERT_GE(played.size(), expected.size());
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), played.begin()));
-  EXPECT_EQ(TakeMessages(queue_, 1000),
-            (std::vector<uint32_t>{kStreamClosedMessage, kEndOfSongMessage}));
+  EXPECT_EQ(TakeEvents(queue_, 2), kClosedThenEnded);
 }
 
 TEST_F(PlaybackTest, SeekWrittenWhilePausedActsAfterResume) {
@@ -214,35 +205,125 @@ TEST_F(PlaybackTest, RefusedSongsLeaveTheEngineClosedAndSilent) {
     EXPECT_EQ(engine.playing.load(), 0) << song;
     EXPECT_FALSE(sink_.HasBuffer()) << song;
   }
-  EXPECT_TRUE(TakeMessages(queue_, 50).empty());
+  EXPECT_TRUE(TakeEvents(queue_, 0).empty());
 }
 
-TEST_F(PlaybackTest, SoftwareBufferWhenHardwareIsRefused) {
-  sink_.RefuseHardware(true);
+TEST_F(PlaybackTest, ABufferTheDeviceRefusesLeavesTheEngineClosed) {
   PlaybackEngine engine;
   engine.Play(TestData("lc-stereo-22k.m4a"));
   EXPECT_EQ(engine.playing.load(), 1);
-  EXPECT_EQ(sink_.CreateFlags(), (std::vector<uint32_t>{0x18084, 0x18088}));
   EXPECT_EQ(sink_.BufferBytes(), 44100u);
   engine.Stop();
+  EXPECT_EQ(TakeEvents(queue_, 1), kClosedOnly);
 
   sink_.RefuseAll(true);
   engine.Play(TestData("lc-stereo-22k.m4a"));
   EXPECT_EQ(engine.playing.load(), 0);
-  EXPECT_EQ(TakeMessages(queue_, 50), (std::vector<uint32_t>{kStreamClosedMessage}));
+  EXPECT_EQ(sink_.Creations(), 2);
+  EXPECT_TRUE(TakeEvents(queue_, 0).empty());
 }
 
 TEST_F(PlaybackTest, PlayAfterASongEndedByItself) {
   PlaybackEngine engine;
   engine.Play(TestData("short-lc.m4a"));
   ASSERT_TRUE(PlayToEnd(engine, 17640));
-  EXPECT_EQ(TakeMessages(queue_, 1000),
-            (std::vector<uint32_t>{kStreamClosedMessage, kEndOfSongMessage}));
+  EXPECT_EQ(TakeEvents(queue_, 2), kClosedThenEnded);
   engine.Play(TestData("short-lc.m4a"));
   EXPECT_EQ(engine.playing.load(), 1);
   EXPECT_EQ(engine.currentSample.load() > 0, true);
   engine.Stop();
-  EXPECT_EQ(TakeMessages(queue_, 200), (std::vector<uint32_t>{kStreamClosedMessage}));
+  EXPECT_EQ(TakeEvents(queue_, 1), kClosedOnly);
+}
+
+// Right after the open the whole buffer is filled and the decode-ahead
+// buffer topped up to its threshold (channels x 4096 bytes): lc-stereo
+// (4096 bytes a unit, 88200-byte buffer) has decoded unit 0 and 24 more,
+// as 23 units would leave only 1912 bytes waiting.
+TEST_F(PlaybackTest, CurrentSampleRightAfterTheOpen) {
+  struct Case {
+    const char* song;
+    int currentSample;
+  } cases[] = {
+      {"lc-stereo.m4a", 25},      // 1 + ceil((88200 + 8192) / 4096)
+      {"he2-stereo.m4a", 13},     // SBR: 8192 bytes a unit: 1 + ceil(96392 / 8192)
+      {"lc-stereo-22k.m4a", 14},  // 44100-byte buffer: 1 + ceil((44100 + 8192) / 4096)
+  };
+  for (const Case& c : cases) {
+    PlaybackEngine engine;
+    engine.Play(TestData(c.song));
+    ASSERT_EQ(engine.playing.load(), 1) << c.song;
+    EXPECT_EQ(engine.currentSample.load(), c.currentSample) << c.song;
+    engine.Stop();
+  }
+}
+
+// The song's end closes the device, which takes a real device about 100 ms.
+// A pause (and a volume change) in that moment must neither wait for it
+// nor leave the engine paused without a song.
+TEST_F(PlaybackTest, PauseWhileTheSongsEndReleasesTheDevice) {
+  const std::string song = TestData("short-lc.m4a");
+  const size_t songBytes = ReferencePcm(song).size();
+  PlaybackEngine engine;
+  engine.Play(song);
+  ASSERT_EQ(engine.playing.load(), 1);
+  sink_.HoldRelease(true);
+  // Once the cursor has passed the last byte, the next refill ends the song.
+  while (sink_.Played().size() < songBytes) Advance(8820);
+  sink_.Consume(8820);
+  ASSERT_TRUE(sink_.WaitReleaseHeld());
+
+  auto pause = std::async(std::launch::async, [&engine] {
+    engine.TogglePause();
+    engine.SetVolume(100, 50);
+  });
+  const bool returned = pause.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  sink_.HoldRelease(false);
+  pause.get();
+  EXPECT_TRUE(returned) << "the pause waited for the device";
+  EXPECT_EQ(TakeEvents(queue_, 2), kClosedThenEnded);
+  EXPECT_EQ(engine.playing.load(), 0);
+  EXPECT_EQ(engine.paused.load(), 0);
+  // The next press of Play plays.
+  engine.Play(song);
+  EXPECT_EQ(engine.playing.load(), 1);
+  engine.Stop();
+}
+
+// With tempo +20, tempo -20 and pitch +3 the device plays exactly what
+// "Save to wav" writes, to the song's natural end (the tempo processor's
+// last samples included), and the events come in order.
+TEST_F(PlaybackTest, EffectsPlayToTheEndAsTheyExport) {
+  struct Case {
+    const char* name;
+    int tempo, pitch;
+  } cases[] = {{"tempo+20", 20, 0}, {"tempo-20", -20, 0}, {"pitch+3", 0, 3}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string song = dir / "song.m4a";
+    std::filesystem::copy_file(TestData("short-lc.m4a"), song);
+    tempoChange = c.tempo;
+    pitchSemitones = c.pitch;
+    ASSERT_EQ(ExportSong(song), ExportResult::kDone) << c.name;
+    const std::string wav = ReadFile(WavPathFor(song));
+    const std::vector<uint8_t> exported(wav.begin() + 46, wav.end());
+
+    tempoChange = c.tempo;
+    pitchSemitones = c.pitch;
+    const size_t before = sink_.Played().size();
+    PlaybackEngine engine;
+    engine.Play(song);
+    ASSERT_EQ(engine.playing.load(), 1) << c.name;
+    ASSERT_TRUE(PlayToEnd(engine, 5292)) << c.name;
+    const std::vector<uint8_t> all = sink_.Played();
+    const std::vector<uint8_t> played(all.begin() + before, all.end());
+    ASSERT_GE(played.size(), exported.size()) << c.name;
+    EXPECT_TRUE(std::equal(exported.begin(), exported.end(), played.begin())) << c.name;
+    EXPECT_TRUE(std::all_of(played.begin() + exported.size(), played.end(), [](uint8_t b) {
+      return b == 0;
+    })) << c.name;
+    EXPECT_EQ(TakeEvents(queue_, 2), kClosedThenEnded) << c.name;
+    EffectsOff();
+  }
 }
 
 TEST(NoDeviceTest, SongsDoNotPlayAndVolumeFails) {

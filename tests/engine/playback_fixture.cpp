@@ -1,6 +1,8 @@
 #include "playback_fixture.h"
 
 #include <chrono>
+#include <filesystem>
+#include <future>
 
 #include "engine/aac_decoder.h"
 #include "engine/effect_values.h"
@@ -19,13 +21,21 @@ std::vector<uint8_t> ReferencePcm(const std::string& path) {
   return pcm;
 }
 
-std::vector<uint32_t> TakeMessages(NotifyQueue& queue, int waitMs) {
-  std::vector<uint32_t> ids;
-  NotifyMessage m;
-  while (queue.Take(&m, std::chrono::milliseconds(ids.empty() ? waitMs : 0))) {
-    ids.push_back(m.message);
-  }
-  return ids;
+std::vector<EngineEvent> TakeEvents(EngineEventQueue& queue, size_t expected) {
+  return queue.TakeAll(expected, std::chrono::seconds(expected == 0 ? 0 : 20));
+}
+
+ExportResult ExportSong(const std::string& song, uint32_t dataLimit) {
+  std::promise<ExportResult> done;
+  PlaybackEngine::StartWavExport(
+      song, [&done](ExportResult result) { done.set_value(result); }, dataLimit);
+  return done.get_future().get();
+}
+
+std::string ExportTest::Song(const std::string& source, const std::string& name) {
+  std::string path = dir_ / name;
+  std::filesystem::copy_file(TestData(source), path);
+  return path;
 }
 
 void EffectsOff() {
@@ -38,7 +48,7 @@ void PlaybackTest::SetUp() {
   EffectsOff();
   SoundConfig config;
   config.device = &sink_;
-  ASSERT_EQ(SoundStartup(&queue_, config), 0);
+  ASSERT_EQ(SoundStartup(queue_.Handler(), config), 0);
 }
 
 void PlaybackTest::TearDown() {

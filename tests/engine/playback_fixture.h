@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_events.h"
 #include "engine/playback_engine.h"
-#include "platform/notify_target.h"
 #include "support/manual_sound_sink.h"
+#include "support/test_support.h"
 
 namespace lumo::test {
 
@@ -17,11 +18,30 @@ namespace lumo::test {
 // what the pipeline must deliver when no effect is on.
 std::vector<uint8_t> ReferencePcm(const std::string& path);
 
-// The messages waiting in `queue`, oldest first.
-std::vector<uint32_t> TakeMessages(NotifyQueue& queue, int waitMs = 0);
+// Waits (up to a limit that only catches hangs) until `expected` events
+// are waiting in `queue`, then takes every waiting event, oldest first.
+std::vector<EngineEvent> TakeEvents(EngineEventQueue& queue, size_t expected);
+
+// The two event sequences of a stream.
+inline const std::vector<EngineEvent> kClosedOnly{EngineEvent::kStreamClosed};
+inline const std::vector<EngineEvent> kClosedThenEnded{EngineEvent::kStreamClosed,
+                                                       EngineEvent::kSongEnded};
+
+// Exports `song` with the effects that are on ("Save to wav"); the result.
+ExportResult ExportSong(const std::string& song, uint32_t dataLimit = kWavMaxDataBytes);
 
 // Switches every program-wide effect off.
 void EffectsOff();
+
+// Exports in a temporary folder, with every effect off before and after.
+class ExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EffectsOff(); }
+  void TearDown() override { EffectsOff(); }
+  // A copy of a test song in the temporary folder, named `name`.
+  std::string Song(const std::string& source, const std::string& name);
+  TempDir dir_;
+};
 
 class PlaybackTest : public ::testing::Test {
  protected:
@@ -35,7 +55,7 @@ class PlaybackTest : public ::testing::Test {
   void Advance(uint32_t bytes);
 
   ManualSoundSink sink_;
-  NotifyQueue queue_;
+  EngineEventQueue queue_;
 };
 
 }  // namespace lumo::test

@@ -19,14 +19,14 @@ TEST(VolumeToAttenuationTest, ThirtyDecibelsPerDecade) {
   for (const Case& c : cases) EXPECT_EQ(VolumeToAttenuation(c.level), c.hundredths) << c.level;
 }
 
-TEST(SoundStartupTest, NeedsAWindow) {
+TEST(SoundStartupTest, NeedsAnEventHandler) {
   ManualSoundSink sink;
   SoundConfig config;
   config.device = &sink;
   EXPECT_EQ(SoundStartup(nullptr, config), -1);
   EXPECT_FALSE(SoundReady());
-  NotifyQueue queue;
-  EXPECT_EQ(SoundStartup(&queue, config), 0);
+  EngineEventQueue queue;
+  EXPECT_EQ(SoundStartup(queue.Handler(), config), 0);
   EXPECT_TRUE(SoundReady());
   EXPECT_EQ(SoundDevice(), &sink);
   EXPECT_EQ(masterVolume.load(), 100);

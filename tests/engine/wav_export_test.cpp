@@ -27,25 +27,9 @@ uint16_t Le16(const std::string& b, size_t at) {
   return v;
 }
 
-// Exports `song` with the effects that are on; the export's result.
-int Export(const std::string& song) {
-  std::promise<int> done;
-  PlaybackEngine::StartWavExport(song, [&done](int result) { done.set_value(result); });
-  return done.get_future().get();
-}
+ExportResult Export(const std::string& song) { return ExportSong(song); }
 
-class WavExportTest : public ::testing::Test {
- protected:
-  void SetUp() override { EffectsOff(); }
-  void TearDown() override { EffectsOff(); }
-  // A copy of a test song in the temporary folder, named `name`.
-  std::string Song(const std::string& source, const std::string& name) {
-    std::string path = dir_ / name;
-    std::filesystem::copy_file(TestData(source), path);
-    return path;
-  }
-  TempDir dir_;
-};
+using WavExportTest = ExportTest;
 
 TEST(WavPathTest, ExtensionReplacedOrAdded) {
   struct Case {
@@ -66,7 +50,7 @@ TEST_F(WavExportTest, HeaderSizeAndSamples) {
   WriteFile(dir_ / "a.song.wav", "an older file of that name");
   StreamFormat f;
   ASSERT_EQ(ProbeSong(song, &f), 0);
-  ASSERT_EQ(Export(song), 0);
+  ASSERT_EQ(Export(song), ExportResult::kDone);
 
   const std::string wav = ReadFile(dir_ / "a.song.wav");
   const uint32_t data = (f.sampleCount - 1) * 4096;
@@ -94,29 +78,29 @@ TEST_F(WavExportTest, HeaderSizeAndSamples) {
 
 TEST_F(WavExportTest, EffectsShapeTheExport) {
   const std::string song = Song("lc-stereo.m4a", "plain.m4a");
-  ASSERT_EQ(Export(song), 0);
+  ASSERT_EQ(Export(song), ExportResult::kDone);
   std::vector<int16_t> plain = WavSamples(dir_ / "plain.wav");
 
   equalizerOn = 1;
-  ASSERT_EQ(Export(Song("lc-stereo.m4a", "eq.m4a")), 0);
+  ASSERT_EQ(Export(Song("lc-stereo.m4a", "eq.m4a")), ExportResult::kDone);
   std::vector<int16_t> eq = WavSamples(dir_ / "eq.wav");
   equalizerOn = 0;
   ASSERT_EQ(eq.size(), plain.size());
   EXPECT_NE(eq, plain);
 
   tempoChange = 20;
-  ASSERT_EQ(Export(Song("lc-stereo.m4a", "fast.m4a")), 0);
+  ASSERT_EQ(Export(Song("lc-stereo.m4a", "fast.m4a")), ExportResult::kDone);
   // The song's last samples are in the file too: exactly 1 / 1.2 as long.
   EXPECT_NEAR(WavSamples(dir_ / "fast.wav").size() / static_cast<double>(plain.size()), 1 / 1.2,
               0.002);
   tempoChange = -20;
-  ASSERT_EQ(Export(Song("lc-stereo.m4a", "slow.m4a")), 0);
+  ASSERT_EQ(Export(Song("lc-stereo.m4a", "slow.m4a")), ExportResult::kDone);
   EXPECT_NEAR(WavSamples(dir_ / "slow.wav").size() / static_cast<double>(plain.size()), 1 / 0.8,
               0.002);
   tempoChange = 0;
 
   pitchSemitones = 3;
-  ASSERT_EQ(Export(Song("lc-stereo.m4a", "high.m4a")), 0);
+  ASSERT_EQ(Export(Song("lc-stereo.m4a", "high.m4a")), ExportResult::kDone);
   std::vector<int16_t> high = WavSamples(dir_ / "high.wav");
   EXPECT_NEAR(high.size() / static_cast<double>(plain.size()), 1.0, 0.002);
   EXPECT_NE(high, plain);
@@ -125,7 +109,7 @@ TEST_F(WavExportTest, EffectsShapeTheExport) {
 TEST_F(WavExportTest, UnplayableSongsWriteNothing) {
   WriteFile(dir_ / "text.m4a", "not an mp4");
   for (const std::string& song : {dir_ / "missing.m4a", dir_ / "text.m4a"}) {
-    EXPECT_EQ(Export(song), -1) << song;
+    EXPECT_EQ(Export(song), ExportResult::kUnplayable) << song;
     EXPECT_FALSE(FileExists(WavPathFor(song))) << song;
   }
 }
@@ -137,7 +121,7 @@ TEST_F(WavExportTest, ToolExportRunsTheSamePath) {
   EXPECT_EQ(r.out, dir_ / "tool.wav\n");
   std::string viaTool = ReadFile(dir_ / "tool.wav");
   equalizerOn = 1;
-  ASSERT_EQ(Export(Song("he2-stereo.m4a", "lib.m4a")), 0);
+  ASSERT_EQ(Export(Song("he2-stereo.m4a", "lib.m4a")), ExportResult::kDone);
   EXPECT_EQ(viaTool, ReadFile(dir_ / "lib.wav"));
 
   EXPECT_EQ(test::Run({ToolPath(), "export", dir_ / "missing.m4a"}).status, 3);
@@ -152,20 +136,16 @@ std::string TrimSilence(const std::string& pcm) {
 }
 
 // Through SDL's disk driver the device receives exactly the exported PCM,
-// and the tool reports the engine's messages.
+// and the tool reports the engine's events.
 TEST_F(WavExportTest, ToolPlayDeliversThePcmToTheDevice) {
   const std::string song = Song("short-lc.m4a", "play.m4a");
-  ASSERT_EQ(Export(song), 0);
+  ASSERT_EQ(Export(song), ExportResult::kDone);
   const std::string expected = ReadFile(dir_ / "play.wav").substr(46);
   CommandResult r = test::Run({"env", "SDL_AUDIODRIVER=disk",
                                "SDL_DISKAUDIOFILE=" + dir_ / "out.raw", ToolPath(), "play", song});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("position 1 s"), std::string::npos) << r.out;
-  EXPECT_NE(
-      r.out.find(
-          "message StreamClosedMessage (32769, 0, 0)\nmessage EndOfSongMessage (953, 1, window)\n"),
-      std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find("event StreamClosed\nevent SongEnded\n"), std::string::npos) << r.out;
   std::string played = TrimSilence(ReadFile(dir_ / "out.raw"));
   EXPECT_EQ(played.size(), TrimSilence(expected).size());
   EXPECT_TRUE(played == TrimSilence(expected));
@@ -179,8 +159,8 @@ TEST_F(WavExportTest, ToolPlayWithoutDeviceAndWithStops) {
                                "4", "--seconds", "1.2", "--volume", "40", "--tempo", "10"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("position 4 s"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("message StreamClosedMessage"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("EndOfSongMessage"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("event StreamClosed"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("SongEnded"), std::string::npos) << r.out;
 }
 
 }  // namespace

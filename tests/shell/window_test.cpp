@@ -175,6 +175,20 @@ TEST_F(WindowTest, PlayPauseStopAndNextOverRealSongs) {
   EXPECT_EQ(currentSongNo, 1);
 }
 
+TEST_F(WindowTest, TheNextSongStartsWhenOneEnds) {
+  Start();
+  const std::string first = TestData("short-lc.m4a"), second = TestData("he2-stereo.m4a");
+  Drop({first, second});
+  ASSERT_TRUE(WaitFor([] { return thePlaylist.Count() == 2; }));
+  MoveTo({60, 35});  // a double click on the first row plays it
+  Xdo({"click", "--repeat", "2", "--delay", "80", "1"});
+  ASSERT_TRUE(WaitFor([&] { return Playing() == first; }));
+  // The engine's end of song reaches the window's thread, which starts
+  // the next song by the play mode.
+  ASSERT_TRUE(WaitFor([&] { return Playing() == second; }));
+  EXPECT_EQ(currentSongNo, 2);
+}
+
 TEST_F(WindowTest, RightClickMenuCommandChangesSettingAndCheckMark) {
   Start();
   ASSERT_EQ(alwaysOnTop, 0);

@@ -9,31 +9,26 @@ class ManualSoundSink::Buffer : public SoundBuffer {
   explicit Buffer(ManualSoundSink* sink) : sink_(sink) {}
   ~Buffer() override {
     {
-      std::lock_guard<std::mutex> lock(sink_->mutex_);
+      std::unique_lock<std::mutex> lock(sink_->mutex_);
+      if (sink_->holdRelease_) {
+        sink_->releaseHeld_ = true;
+        sink_->changed_.notify_all();
+        sink_->changed_.wait(lock, [this] { return !sink_->holdRelease_; });
+        sink_->releaseHeld_ = false;
+      }
       sink_->live_ = nullptr;
+      sink_->periodPlayed_ = nullptr;
       sink_->playing_ = false;
       sink_->ring_.clear();
     }
     sink_->changed_.notify_all();
   }
 
-  SoundResult SetCurrentPosition(uint32_t offset) override {
-    std::lock_guard<std::mutex> lock(sink_->mutex_);
-    if (offset >= sink_->ring_.size()) return SoundResult::kFailed;
-    sink_->cursor_ = offset;
-    return SoundResult::kOk;
-  }
-
-  SoundResult Lock(uint32_t offset, uint32_t bytes, SoundRegion* region) override {
+  bool Lock(uint32_t offset, uint32_t bytes, SoundRegion* region) override {
     std::lock_guard<std::mutex> lock(sink_->mutex_);
     ++sink_->locks_;
-    if (sink_->loseAtNextLock_) {
-      sink_->loseAtNextLock_ = false;
-      sink_->lost_ = true;
-    }
-    if (sink_->lost_) return SoundResult::kBufferLost;
     const uint32_t size = static_cast<uint32_t>(sink_->ring_.size());
-    if (offset >= size || bytes == 0 || bytes > size || sink_->locked_) return SoundResult::kFailed;
+    if (offset >= size || bytes == 0 || bytes > size || sink_->locked_) return false;
     uint32_t first = std::min(bytes, size - offset);
     region->piece1 = sink_->ring_.data() + offset;
     region->bytes1 = first;
@@ -41,25 +36,24 @@ class ManualSoundSink::Buffer : public SoundBuffer {
     region->bytes2 = bytes - first;
     sink_->locked_ = true;
     lockEnd_ = (offset + bytes) % size;
-    return SoundResult::kOk;
+    return true;
   }
 
+  // The engine hands a region back after its bookkeeping: a region that
+  // reaches the cursor completes the refill.
   void Unlock(const SoundRegion&) override {
     {
       std::lock_guard<std::mutex> lock(sink_->mutex_);
       sink_->locked_ = false;
-      sink_->writtenTo_ = lockEnd_;
-      // The cycle is complete once the engine asks for the cursor again:
-      // by then it has also done its bookkeeping (positions, seek flags).
-      if (lockEnd_ == sink_->cursor_) sink_->refillWritten_ = true;
+      if (lockEnd_ == sink_->cursor_) sink_->pendingRefill_ = false;
     }
     sink_->changed_.notify_all();
   }
 
-  SoundResult Play() override {
+  bool Play() override {
     std::lock_guard<std::mutex> lock(sink_->mutex_);
     sink_->playing_ = true;
-    return SoundResult::kOk;
+    return true;
   }
 
   void Stop() override {
@@ -67,31 +61,16 @@ class ManualSoundSink::Buffer : public SoundBuffer {
     sink_->playing_ = false;
   }
 
-  SoundResult GetCurrentPosition(uint32_t* playCursor, uint32_t* writeCursor) override {
-    {
-      std::lock_guard<std::mutex> lock(sink_->mutex_);
-      if (playCursor) *playCursor = sink_->cursor_;
-      if (writeCursor) *writeCursor = sink_->cursor_;
-      if (sink_->refillWritten_) {
-        sink_->refillWritten_ = false;
-        sink_->pendingRefill_ = false;
-      }
-    }
-    sink_->changed_.notify_all();
-    return SoundResult::kOk;
+  uint32_t PlayCursor() const override {
+    std::lock_guard<std::mutex> lock(sink_->mutex_);
+    return sink_->cursor_;
   }
 
-  SoundResult Restore() override {
+  bool SetVolume(int hundredthsOfDb) override {
     std::lock_guard<std::mutex> lock(sink_->mutex_);
-    sink_->lost_ = false;
-    return SoundResult::kOk;
-  }
-
-  SoundResult SetVolume(int hundredthsOfDb) override {
-    std::lock_guard<std::mutex> lock(sink_->mutex_);
-    if (sink_->rejectVolume_) return SoundResult::kFailed;
+    if (sink_->rejectVolume_) return false;
     sink_->volume_ = hundredthsOfDb;
-    return SoundResult::kOk;
+    return true;
   }
 
  private:
@@ -99,26 +78,25 @@ class ManualSoundSink::Buffer : public SoundBuffer {
   uint32_t lockEnd_ = 0;
 };
 
-std::unique_ptr<SoundBuffer> ManualSoundSink::CreateSoundBuffer(const SoundBufferDesc& desc) {
+std::unique_ptr<SoundBuffer> ManualSoundSink::CreateSoundBuffer(const SoundBufferDesc& desc,
+                                                                PeriodPlayed periodPlayed) {
   std::lock_guard<std::mutex> lock(mutex_);
-  createFlags_.push_back(desc.flags);
+  ++creations_;
   if (refuseAll_ || live_ || desc.bytes == 0) return nullptr;
-  if (refuseHardware_ && (desc.flags & kSoundLocHardware)) return nullptr;
   auto buffer = std::make_unique<Buffer>(this);
   live_ = buffer.get();
+  periodPlayed_ = std::move(periodPlayed);
   ring_.assign(desc.bytes, 0xAA);  // garbage until written
   cursor_ = 0;
-  writtenTo_ = 0;
   pendingRefill_ = false;
-  refillWritten_ = false;
   playing_ = false;
-  lost_ = false;
   locked_ = false;
   volume_ = 0;
   return buffer;
 }
 
 bool ManualSoundSink::Consume(uint32_t bytes) {
+  PeriodPlayed report;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!live_) return false;
@@ -129,9 +107,10 @@ bool ManualSoundSink::Consume(uint32_t bytes) {
       cursor_ = (cursor_ + 1) % size;
     }
     pendingRefill_ = true;
-    refillWritten_ = false;
+    report = periodPlayed_;
   }
   changed_.notify_all();
+  if (report) report();  // as the device's thread does, outside its lock
   return true;
 }
 
@@ -170,9 +149,9 @@ uint32_t ManualSoundSink::BufferBytes() const {
   return static_cast<uint32_t>(ring_.size());
 }
 
-std::vector<uint32_t> ManualSoundSink::CreateFlags() const {
+int ManualSoundSink::Creations() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return createFlags_;
+  return creations_;
 }
 
 int ManualSoundSink::Locks() const {
@@ -180,24 +159,27 @@ int ManualSoundSink::Locks() const {
   return locks_;
 }
 
-void ManualSoundSink::RefuseHardware(bool on) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  refuseHardware_ = on;
-}
-
 void ManualSoundSink::RefuseAll(bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
   refuseAll_ = on;
 }
 
-void ManualSoundSink::LoseBufferAtNextLock() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  loseAtNextLock_ = true;
-}
-
 void ManualSoundSink::RejectVolume(bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
   rejectVolume_ = on;
+}
+
+void ManualSoundSink::HoldRelease(bool on) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holdRelease_ = on;
+  }
+  changed_.notify_all();
+}
+
+bool ManualSoundSink::WaitReleaseHeld(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout, [this] { return releaseHeld_; });
 }
 
 }  // namespace lumo::test

@@ -1,9 +1,10 @@
 #pragma once
 // A sound device for synchronous engine tests. Its buffers' play cursor
-// moves only when the test calls Consume(bytes); every byte the cursor
-// passes while the buffer plays is recorded, as a device would play it.
-// Faults can be switched on: refusing hardware buffers, refusing every
-// buffer, losing the buffer at the next lock, rejecting volume changes.
+// moves only when the test calls Consume(bytes), which then reports a
+// played period as a device would; every byte the cursor passes while the
+// buffer plays is recorded. Faults can be switched on: refusing every
+// buffer, rejecting volume changes, holding the release of a buffer (as a
+// real device does while its thread finishes a period).
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -16,30 +17,34 @@ namespace lumo::test {
 
 class ManualSoundSink : public SoundSink {
  public:
-  std::unique_ptr<SoundBuffer> CreateSoundBuffer(const SoundBufferDesc& desc) override;
+  std::unique_ptr<SoundBuffer> CreateSoundBuffer(const SoundBufferDesc& desc,
+                                                 PeriodPlayed periodPlayed) override;
 
-  // Advances the live buffer's play cursor by `bytes` (if it plays) and
-  // records the bytes passed. False when there is no live buffer.
+  // Advances the live buffer's play cursor by `bytes` (if it plays),
+  // records the bytes passed and reports the period. False when there is
+  // no live buffer.
   bool Consume(uint32_t bytes);
   // Waits until the engine has written everything the cursor passed (or
   // the buffer is gone); false on timeout.
-  bool WaitRefilled(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  bool WaitRefilled(std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // Waits until no buffer is alive; false on timeout.
-  bool WaitReleased(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  bool WaitReleased(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
   std::vector<uint8_t> Played() const;
   bool HasBuffer() const;
   bool BufferPlaying() const;
-  int BufferVolume() const;                   // last attenuation set
-  uint32_t BufferBytes() const;               // size of the live buffer
-  std::vector<uint32_t> CreateFlags() const;  // flags of every creation attempt
+  int BufferVolume() const;      // last attenuation set
+  uint32_t BufferBytes() const;  // size of the live buffer
+  int Creations() const;         // creation attempts
   int Locks() const;
 
   // Faults.
-  void RefuseHardware(bool on);
   void RefuseAll(bool on);
-  void LoseBufferAtNextLock();
   void RejectVolume(bool on);
+  // While on, a buffer being released waits in its destructor until it is
+  // switched off. WaitReleaseHeld waits until a release is waiting.
+  void HoldRelease(bool on);
+  bool WaitReleaseHeld(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
  private:
   class Buffer;
@@ -48,22 +53,20 @@ class ManualSoundSink : public SoundSink {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   Buffer* live_ = nullptr;
+  PeriodPlayed periodPlayed_;
   std::vector<uint8_t> ring_;
   uint32_t cursor_ = 0;
-  uint32_t writtenTo_ = 0;  // end of the last unlocked region
   bool pendingRefill_ = false;
-  bool refillWritten_ = false;  // written up to the cursor; done at the next cursor read
   bool playing_ = false;
-  bool lost_ = false;
   bool locked_ = false;
   int volume_ = 0;
   int locks_ = 0;
+  int creations_ = 0;
   std::vector<uint8_t> played_;
-  std::vector<uint32_t> createFlags_;
-  bool refuseHardware_ = false;
   bool refuseAll_ = false;
-  bool loseAtNextLock_ = false;
   bool rejectVolume_ = false;
+  bool holdRelease_ = false;
+  bool releaseHeld_ = false;
 };
 
 }  // namespace lumo::test

@@ -35,6 +35,32 @@ std::string TestData(const std::string& name) {
 std::string ToolPath() { return Env("LUMO_TOOL", LUMO_TOOL_PATH); }
 std::string SourceDir() { return Env("LUMO_SOURCE", LUMO_SOURCE_DIR); }
 
+std::vector<std::string> PeerDataFiles() {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> candidates;
+  if (const char* v = std::getenv("LUMO_PEER_DATA"); v && *v) {
+    candidates.emplace_back(v);
+  } else {
+    // "shared/peer-data" beside the source tree or one of its parents
+    // (the tree may be a worktree a few folders down).
+    fs::path dir = fs::absolute(SourceDir());
+    for (int up = 0; up < 4 && dir.has_parent_path(); ++up, dir = dir.parent_path()) {
+      candidates.push_back(dir.parent_path() / "shared" / "peer-data");
+    }
+  }
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const fs::path& root : candidates) {
+    if (!fs::is_directory(root, ec)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root, ec)) {
+      if (entry.is_regular_file(ec)) files.push_back(entry.path().string());
+    }
+    break;
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 TempDir::TempDir() {
   std::string tmpl = std::filesystem::temp_directory_path().string() + "/lumo-test-XXXXXX";
   std::vector<char> buf(tmpl.begin(), tmpl.end());

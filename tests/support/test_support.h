@@ -14,6 +14,10 @@ std::string TestData(const std::string& name = "");
 std::string ToolPath();
 // The source tree.
 std::string SourceDir();
+// Every file of the real-world test material from other projects
+// ("shared/peer-data" beside the source tree or a parent of it, or
+// $LUMO_PEER_DATA), sorted; empty when it is absent.
+std::vector<std::string> PeerDataFiles();
 
 // A fresh folder removed with everything in it when the object dies.
 class TempDir {

@@ -114,7 +114,9 @@ TEST_F(TagRecordTest, WrittenTagsReadBackWithMutagenAndFfprobe) {
   EXPECT_EQ(tags["©gen"], "Jazz");
   auto probe = test::Run({"ffprobe", "-v", "error", "-show_entries",
                           "format_tags=title,genre,comment", "-of", "default=nw=1", song});
-  EXPECT_EQ(probe.out, "TAG:genre=Jazz\nTAG:title=中文\n");  // in file order
+  // In file order: the title keeps its place, the genre that replaces the
+  // numeric one comes last.
+  EXPECT_EQ(probe.out, "TAG:title=中文\nTAG:genre=Jazz\n");
   TagRecord back;
   ASSERT_EQ(ReadTags(song, &back), 0);
   for (const TagField& field : kTagFields) {

@@ -8,10 +8,10 @@
 
 #include "command.h"
 #include "engine/effect_values.h"
+#include "engine/engine_events.h"
 #include "engine/playback_engine.h"
 #include "engine/sound_output.h"
 #include "engine/wav_file.h"
-#include "platform/notify_target.h"
 #include "platform/sound_sink_sdl.h"
 
 namespace lumo::tool {
@@ -75,28 +75,16 @@ void ApplyEffects(const PlayOptions& o) {
   tempoChange = o.tempo;
 }
 
-const char* MessageName(uint32_t message) {
-  switch (message) {
-    case kStreamClosedMessage:
-      return "StreamClosedMessage";
-    case kEndOfSongMessage:
-      return "EndOfSongMessage";
-    default:
-      return "unknown";
-  }
-}
-
-void PrintMessage(const NotifyMessage& m) {
-  std::printf("message %s (%u, %lu, %s)\n", MessageName(m.message), m.message,
-              static_cast<unsigned long>(m.wParam), m.lParam ? "window" : "0");
+void PrintEvent(EngineEvent event) {
+  std::printf("event %s\n", EngineEventName(event));
   std::fflush(stdout);
 }
 
 int RunPlay(const Args& args) {
   PlayOptions o;
   if (!ParseOptions(args, true, &o)) return Usage("play");
-  NotifyQueue queue;
-  if (SoundStartup(&queue, SoundConfig{}) != 0) {
+  EngineEventQueue queue;
+  if (SoundStartup(queue.Handler(), SoundConfig{}) != 0) {
     return Fail("no sound device (try SDL_AUDIODRIVER=dummy or disk)", 1);
   }
   int status = 0;
@@ -125,7 +113,7 @@ int RunPlay(const Args& args) {
           std::fflush(stdout);
           nextPrint += std::chrono::seconds(1);
         }
-        // Sleep until the next print, the end of the run or a message.
+        // Sleep until the next print, the end of the run or an event.
         auto wake = nextPrint;
         if (o.seconds >= 0) {
           wake = std::min(wake, start + std::chrono::duration_cast<Clock::duration>(
@@ -134,11 +122,11 @@ int RunPlay(const Args& args) {
         auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now());
         if (closed) wait = std::chrono::milliseconds(200);
         wait = std::clamp(wait, std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
-        NotifyMessage m;
-        if (queue.Take(&m, wait)) {
-          PrintMessage(m);
-          closed = closed || m.message == kStreamClosedMessage;
-          ended = m.message == kEndOfSongMessage;
+        EngineEvent event;
+        if (queue.Take(&event, wait)) {
+          PrintEvent(event);
+          closed = closed || event == EngineEvent::kStreamClosed;
+          ended = event == EngineEvent::kSongEnded;
         } else if (closed) {
           break;  // closed without an end of song
         }
@@ -146,8 +134,8 @@ int RunPlay(const Args& args) {
       engine.Stop();
     }
   }
-  NotifyMessage m;
-  while (queue.Take(&m, std::chrono::milliseconds(0))) PrintMessage(m);
+  EngineEvent event;
+  while (queue.Take(&event, std::chrono::milliseconds(0))) PrintEvent(event);
   SoundShutdown();
   return status;
 }
@@ -156,10 +144,23 @@ int RunExport(const Args& args) {
   PlayOptions o;
   if (!ParseOptions(args, false, &o)) return Usage("export");
   ApplyEffects(o);
-  std::promise<int> done;
-  PlaybackEngine::StartWavExport(o.song, [&done](int result) { done.set_value(result); });
-  if (done.get_future().get() != 0) return Fail(o.song + ": not a playable M4A song");
-  std::printf("%s\n", WavPathFor(o.song).c_str());
+  std::promise<ExportResult> done;
+  PlaybackEngine::StartWavExport(o.song, [&done](ExportResult r) { done.set_value(r); });
+  const std::string wav = WavPathFor(o.song);
+  switch (done.get_future().get()) {
+    case ExportResult::kDone:
+      break;
+    case ExportResult::kLimitReached:
+      std::fprintf(stderr, "lumo-tool: %s: the song passes the WAV limit of 4 GiB; cut there\n",
+                   wav.c_str());
+      break;
+    case ExportResult::kUnplayable:
+      return Fail(o.song + ": not a playable M4A song");
+    case ExportResult::kWriteFailed:
+    case ExportResult::kCut:
+      return Fail(wav + ": cannot be written", 1);
+  }
+  std::printf("%s\n", wav.c_str());
   return 0;
 }
 
@@ -175,7 +176,7 @@ int RunSoundCheck(const Args& args) {
 ToolCommand play{"play",
                  "SONG [--seek S] [--seconds N] [--volume V] [--eq] [--tempo N] [--pitch N]",
                  "play through the sound device, printing the position each second and each "
-                 "engine message; 1 when there is no sound device",
+                 "engine event; 1 when there is no sound device",
                  RunPlay};
 ToolCommand exportWav{"export", "SONG [--eq] [--tempo N] [--pitch N]",
                       "save the song as a WAV file beside it (\"Save to wav\"); prints its path",

@@ -14,11 +14,14 @@ namespace {
 int RunProbe(const Args& args) {
   if (args.size() != 1) return Usage("probe");
   StreamFormat f;
-  if (ProbeSong(args[0], &f) != 0) return Fail(args[0] + ": not a playable M4A song");
-  std::printf("track=%d\nsampleCount=%u\nsbr=%u\nsampleRate=%u\nchannels=%u\naverageBitrate=%u\n"
-              "maxSampleSize=%u\n",
-              f.track, f.sampleCount, f.sbr, f.sampleRate, f.channels, f.averageBitrate,
-              f.maxSampleSize);
+  std::string why;
+  if (ProbeSong(args[0], &f, &why) != 0) {
+    return Fail(args[0] + ": not a playable M4A song: " + why);
+  }
+  std::printf(
+      "track=%d\nsampleCount=%u\nsbr=%u\nsampleRate=%u\nchannels=%u\naverageBitrate=%u\n"
+      "maxSampleSize=%u\n",
+      f.track, f.sampleCount, f.sbr, f.sampleRate, f.channels, f.averageBitrate, f.maxSampleSize);
   return 0;
 }
 
@@ -50,7 +53,7 @@ int RunDecode(const Args& args) {
   if (opened != 0) return Fail(args[0] + ": not a playable M4A song");
   if (!wav.IsOpen() && created) created = wav.Open(args[1], f.channels, f.sampleRate);  // no frames
   if (!created) return Fail(args[1] + ": cannot create");
-  wav.Finish();
+  if (!wav.Finish()) return Fail(args[1] + ": cannot be written", 1);
   std::fprintf(stderr, "decoded %u access units: %u Hz, %u channels%s\n", f.sampleCount - 1,
                f.sampleRate, f.channels, f.sbr ? ", SBR" : "");
   return 0;

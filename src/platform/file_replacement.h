@@ -1,0 +1,40 @@
+#pragma once
+// A new version of an existing file, written beside it and then renamed
+// over it. Until Commit the old file is untouched; after it the path
+// names the new file whole. A crash in between leaves the old file (and
+// at worst a stray temporary file beside it); a reader that has the old
+// file open keeps reading the old bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace lumo {
+
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  ~FileReplacement();  // an uncommitted replacement is removed
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Starts the replacement of `path`, an existing regular file this
+  // process may write (a symbolic link is followed): a temporary file in
+  // the same folder with the same permission bits. False when the file
+  // cannot be replaced.
+  bool Begin(const std::string& path);
+  // Appends bytes to the new version; false once any write failed.
+  bool Write(const void* bytes, size_t length);
+  // Flushes the new version to the disk and renames it over the file.
+  // False (and the old file untouched) on any failure.
+  bool Commit();
+
+ private:
+  void Discard();
+
+  std::string target_;
+  std::string temp_;
+  int fd_ = -1;
+  bool failed_ = false;
+};
+
+}  // namespace lumo

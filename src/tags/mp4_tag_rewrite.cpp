@@ -1,0 +1,237 @@
+#include "tags/mp4_tag_rewrite.h"
+
+#include <cstring>
+#include <functional>
+#include <optional>
+
+namespace lumo {
+
+namespace {
+
+uint64_t GetBe(std::string_view s, size_t pos, int bytes) {
+  uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | static_cast<uint8_t>(s[pos + i]);
+  return v;
+}
+
+void PutBe(std::string* s, size_t pos, uint64_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i, v >>= 8) (*s)[pos + i] = static_cast<char>(v & 0xFF);
+}
+
+std::string Be32(uint32_t v) {
+  std::string s(4, '\0');
+  PutBe(&s, 0, v, 4);
+  return s;
+}
+
+// A box inside a byte range: where it starts, its header and whole size.
+struct Child {
+  size_t start = 0;
+  size_t headerLength = 8;
+  size_t size = 0;
+  std::string_view name;
+};
+
+// The boxes of bytes[from, end), in order, up to the first that is
+// malformed; *stop is where that one (or the end) begins.
+std::vector<Child> ChildrenOf(std::string_view bytes, size_t from, size_t* stop) {
+  std::vector<Child> children;
+  size_t pos = from;
+  while (bytes.size() - pos >= 8) {
+    Child c;
+    c.start = pos;
+    uint64_t size = GetBe(bytes, pos, 4);
+    c.name = bytes.substr(pos + 4, 4);
+    if (size == 1) {
+      if (bytes.size() - pos < 16) break;
+      size = GetBe(bytes, pos + 8, 8);
+      c.headerLength = 16;
+    } else if (size == 0) {
+      size = bytes.size() - pos;  // up to the end of the parent
+    }
+    if (size < c.headerLength || size > bytes.size() - pos) break;
+    c.size = static_cast<size_t>(size);
+    children.push_back(c);
+    pos += c.size;
+  }
+  *stop = pos;
+  return children;
+}
+
+std::string MakeBox(std::string_view name, std::string_view body, bool largeHeader) {
+  std::string box;
+  if (largeHeader || body.size() + 8 > UINT32_MAX) {
+    box = Be32(1) + std::string(name) + std::string(8, '\0');
+    PutBe(&box, 8, body.size() + 16, 8);
+  } else {
+    box = Be32(static_cast<uint32_t>(body.size() + 8)) + std::string(name);
+  }
+  box.append(body);
+  return box;
+}
+
+// Rebuilds a container's body: the first child named `name` becomes
+// `make(that child)`, or `make(nullopt)` is added after the last child
+// when there is none. Everything else stays byte for byte.
+using MakeChild = std::function<std::optional<std::string>(std::optional<Child>)>;
+std::optional<std::string> ReplaceChild(std::string_view body, size_t from, std::string_view name,
+                                        const MakeChild& make) {
+  size_t stop = 0;
+  std::vector<Child> children = ChildrenOf(body, from, &stop);
+  std::string out(body.substr(0, from));
+  bool done = false;
+  for (const Child& c : children) {
+    if (!done && c.name == name) {
+      std::optional<std::string> made = make(c);
+      if (!made) return std::nullopt;
+      out += *made;
+      done = true;
+    } else {
+      out.append(body.substr(c.start, c.size));
+    }
+  }
+  if (!done) {
+    std::optional<std::string> made = make(std::nullopt);
+    if (!made) return std::nullopt;
+    out += *made;
+  }
+  out.append(body.substr(stop));
+  return out;
+}
+
+std::string TextItem(const Mp4TextItem& item) {
+  // A "data" atom of type 1 (UTF-8) with locale 0.
+  std::string data = MakeBox("data", Be32(1) + Be32(0) + item.text, false);
+  return MakeBox(item.key, data, false);
+}
+
+std::string NewItemList(std::string_view body, const std::vector<Mp4TextItem>& items,
+                        const std::vector<std::string>& alsoRemove) {
+  size_t stop = 0;
+  std::vector<Child> children = ChildrenOf(body, 0, &stop);
+  std::vector<bool> written(items.size(), false);
+  std::string out;
+  for (const Child& c : children) {
+    bool replaced = false;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (c.name != items[i].key) continue;
+      replaced = true;
+      if (!written[i] && !items[i].text.empty()) out += TextItem(items[i]);
+      written[i] = true;
+    }
+    for (const std::string& key : alsoRemove) replaced = replaced || c.name == key;
+    if (!replaced) out.append(body.substr(c.start, c.size));
+  }
+  out.append(body.substr(stop));
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!written[i] && !items[i].text.empty()) out += TextItem(items[i]);
+  }
+  return out;
+}
+
+// "meta" is a full box in the MP4 layout but a plain container in older
+// QuickTime files: its children start at 4 or at 0.
+size_t MetaChildrenStart(std::string_view body) {
+  return body.size() >= 8 && body.substr(4, 4) == "hdlr" ? 0 : 4;
+}
+
+const char kMetadataHandler[] =
+    "\0\0\0\x21hdlr\0\0\0\0\0\0\0\0mdirappl\0\0\0\0\0\0\0\0\0";  // 33 bytes
+
+// Moves the offsets of stco/co64 boxes and tfhd/tfra boxes found below
+// `box[from, end)` (a container's children).
+bool MoveOffsetsIn(std::string* bytes, size_t from, size_t end, uint64_t at, int64_t delta,
+                   int depth) {
+  if (depth > 8) return true;
+  std::string_view view(*bytes);
+  size_t stop = 0;
+  std::vector<Child> children = ChildrenOf(view.substr(0, end), from, &stop);
+  auto move = [&](size_t pos, int width) {
+    uint64_t v = GetBe(*bytes, pos, width);
+    if (v < at) return true;
+    uint64_t moved = v + static_cast<uint64_t>(delta);
+    if (width == 4 && moved > UINT32_MAX) return false;
+    PutBe(bytes, pos, moved, width);
+    return true;
+  };
+  for (const Child& c : children) {
+    size_t body = c.start + c.headerLength, bodyEnd = c.start + c.size;
+    size_t length = bodyEnd - body;
+    if (c.name == "trak" || c.name == "mdia" || c.name == "minf" || c.name == "stbl" ||
+        c.name == "moof" || c.name == "traf" || c.name == "mfra") {
+      if (!MoveOffsetsIn(bytes, body, bodyEnd, at, delta, depth + 1)) return false;
+    } else if ((c.name == "stco" || c.name == "co64") && length >= 8) {
+      int width = c.name == "stco" ? 4 : 8;
+      uint64_t count = std::min<uint64_t>(GetBe(view, body + 4, 4), (length - 8) / width);
+      for (uint64_t i = 0; i < count; ++i) {
+        if (!move(body + 8 + i * width, width)) return false;
+      }
+    } else if (c.name == "tfhd" && length >= 16 && (GetBe(view, body + 1, 3) & 1)) {
+      if (!move(body + 8, 8)) return false;
+    } else if (c.name == "tfra" && length >= 16) {
+      int wide = view[body] == 1 ? 8 : 4;
+      uint32_t sizes = static_cast<uint32_t>(GetBe(view, body + 8, 4));
+      size_t entry = 2 * wide + ((sizes >> 4) & 3) + ((sizes >> 2) & 3) + (sizes & 3) + 3;
+      uint64_t count = std::min<uint64_t>(GetBe(view, body + 12, 4), (length - 16) / entry);
+      for (uint64_t i = 0; i < count; ++i) {
+        if (!move(body + 16 + i * entry + wide, wide)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RewriteMoovItems(std::string_view moov, uint64_t moovEnd,
+                      const std::vector<Mp4TextItem>& items,
+                      const std::vector<std::string>& alsoRemove, std::string* out) {
+  size_t stop = 0;
+  std::vector<Child> top = ChildrenOf(moov, 0, &stop);
+  if (top.empty() || top[0].name != "moov" || top[0].start != 0) return false;
+  const Child& box = top[0];
+  std::string_view moovBody = moov.substr(box.headerLength, box.size - box.headerLength);
+
+  auto body = [](std::string_view parent, const Child& c) {
+    return parent.substr(c.start + c.headerLength, c.size - c.headerLength);
+  };
+  auto ilst = [&](std::string_view metaBody) {
+    return [&, metaBody](std::optional<Child> old) -> std::optional<std::string> {
+      std::string_view listBody = old ? body(metaBody, *old) : std::string_view();
+      return MakeBox("ilst", NewItemList(listBody, items, alsoRemove),
+                     old && old->headerLength == 16);
+    };
+  };
+  auto meta = [&](std::string_view udtaBody) {
+    return [&, udtaBody](std::optional<Child> old) -> std::optional<std::string> {
+      std::string fresh = std::string(4, '\0') + std::string(kMetadataHandler, 33);
+      std::string_view metaBody = old ? body(udtaBody, *old) : std::string_view(fresh);
+      auto rebuilt = ReplaceChild(metaBody, MetaChildrenStart(metaBody), "ilst", ilst(metaBody));
+      if (!rebuilt) return std::nullopt;
+      return MakeBox("meta", *rebuilt, old && old->headerLength == 16);
+    };
+  };
+  auto udta = [&](std::optional<Child> old) -> std::optional<std::string> {
+    std::string_view udtaBody = old ? body(moovBody, *old) : std::string_view();
+    auto rebuilt = ReplaceChild(udtaBody, 0, "meta", meta(udtaBody));
+    if (!rebuilt) return std::nullopt;
+    return MakeBox("udta", *rebuilt, old && old->headerLength == 16);
+  };
+  auto newBody = ReplaceChild(moovBody, 0, "udta", udta);
+  if (!newBody) return false;
+  std::string rebuilt = MakeBox("moov", *newBody, box.headerLength == 16);
+  int64_t delta = static_cast<int64_t>(rebuilt.size()) - static_cast<int64_t>(box.size);
+  if (delta != 0) {
+    size_t header = box.headerLength;
+    if (!MoveOffsetsIn(&rebuilt, header, rebuilt.size(), moovEnd, delta, 0)) return false;
+  }
+  *out = std::move(rebuilt);
+  return true;
+}
+
+bool MoveFragmentOffsets(std::string* box, uint64_t from, int64_t delta) {
+  if (delta == 0) return true;
+  return MoveOffsetsIn(box, 0, box->size(), from, delta, 0);
+}
+
+}  // namespace lumo

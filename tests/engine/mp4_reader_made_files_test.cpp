@@ -1,0 +1,131 @@
+// Fragmented files made by ffmpeg and a file with 64-bit chunk offsets
+// beyond 4 GiB: their sample tables equal ffprobe's packets, and they
+// decode to the same sound as the plain file they were made from.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "box_builder.h"
+#include "engine/song_file.h"
+#include "packet_check.h"
+#include "support/test_support.h"
+
+namespace lumo {
+namespace {
+
+using test::TestData;
+
+std::vector<int16_t> Decoded(const std::string& path, uint32_t* units = nullptr) {
+  StreamFormat f;
+  std::vector<int16_t> all;
+  if (DecodeSong(path, &f, [&](const int16_t* pcm, uint32_t bytes) {
+        all.insert(all.end(), pcm, pcm + bytes / 2);
+      }) != 0) {
+    return {};
+  }
+  if (units) *units = f.sampleCount;
+  return all;
+}
+
+struct Fragmenting {
+  const char* movflags;
+  bool indexHoldsSamples;  // the moov's own tables hold the first fragment
+};
+
+class FragmentedFileTest : public ::testing::TestWithParam<Fragmenting> {};
+
+TEST_P(FragmentedFileTest, PlaysLikeThePlainFile) {
+  test::TempDir dir;
+  std::string source = TestData("he2-stereo.m4a");
+  std::string path = dir / "fragmented.m4a";
+  // Audio-only fragments are cut by duration (every unit is a key frame).
+  auto made = test::Run({"ffmpeg", "-v", "error", "-i", source, "-c", "copy", "-movflags",
+                         GetParam().movflags, "-frag_duration", "1000000", path});
+  ASSERT_EQ(made.status, 0) << made.err;
+  ASSERT_NE(test::ReadFile(path).find("moof"), std::string::npos);
+  {
+    SongFile song;
+    ASSERT_EQ(song.Open(path), 0);
+    EXPECT_EQ(song.reader()->Track(song.AudioTrack())->tableSamples > 0,
+              GetParam().indexHoldsSamples);
+  }
+  std::string difference;
+  EXPECT_EQ(test::TableDifferences(path, &difference), 0) << difference;
+  uint32_t units = 0, sourceUnits = 0;
+  auto pcm = Decoded(path, &units);
+  auto reference = Decoded(source, &sourceUnits);
+  EXPECT_EQ(units, sourceUnits);
+  EXPECT_FALSE(pcm.empty());
+  EXPECT_TRUE(pcm == reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Movflags, FragmentedFileTest,
+    ::testing::Values(Fragmenting{"frag_keyframe+empty_moov", false},
+                      Fragmenting{"+frag_keyframe", true}, Fragmenting{"+frag_every_frame", true},
+                      Fragmenting{"frag_every_frame+empty_moov", false},
+                      Fragmenting{"frag_keyframe+empty_moov+default_base_moof", false},
+                      Fragmenting{"frag_every_frame+empty_moov+separate_moof", false}),
+    [](const auto& info) {
+      std::string name = info.param.movflags;
+      for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+// A complete index with co64 chunk offsets, built box by box, whose media
+// data lies past 5 GiB in a sparse file.
+TEST(Co64File, SamplesBeyondFourGigabytes) {
+  using namespace lumo::test;
+  std::string source = TestData("lc-stereo.m4a");
+  SongFile song;
+  ASSERT_EQ(song.Open(source), 0);
+  Mp4AudioReader* reader = song.reader();
+  std::vector<uint8_t> config;
+  int track = song.AudioTrack(&config);
+  ASSERT_GE(track, 0);
+  uint32_t count = reader->SampleCount(track);
+  std::vector<uint32_t> sizes;
+  std::string media;
+  std::vector<uint8_t> unit(reader->MaxSampleSize(track));
+  for (uint32_t n = 0; n < count; ++n) {
+    uint32_t size = reader->ReadSample(track, n, unit.data(), static_cast<uint32_t>(unit.size()));
+    sizes.push_back(size);
+    media.append(unit.begin(), unit.begin() + size);
+  }
+  const uint64_t mediaStart = (uint64_t{5} << 30) + 3;
+  std::vector<uint64_t> chunks;
+  uint64_t at = mediaStart;
+  for (uint32_t n = 0; n < count; ++n) {
+    if (n % 10 == 0) chunks.push_back(at);
+    at += sizes[n];
+  }
+  std::string stbl = Stsd(Mp4a(Esds(std::string(config.begin(), config.end()), 128000))) +
+                     Stts({{count, 1024}}) + Stsc({{1, 10}}) + StszTable(sizes) + Co64(chunks);
+  std::string mvhd = Box("mvhd", FullBoxBody({0, 0, 1000, 0, 0x00010000}) + Be16(0x0100) +
+                                     std::string(10 + 36 + 24, '\0') + Be32(2));
+  std::string mdhd = Box("mdhd", FullBoxBody({0, 0, 44100, count * 1024}) + Be32(0));
+  std::string hdlr = Box("hdlr", FullBoxBody({0}) + "soun" + std::string(13, '\0'));
+  std::string moov =
+      Moov(mvhd + Box("trak", Tkhd(1) + Box("mdia", mdhd + hdlr + Box("minf", Box("stbl", stbl)))));
+  std::string head = Box("ftyp", "M4A " + Be32(0) + "M4A isom") + moov;
+  uint64_t mdatSize = mediaStart + media.size() - head.size();
+  head += Be32(1) + "mdat" + Be64(mdatSize);
+
+  test::TempDir dir;
+  std::string path = dir / "far.m4a";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(head.data(), static_cast<std::streamsize>(head.size()));
+    out.seekp(static_cast<std::streamoff>(mediaStart));
+    out.write(media.data(), static_cast<std::streamsize>(media.size()));
+    ASSERT_TRUE(out.good());
+  }
+  std::string difference;
+  EXPECT_EQ(test::TableDifferences(path, &difference), 0) << difference;
+  EXPECT_EQ(test::FfprobePackets(path).size(), count);
+  EXPECT_TRUE(Decoded(path) == Decoded(source));
+}
+
+}  // namespace
+}  // namespace lumo
