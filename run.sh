@@ -39,7 +39,7 @@ export DISPLAY=":$number"
 export SDL_AUDIODRIVER=dummy
 "$lumo" "${files[@]}" &
 player=$!
-trap 'kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; kill "$xvfb" 2>/dev/null' EXIT
+trap 'kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; kill "$xvfb" 2>/dev/null; true' EXIT
 trap 'exit 130' INT TERM
 
 # The window appears; the song has started once SDL's playback thread runs
