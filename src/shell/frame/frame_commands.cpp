@@ -3,12 +3,14 @@
 // check marks in the menu.
 #include <algorithm>
 
+#include "engine/effect_values.h"
 #include "engine/sound_output.h"
 #include "graphics/skin.h"
 #include "platform/code_page.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
 #include "shell/frame/player_frame.h"
+#include "shell/wiring/wiring.h"
 #include "text/lyric_store.h"
 
 namespace lumo {
@@ -154,10 +156,9 @@ void PlayerFrame::PlayCurrentAtStartUp() {
 // --- Settings with check marks ---
 
 void PlayerFrame::SetEqualizer(bool on) {
-  equalizerOn = on ? 1 : 0;
+  lumo::SetEqualizer(on ? 1 : 0);  // the streaming threads' switch and the settings
   services_.SetMenuCheck(kEqualizerOnItem, on);
   services_.SetMenuCheck(kEqualizerOffItem, !on);
-  StoreEqualizer();
   state_.flags.indicatorsDirty = true;
 }
 

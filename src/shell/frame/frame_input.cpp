@@ -2,6 +2,7 @@
 // hit-tested against the fixed layout, and the list's selection rules.
 #include <algorithm>
 
+#include "engine/effect_values.h"
 #include "engine/sound_output.h"
 #include "graphics/skin.h"
 #include "playlist/playlist.h"

@@ -7,7 +7,7 @@
 #include "convert/conversion_queue.h"
 #include "graphics/game_tool.h"
 #include "graphics/skin.h"
-#include "playlist/conversion_target.h"
+#include "convert/conversion_queue.h"
 #include "playlist/playlist.h"
 #include "shell/frame/key_codes.h"
 

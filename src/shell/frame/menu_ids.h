@@ -1,0 +1,16 @@
+#pragma once
+// Command ids of the popup menu's items, shared by the menu commands and
+// the window's menu.
+namespace lumo::menu {
+
+constexpr int kEqualizerOn = 40003, kEqualizerOff = 40005;
+constexpr int kModeNormal = 40006, kModeListRepeat = 40007, kModeShuffle = 40008,
+              kModeSingleRepeat = 40009;
+constexpr int kQuit = 40010, kDelete = 40011;
+constexpr int kBitrate16k = 40013, kBitrate64k = 40017;
+constexpr int kMuteOff = 40020, kMuteOn = 40021;
+constexpr int kPlay = 40023, kAlwaysOnTop = 40024;
+constexpr int kOutputBesideSource = 40026, kOutputUserFolder = 40027;
+constexpr int kSaveAsWav = 40028, kEditTags = 40029, kRemoveLyrics = 40030;
+
+}  // namespace lumo::menu
