@@ -16,4 +16,15 @@ using MessageBoxHandler = void (*)(std::string_view text, std::string_view capti
 // previous handler (nullptr when it was the default).
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
+// Asks a Yes/No question (`text` and `caption` in UTF-8) and returns true
+// for Yes. Until the shell installs the window system's box (and in tools
+// and tests) the question goes to stderr and the answer is No. May be
+// called from any thread; the handler must be safe for that.
+bool AskYesNo(std::string_view text, std::string_view caption = {});
+
+using YesNoHandler = bool (*)(std::string_view text, std::string_view caption);
+// Replaces the Yes/No handler; nullptr restores the stderr one. Returns the
+// previous handler (nullptr when it was the default).
+YesNoHandler SetYesNoHandler(YesNoHandler handler);
+
 }  // namespace lumo
