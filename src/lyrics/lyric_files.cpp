@@ -23,18 +23,6 @@ std::string NameAfterSlash(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool ReadBytes(const std::string& path, std::string* bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  bytes->clear();
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, n);
-  bool ok = !std::ferror(file);
-  std::fclose(file);
-  return ok;
-}
-
 char Lower(char32_t c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
 }
@@ -94,12 +82,6 @@ std::basic_string<Unit> ShiftOffset(const std::basic_string<Unit>& text, int del
   return out;
 }
 
-std::string Utf8ToGbk(const std::string& utf8) {
-  std::string gbk;
-  ConvertCodePage(kCodePageUtf8, kCodePageGbk, utf8, &gbk);
-  return gbk;
-}
-
 }  // namespace
 
 bool IsLyricFileName(const std::string& path) {
@@ -117,7 +99,7 @@ bool ImportLyricFile(const std::string& droppedPath) {
   if (!AskYesNo(question, kCaption)) return false;
   std::string target = LyricFilePath(songPath);
   std::string bytes;
-  if (!ReadBytes(droppedPath, &bytes)) return false;
+  if (!ReadLyricBytes(droppedPath, &bytes)) return false;
   LyricStoreResult stored = StoreLyricText(bytes, target);
   if (stored == LyricStoreResult::kNotUnicode && !ReplaceFileContents(target, bytes)) return false;
   if (stored == LyricStoreResult::kWriteFailed) return false;
@@ -166,12 +148,12 @@ std::string OffsetMessageText(int offsetMs) {
 bool ShiftLyricOffset(int deltaMs) {
   const std::string& path = theLyricTimeline.loadedFile();
   std::string bytes;
-  if (path.empty() || !ReadBytes(path, &bytes) || bytes.empty()) return false;
+  if (path.empty() || !ReadLyricBytes(path, &bytes) || bytes.empty()) return false;
   int offset = 0;
   std::string edited = ShiftOffsetInText(bytes, deltaMs, &offset);
   if (!ReplaceFileContents(path, edited)) return false;
   reloadLyrics = 1;
-  ShowLyricMessage(Utf8ToGbk(OffsetMessageText(offset)));
+  ShowLyricMessageUtf8(OffsetMessageText(offset));
   return true;
 }
 

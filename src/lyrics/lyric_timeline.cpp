@@ -1,10 +1,11 @@
 #include "lyrics/lyric_timeline.h"
 
+#include <cstdio>
+
 #include "engine/playback_engine.h"
 #include "lyrics/lyric_encoding.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
-#include "settings/ini_file.h"
 #include "settings/settings.h"
 #include "tags/tag_record.h"
 
@@ -26,26 +27,19 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Reads the whole file, NUL bytes included (UTF-16 needs them); the
-// file's length as ReadWholeFile reports it.
-size_t ReadLyricFile(const std::string& path, std::string* bytes) {
-  std::string text;
-  size_t length = ReadWholeFile(path, &text);
-  if (length == 0) return 0;
-  if (text.size() < length) {
-    // The text stopped at a NUL byte: read the bytes themselves.
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return 0;
-    text.assign(length, '\0');
-    size_t got = std::fread(text.data(), 1, length, file);
-    std::fclose(file);
-    text.resize(got);
-  }
-  *bytes = std::move(text);
-  return length;
-}
-
 }  // namespace
+
+bool ReadLyricBytes(const std::string& path, std::string* bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  bytes->clear();
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, n);
+  bool ok = !std::ferror(file);
+  std::fclose(file);
+  return ok;
+}
 
 void SetLyricSearchStarter(LyricSearchStarter starter) { SearchStarter() = std::move(starter); }
 
@@ -77,7 +71,8 @@ void LyricTimeline::Load(const std::string& songPath, std::string* lyricFile) {
   loadedFile_.clear();
   std::string path = !lyricFile->empty() ? lyricsDir + "/" + *lyricFile : LyricFilePath(songPath);
   std::string bytes;
-  if (ReadLyricFile(path, &bytes) != 0) {
+  // An empty file counts as not loaded, as one that cannot be read.
+  if (ReadLyricBytes(path, &bytes) && !bytes.empty()) {
     if (lyricFile->empty()) *lyricFile = path.substr(lyricsDir.size() + 1);
     loadedFile_ = path;
     ParseLrc(DecodeLyricBytes(bytes, AnsiCodePage()), AnsiCodePage(), &lines_);

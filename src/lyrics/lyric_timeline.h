@@ -68,6 +68,10 @@ extern int lyricMode;
 // Set by other threads after writing the current song's lyric file.
 extern std::atomic<int> reloadLyrics;
 
+// Reads a lyric file's bytes whole (NUL bytes included); false when it
+// cannot be opened or read.
+bool ReadLyricBytes(const std::string& path, std::string* bytes);
+
 // `lyricsDir` + "/" + the song's file name with its extension replaced
 // by "lrc" ("lrc" added when it has none).
 std::string LyricFilePath(const std::string& songPath);

@@ -112,9 +112,11 @@ std::string PitchMessageText(int semitones) {
 
 std::string TempoMessageText(int percent) { return SettingText("升速", "原速", "降速", percent); }
 
-void ShowPitchMessage(int semitones) { ShowLyricMessage(Utf8ToGbk(PitchMessageText(semitones))); }
+void ShowLyricMessageUtf8(std::string_view utf8Text) { ShowLyricMessage(Utf8ToGbk(utf8Text)); }
 
-void ShowTempoMessage(int percent) { ShowLyricMessage(Utf8ToGbk(TempoMessageText(percent))); }
+void ShowPitchMessage(int semitones) { ShowLyricMessageUtf8(PitchMessageText(semitones)); }
+
+void ShowTempoMessage(int percent) { ShowLyricMessageUtf8(TempoMessageText(percent)); }
 
 void SetMainWindowReshaper(MainWindowReshaper r) { reshaper = std::move(r); }
 void SetLyricButtonChanged(std::function<void()> changed) { buttonChanged = std::move(changed); }

@@ -43,6 +43,8 @@ void DrawLyricWindowGbk();
 
 // Shows `gbkText` at full level for one second (holdTime 1000).
 void ShowLyricMessage(std::string_view gbkText);
+// The same for a program text given in UTF-8.
+void ShowLyricMessageUtf8(std::string_view utf8Text);
 // "升调+%d" / "原调" / "降调%d" for the pitch in semitone steps.
 void ShowPitchMessage(int semitones);
 // "升速+%d" / "原速" / "降速%d" for the tempo change in percent.

@@ -13,17 +13,6 @@
 namespace lumo::tool {
 namespace {
 
-bool ReadBytes(const std::string& path, std::string* bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, n);
-  bool ok = !std::ferror(file);
-  std::fclose(file);
-  return ok;
-}
-
 void PrintEntry(int32_t time, const std::string& text) {
   std::printf("%d\t", time);
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -55,7 +44,7 @@ int RunLyrics(const Args& args) {
   }
   if (path.empty()) return Usage("lyrics");
   std::string bytes;
-  if (!ReadBytes(path, &bytes)) return Fail(path + ": cannot read the lyric file", 1);
+  if (!ReadLyricBytes(path, &bytes)) return Fail(path + ": cannot read the lyric file", 1);
   if (AnsiCodePage() == kCodePageBig5) LoadConversionTables();
   if (encoding) std::printf("encoding=%s\n", LyricEncodingName(DetectLyricEncoding(bytes)));
   LyricTimeline timeline;
