@@ -9,7 +9,6 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
-#include "playlist/playlist.h"
 #include "text/lyric_store.h"
 
 namespace lumo {
@@ -91,11 +90,9 @@ bool IsLyricFileName(const std::string& path) {
   return Lower(name[dot + 1]) == 'l' && Lower(name[dot + 2]) == 'r' && Lower(name[dot + 3]) == 'c';
 }
 
-bool ImportLyricFile(const std::string& droppedPath) {
-  const std::string* song = thePlaylist.PathOf(currentSongNo);
-  if (song == nullptr) return false;
-  std::string songPath = *song;
-  std::string question = "确定是 \"" + AnsiToUtf8(NameAfterSlash(songPath)) + "\" 的歌词 ?";
+bool ImportLyricFile(const std::string& droppedPath, const std::string& songPath) {
+  std::string question =
+      Utf8ToAnsi("确定是 \"") + NameAfterSlash(songPath) + Utf8ToAnsi("\" 的歌词 ?");
   if (!AskYesNo(question, kCaption)) return false;
   std::string target = LyricFilePath(songPath);
   std::string bytes;
@@ -109,7 +106,7 @@ bool ImportLyricFile(const std::string& droppedPath) {
 
 bool RemoveLyricFile(const std::string& songPath) {
   std::string path = LyricFilePath(songPath);
-  std::string question = "确定删除 \"" + AnsiToUtf8(NameAfterSlash(path)) + "\" 歌词 ?";
+  std::string question = Utf8ToAnsi("确定删除 \"") + NameAfterSlash(path) + Utf8ToAnsi("\" 歌词 ?");
   if (!AskYesNo(question, kCaption)) return false;
   return std::remove(path.c_str()) == 0;
 }

@@ -10,12 +10,13 @@
 
 namespace lumo {
 
-// Asks "确定是 "NAME" 的歌词 ?" for the current song of the playlist; on
-// Yes stores the dropped file as that song's lyric file (LyricFilePath):
+// Asks "确定是 "NAME" 的歌词 ?" for the current song `songPath`; on Yes
+// stores the dropped file as that song's lyric file (LyricFilePath):
 // Unicode content converted by StoreLyricText, any other bytes copied
 // unchanged (replacing the old file), then sets reloadLyrics. False when
-// nothing was stored (no song, No, unreadable or unwritable file).
-bool ImportLyricFile(const std::string& droppedPath);
+// nothing was stored (No, unreadable or unwritable file). Questions are
+// texts in the ANSI code page.
+bool ImportLyricFile(const std::string& droppedPath, const std::string& songPath);
 
 // Asks "确定删除 "NAME.lrc" 歌词 ?" and on Yes deletes the song's lyric
 // file (LyricFilePath). The loaded lines stay until the next load. True

@@ -4,6 +4,8 @@
 
 #include "graphics/font_renderer.h"
 #include "graphics/frame_fonts.h"
+#include "graphics/game_tool.h"
+#include "graphics/skin.h"
 #include "lyrics/lyric_window.h"
 #include "platform/code_page.h"
 #include "text/chinese_conversion.h"
@@ -13,9 +15,24 @@ namespace lumo {
 namespace {
 
 std::function<void()> restorer;
+std::unique_ptr<Surface> panelBackground;
+
+constexpr Rect kPanelRect{kLyricPanelLeft, kLyricPanelTop, kLyricPanelRight, kLyricPanelBottom + 1};
 
 void RestorePanel() {
-  if (restorer) restorer();
+  if (restorer) {
+    restorer();
+    return;
+  }
+  if (!panelBackground || !compositionSurface) return;
+  bool locked = compositionSurface->locked();
+  if (locked) {
+    surfaceMemory = nullptr;
+    compositionSurface->Unlock();
+  }
+  compositionSurface->Blt(kPanelRect, *panelBackground,
+                          Rect{0, 0, kPanelRect.width(), kPanelRect.height()});
+  if (locked) surfaceMemory = compositionSurface->Lock();
 }
 
 uint32_t Colour(int blue, int green, int red) {
@@ -58,6 +75,19 @@ void UpdateWindow(const std::string& currentText, uint32_t elapsedMs) {
 }  // namespace
 
 void SetLyricPanelRestorer(std::function<void()> restore) { restorer = std::move(restore); }
+
+void CaptureLyricPanelBackground(const Surface& surface) {
+  panelBackground.reset();
+  if (surface.width() < kPanelRect.right || surface.height() < kPanelRect.bottom) return;
+  auto copy = Surface::Create(kPanelRect.width(), kPanelRect.height(), surface.format());
+  if (!copy) return;
+  for (int y = 0; y < kPanelRect.height(); ++y) {
+    for (int x = 0; x < kPanelRect.width(); ++x) {
+      copy->SetPixel(x, y, surface.PixelAt(kPanelRect.left + x, kPanelRect.top + y));
+    }
+  }
+  panelBackground = std::move(copy);
+}
 
 uint32_t PreviousLineColour(int f) {
   if (f < 0) return kLyricNormalColour;

@@ -24,9 +24,13 @@ inline constexpr int kLyricRowStep = 16;
 inline constexpr uint32_t kLyricNormalColour = 0x654110;
 inline constexpr uint32_t kLyricHighlightColour = 0xF8E2AC;
 
-// Puts the panel's background back (the frame's RestoreRect of
-// lyricPanel). The shell installs it; unset, the panel is drawn over what
-// is there.
+// Keeps a copy of the panel's area of `surface` (the composition surface
+// as start-up composed it, before anything is drawn on the panel): the
+// background the panel is restored from before each drawing.
+void CaptureLyricPanelBackground(const Surface& surface);
+// Replaces the restoring of the panel's background (tests); unset, the
+// captured background is copied back into compositionSurface (unlocked
+// for the copy and locked again, `surfaceMemory` following the lock).
 void SetLyricPanelRestorer(std::function<void()> restore);
 
 // Row colours at fade steps: the line before the current one at

@@ -8,6 +8,7 @@
 #include "graphics/font_renderer.h"
 #include "graphics/frame_fonts.h"
 #include "graphics/game_tool.h"
+#include "graphics/skin.h"
 #include "lyrics/lyric_panel.h"
 #include "lyrics/lyric_window.h"
 #include "platform/code_page.h"
@@ -200,6 +201,33 @@ TEST_F(LyricDisplayTest, TransientMessageHoldsForOneSecond) {
   }
   EXPECT_GE(elapsed, 1000);
   EXPECT_LE(elapsed, 1100);
+}
+
+// Without a restorer the captured background of compositionSurface comes
+// back before each drawing.
+TEST_F(LyricDisplayTest, PanelRestoresTheCapturedBackground) {
+  SetLyricPanelRestorer(nullptr);
+  surfaceMemory = nullptr;
+  surface_->Unlock();
+  for (int y = 0; y < 220; ++y)
+    for (int x = 0; x < 300; ++x) surface_->SetPixel(x, y, 0x123456);
+  CaptureLyricPanelBackground(*surface_);
+  std::unique_ptr<Surface> saved = std::move(compositionSurface);
+  compositionSurface = std::move(surface_);
+  surfaceMemory = compositionSurface->Lock();
+  timeline_.LoadText("[00:00]WWWWWWWWWWWWWWWWWWWWWWWWW\n[00:05]i\n");
+  RunLyricStep(timeline_, 0, "", &lyricFile_, 33);
+  RunLyricStep(timeline_, 500, "", &lyricFile_, 33);
+  // Row 1 now shows the first line, row 2 a short one: the long line's
+  // pixels at the edges of row 2 are background again.
+  int top = kLyricPanelTop + 2 * kLyricRowStep;
+  int background = 0;
+  for (int y = top; y < top + kLyricRowStep; ++y)
+    for (int x = 0; x < 60; ++x) background += compositionSurface->PixelAt(x, y) == 0x123456;
+  EXPECT_EQ(background, 60 * kLyricRowStep);
+  EXPECT_EQ(surfaceMemory, compositionSurface->Row(0));
+  surface_ = std::move(compositionSurface);
+  compositionSurface = std::move(saved);
 }
 
 TEST_F(LyricDisplayTest, NothingDrawnWithoutAWindowSystem) {

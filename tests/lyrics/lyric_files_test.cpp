@@ -1,8 +1,9 @@
 // Loading a song's lyrics from the lyrics folder or its tags, the lyric
 // search hook, dropped and removed lyric files, and the offset keys.
+#include "lyrics/lyric_files.h"
+
 #include <gtest/gtest.h>
 
-#include "lyrics/lyric_files.h"
 #include "lyrics/lyric_timeline.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
@@ -91,11 +92,11 @@ TEST_F(LyricFilesTest, LoadFindsRemembersAndSearches) {
 TEST_F(LyricFilesTest, TagLyricsWithTimesComeBeforeASearch) {
   std::string song = dir_ / "Tagged.m4a";
   test::Run({"cp", test::SourceDir() + "/resources/demo/demo.m4a", song});
-  test::CommandResult r = test::Run(
-      {"/usr/bin/python3", "-c",
-       "import sys\nfrom mutagen.mp4 import MP4\nf = MP4(sys.argv[1])\n"
-       "f['\\xa9lyr'] = ['[00:01.00]标签里的歌词\\n[00:03.00]from the tag']\nf.save()\n",
-       song});
+  test::CommandResult r =
+      test::Run({"/usr/bin/python3", "-c",
+                 "import sys\nfrom mutagen.mp4 import MP4\nf = MP4(sys.argv[1])\n"
+                 "f['\\xa9lyr'] = ['[00:01.00]标签里的歌词\\n[00:03.00]from the tag']\nf.save()\n",
+                 song});
   ASSERT_EQ(r.status, 0) << r.err;
   lyricMode = 1;
   std::string lyricFile;
@@ -110,26 +111,25 @@ TEST_F(LyricFilesTest, TagLyricsWithTimesComeBeforeASearch) {
 }
 
 TEST_F(LyricFilesTest, ImportAsksAndStores) {
-  thePlaylist.AddEntry("/m/Moon River.m4a", "Moon River.m4a", "");
-  currentSongNo = 1;
+  const std::string kSong = "/m/Moon River.m4a";
   std::string gbk = "[00:01]\xD6\xD0\xCE\xC4\r\n";  // 中文 in GBK: copied as it is
   test::WriteFile(dir_ / "Moon.LRC", gbk);
   answer = false;
-  EXPECT_FALSE(ImportLyricFile(dir_ / "Moon.LRC"));
+  EXPECT_FALSE(ImportLyricFile(dir_ / "Moon.LRC", kSong));
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0], "Lumo|确定是 \"Moon River.m4a\" 的歌词 ?");
   EXPECT_FALSE(test::FileExists(Lyric("Moon River.lrc")));
   EXPECT_EQ(reloadLyrics, 0);
 
   answer = true;
-  EXPECT_TRUE(ImportLyricFile(dir_ / "Moon.LRC"));
+  EXPECT_TRUE(ImportLyricFile(dir_ / "Moon.LRC", kSong));
   EXPECT_EQ(test::ReadFile(Lyric("Moon River.lrc")), gbk);
   EXPECT_EQ(reloadLyrics, 1);
   // Unicode content is stored in the code page (UTF-8 without signature).
   test::WriteFile(dir_ / "bom.lrc", "\xEF\xBB\xBF[00:01]中文\n");
-  EXPECT_TRUE(ImportLyricFile(dir_ / "bom.lrc"));
+  EXPECT_TRUE(ImportLyricFile(dir_ / "bom.lrc", kSong));
   EXPECT_EQ(test::ReadFile(Lyric("Moon River.lrc")), "[00:01]中文\n");
-  EXPECT_FALSE(ImportLyricFile(dir_ / "absent.lrc"));
+  EXPECT_FALSE(ImportLyricFile(dir_ / "absent.lrc", kSong));
 
   EXPECT_TRUE(IsLyricFileName("/x/a.LRC"));
   EXPECT_TRUE(IsLyricFileName("/x/a.lrcx"));
@@ -174,7 +174,13 @@ TEST(LyricOffset, ShiftKeepsTheOtherBytes) {
     EXPECT_EQ(offset, c.offset) << c.name;
   }
   // UTF-16 is edited in UTF-16, and the parser reads the result.
-  std::string le = std::string("\xFF\xFE[\0" "0\0" "0\0:\0" "0\0" "1\0]\0a\0", 18);
+  std::string le = std::string(
+      "\xFF\xFE[\0"
+      "0\0"
+      "0\0:\0"
+      "0\0"
+      "1\0]\0a\0",
+      18);
   int offset = 0;
   std::string shifted = ShiftOffsetInText(le, 1000, &offset);
   EXPECT_EQ(shifted.substr(0, 10), std::string("\xFF\xFE[\0o\0f\0f\0", 10));

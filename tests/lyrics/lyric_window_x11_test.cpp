@@ -2,16 +2,16 @@
 // clicks at its place reach the window below it, and that it keeps
 // per-pixel opacity (a 32-bit window). xwininfo and xdotool are the
 // independent witnesses.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <functional>
 #include <regex>
 
@@ -55,7 +55,8 @@ TEST(LyricWindowX11, PlacedClickThroughAndTranslucent) {
   int display = 140 + getpid() % 300;
   while (test::FileExists("/tmp/.X" + std::to_string(display) + "-lock")) ++display;
   std::string name = ":" + std::to_string(display);
-  test::BackgroundProcess xvfb({"/usr/bin/Xvfb", name, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+  test::BackgroundProcess xvfb(
+      {"/usr/bin/Xvfb", name, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
   ASSERT_TRUE(xvfb.started());
   std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
   ASSERT_TRUE(WaitFor([&] { return test::FileExists(socket); }));
@@ -89,7 +90,8 @@ TEST(LyricWindowX11, PlacedClickThroughAndTranslucent) {
 
   std::string info;
   ASSERT_TRUE(WaitFor([&] {
-    test::CommandResult r = test::Run({"env", "DISPLAY=" + name, "xwininfo", "-name", "LyricClass"});
+    test::CommandResult r =
+        test::Run({"env", "DISPLAY=" + name, "xwininfo", "-name", "LyricClass"});
     info = r.out;
     return r.status == 0 && info.find("IsViewable") != std::string::npos;
   })) << info;
