@@ -16,6 +16,11 @@ void PrintToStderr(std::string_view text, std::string_view caption) {
                static_cast<int>(text.size()), text.data());
 }
 
+bool AnswerNo(std::string_view text, std::string_view caption) {
+  PrintToStderr(text, caption);
+  return false;
+}
+
 }  // namespace
 
 void ShowMessageBox(std::string_view text, std::string_view caption) {
@@ -23,17 +28,15 @@ void ShowMessageBox(std::string_view text, std::string_view caption) {
   (show ? show : PrintToStderr)(text, caption);
 }
 
-bool AskYesNo(std::string_view text, std::string_view caption) {
-  YesNoHandler ask = yesNoHandler.load();
-  if (ask != nullptr) return ask(text, caption);
-  PrintToStderr(text, caption.empty() ? std::string_view("Question") : caption);
-  return false;
-}
-
-YesNoHandler SetYesNoHandler(YesNoHandler newHandler) { return yesNoHandler.exchange(newHandler); }
-
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler newHandler) {
   return handler.exchange(newHandler);
 }
+
+bool AskYesNo(std::string_view text, std::string_view caption) {
+  YesNoHandler ask = yesNoHandler.load();
+  return (ask ? ask : AnswerNo)(text, caption);
+}
+
+YesNoHandler SetYesNoHandler(YesNoHandler newHandler) { return yesNoHandler.exchange(newHandler); }
 
 }  // namespace lumo

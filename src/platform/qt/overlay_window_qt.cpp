@@ -2,12 +2,9 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
-#include <string_view>
-
 namespace lumo {
 
 namespace {
@@ -62,10 +59,6 @@ class QtOverlayWindow : public OverlayWindow {
   OverlayWidget widget_;
 };
 
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
 
 bool QtOverlayWindowSystem::PrimaryScreen(OverlayScreen* screen) {
@@ -81,13 +74,6 @@ bool QtOverlayWindowSystem::PrimaryScreen(OverlayScreen* screen) {
 std::unique_ptr<OverlayWindow> QtOverlayWindowSystem::Create(int x, int y, int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
   return std::make_unique<QtOverlayWindow>(x, y, width, height);
-}
-
-bool QtAskYesNo(std::string_view text, std::string_view caption) {
-  QMessageBox box(QMessageBox::Question, FromUtf8(caption), FromUtf8(text),
-                  QMessageBox::Yes | QMessageBox::No);
-  box.setDefaultButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
 }
 
 }  // namespace lumo

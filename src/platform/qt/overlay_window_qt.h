@@ -12,7 +12,4 @@ class QtOverlayWindowSystem : public OverlayWindowSystem {
   std::unique_ptr<OverlayWindow> Create(int x, int y, int width, int height) override;
 };
 
-// The Qt Yes/No box (caption and text in UTF-8), for SetYesNoHandler.
-bool QtAskYesNo(std::string_view text, std::string_view caption);
-
 }  // namespace lumo
