@@ -52,8 +52,8 @@ class LyricTimeline {
   // the song's tags).
   const std::string& loadedFile() const { return loadedFile_; }
 
-  int currentLineFade = 16;
-  int previousLineFade = 16;
+  int currentLineFade = 0;  // nothing to fade before the first load
+  int previousLineFade = 0;
 
  private:
   LyricLines lines_;
