@@ -84,6 +84,7 @@ class PlayerShell : public QObject, public ShellServices {
   void RemoveLyricFile(const std::string& songPath) override;
   void ShowPitchMessage() override;
   void ShowTempoMessage() override;
+  void ShiftLyricOffset(int deltaMs) override;
   void OpenTagEditor(const std::string& songPath, int index) override;
   bool TagEditorOpen() const override;
   void SwitchTagEditor(const std::string& songPath, int index) override;

@@ -54,6 +54,17 @@ TEST(LyricsInThePlayer, ButtonShowsPanelAndDesktopLineInTime) {
     for (int x = 0; x < 300; ++x) highlighted += compositionSurface->PixelAt(x, y) == highlight;
   EXPECT_GT(highlighted, 0);
 
+  // Alt+Left: the lyrics half a second earlier, stored in the file.
+  shell.window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shell.window(), kPatience));
+  r = test::Run({"xdotool", "keydown", "Alt_L", "key", "Left", "keyup", "Alt_L"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return test::ReadFile(dir / "Lyrics/demo.lrc").rfind("[offset:500]\r\n", 0) == 0; },
+      kPatience));
+  ASSERT_TRUE(
+      QTest::qWaitFor([] { return theLyricTimeline.lines().begin()->first == -50; }, kPatience));
+
   // Off again: the small window, the desktop line hidden.
   r = test::Run({"xdotool", "mousemove", "--window", id, "220", "110", "click", "1"});
   ASSERT_TRUE(QTest::qWaitFor([] { return lyricMode == 0; }, kPatience));
