@@ -111,8 +111,10 @@ void PlayerShell::LyricStep(int64_t positionCs) {
 
 // A fade, a transient message still to be replaced, a pending reload or
 // the no-lyrics notice not yet drawn.
+// Only while a song is open: the lyric step runs for an open song alone.
 bool PlayerShell::LyricsAnimating() const {
   const LyricTimeline& t = theLyricTimeline;
+  if (!engine_ || engine_->playing.load() == 0) return false;
   if (reloadLyrics.load() != 0 || holdTime != 0) return true;
   if (t.empty()) return t.currentLineFade != 0 || t.previousLineFade != 0;
   return t.currentLineFade >= 0 || t.previousLineFade >= 0;
