@@ -12,7 +12,10 @@
 #include "engine/playback_engine.h"
 #include "engine/sound_output.h"
 #include "graphics/skin.h"
+#include "lyrics/lyric_panel.h"
+#include "lyrics/lyric_window.h"
 #include "platform/file_system.h"
+#include "platform/overlay_window.h"
 #include "platform/qt/global_hotkeys.h"
 #include "platform/qt/qt_message_box.h"
 #include "playlist/playlist.h"
@@ -69,6 +72,7 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
     return false;
   }
   graphicsReady_ = true;
+  CaptureLyricPanelBackground(*compositionSurface);
 
   // Sound and the engine; a missing sound device is not fatal. The device
   // check (an open and a close of the device, which takes a tenth of a
@@ -85,6 +89,10 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   frame_ = std::make_unique<PlayerFrame>(*this, *engine_);
   frame_->state().keys.ResetKeyboard();
   CreateWindow();
+  SetOverlayWindowSystem(&overlays_);
+  SetMainWindowReshaper([this](bool withPanel) {
+    if (window_) window_->SetShape(withPanel ? kWindowHeight : compactHeight);
+  });
   GrabHotkeys();
 
   StartConverter();
@@ -196,6 +204,9 @@ void PlayerShell::ShutDown() {
   if (tooltip_) tooltip_->Hide();
   if (tray_) tray_->Remove();
   if (window_) window_->hide();
+  DestroyLyricWindow();
+  SetOverlayWindowSystem(nullptr);
+  SetMainWindowReshaper(nullptr);
   if (saveOnExit_) SaveSettings();
   thePlaylist.Clear();
   tooltip_.reset();

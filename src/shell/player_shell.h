@@ -15,12 +15,14 @@
 // User-interface thread only.
 #include <QObject>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/engine_events.h"
+#include "platform/qt/overlay_window_qt.h"
 #include "shell/dialogs.h"
 #include "shell/frame/shell_services.h"
 
@@ -83,6 +85,7 @@ class PlayerShell : public QObject, public ShellServices {
   void RemoveLyricFile(const std::string& songPath) override;
   void ShowPitchMessage() override;
   void ShowTempoMessage() override;
+  void ShiftLyricOffset(int deltaMs) override;
   void OpenTagEditor(const std::string& songPath, int index) override;
   bool TagEditorOpen() const override;
   void SwitchTagEditor(const std::string& songPath, int index) override;
@@ -111,11 +114,13 @@ class PlayerShell : public QObject, public ShellServices {
   std::unique_ptr<FrameDriver> driver_;
   std::unique_ptr<PopupMenu> menu_;
   std::unique_ptr<TrayIcon> tray_;
+  QtOverlayWindowSystem overlays_;  // the desktop lyric line's window
   std::unique_ptr<Tooltip> tooltip_;
   std::unique_ptr<GlobalHotkeys> hotkeys_;
   OpenFilesDialog openDialog_;
   FolderChooser folderChooser_;
   bool graphicsReady_ = false;
+  std::chrono::steady_clock::time_point lastLyricStep_{};
   bool soundStarted_ = false;
   bool converterStarted_ = false;
   std::thread soundThread_;

@@ -1,10 +1,18 @@
 // The window side of the frame's services.
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 
+#include "engine/effect_values.h"
 #include "engine/playback_engine.h"
 #include "graphics/skin.h"
+#include "lyrics/lyric_files.h"
+#include "lyrics/lyric_panel.h"
+#include "lyrics/lyric_timeline.h"
+#include "lyrics/lyric_window.h"
 #include "platform/code_page.h"
+#include "playlist/playlist.h"
 #include "shell/frame/player_frame.h"
 #include "shell/frame_driver.h"
 #include "shell/main_window.h"
@@ -79,18 +87,48 @@ void PlayerShell::Quit() {
   QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
 }
 
+// Lyric mode reshapes the window through the reshaper start-up installed.
 void PlayerShell::ToggleLyricMode(bool on) {
-  if (window_) window_->SetShape(on ? kWindowHeight : compactHeight);
+  if ((lyricMode == 1) != on) lumo::ToggleLyricMode();
 }
 
-// The lyrics and the tag editor are wired here by their own subsystems.
-void PlayerShell::LoadLyrics(const std::string&, std::string*) {}
-void PlayerShell::LyricStep(int64_t) {}
-bool PlayerShell::LyricsAnimating() const { return false; }
-void PlayerShell::ImportLyricFile(const std::string&, const std::string&) {}
-void PlayerShell::RemoveLyricFile(const std::string&) {}
-void PlayerShell::ShowPitchMessage() {}
-void PlayerShell::ShowTempoMessage() {}
+void PlayerShell::LoadLyrics(const std::string& songPath, std::string* lyricFile) {
+  theLyricTimeline.Load(songPath, lyricFile);
+}
+
+void PlayerShell::LyricStep(int64_t positionCs) {
+  auto now = std::chrono::steady_clock::now();
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastLyricStep_);
+  lastLyricStep_ = now;
+  uint32_t elapsedMs = static_cast<uint32_t>(std::clamp<int64_t>(elapsed.count(), 0, 60000));
+  int32_t position =
+      static_cast<int32_t>(std::clamp<int64_t>(positionCs, INT32_MIN, INT32_MAX - 100));
+  PlaylistEntry* entry = thePlaylist.EntryAt(currentSongNo >= 1 ? currentSongNo - 1 : 0);
+  std::string noPath, noFile;
+  RunLyricStep(theLyricTimeline, position, entry ? entry->path : noPath,
+               entry ? &entry->lyricFile : &noFile, elapsedMs);
+}
+
+// A fade, a transient message still to be replaced, a pending reload or
+// the no-lyrics notice not yet drawn.
+// Only while a song is open: the lyric step runs for an open song alone.
+bool PlayerShell::LyricsAnimating() const {
+  const LyricTimeline& t = theLyricTimeline;
+  if (!engine_ || engine_->playing.load() == 0) return false;
+  if (reloadLyrics.load() != 0 || holdTime != 0) return true;
+  if (t.empty()) return t.currentLineFade != 0 || t.previousLineFade != 0;
+  return t.currentLineFade >= 0 || t.previousLineFade >= 0;
+}
+
+void PlayerShell::ImportLyricFile(const std::string& lrcPath, const std::string& songPath) {
+  lumo::ImportLyricFile(lrcPath, songPath);
+}
+
+void PlayerShell::RemoveLyricFile(const std::string& songPath) { lumo::RemoveLyricFile(songPath); }
+
+void PlayerShell::ShowPitchMessage() { lumo::ShowPitchMessage(pitchSemitones.load()); }
+void PlayerShell::ShowTempoMessage() { lumo::ShowTempoMessage(tempoChange.load()); }
+void PlayerShell::ShiftLyricOffset(int deltaMs) { lumo::ShiftLyricOffset(deltaMs); }
 void PlayerShell::OpenTagEditor(const std::string&, int) {}
 bool PlayerShell::TagEditorOpen() const { return false; }
 void PlayerShell::SwitchTagEditor(const std::string&, int) {}

@@ -141,11 +141,15 @@ void PlayerFrame::KeyUp(const KeyEvent& event, bool ctrl, bool shift) {
     if (ctrl) {
       if (count > 0) PreviousCommand();
       state_.hotkeyPending = false;
+    } else if (event.alt && !event.fromHotkey) {
+      services_.ShiftLyricOffset(500);
     }
   } else if (key == scan::kRight) {
     if (ctrl) {
       state_.hotkeyPending = false;
       NextCommand();
+    } else if (event.alt && !event.fromHotkey) {
+      services_.ShiftLyricOffset(-500);
     }
   } else if (ch == '+') {
     h.volumeUpHeld = false;

@@ -31,6 +31,7 @@ bool KeyboardQueue::Push(KeyKind kind, int key, bool capsLock, bool numLock, boo
   keyCodes_[write_] = shifted ? ShiftedKeyCode(key, numLock) : NormalKeyCode(key, numLock);
   keyKinds_[write_] = kind;
   hotkey_[write_] = fromHotkey;
+  alt_[write_] = (modifierBits_ & kAltBit) != 0;
   write_ = (write_ + 1) % kPlaces;
   return true;
 }
@@ -59,7 +60,7 @@ void KeyboardQueue::PushKeyUp(int key, bool capsLock, bool numLock, bool fromHot
 
 KeyEvent KeyboardQueue::PopKeyEvent() {
   if (Empty()) return {};
-  KeyEvent event{keyKinds_[read_], keyCodes_[read_], hotkey_[read_]};
+  KeyEvent event{keyKinds_[read_], keyCodes_[read_], hotkey_[read_], alt_[read_]};
   read_ = (read_ + 1) % kPlaces;
   return event;
 }

@@ -22,6 +22,8 @@ struct KeyEvent {
   // Pushed for a global hotkey (always Ctrl + Alt): Ctrl counts as held
   // when the frame handles it, whatever the keyboard says by then.
   bool fromHotkey = false;
+  // Alt was held when the key event arrived.
+  bool alt = false;
 
   uint8_t scanCode() const { return static_cast<uint8_t>(code >> 8); }
   // The ASCII character with the letter case bit cleared ('a' -> 'A').
@@ -60,6 +62,7 @@ class KeyboardQueue {
   std::array<uint16_t, kPlaces> keyCodes_{};
   std::array<KeyKind, kPlaces> keyKinds_{};
   std::array<bool, kPlaces> hotkey_{};
+  std::array<bool, kPlaces> alt_{};
   int write_ = 0;
   int read_ = 0;
   std::array<uint8_t, 256> keyIsDown_{};

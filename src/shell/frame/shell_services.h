@@ -79,6 +79,9 @@ class ShellServices {
   // The pitch or tempo value changed (F1..F4, G): show it.
   virtual void ShowPitchMessage() = 0;
   virtual void ShowTempoMessage() = 0;
+  // Alt+Left / Alt+Right: the lyrics 0.5 s earlier (+500) or later (-500),
+  // stored in the lyric file and shown on the desktop lyric line.
+  virtual void ShiftLyricOffset(int deltaMs) {}
 
   // --- Tag editor ---
 
