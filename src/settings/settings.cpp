@@ -10,6 +10,9 @@ int alwaysOnTop = 0;
 int outputMethod = 0;
 std::string outputPath;
 int bitrateIndex = 3;
+std::string lyricSiteA;
+std::string lyricSiteB;
+std::string lyricCaFile;
 
 std::string programDir;
 std::string iniPath;
@@ -43,6 +46,9 @@ void ResetSettingsFields() {
   outputPath.clear();
   equalizerOn = 0;
   bitrateIndex = 3;
+  lyricSiteA.clear();
+  lyricSiteB.clear();
+  lyricCaFile.clear();
 }
 
 void LoadPlayMode() { playMode = theIni.GetInt(kMainSection, "PlayMode", 1); }
@@ -64,6 +70,12 @@ void LoadBitrate() {
       break;
     }
   }
+}
+
+void LoadLyricSites() {
+  if (!theIni.GetString(kMainSection, "LyricSiteA", &lyricSiteA)) lyricSiteA.clear();
+  if (!theIni.GetString(kMainSection, "LyricSiteB", &lyricSiteB)) lyricSiteB.clear();
+  if (!theIni.GetString(kMainSection, "LyricCaFile", &lyricCaFile)) lyricCaFile.clear();
 }
 
 namespace {
@@ -94,6 +106,7 @@ bool LoadSettings() {
     LoadPlayMode();
     LoadOutputMethod();
     LoadOutputPath();
+    LoadLyricSites();
     return true;
   }
   StoreAlwaysOnTop();
