@@ -1,17 +1,54 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Lumo and starts it.
+# Installs what is missing, builds Lumo and starts the player with the given
+# files, or with the demo song when none is given.
+#
+# Without a display (no DISPLAY, no WAYLAND_DISPLAY) the player runs on a
+# virtual X server with SDL's silent driver; once the song plays, a picture
+# of the window is saved and its path printed. The player runs until it is
+# closed or this script is interrupted.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
-demo=build/demo.m4a
-[ -s "$demo" ] || cp resources/demo/demo.m4a "$demo"
+cmake --build build -j "$(nproc)" --target lumo lumo-tool
+lumo=build/src/shell/lumo
 tool=build/tools/lumo-tool/lumo-tool
-# Without a sound device (a server, a container) the song still plays, in
-# real time and silently, through SDL's dummy driver.
-if [ -z "${SDL_AUDIODRIVER:-}" ] && ! "$tool" sound-check >/dev/null 2>&1; then
-  echo "run.sh: no sound device found; playing through SDL's silent dummy driver instead"
-  export SDL_AUDIODRIVER=dummy
+files=("$@")
+if [ ${#files[@]} -eq 0 ]; then
+  demo=build/demo.m4a
+  [ -s "$demo" ] || cp resources/demo/demo.m4a "$demo"
+  files=("$demo")
 fi
-exec "$tool" play "$demo" "$@"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  # Without a sound device (a server, a container) the song still plays, in
+  # real time and silently, through SDL's dummy driver.
+  if [ -z "${SDL_AUDIODRIVER:-}" ] && ! "$tool" sound-check >/dev/null 2>&1; then
+    echo "run.sh: no sound device found; playing through SDL's silent dummy driver instead"
+    export SDL_AUDIODRIVER=dummy
+  fi
+  exec "$lumo" "${files[@]}"
+fi
+
+echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set):" \
+  "starting a virtual X server and playing silently"
+exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null)
+xvfb=$!
+read -r number <&3 || { echo "run.sh: the virtual X server did not start" >&2; exit 1; }
+export DISPLAY=":$number"
+export SDL_AUDIODRIVER=dummy
+"$lumo" "${files[@]}" &
+player=$!
+trap 'kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; kill "$xvfb" 2>/dev/null' EXIT
+trap 'exit 130' INT TERM
+
+# The window appears; the song has started once SDL's playback thread runs
+# (the device check at start-up has ended before the window is shown).
+window=$(xdotool search --sync --onlyvisible --name '^Lumo$' | head -1)
+scripts/await.sh 10 grep -qs SDLAudio /proc/"$player"/task/*/comm ||
+  echo "run.sh: the song did not start (see the window)"
+picture=${TMPDIR:-/tmp}/lumo-window.png
+scripts/window-picture.sh "$window" "$picture"
+echo "run.sh: the player runs on the virtual display $DISPLAY; picture of its window: $picture"
+echo "run.sh: press Ctrl+C to stop"
+wait "$player"

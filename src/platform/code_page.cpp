@@ -56,6 +56,10 @@ std::string IconvName(int codePage) {
       return "UTF-8";
     case kCodePageUtf16:
       return "UTF-16LE";
+    case kCodePageUtf16Be:
+      return "UTF-16BE";
+    case kCodePageGb18030:
+      return "GB18030";
     default:
       return AnsiCodesetName();
   }
@@ -68,6 +72,11 @@ size_t CharLength(int codePage, const unsigned char* p, size_t left) {
   if (codePage == kCodePageUtf16) {
     n = 2;
     if (left >= 2 && (p[1] & 0xFC) == 0xD8) n = 4;  // high surrogate
+  } else if (codePage == kCodePageUtf16Be) {
+    n = 2;
+    if ((p[0] & 0xFC) == 0xD8) n = 4;
+  } else if (codePage == kCodePageGb18030) {
+    if (p[0] >= 0x81 && p[0] <= 0xFE) n = left >= 2 && p[1] >= 0x30 && p[1] <= 0x39 ? 4 : 2;
   } else if (codePage == kCodePageUtf8) {
     // A well-formed sequence is skipped whole, any other byte alone.
     if (p[0] >= 0xF0 && p[0] <= 0xF4)
@@ -127,7 +136,9 @@ bool ConvertCodePage(int from, int to, std::string_view in, std::string* out) {
   out->clear();
   std::string fromName = IconvName(from), toName = IconvName(to);
   Iconv cd(toName, fromName);
-  const std::string replacement = to == kCodePageUtf16 ? std::string("?\0", 2) : std::string("?");
+  const std::string replacement = to == kCodePageUtf16     ? std::string("?\0", 2)
+                                  : to == kCodePageUtf16Be ? std::string("\0?", 2)
+                                                           : std::string("?");
   if (!cd.ok()) {
     // An unknown codeset: keep ASCII, replace the rest.
     bool exact = true;

@@ -16,7 +16,9 @@ namespace lumo {
 constexpr int kCodePageGbk = 936;
 constexpr int kCodePageBig5 = 950;
 constexpr int kCodePageUtf8 = 65001;
-constexpr int kCodePageUtf16 = 1200;  // UTF-16LE, for conversions only
+constexpr int kCodePageUtf16 = 1200;     // UTF-16LE, for conversions only
+constexpr int kCodePageUtf16Be = 1201;   // UTF-16BE, for conversions only
+constexpr int kCodePageGb18030 = 54936;  // GB18030, for conversions only
 // A locale codeset that is none of the above (e.g. ISO-8859-1): known by
 // AnsiCodesetName(), single-byte as far as lead bytes go.
 constexpr int kCodePageOther = 1;
@@ -33,7 +35,8 @@ std::string AnsiCodesetName();
 bool IsLeadByte(int codePage, unsigned char b);
 inline bool IsLeadByte(unsigned char b) { return IsLeadByte(AnsiCodePage(), b); }
 
-// Converts `in` from one code page to another (936, 950, 65001, 1200, or
+// Converts `in` from one code page to another (936, 950, 65001, 1200, 1201,
+// 54936, or
 // the current ANSI code page's own codeset when it is none of these).
 // Characters the target lacks, and invalid input sequences, become "?"
 // (U+003F); the result is false when any such replacement happened.

@@ -52,6 +52,9 @@ class RasterFont {
 
 // Opens the face that best matches `familyUtf8` at a character height
 // (em size) of `pixelSize` pixels; null when no font can be loaded at all.
-std::unique_ptr<RasterFont> OpenRasterFont(const std::string& familyUtf8, int pixelSize);
+// A `pixelWidth` above 0 narrows (or widens) the em horizontally to that
+// many pixels.
+std::unique_ptr<RasterFont> OpenRasterFont(const std::string& familyUtf8, int pixelSize,
+                                           int pixelWidth = 0);
 
 }  // namespace lumo

@@ -122,7 +122,8 @@ using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
 }  // namespace
 
-std::unique_ptr<RasterFont> OpenRasterFont(const std::string& familyUtf8, int pixelSize) {
+std::unique_ptr<RasterFont> OpenRasterFont(const std::string& familyUtf8, int pixelSize,
+                                           int pixelWidth) {
   std::shared_ptr<FontSystem> system = TheFontSystem();
   if (system->config() == nullptr || system->library() == nullptr || pixelSize < 1) return nullptr;
   Pattern pattern(FcPatternCreate());
@@ -147,7 +148,8 @@ std::unique_ptr<RasterFont> OpenRasterFont(const std::string& familyUtf8, int pi
   if (FT_New_Face(system->library(), reinterpret_cast<const char*>(file), index, &face) != 0) {
     return nullptr;
   }
-  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0) {
+  if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(pixelWidth > 0 ? pixelWidth : 0),
+                         static_cast<FT_UInt>(pixelSize)) != 0) {
     FT_Done_Face(face);
     return nullptr;
   }

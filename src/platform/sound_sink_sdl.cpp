@@ -150,6 +150,9 @@ class SdlSoundSink : public SoundSink {
 }  // namespace
 
 std::unique_ptr<SoundSink> OpenDefaultSoundSink(unsigned sampleRate, std::string* error) {
+  // SDL would otherwise take SIGINT and SIGTERM for an event queue this
+  // program never reads, and Ctrl+C would no longer end it.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (error) *error = SDL_GetError();
     return nullptr;

@@ -115,4 +115,14 @@ int WriteTags(const std::string& path, const TagRecord& record) {
   return file.save() ? 0 : -1;
 }
 
+int ReadLyricsTag(const std::string& path, std::string* bytes) {
+  TagLib::MP4::File file(path.c_str(), false);
+  if (!file.isValid()) return -1;
+  std::map<std::string, std::string> raw = RawTextItems(file);
+  auto found = raw.find("\251lyr");
+  if (found == raw.end()) return -1;
+  *bytes = found->second;
+  return 0;
+}
+
 }  // namespace lumo

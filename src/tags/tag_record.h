@@ -50,4 +50,9 @@ int ReadTags(const std::string& path, TagRecord* record);
 // could not be written.
 int WriteTags(const std::string& path, const TagRecord& record);
 
+// The raw bytes of the file's lyrics item ("©lyr"), as stored (UTF-8 in
+// files of today's writers). 0 when the file is an MP4 file with such an
+// item, -1 otherwise (`bytes` untouched).
+int ReadLyricsTag(const std::string& path, std::string* bytes);
+
 }  // namespace lumo

@@ -1,0 +1,147 @@
+// The lyric step of a frame with a 300-line lyric file, in normal play and
+// after seeks across the whole song, and the desktop lyric line's redraw at
+// 1920 pixels. Goals: the timeline part of the step under 5 us in normal
+// play and under 50 us after a seek; one redraw under 3 ms; no redraw while
+// neither the text nor the level changes (the "redraws" counter).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "graphics/font_renderer.h"
+#include "graphics/frame_fonts.h"
+#include "graphics/game_tool.h"
+#include "graphics/skin.h"
+#include "lyrics/lyric_panel.h"
+#include "lyrics/lyric_window.h"
+#include "platform/code_page.h"
+#include "platform/overlay_window_memory.h"
+
+namespace lumo {
+namespace {
+
+constexpr int kLines = 300;
+constexpr int32_t kLineGap = 400;  // centiseconds: a 20-minute song
+
+std::string ThreeHundredLines() {
+  std::string text = "[ti:bench]\r\n[offset:120]\r\n";
+  const char* words[] = {"月亮代表我的心", "Moon river, wider than a mile", "你问我爱你有多深",
+                         "I'm crossing you in style some day"};
+  for (int i = 0; i < kLines; ++i) {
+    int cs = i * kLineGap;
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "[%02d:%02d.%02d]", cs / 6000, cs / 100 % 60, cs % 100);
+    text += tag + std::string(words[i % 4]) + "\r\n";
+  }
+  return text;
+}
+
+// The composition surface, the fonts and a lyric window in memory.
+struct Scene {
+  Scene() {
+    SetAnsiCodePage(kCodePageUtf8);
+    const char* failed = nullptr;
+    LoadSkinSurfaces(kFormat565, &failed);
+    GameToolInit(compositionSurface.get());
+    SetFontSurface(compositionSurface.get());
+    FontInit(kLatinFace, 9, FrameChineseFace(9).c_str(), 9);
+    SetOverlayWindowSystem(&overlays);
+    ToggleLyricMode();
+    timeline.LoadText(ThreeHundredLines());
+  }
+  MemoryOverlayWindowSystem overlays{OverlayScreen{0, 1920, 1039}};
+  LyricTimeline timeline;
+  std::string lyricFile;
+};
+
+Scene& TheScene() {
+  static Scene scene;
+  return scene;
+}
+
+// Normal play: a frame every 33 ms, so the cursor moves every 12th frame.
+void BM_AdvanceNormalPlay(benchmark::State& state) {
+  Scene& s = TheScene();
+  int32_t position = 0;
+  for (auto _ : state) {
+    position = position >= kLines * kLineGap ? 0 : position + 3;
+    s.timeline.Advance(position);
+    benchmark::DoNotOptimize(s.timeline.cursor());
+  }
+}
+BENCHMARK(BM_AdvanceNormalPlay);
+
+// Every step a seek from one end of the song to the other.
+void BM_AdvanceAfterSeek(benchmark::State& state) {
+  Scene& s = TheScene();
+  bool end = false;
+  for (auto _ : state) {
+    end = !end;
+    s.timeline.Advance(end ? kLines * kLineGap : 0);
+    benchmark::DoNotOptimize(s.timeline.cursor());
+  }
+}
+BENCHMARK(BM_AdvanceAfterSeek);
+
+// The whole step as the frame runs it: Advance, then the five panel rows
+// drawn with the font renderer (every frame while lyrics are loaded) and
+// the window update.
+void BM_LyricStepNormalPlay(benchmark::State& state) {
+  Scene& s = TheScene();
+  surfaceMemory = compositionSurface->Lock();
+  int32_t position = 0;
+  uint64_t redraws = LyricWindowRedraws();
+  for (auto _ : state) {
+    position = position >= kLines * kLineGap ? 0 : position + 3;
+    RunLyricStep(s.timeline, position, "", &s.lyricFile, 33);
+  }
+  state.counters["redraws/step"] =
+      static_cast<double>(LyricWindowRedraws() - redraws) / static_cast<double>(state.iterations());
+  surfaceMemory = nullptr;
+  compositionSurface->Unlock();
+}
+BENCHMARK(BM_LyricStepNormalPlay);
+
+void BM_LyricStepAfterSeek(benchmark::State& state) {
+  Scene& s = TheScene();
+  surfaceMemory = compositionSurface->Lock();
+  bool end = false;
+  for (auto _ : state) {
+    end = !end;
+    RunLyricStep(s.timeline, end ? kLines * kLineGap : 0, "", &s.lyricFile, 33);
+  }
+  surfaceMemory = nullptr;
+  compositionSurface->Unlock();
+}
+BENCHMARK(BM_LyricStepAfterSeek);
+
+// A steady line: after its fade, frames leave the window alone.
+void BM_LyricStepSteadyLine(benchmark::State& state) {
+  Scene& s = TheScene();
+  surfaceMemory = compositionSurface->Lock();
+  s.timeline.Advance(0);
+  s.timeline.Advance(5000);
+  for (int i = 0; i < 10; ++i) RunLyricStep(s.timeline, 5000, "", &s.lyricFile, 33);
+  uint64_t redraws = LyricWindowRedraws();
+  for (auto _ : state) RunLyricStep(s.timeline, 5000, "", &s.lyricFile, 33);
+  state.counters["redraws"] = static_cast<double>(LyricWindowRedraws() - redraws);
+  surfaceMemory = nullptr;
+  compositionSurface->Unlock();
+}
+BENCHMARK(BM_LyricStepSteadyLine);
+
+// One redraw of the 1920 x 120 line (the level changes every time).
+void BM_LyricWindowRedraw1920(benchmark::State& state) {
+  TheScene();
+  windowText = Utf8ToAnsi("月亮代表我的心 Moon river");
+  int level = 0;
+  for (auto _ : state) {
+    windowLevel = level = (level + 64) % 256;
+    DrawLyricWindow();
+  }
+}
+BENCHMARK(BM_LyricWindowRedraw1920)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lumo
+
+BENCHMARK_MAIN();

@@ -1,0 +1,56 @@
+#pragma once
+// The lyric step of a frame and what it draws: the five-row lyric panel of
+// the main window (two lines before the current one, the current one, two
+// after it) and, for a song without lyrics, the two-line notice, both with
+// the font renderer into the composition surface (locked by the frame),
+// plus the desktop lyric line's updates.
+//
+// User-interface thread only.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "graphics/surface.h"
+#include "lyrics/lyric_timeline.h"
+
+namespace lumo {
+
+// The panel in the main window's client pixels (inclusive edges as the
+// layout gives them): rows at top, top + 16, ..., top + 64.
+inline constexpr int kLyricPanelLeft = 0, kLyricPanelTop = 129;
+inline constexpr int kLyricPanelRight = 300, kLyricPanelBottom = 210;
+inline constexpr int kLyricRowStep = 16;
+// Colours (0x00BBGGRR).
+inline constexpr uint32_t kLyricNormalColour = 0x654110;
+inline constexpr uint32_t kLyricHighlightColour = 0xF8E2AC;
+
+// Keeps a copy of the panel's area of `surface` (the composition surface
+// as start-up composed it, before anything is drawn on the panel): the
+// background the panel is restored from before each drawing.
+void CaptureLyricPanelBackground(const Surface& surface);
+// Replaces the restoring of the panel's background (tests); unset, the
+// captured background is copied back into compositionSurface (unlocked
+// for the copy and locked again, `surfaceMemory` following the lock).
+void SetLyricPanelRestorer(std::function<void()> restore);
+
+// Row colours at fade steps: the line before the current one at
+// previousLineFade f, and the current line at currentLineFade g (both
+// for f, g >= 0; below 0 they are the normal and highlight colours).
+uint32_t PreviousLineColour(int f);
+uint32_t CurrentLineColour(int g);
+
+// The five rows, the window update between rows 2 and 3, and the fade
+// steps. `elapsedMs` is the time since the end of the previous frame's
+// drawing (for holdTime). Draws only while a fade counter is not 0.
+void DrawLyricPanel(LyricTimeline& timeline, uint32_t elapsedMs);
+// The no-lyrics notice: once after a load that found no lines (while a
+// fade counter is not 0); also empties the desktop line.
+void DrawNoLyricsMessage(LyricTimeline& timeline);
+
+// The frame's lyric step, run while the engine has a song open: reloads
+// when reloadLyrics is set (the current song's path and its entry's
+// lyricFile), then the notice or Advance(position) and the panel.
+void RunLyricStep(LyricTimeline& timeline, int32_t position, const std::string& songPath,
+                  std::string* lyricFile, uint32_t elapsedMs);
+
+}  // namespace lumo

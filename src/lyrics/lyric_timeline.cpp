@@ -1,0 +1,112 @@
+#include "lyrics/lyric_timeline.h"
+
+#include <cstdio>
+
+#include "engine/playback_engine.h"
+#include "lyrics/lyric_encoding.h"
+#include "platform/code_page.h"
+#include "platform/file_system.h"
+#include "settings/settings.h"
+#include "tags/tag_record.h"
+
+namespace lumo {
+
+LyricTimeline theLyricTimeline;
+int lyricMode = 0;
+std::atomic<int> reloadLyrics{0};
+
+namespace {
+
+LyricSearchStarter& SearchStarter() {
+  static LyricSearchStarter starter;
+  return starter;
+}
+
+std::string FileNameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool ReadLyricBytes(const std::string& path, std::string* bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  bytes->clear();
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, n);
+  bool ok = !std::ferror(file);
+  std::fclose(file);
+  return ok;
+}
+
+void SetLyricSearchStarter(LyricSearchStarter starter) { SearchStarter() = std::move(starter); }
+
+std::string LyricFilePath(const std::string& songPath) {
+  std::string name = FileNameOf(songPath);
+  size_t dot = FindLastSeparator(name, '.');
+  name = dot == std::string::npos ? name + ".lrc" : name.substr(0, dot + 1) + "lrc";
+  return lyricsDir + "/" + name;
+}
+
+int32_t LyricPositionOf(int64_t currentSample, int sbr, unsigned sampleRate) {
+  if (sampleRate == 0) return 0;
+  int64_t cs = currentSample * 1024 * (sbr == 1 ? 2 : 1) * 100 / static_cast<int64_t>(sampleRate);
+  return cs > INT32_MAX ? INT32_MAX : static_cast<int32_t>(cs);
+}
+
+int32_t LyricPosition(const PlaybackEngine& engine) {
+  return LyricPositionOf(engine.currentSample.load(), engine.sbr, engine.sampleRate);
+}
+
+void LyricTimeline::LoadText(std::string_view text) {
+  lines_.clear();
+  ParseLrc(text, AnsiCodePage(), &lines_);
+  ResetCursor();
+}
+
+void LyricTimeline::Load(const std::string& songPath, std::string* lyricFile) {
+  lines_.clear();
+  loadedFile_.clear();
+  std::string path = !lyricFile->empty() ? lyricsDir + "/" + *lyricFile : LyricFilePath(songPath);
+  std::string bytes;
+  // An empty file counts as not loaded, as one that cannot be read.
+  if (ReadLyricBytes(path, &bytes) && !bytes.empty()) {
+    if (lyricFile->empty()) *lyricFile = path.substr(lyricsDir.size() + 1);
+    loadedFile_ = path;
+    ParseLrc(DecodeLyricBytes(bytes, AnsiCodePage()), AnsiCodePage(), &lines_);
+  } else if (!PathExists(path)) {
+    // No file: lyrics with time tags in the song's own tags come first.
+    std::string tagged;
+    if (ReadLyricsTag(songPath, &tagged) == 0) {
+      ParseLrc(DecodeLyricBytes(tagged, AnsiCodePage()), AnsiCodePage(), &lines_);
+    }
+    if (lines_.empty() && lyricMode == 1) {
+      if (SearchStarter()) SearchStarter()(songPath);
+      lyricFile->clear();
+    }
+  }
+  ResetCursor();
+}
+
+void LyricTimeline::ResetCursor() {
+  cursor_ = lines_.begin();
+  currentLineFade = 16;
+  previousLineFade = 16;
+}
+
+void LyricTimeline::Advance(int32_t position) {
+  int64_t lead = int64_t{position} + 50;
+  if (lines_.empty()) return;
+  while (cursor_ != lines_.begin() && cursor_->first > lead) --cursor_;
+  if (cursor_ == lines_.end()) return;
+  for (auto next = std::next(cursor_); next != lines_.end() && next->first <= lead;
+       next = std::next(cursor_)) {
+    cursor_ = next;
+    currentLineFade = 16;
+    previousLineFade = 16;
+  }
+}
+
+}  // namespace lumo

@@ -1,0 +1,89 @@
+#pragma once
+// The lyric timeline: the current song's lyric lines as an ordered map
+// from time (centiseconds) to text, a cursor on the current line, and the
+// two fade counters the lyric panel counts down.
+//
+// The user-interface thread owns the timeline and `lyricMode`;
+// `reloadLyrics` is the one value other threads (the lyric search, the
+// lyric-file drop) write: they set it after writing a lyric file and the
+// frame's lyric step reloads.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "lyrics/lrc_parser.h"
+
+namespace lumo {
+
+class PlaybackEngine;
+
+class LyricTimeline {
+ public:
+  LyricTimeline() = default;
+  LyricTimeline(const LyricTimeline&) = delete;
+  LyricTimeline& operator=(const LyricTimeline&) = delete;
+
+  // Empties the lines and reads the song's lyric file: the lyrics folder
+  // path + `*lyricFile` when that is not empty, else LyricFilePath(song).
+  // A file found under the song's name is remembered in `*lyricFile`. A
+  // file in any of the encodings of lyric_encoding.h is decoded. When no
+  // file exists, time-stamped lyrics in the song's tags are used; when
+  // there are none either and `lyricMode` is 1, the song goes to the lyric
+  // search and `*lyricFile` is emptied. An empty or unreadable file loads
+  // nothing and starts no search. Ends with ResetCursor().
+  void Load(const std::string& songPath, std::string* lyricFile);
+  // Parses `text` (already in the parser's code page) as the lines.
+  void LoadText(std::string_view text);
+
+  // The cursor to the first line, both fades to 16.
+  void ResetCursor();
+
+  // Moves the cursor to the last line whose time is at most
+  // position + 50 (the first line when every line is later); resets both
+  // fades when it moved forward. Starts from the cursor, so normal play
+  // costs a comparison or two.
+  void Advance(int32_t position);
+
+  const LyricLines& lines() const { return lines_; }
+  LyricLines::const_iterator cursor() const { return cursor_; }
+  bool empty() const { return lines_.empty(); }
+  // The file the lines came from ("" when none, or when they came from
+  // the song's tags).
+  const std::string& loadedFile() const { return loadedFile_; }
+
+  int currentLineFade = 16;
+  int previousLineFade = 16;
+
+ private:
+  LyricLines lines_;
+  LyricLines::const_iterator cursor_ = lines_.end();
+  std::string loadedFile_;
+};
+
+// The program's one timeline.
+extern LyricTimeline theLyricTimeline;
+// 1 while lyrics are shown (the lyric button); not saved.
+extern int lyricMode;
+// Set by other threads after writing the current song's lyric file.
+extern std::atomic<int> reloadLyrics;
+
+// Reads a lyric file's bytes whole (NUL bytes included); false when it
+// cannot be opened or read.
+bool ReadLyricBytes(const std::string& path, std::string* bytes);
+
+// `lyricsDir` + "/" + the song's file name with its extension replaced
+// by "lrc" ("lrc" added when it has none).
+std::string LyricFilePath(const std::string& songPath);
+
+// The engine's play position in centiseconds: currentSample x 1024 x
+// (2 with SBR) x 100 / sampleRate, in 64-bit arithmetic; 0 without a rate.
+int32_t LyricPositionOf(int64_t currentSample, int sbr, unsigned sampleRate);
+int32_t LyricPosition(const PlaybackEngine& engine);
+
+// What Load calls for a song without a lyric file in lyric mode: the
+// lyric search's queue. Unset (the default), no search starts.
+using LyricSearchStarter = std::function<void(const std::string& songPath)>;
+void SetLyricSearchStarter(LyricSearchStarter starter);
+
+}  // namespace lumo

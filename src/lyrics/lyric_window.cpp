@@ -1,0 +1,147 @@
+#include "lyrics/lyric_window.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "lyrics/lyric_line_renderer.h"
+#include "lyrics/lyric_timeline.h"
+#include "platform/code_page.h"
+#include "platform/overlay_window.h"
+
+namespace lumo {
+
+std::string windowText;
+int windowLevel = 0;
+int lastDrawnLevel = 0;
+uint32_t holdTime = 0;
+
+namespace {
+
+struct LyricWindow {
+  std::unique_ptr<OverlayWindow> window;
+  std::unique_ptr<LyricLineRenderer> renderer;
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+std::unique_ptr<LyricWindow> theWindow;
+uint64_t redraws = 0;
+int fontUsed = 0;
+MainWindowReshaper reshaper;
+std::function<void()> buttonChanged;
+
+bool TraditionalMode() { return AnsiCodePage() == kCodePageBig5; }
+
+void CreateLyricWindow() {
+  OverlayWindowSystem* system = TheOverlayWindowSystem();
+  OverlayScreen screen;
+  if (system == nullptr || !system->PrimaryScreen(&screen) || screen.width <= 0) return;
+  int h = screen.width * 120 / 1920;
+  int height = TraditionalMode() ? h + 12 : h;
+  auto window = std::make_unique<LyricWindow>();
+  window->window =
+      system->Create(screen.left, screen.availableBottom + 1 - height, screen.width, height);
+  if (!window->window) return;
+  window->renderer =
+      std::make_unique<LyricLineRenderer>(TraditionalMode() ? "微軟正黑體" : "黑体", h);
+  window->renderer->Measure(U"", 0);  // font entry 0 comes with the window
+  window->width = screen.width;
+  window->height = height;
+  theWindow = std::move(window);
+}
+
+void Render(const std::u16string& text) {
+  if (!theWindow) return;
+  fontUsed = theWindow->renderer->Render(CodePointsOf(text), windowLevel, theWindow->width,
+                                         theWindow->height, &theWindow->pixels);
+  theWindow->window->SetImage(theWindow->pixels.data(), theWindow->width, theWindow->height);
+  ++redraws;
+}
+
+std::u16string GbkToUtf16(std::string_view gbk) {
+  std::string utf8;
+  ConvertCodePage(kCodePageGbk, kCodePageUtf8, gbk, &utf8);
+  return Utf8ToUtf16(utf8);
+}
+
+std::string Utf8ToGbk(std::string_view utf8) {
+  std::string gbk;
+  ConvertCodePage(kCodePageUtf8, kCodePageGbk, utf8, &gbk);
+  return gbk;
+}
+
+std::string SettingText(const char* up, const char* none, const char* down, int n) {
+  char buffer[32];
+  if (n > 0) {
+    std::snprintf(buffer, sizeof buffer, "%s+%d", up, n);
+  } else if (n == 0) {
+    std::snprintf(buffer, sizeof buffer, "%s", none);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%s%d", down, n);
+  }
+  return buffer;
+}
+
+}  // namespace
+
+bool LyricWindowExists() { return theWindow != nullptr; }
+int LyricWindowFontCount() { return theWindow ? theWindow->renderer->fontCount() : 0; }
+uint64_t LyricWindowRedraws() { return redraws; }
+int LyricWindowFontUsed() { return fontUsed; }
+
+void DrawLyricWindow() {
+  if (theWindow) Render(AnsiToUtf16(windowText));
+}
+
+void DrawLyricWindowGbk() {
+  if (theWindow) Render(GbkToUtf16(windowText));
+}
+
+void ShowLyricMessage(std::string_view gbkText) {
+  windowText = CutAtCharBoundary(gbkText, kWindowTextMaxBytes, kCodePageGbk);
+  windowLevel = 255;
+  DrawLyricWindowGbk();
+  holdTime = 1000;
+}
+
+std::string PitchMessageText(int semitones) {
+  return SettingText("升调", "原调", "降调", semitones);
+}
+
+std::string TempoMessageText(int percent) { return SettingText("升速", "原速", "降速", percent); }
+
+void ShowLyricMessageUtf8(std::string_view utf8Text) { ShowLyricMessage(Utf8ToGbk(utf8Text)); }
+
+void ShowPitchMessage(int semitones) { ShowLyricMessageUtf8(PitchMessageText(semitones)); }
+
+void ShowTempoMessage(int percent) { ShowLyricMessageUtf8(TempoMessageText(percent)); }
+
+void SetMainWindowReshaper(MainWindowReshaper r) { reshaper = std::move(r); }
+void SetLyricButtonChanged(std::function<void()> changed) { buttonChanged = std::move(changed); }
+
+void ToggleLyricMode() {
+  lyricMode = 1 - lyricMode;
+  if (reshaper) reshaper(lyricMode == 1);
+  if (lyricMode == 1) {
+    if (!theWindow) {
+      CreateLyricWindow();
+      DrawLyricWindow();
+    }
+    if (theWindow) theWindow->window->SetVisible(true);
+  } else if (theWindow) {
+    theWindow->window->SetVisible(false);
+  }
+  if (buttonChanged) buttonChanged();
+}
+
+void DestroyLyricWindow() {
+  theWindow.reset();
+  windowText.clear();
+  windowLevel = 0;
+  lastDrawnLevel = 0;
+  holdTime = 0;
+}
+
+}  // namespace lumo

@@ -1,0 +1,79 @@
+#include "platform/qt/overlay_window_qt.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+namespace lumo {
+
+namespace {
+
+class OverlayWidget : public QWidget {
+ public:
+  OverlayWidget(int x, int y, int width, int height)
+      : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                             Qt::WindowTransparentForInput | Qt::Tool |
+                             Qt::WindowDoesNotAcceptFocus) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setWindowTitle(QStringLiteral("LyricClass"));
+    setGeometry(x, y, width, height);
+    setFixedSize(width, height);
+    image_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    image_.fill(Qt::transparent);
+  }
+
+  void SetPixels(const uint32_t* pixels, int width, int height) {
+    if (width != image_.width() || height != image_.height()) return;
+    for (int y = 0; y < height; ++y) {
+      std::copy(pixels + static_cast<size_t>(y) * width,
+                pixels + static_cast<size_t>(y + 1) * width,
+                reinterpret_cast<uint32_t*>(image_.scanLine(y)));
+    }
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, image_);
+  }
+
+ private:
+  QImage image_;
+};
+
+class QtOverlayWindow : public OverlayWindow {
+ public:
+  QtOverlayWindow(int x, int y, int width, int height) : widget_(x, y, width, height) {}
+  void SetImage(const uint32_t* pixels, int width, int height) override {
+    widget_.SetPixels(pixels, width, height);
+  }
+  void SetVisible(bool visible) override { widget_.setVisible(visible); }
+  bool visible() const override { return widget_.isVisible(); }
+
+ private:
+  OverlayWidget widget_;
+};
+
+}  // namespace
+
+bool QtOverlayWindowSystem::PrimaryScreen(OverlayScreen* screen) {
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary == nullptr) return false;
+  QRect full = primary->geometry();
+  screen->left = full.left();
+  screen->width = full.width();
+  screen->availableBottom = primary->availableGeometry().bottom();
+  return true;
+}
+
+std::unique_ptr<OverlayWindow> QtOverlayWindowSystem::Create(int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  return std::make_unique<QtOverlayWindow>(x, y, width, height);
+}
+
+}  // namespace lumo

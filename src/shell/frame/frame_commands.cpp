@@ -1,0 +1,339 @@
+// The player's commands: songs (play, pause, stop, next, previous, open),
+// the popup menu, dropped files, the end of a song, and the settings'
+// check marks in the menu.
+#include <algorithm>
+
+#include "engine/sound_output.h"
+#include "graphics/skin.h"
+#include "platform/code_page.h"
+#include "playlist/playlist.h"
+#include "settings/settings.h"
+#include "shell/frame/player_frame.h"
+#include "text/lyric_store.h"
+
+namespace lumo {
+namespace {
+
+// Menu command ids.
+constexpr int kEqualizerOnItem = 40003, kEqualizerOffItem = 40005;
+constexpr int kModeNormalItem = 40006, kModeListItem = 40007, kModeShuffleItem = 40008,
+              kModeSingleItem = 40009;
+constexpr int kQuitItem = 40010, kDeleteItem = 40011;
+constexpr int kMuteOffItem = 40020, kMuteOnItem = 40021;
+constexpr int kPlayItem = 40023, kTopmostItem = 40024;
+constexpr int kBesideSourceItem = 40026, kUserFolderItem = 40027;
+constexpr int kSaveWavItem = 40028, kEditTagsItem = 40029, kRemoveLyricsItem = 40030;
+
+// The play-mode item of each mode 0..3.
+constexpr int kModeItems[4] = {kModeNormalItem, kModeListItem, kModeSingleItem, kModeShuffleItem};
+
+// True when the text after the last '.' begins with ".lrc" (any case).
+bool IsLyricFileName(const std::u16string& path) {
+  const size_t dot = path.rfind(u'.');
+  if (dot == std::u16string::npos || path.size() - dot < 4) return false;
+  const char16_t* want = u".lrc";
+  for (size_t i = 0; i < 4; ++i) {
+    char16_t c = path[dot + i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    if (c != want[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// --- Song commands ---
+
+void PlayerFrame::BeginSong(bool stopFirst) {
+  PlaylistEntry* entry = thePlaylist.EntryAt(std::max(currentSongNo, 1) - 1);
+  if (entry == nullptr) return;
+  const std::string path = entry->path;
+  services_.LoadLyrics(path, &entry->lyricFile);
+  if (stopFirst) engine_.Stop();
+  engine_.Play(path);
+  // The play button shows the pause symbol while a song plays.
+  if (engine_.playing.load())
+    StampBackground(kPlayButton, highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+}
+
+void PlayerFrame::StartSong() { BeginSong(true); }
+
+void PlayerFrame::ScrollToCurrent() {
+  ListState& l = state_.list;
+  const int count = Count();
+  l.scrollTop = currentSongNo - 3;
+  if (count < currentSongNo + 2) l.scrollTop = count - kListRows;
+  l.scrollTop = std::max(0, l.scrollTop);
+}
+
+void PlayerFrame::PlayCommand() {
+  if (engine_.paused.load()) {
+    StampBackground(kPlayButton, highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+    state_.lastHighlight = kPlayButton;
+    state_.flags.hoverDirty = true;
+    engine_.TogglePause();
+    return;
+  }
+  if (engine_.playing.load() || Count() == 0) return;
+  state_.lastHighlight = kPlayButton;
+  StampBackground(kPlayButton, highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+  const int index = std::max(currentSongNo, 1) - 1;
+  if (thePlaylist.EntryAt(index) != nullptr && !EntryConverting(index)) {
+    if (currentSongNo == 0) currentSongNo = 1;
+    StartSong();
+    ScrollToCurrent();
+  }
+  state_.flags.hoverDirty = true;
+  state_.flags.listDirty = true;
+}
+
+void PlayerFrame::PauseCommand() {
+  state_.lastHighlight = kPlayButton;
+  if (!engine_.paused.load())
+    StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
+  else
+    StampBackground(kPlayButton, highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+  state_.flags.hoverDirty = true;
+  engine_.TogglePause();
+}
+
+void PlayerFrame::StopCommand() {
+  state_.lastHighlight = kPlayButton;
+  StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
+  engine_.Stop();
+  state_.flags.hoverDirty = true;
+}
+
+void PlayerFrame::NextCommand() {
+  if (Count() == 0) return;
+  currentSongNo = NextSongNo();
+  if (!EntryConverting(currentSongNo - 1)) {
+    StartSong();
+    ScrollToCurrent();
+  }
+  state_.flags.listDirty = true;
+  state_.flags.hoverDirty = true;
+}
+
+void PlayerFrame::PreviousCommand() {
+  if (Count() == 0) return;
+  currentSongNo = PreviousSongNo();
+  if (!EntryConverting(currentSongNo - 1)) {
+    StartSong();
+    ScrollToCurrent();
+  }
+  state_.flags.listDirty = true;
+  state_.flags.hoverDirty = true;
+}
+
+void PlayerFrame::OpenFilesCommand() {
+  const std::vector<std::u16string> paths = services_.ChooseFilesToOpen();
+  if (!paths.empty()) {
+    for (const std::u16string& path : paths) AddIncomingFile(path);
+    const int count = Count();
+    state_.list.scrollTop = count > kListRows ? count - kListRows : 0;
+  }
+  state_.flags.listDirty = true;
+}
+
+void PlayerFrame::PlayCurrentAtStartUp() {
+  const int count = Count();
+  if (count == 0) return;
+  if (currentSongNo == 0) currentSongNo = count;
+  StartSong();
+  state_.list.scrollTop = std::max(0, std::min(currentSongNo - 3, count - kListRows));
+  state_.flags.listDirty = true;
+}
+
+// --- Settings with check marks ---
+
+void PlayerFrame::SetEqualizer(bool on) {
+  equalizerOn = on ? 1 : 0;
+  services_.SetMenuCheck(kEqualizerOnItem, on);
+  services_.SetMenuCheck(kEqualizerOffItem, !on);
+  StoreEqualizer();
+  state_.flags.indicatorsDirty = true;
+}
+
+void PlayerFrame::SetMute(bool on) {
+  services_.SetMenuCheck(kMuteOffItem, !on);
+  services_.SetMenuCheck(kMuteOnItem, on);
+  engine_.SetVolume(masterVolume.load(), on ? 0 : volume);
+  state_.muted = on;
+  state_.flags.indicatorsDirty = true;
+}
+
+void PlayerFrame::SetPlayMode(int mode) {
+  for (int item : kModeItems) services_.SetMenuCheck(item, false);
+  playMode = mode;
+  if (mode >= 0 && mode < 4) services_.SetMenuCheck(kModeItems[mode], true);
+  StorePlayMode();
+}
+
+void PlayerFrame::SetBitrate(int index) {
+  for (const BitrateChoice& choice : BitrateTable)
+    services_.SetMenuCheck(choice.menuCommand, false);
+  bitrateIndex = index;
+  services_.SetMenuCheck(BitrateTable[index].menuCommand, true);
+  StoreBitrate(BitrateTable[index].bitsPerSecond);
+  state_.flags.bitrateDirty = true;
+}
+
+void PlayerFrame::CycleBitrate() {
+  SetBitrate((std::clamp(bitrateIndex, 0, kBitrateCount - 1) + 1) % kBitrateCount);
+  state_.bitratePressed = false;
+}
+
+void PlayerFrame::ApplySettingsToMenu() {
+  services_.SetTopmost(alwaysOnTop != 0);
+  services_.SetMenuCheck(kTopmostItem, alwaysOnTop != 0);
+  if (outputPath.empty()) outputMethod = 0;
+  services_.SetMenuCheck(kBesideSourceItem, outputMethod == 0);
+  services_.SetMenuCheck(kUserFolderItem, outputMethod != 0);
+  services_.SetMenuText(kUserFolderItem,
+                        outputPath.empty() ? DefaultOutputFolderLabel() : AnsiToUtf16(outputPath));
+  services_.SetMenuCheck(kEqualizerOffItem, equalizerOn.load() != 1);
+  services_.SetMenuCheck(kEqualizerOnItem, equalizerOn.load() == 1);
+  for (int mode = 0; mode < 4; ++mode) services_.SetMenuCheck(kModeItems[mode], playMode == mode);
+  for (int i = 0; i < kBitrateCount; ++i)
+    services_.SetMenuCheck(BitrateTable[i].menuCommand, bitrateIndex == i);
+}
+
+// --- The popup menu ---
+
+int PlayerFrame::MenuRow() const {
+  const int x = state_.menuX, y = state_.menuY;
+  if (!kListArea.Contains(x, y)) return -1;
+  const int row = (y - kRowTop) / kRowHeight;
+  if (row < 0 || row >= kListRows) return -1;
+  return state_.list.scrollTop + row;
+}
+
+void PlayerFrame::ExecuteMenuCommand(int id) {
+  ListState& l = state_.list;
+  const int row = MenuRow();
+  const PlaylistEntry* rowEntry = row >= 0 ? thePlaylist.EntryAt(row) : nullptr;
+  switch (id) {
+    case kEqualizerOnItem:
+    case kEqualizerOffItem:
+      SetEqualizer(id == kEqualizerOnItem);
+      return;
+    case kModeNormalItem:
+    case kModeListItem:
+    case kModeSingleItem:
+    case kModeShuffleItem:
+      SetPlayMode(static_cast<int>(std::find(kModeItems, kModeItems + 4, id) - kModeItems));
+      return;
+    case kQuitItem:
+      CloseFrame();
+      return;
+    case kDeleteItem:
+      if (kListArea.Contains(state_.menuX, state_.menuY) && !l.selection.empty()) DeleteSelection();
+      return;
+    case kMuteOffItem:
+    case kMuteOnItem:
+      SetMute(id == kMuteOnItem);
+      return;
+    case kPlayItem:
+      if (row < 0) return;
+      l.focusRow = row;
+      SelectOnly(row);
+      if (Count() > 0) {
+        state_.lastHighlight = kPlayButton;
+        StampBackground(kPlayButton, highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+        if (rowEntry != nullptr && !EntryConverting(row)) {
+          currentSongNo = row + 1;
+          StartSong();
+        }
+      }
+      state_.flags.hoverDirty = state_.flags.listDirty = true;
+      return;
+    case kTopmostItem:
+      alwaysOnTop = alwaysOnTop ? 0 : 1;
+      services_.SetTopmost(alwaysOnTop != 0);
+      services_.SetMenuCheck(kTopmostItem, alwaysOnTop != 0);
+      StoreAlwaysOnTop();
+      return;
+    case kBesideSourceItem:
+      outputMethod = 0;
+      services_.SetMenuCheck(kBesideSourceItem, true);
+      services_.SetMenuCheck(kUserFolderItem, false);
+      StoreOutputMethod();
+      return;
+    case kUserFolderItem: {
+      const std::u16string folder = services_.ChooseFolder();
+      if (folder.empty()) return;
+      outputMethod = 1;
+      outputPath = Utf16ToAnsi(folder);
+      services_.SetMenuText(kUserFolderItem, folder);
+      services_.SetMenuCheck(kBesideSourceItem, false);
+      services_.SetMenuCheck(kUserFolderItem, true);
+      StoreOutputMethod();
+      StoreOutputPath();
+      return;
+    }
+    case kSaveWavItem:
+      if (row < 0) return;
+      l.focusRow = row;
+      if (rowEntry != nullptr) services_.SaveToWav(rowEntry->path);
+      state_.flags.listDirty = true;
+      return;
+    case kEditTagsItem:
+      if (row < 0) return;
+      l.focusRow = row;
+      SelectOnly(row);
+      if (rowEntry != nullptr && !EntryConverting(row))
+        services_.OpenTagEditor(rowEntry->path, row);
+      state_.flags.hoverDirty = state_.flags.listDirty = true;
+      return;
+    case kRemoveLyricsItem:
+      if (row < 0) return;
+      l.focusRow = row;
+      if (rowEntry != nullptr) services_.RemoveLyricFile(rowEntry->path);
+      state_.flags.listDirty = true;
+      return;
+    default:
+      if (id >= BitrateTable[0].menuCommand && id <= BitrateTable[kBitrateCount - 1].menuCommand)
+        SetBitrate(id - BitrateTable[0].menuCommand);
+      return;
+  }
+}
+
+// --- Dropped files and the end of a song ---
+
+void PlayerFrame::HandleDroppedFiles(const std::vector<std::u16string>& paths) {
+  const bool wasEmpty = Count() == 0;
+  for (const std::u16string& path : paths) {
+    if (IsLyricFileName(path)) {
+      // A lyric file belongs to the current song; without one it is ignored.
+      const std::string* song = thePlaylist.PathOf(currentSongNo);
+      if (song != nullptr) services_.ImportLyricFile(ConvertNameToBig5(path), *song);
+    } else {
+      AddIncomingFile(path);
+    }
+  }
+  const int count = Count();
+  if (wasEmpty && count > 0)
+    currentSongNo = count;
+  else
+    state_.list.scrollTop = count > kListRows ? count - kListRows : 0;
+  state_.frameActive = true;
+  state_.flags.presentPending = true;
+  state_.flags.listDirty = true;
+}
+
+void PlayerFrame::HandleEndOfSong() {
+  if (Count() > 0) {
+    currentSongNo = SongNoAfterEnd();
+    if (currentSongNo != 0 && !EntryConverting(currentSongNo - 1)) {
+      BeginSong(false);
+      ScrollToCurrent();
+    }
+  }
+  if (!engine_.playing.load()) StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
+  state_.flags.presentPending = true;
+  state_.flags.listDirty = true;
+  state_.flags.hoverDirty = true;
+}
+
+}  // namespace lumo

@@ -1,0 +1,237 @@
+// The frame's drawing: the graphics set-up, the copies and fills on the
+// composition surface, the first and the closing frame, and the drawing
+// pass with the song line, the bitrate text, the indicators and the seek
+// bar. The composition surface stays locked between the copies, so that
+// the font renderer can write into it.
+#include <cinttypes>
+#include <cstdio>
+
+#include "convert/conversion_queue.h"
+#include "engine/effect_values.h"
+#include "graphics/font_renderer.h"
+#include "graphics/frame_fonts.h"
+#include "graphics/game_tool.h"
+#include "graphics/skin.h"
+#include "platform/code_page.h"
+#include "settings/settings.h"
+#include "shell/frame/player_frame.h"
+
+namespace lumo {
+namespace {
+
+constexpr int kPassIntervalMs = 100;
+constexpr int kSongLineIntervalMs = 1000;
+
+Rgb RgbOf(uint32_t colour) {
+  return Rgb{static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
+             static_cast<uint8_t>(colour >> 16)};
+}
+
+void SelectFont(int size) {
+  const std::string chinese = FrameChineseFace(size);
+  FontSelect(kLatinFace, size, chinese.c_str(), size);
+}
+
+}  // namespace
+
+bool SetUpFrameGraphics(const PixelFormat& format, const char** failedImage) {
+  if (!LoadSkinSurfaces(format, failedImage)) return false;
+  GameToolInit(compositionSurface.get());
+  SetFontSurface(compositionSurface.get());
+  const std::string chinese = FrameChineseFace(10);
+  FontInit(kLatinFace, 10, chinese.c_str(), 10);
+  surfaceMemory = compositionSurface->Lock();
+  return true;
+}
+
+void ReleaseFrameGraphics() {
+  FontFree();
+  GameToolFree();
+  if (compositionSurface) compositionSurface->Unlock();
+  surfaceMemory = nullptr;
+  compositionSurface.reset();
+  highlightSurface.reset();
+}
+
+std::u16string DefaultOutputFolderLabel() {
+  return AnsiCodePage() == kCodePageBig5 ? u"使用者自訂" : u"使用者自订";
+}
+
+// --- Copies and fills ---
+
+void PlayerFrame::UnlockSurface() {
+  surfaceMemory = nullptr;
+  compositionSurface->Unlock();
+}
+
+void PlayerFrame::LockSurface() { surfaceMemory = compositionSurface->Lock(); }
+
+void PlayerFrame::RestoreRect(const Rect& r) {
+  if (!backgroundCopy_ || r.width() <= 0 || r.height() <= 0) return;
+  UnlockSurface();
+  compositionSurface->Blt(r, *backgroundCopy_, r);
+  LockSurface();
+}
+
+void PlayerFrame::BlitImage(int x, int y, int w, int h, int sx, int sy) {
+  if (!highlightSurface || w <= 0 || h <= 0) return;
+  UnlockSurface();
+  compositionSurface->Blt({x, y, x + w, y + h}, *highlightSurface, {sx, sy, sx + w, sy + h});
+  LockSurface();
+}
+
+void PlayerFrame::BlitImage(int x, int y, const SpriteRect& sprite) {
+  BlitImage(x, y, sprite.w, sprite.h, sprite.x, sprite.y);
+}
+
+void PlayerFrame::StampBackground(const LayoutRect& at, const Surface* source, int sx, int sy) {
+  if (!backgroundCopy_ || source == nullptr) return;
+  const int w = at.width(), h = at.height();
+  backgroundCopy_->Blt({at.left, at.top, at.left + w, at.top + h}, *source,
+                       {sx, sy, sx + w, sy + h});
+}
+
+void PlayerFrame::FillColour(int x, int y, int w, int h, uint32_t colour) {
+  if (w <= 0 || h <= 0) return;
+  UnlockSurface();
+  compositionSurface->Fill({x, y, x + w, y + h}, compositionSurface->PixelOf(RgbOf(colour)));
+  LockSurface();
+}
+
+void PlayerFrame::FillRect(int left, int top, int right, int bottom, uint32_t colour) {
+  FillColour(left, top, right - left, bottom - top, colour);
+}
+
+void PlayerFrame::SelectDefaultFont() { SelectFont(9); }
+void PlayerFrame::SelectListFont() { SelectFont(10); }
+
+void PlayerFrame::Present() {
+  if (!compositionSurface || !state_.flags.presentPending) return;
+  services_.PresentFrame();
+  state_.flags.presentPending = false;
+}
+
+// --- First and last frame ---
+
+void PlayerFrame::FirstFrame() {
+  if (!compositionSurface) return;
+  SelectDefaultFont();
+  DrawTextGlyphs(kVersionLink.left + 2, kVersionLink.top, 0, kVersionText, -1, kVersionColour, -1);
+  state_.flags.presentPending = true;
+  Present();
+  const PixelFormat& format = compositionSurface->format();
+  UnlockSurface();
+  backgroundCopy_ = Surface::Create(kWindowWidth, kWindowHeight, format);
+  if (backgroundCopy_) {
+    const Rect whole = ToRect(kWholeWindow);
+    backgroundCopy_->Blt(whole, *compositionSurface, whole);
+  }
+  playButtonCopy_ = Surface::Create(kPlayButton.width(), kPlayButton.height(), format);
+  if (playButtonCopy_)
+    playButtonCopy_->Blt({0, 0, kPlayButton.width(), kPlayButton.height()}, *compositionSurface,
+                         ToRect(kPlayButton));
+  LockSurface();
+  state_.frameStage = FrameStage::kRunning;
+}
+
+void PlayerFrame::CloseFrame() {
+  playButtonCopy_.reset();
+  backgroundCopy_.reset();
+  state_.frameStage = FrameStage::kClosed;
+  services_.Quit();
+}
+
+// --- The drawing pass ---
+
+void PlayerFrame::DrawingPass(bool shift) {
+  ChangeFlags& f = state_.flags;
+  const bool draw = now_ - state_.timers.lastRedraw >= kPassIntervalMs || f.indicatorsDirty ||
+                    f.hoverDirty || f.bitrateDirty || f.listDirty || f.presentPending ||
+                    state_.seek.position != state_.seek.drawnPosition;
+  if (draw) {
+    if (!shift) state_.list.shiftAnchor = -1;
+    const int percent = static_cast<int>(conversionProgress.load());
+    if (f.listDirty || percent != state_.list.shownConversionPercent) DrawList();
+    if (engine_.sampleRate != 0 && engine_.channels != 0) DrawSongBlock();
+    if (f.bitrateDirty) DrawBitrate();
+    if (f.indicatorsDirty) DrawIndicators();
+    if (f.hoverDirty) DrawHover();
+    if (state_.seek.position != state_.seek.drawnPosition) DrawSeekBar();
+    state_.timers.lastRedraw = now_;
+    f.presentPending = true;
+  }
+  Present();
+}
+
+void PlayerFrame::DrawSongBlock() {
+  const unsigned rate = engine_.sampleRate;
+  const unsigned channels = engine_.channels;
+  const int64_t length = SongLengthSeconds();
+  int64_t position;
+  if (engine_.seekBarHeld.load() == 0)
+    position = engine_.bytesPlayed.load() / 2 / rate / channels;
+  else
+    position = state_.seek.position * length / kSeekRange;
+  if (now_ - state_.timers.lastSongLine >= kSongLineIntervalMs) {
+    const char* channelWord = channels == 1 ? "mono" : channels == 2 ? "stereo" : "";
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "%01" PRId64 ":%02" PRId64 ":%02" PRId64 "/%01" PRId64 ":%02" PRId64 ":%02" PRId64
+                  " %uHz %s %ukb",
+                  position / 3600, position % 3600 / 60, position % 60, length / 3600,
+                  length % 3600 / 60, length % 60, rate, channelWord,
+                  (engine_.averageBitrate + 999) / 1000);
+    RestoreRect(ToRect(kSongLine));
+    SelectDefaultFont();
+    DrawTextGlyphs(kSongLine.left, kSongLine.top, 0, text, -1, 0x9D9D9D, -1);
+    state_.timers.lastSongLine = now_;
+  }
+  const int64_t bytesPerSecond = static_cast<int64_t>(2) * rate * channels;
+  services_.LyricStep(engine_.bytesPlayed.load() * 100 / bytesPerSecond);
+  if (engine_.seekBarHeld.load() == 0 && length != 0)
+    state_.seek.position =
+        static_cast<int>(std::min<int64_t>(position * kSeekRange / length, kSeekRange));
+}
+
+void PlayerFrame::DrawBitrate() {
+  char text[32];
+  std::snprintf(text, sizeof text, "%dkb",
+                BitrateTable[std::clamp(bitrateIndex, 0, kBitrateCount - 1)].bitsPerSecond / 1000);
+  RestoreRect(ToRect(kBitrateText));
+  if (state_.bitratePressed) BlitImage(21, 14, kBitratePressed);
+  SelectDefaultFont();
+  DrawTextGlyphs(25, 14, 0, text, -1, 0xFFFFFF, -1);
+  state_.flags.bitrateDirty = false;
+}
+
+void PlayerFrame::DrawIndicators() {
+  RestoreRect(ToRect(kLyricButton));
+  if (state_.lyricMode) BlitImage(kLyricButton.left, kLyricButton.top, kLyricOn);
+  RestoreRect(ToRect(kEqIndicator));
+  if (equalizerOn.load() == 1) BlitImage(kEqIndicator.left, kEqIndicator.top, kEqualizerOn);
+  RestoreRect({247, 111, 267, 118});
+  if (!state_.muted)
+    BlitImage(247, 111, 20 * std::clamp(volume, 0, 100) / 100, 7, kVolumeFill.x, kVolumeFill.y);
+  state_.flags.indicatorsDirty = false;
+}
+
+// The seek bar: its box restored, the channel, the played part up to the
+// thumb's right edge, and the thumb.
+void PlayerFrame::DrawSeekBar() {
+  RestoreRect(ToRect(kSeekBox));
+  const LayoutRect c = kSeekChannel;
+  FillRect(c.left, c.top, c.right, c.bottom, 0x8F8779);
+  FillRect(c.left, c.top, c.right - 1, c.bottom - 1, 0x000000);
+  FillRect(c.left + 1, c.top + 1, c.right - 1, c.bottom - 1, 0x433B2F);
+  FillRect(c.left + 1, c.top + 1, c.right - 2, c.bottom - 2, 0x17120A);
+  const int thumbLeft = SeekThumbLeft(state_.seek.position);
+  const int right = thumbLeft + kSeekThumbWidth;
+  FillRect(c.left, c.top, right, c.bottom, 0x79726B);
+  FillRect(c.left, c.top, right - 1, c.bottom - 1, 0x3A3126);
+  FillRect(c.left + 1, c.top + 1, right - 1, c.bottom - 1, 0xFFF4C2);
+  FillRect(c.left + 1, c.top + 1, right - 2, c.bottom - 2, 0xBCA176);
+  BlitImage(thumbLeft, kSeekThumbTop, kSeekThumb);
+  state_.seek.drawnPosition = state_.seek.position;
+}
+
+}  // namespace lumo

@@ -1,0 +1,169 @@
+// PlayerFrame: construction, the recorded input, the frame's order of work
+// and the question whether another frame can change anything.
+#include "shell/frame/player_frame.h"
+
+#include <algorithm>
+
+#include "convert/conversion_queue.h"
+#include "graphics/game_tool.h"
+#include "graphics/skin.h"
+#include "playlist/conversion_target.h"
+#include "playlist/playlist.h"
+#include "shell/frame/key_codes.h"
+
+namespace lumo {
+
+PlayerFrame::PlayerFrame(ShellServices& services, PlaybackEngine& engine)
+    : services_(services), engine_(engine) {
+  state_.keys.ResetKeyboard();
+}
+
+PlayerFrame::~PlayerFrame() = default;
+
+// --- Recorded input ---
+
+void PlayerFrame::OnMouseMove(int x, int y) {
+  state_.input.mouseX = x;
+  state_.input.mouseY = y;
+  state_.input.pointerInside = true;
+  state_.flags.hoverDirty = true;
+}
+
+void PlayerFrame::OnMouseLeave() {
+  state_.input.mouseX = 0;
+  state_.input.mouseY = 0;
+  state_.input.pointerInside = false;
+  state_.flags.hoverDirty = true;
+}
+
+void PlayerFrame::OnLeftDown() {
+  state_.input.leftPressed = true;
+  state_.input.leftReleased = false;
+  state_.input.leftDown = true;
+}
+
+void PlayerFrame::OnLeftUp() {
+  state_.input.leftReleased = true;
+  state_.input.leftPressed = false;
+  state_.input.leftDown = false;
+}
+
+void PlayerFrame::OnLeftDoubleClick() {
+  state_.input.leftDoubleClicked = true;
+  state_.input.leftDown = true;
+}
+
+void PlayerFrame::OnRightDown() {
+  state_.input.rightDown = true;
+  state_.input.rightReleased = false;
+}
+
+void PlayerFrame::OnRightUp() {
+  state_.input.rightReleased = true;
+  state_.input.rightDown = false;
+  state_.menuX = state_.input.mouseX;
+  state_.menuY = state_.input.mouseY;
+}
+
+void PlayerFrame::OnWheel(int delta) {
+  state_.input.wheelUp = delta > 0;
+  state_.input.wheelDown = delta < 0;
+}
+
+void PlayerFrame::OnKeyDown(int x11Keycode, bool capsLock, bool numLock) {
+  if (x11Keycode == xkey::kShiftL || x11Keycode == xkey::kShiftR) state_.input.shiftHeld = true;
+  if (x11Keycode == xkey::kControlL || x11Keycode == xkey::kControlR) state_.input.ctrlHeld = true;
+  state_.keys.PushKeyDown(x11Keycode, capsLock, numLock);
+}
+
+void PlayerFrame::OnKeyUp(int x11Keycode, bool capsLock, bool numLock) {
+  if (x11Keycode == xkey::kShiftL || x11Keycode == xkey::kShiftR) state_.input.shiftHeld = false;
+  if (x11Keycode == xkey::kControlL || x11Keycode == xkey::kControlR) state_.input.ctrlHeld = false;
+  state_.keys.PushKeyUp(x11Keycode, capsLock, numLock);
+}
+
+void PlayerFrame::OnModifiers(bool ctrlHeld, bool shiftHeld) {
+  state_.input.ctrlHeld = ctrlHeld;
+  state_.input.shiftHeld = shiftHeld;
+}
+
+void PlayerFrame::OnHotkey(int x11Keycode) {
+  state_.keys.PushKeyDown(x11Keycode, false, true, true);
+  state_.keys.PushKeyUp(x11Keycode, false, true, true);
+  state_.hotkeyPending = true;
+}
+
+void PlayerFrame::OnRestored() {
+  state_.frameActive = true;
+  state_.ResetInput();
+  state_.flags.presentPending = true;
+}
+
+void PlayerFrame::OnExposed() { state_.flags.presentPending = true; }
+
+// --- The frame ---
+
+void PlayerFrame::RunFrame(int64_t nowMs) {
+  now_ = nowMs;
+  switch (state_.frameStage) {
+    case FrameStage::kFirst:
+      FirstFrame();
+      return;
+    case FrameStage::kClosing:
+      CloseFrame();
+      return;
+    case FrameStage::kRunning:
+      break;
+    default:
+      return;
+  }
+  const bool ctrl = state_.input.ctrlHeld;
+  const bool shift = state_.input.shiftHeld;
+  if (!HandleFrameInput(ctrl, shift)) return;
+  DrawingPass(shift);
+}
+
+bool PlayerFrame::FrameWantsMore(int64_t /*nowMs*/) const {
+  const ShellState& s = state_;
+  if (s.frameStage == FrameStage::kClosed) return false;
+  if (s.frameStage != FrameStage::kRunning) return true;
+  if (s.hotkeyPending) return true;
+  if (!s.frameActive) return false;
+  const ChangeFlags& f = s.flags;
+  if (f.listDirty || f.bitrateDirty || f.indicatorsDirty || f.hoverDirty || f.presentPending)
+    return true;
+  const InputRecords& in = s.input;
+  if (in.leftPressed || in.leftReleased || in.leftDoubleClicked || in.rightReleased || in.wheelUp ||
+      in.wheelDown || !s.keys.Empty())
+    return true;
+  if (in.pointerInside || in.leftDown || s.seek.pressed) return true;
+  if (s.AnyHeld() || s.keys.AnyKeyDown()) return true;
+  if (s.seek.position != s.seek.drawnPosition) return true;
+  if (engine_.playing.load() && !engine_.paused.load()) return true;
+  if (services_.LyricsAnimating()) return true;
+  if (!ConversionTarget().empty()) return true;
+  return false;
+}
+
+// --- Helpers shared by the commands ---
+
+int PlayerFrame::Count() const { return thePlaylist.Count(); }
+
+bool PlayerFrame::EntryConverting(int index) const {
+  const PlaylistEntry* entry = thePlaylist.EntryAt(index);
+  return entry != nullptr && thePlaylist.IsConverting(entry->path);
+}
+
+int64_t PlayerFrame::SongLengthSeconds() const {
+  const unsigned rate = engine_.sampleRate;
+  if (rate == 0 || engine_.channels == 0) return 0;
+  const uint64_t units = static_cast<uint64_t>(engine_.sbr ? 2 : 1) * engine_.sampleCount * 1024;
+  return static_cast<int64_t>(units / rate);
+}
+
+void PlayerFrame::ClampScrollTop() {
+  ListState& l = state_.list;
+  l.scrollTop = std::max(0, std::min(l.scrollTop, Count() - kListRows));
+}
+
+}  // namespace lumo

@@ -1,0 +1,192 @@
+#pragma once
+// PlayerFrame: the player window's logic without the window system. The
+// window records input through the On* calls as events arrive and calls
+// RunFrame at most every 33 ms while FrameWantsMore says so; RunFrame acts
+// on the recorded input (buttons, list, scroll bar, seek bar, keys, held
+// repetition), redraws the changed areas into `compositionSurface` and asks
+// the window to present it. Popup-menu commands, dropped files and the
+// engine's end-of-song message come in through their own calls.
+//
+// The frame draws on the graphics layer's program-wide surfaces
+// (`compositionSurface`, `highlightSurface`, graphics/skin.h) and fonts,
+// which SetUpFrameGraphics prepares; it works on the program's playlist
+// (`thePlaylist`, `currentSongNo`) and settings and on the engine it is
+// given. User-interface thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/playback_engine.h"
+#include "graphics/surface.h"
+#include "shell/frame/shell_services.h"
+#include "shell/frame/shell_state.h"
+
+namespace lumo {
+
+// Start-up's graphics steps: the skin surfaces in `format` (graphics/skin.h),
+// GameTool on the composition surface, the font renderer drawing on it
+// with the frame's default font, the surface left locked with
+// `surfaceMemory` set. False with the picture's name in *failedImage
+// ("HighL.pcx", "Plate.pcx", or "" when the surface could not be made).
+bool SetUpFrameGraphics(const PixelFormat& format, const char** failedImage);
+// Releases the fonts, GameTool's tables and the skin surfaces.
+void ReleaseFrameGraphics();
+
+// The label of menu item 40027 while no output folder was chosen, in the
+// script of the locale (traditional in code page 950).
+std::u16string DefaultOutputFolderLabel();
+
+class PlayerFrame {
+ public:
+  PlayerFrame(ShellServices& services, PlaybackEngine& engine);
+  ~PlayerFrame();
+  PlayerFrame(const PlayerFrame&) = delete;
+  PlayerFrame& operator=(const PlayerFrame&) = delete;
+
+  ShellState& state() { return state_; }
+  const ShellState& state() const { return state_; }
+
+  // --- Input, recorded by the window as events arrive ---
+  void OnMouseMove(int x, int y);
+  void OnMouseLeave();
+  void OnLeftDown();
+  void OnLeftUp();
+  void OnLeftDoubleClick();
+  void OnRightDown();
+  // Records the menu position (menuX, menuY); the window then opens the
+  // popup menu at the pointer itself.
+  void OnRightUp();
+  // The wheel turned; delta > 0 up, < 0 down.
+  void OnWheel(int delta);
+  // A key (X11 key code) went down or up, with the lock states of the event.
+  void OnKeyDown(int x11Keycode, bool capsLock, bool numLock);
+  void OnKeyUp(int x11Keycode, bool capsLock, bool numLock);
+  // Ctrl and Shift as held now (keep current; read at the start of a frame).
+  void OnModifiers(bool ctrlHeld, bool shiftHeld);
+  // A global hotkey (Ctrl + Alt + the key): a press and a release of the
+  // key, handled with Ctrl held; frames run even while in the tray.
+  void OnHotkey(int x11Keycode);
+  // The window came back from the tray or from being minimised: frames
+  // run, pending input is dropped, the picture is presented again.
+  void OnRestored();
+  // The window system lost the window's picture: present it again.
+  void OnExposed();
+
+  // --- The frame ---
+
+  // One frame at time `nowMs` (any steady millisecond clock).
+  void RunFrame(int64_t nowMs);
+  // True while a frame at `nowMs` may change something: a song plays,
+  // a key or button is held, the pointer is over the window, the lyric
+  // displays animate, a conversion runs, a hotkey is pending, a change
+  // flag is set, or the frame is not yet running or closing. When false
+  // the window sleeps until its next event.
+  bool FrameWantsMore(int64_t nowMs) const;
+  // True once the close sequence has ended in ShellServices::Quit.
+  bool Closed() const { return state_.frameStage == FrameStage::kClosed; }
+
+  // --- Commands from outside the frame ---
+
+  // A popup-menu command (40003 ... 40030); others do nothing.
+  void ExecuteMenuCommand(int commandId);
+  // Files dropped on the window, in order.
+  void HandleDroppedFiles(const std::vector<std::u16string>& paths);
+  // The engine reported that the song ended by itself.
+  void HandleEndOfSong();
+  // Start-up: the window's topmost state and every menu check mark and
+  // the output folder's label from the settings.
+  void ApplySettingsToMenu();
+  // Start-up with a file argument: starts song currentSongNo (the last
+  // entry when 0) and scrolls the list to it.
+  void PlayCurrentAtStartUp();
+
+  // --- Song commands (also used by the hotkeys and tests) ---
+  void StartSong();
+  void ScrollToCurrent();
+  void PlayCommand();
+  void PauseCommand();
+  void StopCommand();
+  void NextCommand();
+  void PreviousCommand();
+  void OpenFilesCommand();
+
+  // The seek bar's position (0..1000) for a song position, and the song's
+  // length in seconds from the engine's format (0 when unknown).
+  int64_t SongLengthSeconds() const;
+
+ private:
+  // Input (frame_input.cpp, frame_keys.cpp, frame_repeat.cpp).
+  bool HandleFrameInput(bool ctrl, bool shift);  // false: stop the frame
+  bool LeftPress(int x, int y, bool doubleClick);
+  bool LeftRelease(int x, int y, bool ctrl, bool shift);
+  void DoubleClick(int x, int y);
+  void Wheel();
+  void KeyDown(const KeyEvent& event, bool ctrl, bool shift);
+  void KeyUp(const KeyEvent& event, bool ctrl, bool shift);
+  void PageByPointer(int y, bool up);
+  void FocusUp(bool shift);
+  void FocusDown(bool shift);
+  void ShiftAnchor(bool shift);
+  void SelectOnly(int index);
+  void SelectRange(int a, int b);
+  void DeleteSelection();
+  void DeleteFocusRow();
+  void ChangeVolume(int step);
+  void SetEqualizer(bool on);
+  void SetMute(bool on);
+  void CycleBitrate();
+  void ClampScrollTop();
+  int Count() const;
+  bool EntryConverting(int index) const;
+  // The song change: lyrics for song currentSongNo, the engine stopped
+  // (when `stopFirst`) and the song played.
+  void BeginSong(bool stopFirst);
+  // The playlist index of the popup menu's row, -1 when the menu was not
+  // opened over a list row.
+  int MenuRow() const;
+  void SetPlayMode(int mode);
+  void SetBitrate(int index);
+  void SelectDefaultFont();
+  void SelectListFont();
+  void FillRect(int left, int top, int right, int bottom, uint32_t colour);
+  void Repeat(int y, bool shift);
+  // The seek bar (seek_bar.cpp).
+  bool SeekBarPress(int x, int y);
+  void SeekBarDrag(int x);
+  void SeekBarRelease(int x);
+  int SeekThumbLeft(int position) const;
+  int SeekPositionAt(int x) const;
+
+  // Drawing (frame_drawing.cpp, frame_list_drawing.cpp, frame_hover.cpp).
+  void FirstFrame();
+  void CloseFrame();
+  void DrawingPass(bool shift);
+  void DrawList();
+  void DrawScrollBar();
+  void DrawSongBlock();
+  void DrawBitrate();
+  void DrawIndicators();
+  void DrawHover();
+  void DrawSeekBar();
+  void Present();
+  void RestoreRect(const Rect& r);
+  void BlitImage(int x, int y, const SpriteRect& sprite);
+  void BlitImage(int x, int y, int w, int h, int sx, int sy);
+  void StampBackground(const LayoutRect& at, const Surface* source, int sx, int sy);
+  void FillColour(int x, int y, int w, int h, uint32_t colour);
+  void UnlockSurface();
+  void LockSurface();
+  void SetHoverTooltip(int id, const std::u16string& text, const LayoutRect& area);
+  std::u16string SongInfoTooltip(int index);
+
+  ShellServices& services_;
+  PlaybackEngine& engine_;
+  ShellState state_;
+  std::unique_ptr<Surface> backgroundCopy_;
+  std::unique_ptr<Surface> playButtonCopy_;
+  int64_t now_ = 0;
+  int shownRunningPercent_ = -1;  // conversion percent FrameWantsMore last saw drawn
+};
+
+}  // namespace lumo

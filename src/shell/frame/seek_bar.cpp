@@ -1,0 +1,63 @@
+// The seek bar, drawn into the frame: a press on the thumb drags it, a
+// press beside it moves it to the pointer at once; the release asks the
+// engine to seek there. While the bar is worked the engine's seekBarHeld
+// is 1, so the time shows the bar's position until the seek is done.
+#include <algorithm>
+
+#include "shell/frame/player_frame.h"
+
+namespace lumo {
+namespace {
+
+constexpr int kThumbTravel = kSeekBox.width() - kSeekThumbWidth;  // 206
+
+}  // namespace
+
+int PlayerFrame::SeekThumbLeft(int position) const {
+  return kSeekBox.left + position * kThumbTravel / kSeekRange;
+}
+
+// The position whose thumb is centred on x.
+int PlayerFrame::SeekPositionAt(int x) const {
+  const int left = x - kSeekThumbWidth / 2 - kSeekBox.left;
+  return std::clamp(left * kSeekRange / kThumbTravel, 0, kSeekRange);
+}
+
+bool PlayerFrame::SeekBarPress(int x, int y) {
+  if (!kSeekBox.Contains(x, y)) return false;
+  SeekBarState& s = state_.seek;
+  engine_.seekBarHeld = 1;
+  s.pressed = true;
+  const int thumbLeft = SeekThumbLeft(s.position);
+  if (x >= thumbLeft && x < thumbLeft + kSeekThumbWidth) {
+    s.grabOffset = x - thumbLeft;
+  } else {
+    // Beside the thumb: it jumps to the pointer and can be dragged on.
+    s.position = SeekPositionAt(x);
+    s.grabOffset = x - SeekThumbLeft(s.position);
+  }
+  s.onThumb = true;
+  return true;
+}
+
+void PlayerFrame::SeekBarDrag(int x) {
+  SeekBarState& s = state_.seek;
+  if (!s.pressed || !s.onThumb) return;
+  const int left = x - s.grabOffset - kSeekBox.left;
+  s.position = std::clamp(left * kSeekRange / kThumbTravel, 0, kSeekRange);
+}
+
+void PlayerFrame::SeekBarRelease(int x) {
+  SeekBarState& s = state_.seek;
+  SeekBarDrag(x);
+  s.pressed = false;
+  s.onThumb = false;
+  engine_.seekBarHeld = 1;
+  if (engine_.sampleRate == 0 || engine_.channels == 0) return;
+  const int64_t length = SongLengthSeconds();
+  const double target = static_cast<double>(s.position * length / kSeekRange);
+  engine_.seekRequest = target;
+  s.seekBarTarget = target;
+}
+
+}  // namespace lumo

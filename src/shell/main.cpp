@@ -1,0 +1,81 @@
+// lumo [FILE...]: the player. Exit status 0, or 1 when start-up failed.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/player_shell.h"
+
+namespace {
+
+// Picks the window system before Qt starts: X11 (xcb) whenever there is an
+// X display, since the global keys need it (Wayland sessions have
+// XWayland); Qt's own choice otherwise. False when no display can be
+// reached at all, which Qt would answer by aborting.
+bool ChooseWindowSystem() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (platform && *platform) return true;
+  if (display && *display) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const bool reachable = c && !xcb_connection_has_error(c);
+    if (c) xcb_disconnect(c);
+    if (reachable) {
+      setenv("QT_QPA_PLATFORM", "xcb", 1);
+      return true;
+    }
+    if (!(wayland && *wayland)) {
+      std::fprintf(stderr, "Lumo: cannot open the X display \"%s\"\n", display);
+      return false;
+    }
+    return true;
+  }
+  if (wayland && *wayland) return true;
+  std::fprintf(stderr, "Lumo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+  return false;
+}
+
+// Ctrl+C and SIGTERM end the run the ordinary way (settings written),
+// through a pipe that the event loop watches.
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
+}
+
+void EndOnSignals(QApplication& app, QSocketNotifier** notifier) {
+  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+  QObject::connect(*notifier, &QSocketNotifier::activated, &app, [] { QApplication::exit(0); });
+  struct sigaction action = {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!ChooseWindowSystem()) return 1;
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  QSocketNotifier* signalNotifier = nullptr;
+  EndOnSignals(app, &signalNotifier);
+  QStringList files = QApplication::arguments();
+  files.removeFirst();
+  int status = 1;
+  {
+    lumo::PlayerShell shell;
+    if (shell.StartUp(files)) status = QApplication::exec();
+    shell.ShutDown();
+  }
+  return status;
+}

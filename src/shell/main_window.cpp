@@ -1,0 +1,228 @@
+#include "shell/main_window.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QScreen>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include "graphics/skin.h"
+#include "graphics/surface.h"
+#include "shell/frame/player_frame.h"
+
+namespace lumo {
+
+namespace {
+
+// X11 key-event state bits of the two locks.
+constexpr quint32 kCapsLockState = 0x02;
+constexpr quint32 kNumLockState = 0x10;
+
+}  // namespace
+
+MainWindow::MainWindow(const Surface& surface, PlayerFrame& frame, MainWindowHooks hooks)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      image_(surface.Row(0), surface.width(), surface.height(), surface.pitch(),
+             QImage::Format_RGB16),
+      frame_(frame),
+      hooks_(std::move(hooks)) {
+  setWindowTitle(QStringLiteral("Lumo"));
+  setFixedSize(kWindowWidth, kWindowHeight);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setMouseTracking(true);
+  setAcceptDrops(true);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+MainWindow::~MainWindow() = default;
+
+QPoint MainWindow::StartPosition() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {0, 0};
+  const QRect area = screen->availableGeometry();
+  const int right = area.x() + area.width();
+  const int bottom = area.y() + area.height();
+  return {(right - kWindowWidth) / 2, (bottom - kWindowHeight) / 2};
+}
+
+bool MainWindow::SetShape(int height) {
+  auto runs = RegionFromSurface(compositionSurface.get(), kWindowWidth, height, kSkinKeyColour);
+  if (!runs) return false;
+  std::vector<QRect> rects;
+  rects.reserve(runs->size());
+  for (const Rect& r : *runs) rects.emplace_back(r.left, r.top, r.width(), r.height());
+  QRegion region;
+  region.setRects(rects.data(), static_cast<int>(rects.size()));
+  setMask(region);
+  return true;
+}
+
+void MainWindow::SetTopmost(bool on) {
+  QWindow* w = windowHandle();
+  if (!w) {
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    return;
+  }
+  // On a window that exists already the widget's setWindowFlag would
+  // recreate and hide it: change the native window's flag instead.
+  overrideWindowFlags(windowFlags().setFlag(Qt::WindowStaysOnTopHint, on));
+  w->setFlag(Qt::WindowStaysOnTopHint, on);
+}
+
+void MainWindow::StartDrag() {
+  QWindow* w = windowHandle();
+  if (w && w->startSystemMove()) {
+    // The window system has the pointer now; the release goes to it.
+    following_ = false;
+    return;
+  }
+  following_ = true;
+  dragOffset_ = QCursor::pos() - pos();
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  const QRect r = event->rect();
+  painter.drawImage(r.topLeft(), image_, r);
+}
+
+void MainWindow::Modifiers(Qt::KeyboardModifiers modifiers) {
+  frame_.OnModifiers(modifiers.testFlag(Qt::ControlModifier),
+                     modifiers.testFlag(Qt::ShiftModifier));
+}
+
+void MainWindow::Wake() {
+  if (hooks_.wake) hooks_.wake();
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (following_) {
+    if (event->buttons().testFlag(Qt::LeftButton)) {
+      move(event->globalPosition().toPoint() - dragOffset_);
+    } else {
+      following_ = false;
+    }
+  }
+  const QPoint p = event->position().toPoint();
+  Modifiers(event->modifiers());
+  frame_.OnMouseMove(p.x(), p.y());
+  Wake();
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  Modifiers(event->modifiers());
+  frame_.OnMouseMove(p.x(), p.y());
+  if (event->button() == Qt::LeftButton) frame_.OnLeftDown();
+  if (event->button() == Qt::RightButton) frame_.OnRightDown();
+  Wake();
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  Modifiers(event->modifiers());
+  frame_.OnMouseMove(p.x(), p.y());
+  if (event->button() == Qt::LeftButton) {
+    following_ = false;
+    frame_.OnLeftUp();
+  }
+  if (event->button() == Qt::RightButton) {
+    frame_.OnRightUp();
+    if (hooks_.openMenu) hooks_.openMenu(event->globalPosition().toPoint());
+  }
+  Wake();
+}
+
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  Modifiers(event->modifiers());
+  frame_.OnMouseMove(p.x(), p.y());
+  if (event->button() == Qt::LeftButton) frame_.OnLeftDoubleClick();
+  if (event->button() == Qt::RightButton) frame_.OnRightDown();
+  Wake();
+}
+
+void MainWindow::wheelEvent(QWheelEvent* event) {
+  Modifiers(event->modifiers());
+  frame_.OnWheel(event->angleDelta().y());
+  Wake();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  Modifiers(event->modifiers());
+  const quint32 state = event->nativeModifiers();
+  frame_.OnKeyDown(static_cast<int>(event->nativeScanCode()), state & kCapsLockState,
+                   state & kNumLockState);
+  Wake();
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+  Modifiers(event->modifiers());
+  const quint32 state = event->nativeModifiers();
+  frame_.OnKeyUp(static_cast<int>(event->nativeScanCode()), state & kCapsLockState,
+                 state & kNumLockState);
+  Wake();
+}
+
+void MainWindow::enterEvent(QEnterEvent* event) {
+  const QPoint p = event->position().toPoint();
+  frame_.OnMouseMove(p.x(), p.y());
+  Wake();
+}
+
+void MainWindow::leaveEvent(QEvent*) {
+  frame_.OnMouseLeave();
+  if (hooks_.pointerLeft) hooks_.pointerLeft();
+  Wake();
+}
+
+std::vector<std::u16string> LocalFilesOf(const QList<QUrl>& urls) {
+  std::vector<std::u16string> files;
+  for (const QUrl& url : urls) {
+    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdU16String());
+  }
+  return files;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!LocalFilesOf(event->mimeData()->urls()).empty()) event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (!LocalFilesOf(event->mimeData()->urls()).empty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  std::vector<std::u16string> files = LocalFilesOf(event->mimeData()->urls());
+  if (files.empty()) return;
+  event->acceptProposedAction();
+  frame_.HandleDroppedFiles(files);
+  update();
+  Wake();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // The program ends through its own quit sequence, which closes the window.
+  event->ignore();
+  if (hooks_.closeRequested) hooks_.closeRequested();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  if (change->oldState().testFlag(Qt::WindowMinimized) && !isMinimized() && hooks_.restored) {
+    hooks_.restored();
+  }
+}
+
+}  // namespace lumo

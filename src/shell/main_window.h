@@ -1,0 +1,84 @@
+#pragma once
+// The player's main window: a frameless top-level window of 300 x 220
+// pixels, cut to the skin's outline, that shows the composition surface
+// as it is (an RGB16 image over the surface's own memory) and records the
+// mouse, keyboard, wheel, pointer and drop events for the frame. Every
+// event also wakes the frame loop.
+//
+// User-interface thread only.
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lumo {
+
+class PlayerFrame;
+class Surface;
+
+// Where the window sends what it records besides the frame's input.
+struct MainWindowHooks {
+  std::function<void()> wake;                   // an event arrived: frames may be due
+  std::function<void(QPoint global)> openMenu;  // right button released over the window
+  std::function<void()> closeRequested;         // the window system asked to close
+  std::function<void()> restored;               // back from minimised
+  std::function<void()> pointerLeft;            // the pointer left the window
+};
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // Shows `surface` (300 x 220, 16 bits per pixel; it must outlive the
+  // window) and records input into `frame`.
+  MainWindow(const Surface& surface, PlayerFrame& frame, MainWindowHooks hooks);
+  ~MainWindow() override;
+
+  // The outline: the top `height` rows of the surface without the skin's
+  // transparent colour. False when the surface gives no outline.
+  bool SetShape(int height);
+  // Keeps the window above the others, or not; position and size stay.
+  void SetTopmost(bool on);
+  // The window system moves the window while the left button stays down;
+  // where it refuses, the window follows the pointer itself until the
+  // button is released.
+  void StartDrag();
+  bool FollowingPointer() const { return following_; }
+
+  // Where start-up puts the window: centred in the primary screen's
+  // available area, horizontally, and vertically as (bottom - 220) / 2.
+  static QPoint StartPosition();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void Modifiers(Qt::KeyboardModifiers modifiers);
+  void Wake();
+
+  QImage image_;
+  PlayerFrame& frame_;
+  MainWindowHooks hooks_;
+  bool following_ = false;
+  QPoint dragOffset_;
+};
+
+// The local files among dropped URLs, in order, as UTF-16 paths.
+std::vector<std::u16string> LocalFilesOf(const QList<QUrl>& urls);
+
+}  // namespace lumo

@@ -1,0 +1,251 @@
+#include "shell/player_shell.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "convert/conversion_worker.h"
+#include "convert/playback_release.h"
+#include "engine/playback_engine.h"
+#include "engine/sound_output.h"
+#include "graphics/skin.h"
+#include "lyrics/lyric_panel.h"
+#include "lyrics/lyric_window.h"
+#include "platform/file_system.h"
+#include "platform/overlay_window.h"
+#include "platform/qt/global_hotkeys.h"
+#include "platform/qt/qt_message_box.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_store.h"
+#include "settings/settings.h"
+#include "shell/engine_messages.h"
+#include "shell/frame/player_frame.h"
+#include "shell/frame_driver.h"
+#include "shell/hotkey_table.h"
+#include "shell/main_window.h"
+#include "shell/popup_menu.h"
+#include "shell/tooltip.h"
+#include "shell/tray_icon.h"
+#include "text/chinese_conversion.h"
+
+namespace lumo {
+
+void ShowFatalError(const std::string& text) {
+  std::fprintf(stderr, "Lumo: %s\n", text.c_str());
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    QMessageBox::critical(nullptr, QStringLiteral("Lumo"), QString::fromLocal8Bit(text));
+  }
+}
+
+PlayerShell::PlayerShell() = default;
+
+PlayerShell::~PlayerShell() { ShutDown(); }
+
+int64_t PlayerShell::Now() const {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void PlayerShell::Fatal(const std::string& text) { ShowFatalError(text); }
+
+bool PlayerShell::StartUp(const QStringList& files, const std::string& programFolder) {
+  InstallQtMessageBoxes();
+
+  // Settings: beside the program when its folder is writable, else in the
+  // user's configuration folder.
+  const std::string config = UserConfigDir();
+  LocateSettings(programFolder.empty() ? ExecutableDir() : programFolder,
+                 config.empty() ? std::string() : config + "/lumo");
+  MakeDirs(lyricsDir);
+  LoadSettings();
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+  // The skin, the composition surface and the fonts.
+  const char* failedImage = "";
+  if (!SetUpFrameGraphics(kFormat565, &failedImage)) {
+    Fatal(*failedImage ? std::string("Cannot Load ") + failedImage + " File!"
+                       : std::string("Create primary surface failure!"));
+    return false;
+  }
+  graphicsReady_ = true;
+  CaptureLyricPanelBackground(*compositionSurface);
+
+  // Sound and the engine; a missing sound device is not fatal.
+  engineMessages_ =
+      std::make_unique<EngineMessages>([this](const NotifyMessage& m) { OnEngineMessage(m); });
+  SoundStartup(engineMessages_.get(), SoundConfig{});
+  soundStarted_ = true;
+  engine_ = std::make_unique<PlaybackEngine>();
+  engine_->ResetVolume();
+  engine_->SetVolume(masterVolume, volume);
+
+  frame_ = std::make_unique<PlayerFrame>(*this, *engine_);
+  frame_->state().keys.ResetKeyboard();
+  CreateWindow();
+  SetOverlayWindowSystem(&overlays_);
+  SetMainWindowReshaper([this](bool withPanel) {
+    if (window_) window_->SetShape(withPanel ? kWindowHeight : compactHeight);
+  });
+  GrabHotkeys();
+
+  StartConverter();
+  tablesLoaded_ = LoadConversionTables();
+  TakeCommandLine(files);
+
+  frame_->ApplySettingsToMenu();
+  window_->show();
+  window_->activateWindow();
+  window_->setFocus();
+  Wake();
+  return true;
+}
+
+void PlayerShell::CreateWindow() {
+  driver_ = std::make_unique<FrameDriver>([this] { frame_->RunFrame(Now()); },
+                                          [this] { return frame_->FrameWantsMore(Now()); });
+  MainWindowHooks hooks;
+  hooks.wake = [this] { Wake(); };
+  hooks.openMenu = [this](QPoint at) { OpenMenuAt(at); };
+  hooks.closeRequested = [this] { RunMenuCommand(menu::kQuit); };
+  hooks.restored = [this] {
+    frame_->OnRestored();
+    Wake();
+  };
+  hooks.pointerLeft = [this] {
+    if (tooltip_) tooltip_->Hide();
+  };
+  window_ = std::make_unique<MainWindow>(*compositionSurface, *frame_, std::move(hooks));
+  window_->setWindowIcon(ProgramIcon());
+  window_->move(MainWindow::StartPosition());
+  window_->SetShape(compactHeight);
+
+  menu_ = std::make_unique<PopupMenu>([this](int id) { RunMenuCommand(id); });
+  tray_ =
+      std::make_unique<TrayIcon>([this] { BackFromTray(); }, [this](QPoint at) { OpenMenuAt(at); });
+  tooltip_ = std::make_unique<Tooltip>(window_.get());
+}
+
+void PlayerShell::GrabHotkeys() {
+  hotkeys_ = std::make_unique<GlobalHotkeys>();
+  hotkeys_->Grab(PlayerHotkeys([this](int keycode) {
+    frame_->OnHotkey(keycode);
+    Wake();
+  }));
+}
+
+void PlayerShell::StartConverter() {
+  ConversionHooks hooks;
+  hooks.releaseTarget = ReleaseFromPlayback(*engine_);
+  // The worker's thread: the list is redrawn on the user-interface thread.
+  hooks.listChanged = [this] {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!frame_) return;
+          frame_->state().flags.listDirty = true;
+          Wake();
+        },
+        Qt::QueuedConnection);
+  };
+  converterStarted_ = StartConversionWorker(std::move(hooks));
+}
+
+void PlayerShell::TakeCommandLine(const QStringList& files) {
+  if (!files.isEmpty()) {
+    // Only the last file is taken; the run neither loads nor saves the
+    // playlist and settings.
+    AddIncomingFile(files.back().toStdU16String());
+    if (thePlaylist.Count() > 0) frame_->PlayCurrentAtStartUp();
+    saveOnExit_ = false;
+  } else {
+    saveOnExit_ = true;
+    LoadPlaylist();
+  }
+}
+
+void PlayerShell::ShutDown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  if (driver_) driver_->Stop();
+  if (hotkeys_) hotkeys_->Release();
+  if (tablesLoaded_) FreeConversionTables();
+  if (menu_) menu_->Close();
+  if (converterStarted_) StopConversionWorker();
+  if (engine_) engine_->Stop();
+  frame_.reset();
+  engine_.reset();
+  if (soundStarted_) SoundShutdown();
+  if (tooltip_) tooltip_->Hide();
+  if (tray_) tray_->Remove();
+  if (window_) window_->hide();
+  DestroyLyricWindow();
+  SetOverlayWindowSystem(nullptr);
+  SetMainWindowReshaper(nullptr);
+  if (saveOnExit_) SaveSettings();
+  thePlaylist.Clear();
+  tooltip_.reset();
+  tray_.reset();
+  menu_.reset();
+  window_.reset();
+  hotkeys_.reset();
+  driver_.reset();
+  if (graphicsReady_) ReleaseFrameGraphics();
+  engineMessages_.reset();
+  UninstallQtMessageBoxes();
+}
+
+void PlayerShell::Wake() {
+  if (driver_) driver_->Wake();
+}
+
+void PlayerShell::OnEngineMessage(const NotifyMessage& m) {
+  if (!frame_) return;
+  if (m.message == kEndOfSongMessage && m.wParam == 1 && m.lParam == engineMessages_->Handle()) {
+    frame_->HandleEndOfSong();
+    if (window_) window_->update();
+  }
+  Wake();
+}
+
+void PlayerShell::RunMenuCommand(int id) {
+  if (!frame_) return;
+  frame_->ExecuteMenuCommand(id);
+  Wake();
+}
+
+void PlayerShell::OpenMenuAt(QPoint global) {
+  if (menu_) menu_->Popup(global);
+}
+
+void PlayerShell::HideToTray() {
+  if (!window_ || !frame_) return;
+  if (TrayIcon::Available()) {
+    frame_->state().minimizeToTray = false;
+    frame_->state().frameActive = false;
+    tooltip_->Hide();
+    tray_->Add();
+    window_->hide();
+  } else {
+    // No notification area: an ordinary minimise; frames go on.
+    frame_->state().minimizeToTray = false;
+    window_->showMinimized();
+  }
+}
+
+void PlayerShell::BackFromTray() {
+  if (!window_ || !frame_) return;
+  tray_->Remove();
+  window_->showNormal();
+  window_->raise();
+  window_->activateWindow();
+  frame_->OnRestored();
+  window_->update();
+  Wake();
+}
+
+}  // namespace lumo

@@ -1,0 +1,132 @@
+#pragma once
+// The player program: the one place where the subsystems are brought up,
+// wired together and taken down again, and the Qt side of the window that
+// the frame logic asks for (ShellServices).
+//
+// StartUp runs in a fixed order: settings, the skin and the frame's
+// graphics, the sound device, the playback engine, the frame, the main
+// window with its shape and position, menu, tray, tooltip and global
+// hotkeys, the conversion worker, the Chinese conversion tables, the
+// command-line file or the saved playlist, the settings applied to the
+// window and the menu, and the window shown. ShutDown takes everything
+// down in the reverse order and writes the settings when the program was
+// started without a file.
+//
+// User-interface thread only.
+#include <QObject>
+#include <QStringList>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/qt/overlay_window_qt.h"
+#include "shell/dialogs.h"
+#include "shell/frame/shell_services.h"
+
+namespace lumo {
+
+class EngineMessages;
+class FrameDriver;
+class GlobalHotkeys;
+class MainWindow;
+class PlaybackEngine;
+class PlayerFrame;
+class PopupMenu;
+class Tooltip;
+class TrayIcon;
+struct NotifyMessage;
+
+class PlayerShell : public QObject, public ShellServices {
+  Q_OBJECT
+ public:
+  PlayerShell();
+  ~PlayerShell() override;
+
+  // Brings the program up with the command line's file arguments (the
+  // last one is played). False after a fatal error, which has been shown.
+  // `programFolder` holds the settings and the lyrics when it is writable
+  // (else the user's configuration folder does); empty: the executable's.
+  bool StartUp(const QStringList& files, const std::string& programFolder = {});
+  // Takes the program down; harmless when repeated or after a failed
+  // start-up.
+  void ShutDown();
+
+  // The objects, for tests.
+  MainWindow* window() const { return window_.get(); }
+  PlayerFrame* frame() const { return frame_.get(); }
+  PopupMenu* menu() const { return menu_.get(); }
+  TrayIcon* tray() const { return tray_.get(); }
+  FrameDriver* driver() const { return driver_.get(); }
+  PlaybackEngine* engine() const { return engine_.get(); }
+  bool saveOnExit() const { return saveOnExit_; }
+  // True once the close sequence or the quit command has ended the run.
+  bool quitRequested() const { return quitRequested_; }
+
+  // ShellServices.
+  void PresentFrame() override;
+  void SetTopmost(bool on) override;
+  void SetMenuCheck(int commandId, bool checked) override;
+  void SetMenuText(int commandId, const std::u16string& text) override;
+  std::u16string ChooseFolder() override;
+  std::vector<std::u16string> ChooseFilesToOpen() override;
+  void MinimizeToTray() override;
+  void RestoreFromTray() override;
+  void StartWindowDrag(int x, int y) override;
+  void SetCursor(CursorShape shape) override;
+  void SetTooltip(const std::u16string& text, const LayoutRect& area) override;
+  void Quit() override;
+  void ToggleLyricMode(bool on) override;
+  void LoadLyrics(const std::string& songPath, std::string* lyricFile) override;
+  void LyricStep(int64_t positionCs) override;
+  bool LyricsAnimating() const override;
+  void ImportLyricFile(const std::string& lrcPath, const std::string& songPath) override;
+  void RemoveLyricFile(const std::string& songPath) override;
+  void ShowPitchMessage() override;
+  void ShowTempoMessage() override;
+  void OpenTagEditor(const std::string& songPath, int index) override;
+  bool TagEditorOpen() const override;
+  void SwitchTagEditor(const std::string& songPath, int index) override;
+  void SaveToWav(const std::string& songPath) override;
+
+ private:
+  void Fatal(const std::string& text);
+  void CreateWindow();
+  void GrabHotkeys();
+  void StartConverter();
+  void TakeCommandLine(const QStringList& files);
+  void OnEngineMessage(const NotifyMessage& message);
+  void RunMenuCommand(int id);
+  void OpenMenuAt(QPoint global);
+  void HideToTray();
+  void BackFromTray();
+  void Wake();
+  int64_t Now() const;
+
+  std::unique_ptr<EngineMessages> engineMessages_;
+  std::unique_ptr<PlaybackEngine> engine_;
+  std::unique_ptr<PlayerFrame> frame_;
+  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<FrameDriver> driver_;
+  std::unique_ptr<PopupMenu> menu_;
+  std::unique_ptr<TrayIcon> tray_;
+  QtOverlayWindowSystem overlays_;  // the desktop lyric line's window
+  std::unique_ptr<Tooltip> tooltip_;
+  std::unique_ptr<GlobalHotkeys> hotkeys_;
+  OpenFilesDialog openDialog_;
+  FolderChooser folderChooser_;
+  bool graphicsReady_ = false;
+  std::chrono::steady_clock::time_point lastLyricStep_{};
+  bool soundStarted_ = false;
+  bool converterStarted_ = false;
+  bool tablesLoaded_ = false;
+  bool saveOnExit_ = false;
+  bool shutDown_ = false;
+  bool quitRequested_ = false;
+};
+
+// Shows a start-up failure: a message box with caption "Lumo" when the
+// window system is up, and the text on stderr in any case.
+void ShowFatalError(const std::string& text);
+
+}  // namespace lumo

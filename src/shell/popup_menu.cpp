@@ -1,0 +1,92 @@
+#include "shell/popup_menu.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace lumo {
+
+PopupMenu::PopupMenu(std::function<void(int)> chosen)
+    : menu_(std::make_unique<QMenu>()), chosen_(std::move(chosen)) {
+  QMenu* m = menu_.get();
+  Add(m, menu::kAlwaysOnTop, "窗口置顶", true);
+  Add(m, menu::kPlay, "播放", false);
+  Add(m, menu::kDelete, "删除", false);
+  QMenu* output = m->addMenu(QString::fromUtf8("输出位置"));
+  Add(output, menu::kOutputBesideSource, "同源文件", true);
+  Add(output, menu::kOutputUserFolder, "用户自定义", false);
+  QMenu* mute = m->addMenu(QString::fromUtf8("静音"));
+  Add(mute, menu::kMuteOff, "关", true);
+  Add(mute, menu::kMuteOn, "开", false);
+  QMenu* equalizer = m->addMenu(QString::fromUtf8("均衡器"));
+  Add(equalizer, menu::kEqualizerOff, "关", true);
+  Add(equalizer, menu::kEqualizerOn, "开", false);
+  QMenu* quality = m->addMenu(QString::fromUtf8("压缩品质"));
+  Add(quality, 40013, "一般品质 (16k bps)", false);
+  Add(quality, 40014, "娱乐品质 (24k bps)", false);
+  Add(quality, 40015, "较高品质 (32k bps)", false);
+  Add(quality, 40016, "接近 CD 品质 (48k bps)", true);
+  Add(quality, 40017, "CD 品质 (64k bps)", false);
+  QMenu* mode = m->addMenu(QString::fromUtf8("播放方式"));
+  Add(mode, menu::kModeNormal, "一般", false);
+  Add(mode, menu::kModeListRepeat, "列表循环", true);
+  Add(mode, menu::kModeSingleRepeat, "单曲循环", false);
+  Add(mode, menu::kModeShuffle, "随机", false);
+  Add(m, menu::kSaveAsWav, "另存为 wav", false);
+  Add(m, menu::kEditTags, "编辑标记", false);
+  Add(m, menu::kRemoveLyrics, "移除歌词", false);
+  m->addSeparator();
+  Add(m, menu::kQuit, "退出", false);
+}
+
+PopupMenu::~PopupMenu() = default;
+
+QAction* PopupMenu::Add(QMenu* parent, int id, const char* utf8Text, bool checked) {
+  QAction* action = parent->addAction(QString::fromUtf8(utf8Text));
+  action->setCheckable(true);
+  action->setChecked(checked);
+  action->setData(id);
+  // Qt flips a checkable item's mark when it is chosen; the command sets
+  // the marks itself, so the flip is undone before the command runs.
+  connect(action, &QAction::triggered, this, [this, action, id](bool nowChecked) {
+    action->setChecked(!nowChecked);
+    if (chosen_) chosen_(id);
+  });
+  actions_[id] = action;
+  return action;
+}
+
+QAction* PopupMenu::Action(int id) const {
+  auto it = actions_.find(id);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+void PopupMenu::SetChecked(int id, bool checked) {
+  if (QAction* a = Action(id)) a->setChecked(checked);
+}
+
+bool PopupMenu::IsChecked(int id) const {
+  QAction* a = Action(id);
+  return a && a->isChecked();
+}
+
+void PopupMenu::SetText(int id, const QString& text) {
+  if (QAction* a = Action(id)) a->setText(text);
+}
+
+QString PopupMenu::Text(int id) const {
+  QAction* a = Action(id);
+  return a ? a->text() : QString();
+}
+
+void PopupMenu::Popup(const QPoint& globalPos) {
+  Close();
+  menu_->popup(globalPos);
+}
+
+void PopupMenu::Close() {
+  if (menu_->isVisible()) menu_->close();
+}
+
+bool PopupMenu::IsOpen() const { return menu_->isVisible(); }
+
+}  // namespace lumo

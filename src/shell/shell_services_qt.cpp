@@ -1,0 +1,137 @@
+// The window side of the frame's services.
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+
+#include "engine/effect_values.h"
+#include "engine/playback_engine.h"
+#include "graphics/skin.h"
+#include "lyrics/lyric_files.h"
+#include "lyrics/lyric_panel.h"
+#include "lyrics/lyric_timeline.h"
+#include "lyrics/lyric_window.h"
+#include "platform/code_page.h"
+#include "playlist/playlist.h"
+#include "shell/frame/player_frame.h"
+#include "shell/frame_driver.h"
+#include "shell/main_window.h"
+#include "shell/player_shell.h"
+#include "shell/popup_menu.h"
+#include "shell/tooltip.h"
+#include "shell/tray_icon.h"
+
+namespace lumo {
+
+namespace {
+
+QString ToQString(const std::u16string& text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+void PlayerShell::PresentFrame() {
+  if (window_) window_->update();
+}
+
+void PlayerShell::SetTopmost(bool on) {
+  if (window_) window_->SetTopmost(on);
+}
+
+void PlayerShell::SetMenuCheck(int commandId, bool checked) {
+  if (menu_) menu_->SetChecked(commandId, checked);
+}
+
+void PlayerShell::SetMenuText(int commandId, const std::u16string& text) {
+  if (menu_) menu_->SetText(commandId, ToQString(text));
+}
+
+std::u16string PlayerShell::ChooseFolder() {
+  return folderChooser_.Choose(window_.get()).toStdU16String();
+}
+
+std::vector<std::u16string> PlayerShell::ChooseFilesToOpen() {
+  std::vector<std::u16string> files;
+  for (const QString& f : openDialog_.Choose(window_.get())) files.push_back(f.toStdU16String());
+  return files;
+}
+
+// The frame is in the middle of its work: the window changes once it is
+// done, as the window system's own minimise and restore would.
+void PlayerShell::MinimizeToTray() {
+  QTimer::singleShot(0, this, [this] { HideToTray(); });
+}
+
+void PlayerShell::RestoreFromTray() {
+  QTimer::singleShot(0, this, [this] { BackFromTray(); });
+}
+
+void PlayerShell::StartWindowDrag(int, int) {
+  if (window_) window_->StartDrag();
+}
+
+void PlayerShell::SetCursor(CursorShape shape) {
+  if (window_) {
+    window_->setCursor(shape == CursorShape::kHand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  }
+}
+
+void PlayerShell::SetTooltip(const std::u16string& text, const LayoutRect&) {
+  if (tooltip_) tooltip_->Set(ToQString(text));
+}
+
+void PlayerShell::Quit() {
+  quitRequested_ = true;
+  if (driver_) driver_->Stop();
+  QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+}
+
+// Lyric mode reshapes the window through the reshaper start-up installed.
+void PlayerShell::ToggleLyricMode(bool on) {
+  if ((lyricMode == 1) != on) lumo::ToggleLyricMode();
+}
+
+void PlayerShell::LoadLyrics(const std::string& songPath, std::string* lyricFile) {
+  theLyricTimeline.Load(songPath, lyricFile);
+}
+
+void PlayerShell::LyricStep(int64_t positionCs) {
+  auto now = std::chrono::steady_clock::now();
+  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastLyricStep_);
+  lastLyricStep_ = now;
+  uint32_t elapsedMs = static_cast<uint32_t>(std::clamp<int64_t>(elapsed.count(), 0, 60000));
+  int32_t position =
+      static_cast<int32_t>(std::clamp<int64_t>(positionCs, INT32_MIN, INT32_MAX - 100));
+  PlaylistEntry* entry = thePlaylist.EntryAt(currentSongNo >= 1 ? currentSongNo - 1 : 0);
+  std::string noPath, noFile;
+  RunLyricStep(theLyricTimeline, position, entry ? entry->path : noPath,
+               entry ? &entry->lyricFile : &noFile, elapsedMs);
+}
+
+// A fade, a transient message still to be replaced, a pending reload or
+// the no-lyrics notice not yet drawn.
+bool PlayerShell::LyricsAnimating() const {
+  const LyricTimeline& t = theLyricTimeline;
+  if (reloadLyrics.load() != 0 || holdTime != 0) return true;
+  if (t.empty()) return t.currentLineFade != 0 || t.previousLineFade != 0;
+  return t.currentLineFade >= 0 || t.previousLineFade >= 0;
+}
+
+void PlayerShell::ImportLyricFile(const std::string& lrcPath, const std::string& songPath) {
+  lumo::ImportLyricFile(lrcPath, songPath);
+}
+
+void PlayerShell::RemoveLyricFile(const std::string& songPath) { lumo::RemoveLyricFile(songPath); }
+
+void PlayerShell::ShowPitchMessage() { lumo::ShowPitchMessage(pitchSemitones.load()); }
+void PlayerShell::ShowTempoMessage() { lumo::ShowTempoMessage(tempoChange.load()); }
+void PlayerShell::OpenTagEditor(const std::string&, int) {}
+bool PlayerShell::TagEditorOpen() const { return false; }
+void PlayerShell::SwitchTagEditor(const std::string&, int) {}
+
+void PlayerShell::SaveToWav(const std::string& songPath) {
+  PlaybackEngine::StartWavExport(songPath);
+}
+
+}  // namespace lumo

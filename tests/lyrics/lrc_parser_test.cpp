@@ -1,0 +1,148 @@
+// The LRC grammar as one table, then the cursor over seeks.
+#include "lyrics/lrc_parser.h"
+
+#include <gtest/gtest.h>
+
+#include "lyrics/lyric_timeline.h"
+#include "platform/code_page.h"
+
+namespace lumo {
+namespace {
+
+struct ParserCase {
+  const char* name;
+  std::string text;
+  LyricLines expected;
+  int codePage = kCodePageUtf8;
+};
+
+const std::string kFullWidthGbk = "\xA1\xA1";  // the full-width space in GBK/BIG5
+
+class ParserTable : public ::testing::TestWithParam<ParserCase> {};
+
+TEST_P(ParserTable, GivesTheEntries) {
+  LyricLines lines;
+  ParseLrc(GetParam().text, GetParam().codePage, &lines);
+  EXPECT_EQ(lines, GetParam().expected);
+}
+
+const ParserCase kParserCases[] = {
+    {"ShortForm", "[00:05]Hi", {{500, "Hi"}}},
+    {"LongForm", "[01:02.34]x", {{6234, "x"}}},
+    {"ExtraDigitsIgnored", "[01:02.345]x", {{6234, "x"}}},
+    {"ColonBeforeHundredths", "[01:02:34]x", {{6234, "x"}}},
+    {"SevenBytesIsNoTime", "[00:05.1]x", {}},
+    {"SixBytesIsNoTime", "[00:05.]x", {}},
+    {"FourBytesIsNoTime", "[0:05]x", {}},
+    {"OneDigitMinute", "[1:05.00]x", {}},
+    {"EmptyTag", "[]x", {}},
+    {"DigitsNotChecked", "[0a:0b]x", {{(10 * 0 + ('a' - '0')) * 6000 + ('b' - '0') * 100, "x"}}},
+    {"TwoTimesOneText", "[00:10.00][00:20.00]Same", {{1000, "Same"}, {2000, "Same"}}},
+    {"TwoTimesNoText", "[00:10.00][00:20.00]", {{1000, ""}, {2000, ""}}},
+    {"TimeAloneEmptyText", "[00:12.34]", {{1234, ""}}},
+    {"LaterBracketsAreText", "[00:01.00]abc[00:05.00]def", {{100, "abc[00:05.00]def"}}},
+    {"TextFirstGivesNothing", "Hello [00:01.00]", {}},
+    {"UnterminatedBracket", "[00:01.00 Hello", {}},
+    {"UnterminatedSecondTag", "[00:01.00][00:02.00 Hi", {{100, "[00:02.00 Hi"}}},
+    {"TrailingSpacesTrimmed", "[00:03.00]Hello  ", {{300, "Hello"}}},
+    {"TabsStay", "[00:03.00]Hello\t", {{300, "Hello\t"}}},
+    {"FullWidthSpaceGbk", "[00:03.00]Hello" + kFullWidthGbk + " ", {{300, "Hello"}}, kCodePageGbk},
+    // 0xB0 0xA1 is one GBK character whose trail byte is 0xA1: it never
+    // pairs with the 0xA1 after it.
+    {"TrailByteNotASpace", "[00:03.00]\xB0\xA1\xA1", {{300, "\xB0\xA1\xA1"}}, kCodePageGbk},
+    {"FullWidthSpaceUtf8", "[00:03.00]Hi\xE3\x80\x80 ", {{300, "Hi"}}},
+    {"TagLineTextUntrimmed", "[00:03.00][ar:x]  ]", {{300, "  ]"}}},
+    {"IdTagsAddNothing", "[ti:Moon]\n[ar:Someone]\n[by:me]\n[00:01]a", {{100, "a"}}},
+    {"OffsetBefore", "[offset:500]\n[00:10.00]A", {{950, "A"}}},
+    {"OffsetAfter", "[00:10.00]A\n[offset:500]", {{1000, "A"}}},
+    {"NegativeOffset", "[offset:-300]\n[00:10.00]A", {{1030, "A"}}},
+    {"OffsetTruncatesTowardZero", "[offset:-15]\n[00:10.00]A", {{1001, "A"}}},
+    {"OffsetCaseless", "[OFFSET:1000]\n[00:10.00]A", {{900, "A"}}},
+    {"OffsetBelowACentisecond", "[offset:5]\n[00:10.00]A", {{1000, "A"}}},
+    {"OffsetWithoutValue", "[off]\n[00:10.00]A", {{1000, "A"}}},
+    {"LaterOffsetReplaces",
+     "[offset:100]\n[00:10.00]A\n[offset:-100]\n[00:20.00]B",
+     {{990, "A"}, {2010, "B"}}},
+    {"OffsetOnLyricLineIgnored", "[offset:500]x\n[00:10.00]A", {{1000, "A"}}},
+    {"NegativeTimes", "[offset:2000]\n[00:01.00]A", {{-100, "A"}}},
+    {"FirstOfSameTimeWins", "[00:05.00]first\n[00:05.00]second", {{500, "first"}}},
+    {"CrLfMixes", "\r\n[00:01]a\r\r\n\n[00:02]b\r[00:03]c\n", {{100, "a"}, {200, "b"}, {300, "c"}}},
+    {"NoFinalBreak", "[00:01]a", {{100, "a"}}},
+    {"StopsAtNul", std::string("[00:01]a\n\0[00:02]b", 17), {{100, "a"}}},
+    {"TagLineStopsAtIdTag", "[00:01][ti:x][00:02]", {{100, ""}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lrc, ParserTable, ::testing::ValuesIn(kParserCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LrcParser, LongTextIsCutAtACharacterBoundary) {
+  // 1022 ASCII bytes and then a three-byte character: the character does
+  // not fit in 1023 bytes and goes whole.
+  std::string text = "[00:01]" + std::string(1022, 'a') + "\xE4\xB8\xAD" + "zz";
+  LyricLines lines;
+  ParseLrc(text, kCodePageUtf8, &lines);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines.at(100), std::string(1022, 'a'));
+
+  std::string gbk = "[00:01]" + std::string(1022, 'a') + "\xD6\xD0";
+  lines.clear();
+  ParseLrc(gbk, kCodePageGbk, &lines);
+  EXPECT_EQ(lines.at(100), std::string(1022, 'a'));
+}
+
+TEST(LrcParser, TimeTagValues) {
+  int32_t t = 0;
+  EXPECT_TRUE(ParseTimeTag("99:59.99", &t));
+  EXPECT_EQ(t, 99 * 6000 + 5999);
+  EXPECT_FALSE(ParseTimeTag("ab:cd", &t));
+  EXPECT_FALSE(ParseTimeTag("", &t));
+}
+
+// The cursor: the last entry at or before position + 50, or the first.
+TEST(LyricTimeline, AdvanceFollowsPlayAndSeeks) {
+  LyricTimeline timeline;
+  timeline.LoadText("[00:10.00]one\n[00:20.00]two\n[00:30.00]three\n");
+  struct Step {
+    int32_t position;
+    int32_t expected;
+    bool fadesReset;
+  };
+  const Step steps[] = {
+      {940, 1000, false},   // lead 990: nothing before it, so the first
+      {1500, 1000, false},  // still the first
+      {1950, 2000, true},   // lead 2000: the second, fades reset
+      {2500, 2000, false},  // unchanged
+      {1200, 1000, false},  // seek back: no fade reset
+      {5000, 3000, true},   // seek forward across two lines
+      {-500, 1000, false},  // back before the start
+      {2949, 2000, true},   // lead 2999
+      {2950, 3000, true},   // lead 3000
+  };
+  for (const Step& s : steps) {
+    timeline.currentLineFade = timeline.previousLineFade = -4;
+    timeline.Advance(s.position);
+    EXPECT_EQ(timeline.cursor()->first, s.expected) << "position " << s.position;
+    EXPECT_EQ(timeline.currentLineFade, s.fadesReset ? 16 : -4) << "position " << s.position;
+    EXPECT_EQ(timeline.previousLineFade, s.fadesReset ? 16 : -4) << "position " << s.position;
+  }
+}
+
+TEST(LyricTimeline, EmptyTimelineIgnoresAdvance) {
+  LyricTimeline timeline;
+  timeline.LoadText("[ti:nothing]\n");
+  timeline.Advance(100000);
+  EXPECT_TRUE(timeline.empty());
+  EXPECT_EQ(timeline.cursor(), timeline.lines().end());
+}
+
+TEST(LyricTimeline, PositionOfTheEngineCounters) {
+  EXPECT_EQ(LyricPositionOf(0, 0, 44100), 0);
+  EXPECT_EQ(LyricPositionOf(431, 0, 44100), 1000);  // 431 x 1024 / 44100 s = 10.008 s
+  EXPECT_EQ(LyricPositionOf(431, 1, 44100), 2001);
+  // Hours of audio do not overflow 32 bits in between.
+  EXPECT_EQ(LyricPositionOf(15500000, 1, 48000), int32_t(int64_t{15500000} * 2048 * 100 / 48000));
+  EXPECT_EQ(LyricPositionOf(10, 0, 0), 0);
+}
+
+}  // namespace
+}  // namespace lumo

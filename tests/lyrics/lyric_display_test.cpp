@@ -1,0 +1,244 @@
+// The lyric panel and the desktop lyric line, drawn for real: the panel
+// into a composition surface with the font renderer, the line into an
+// overlay window kept in memory.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "graphics/font_renderer.h"
+#include "graphics/frame_fonts.h"
+#include "graphics/game_tool.h"
+#include "graphics/skin.h"
+#include "lyrics/lyric_panel.h"
+#include "lyrics/lyric_window.h"
+#include "platform/code_page.h"
+#include "platform/overlay_window_memory.h"
+
+namespace lumo {
+namespace {
+
+constexpr OverlayScreen kScreen{0, 1920, 1039};
+
+class LyricDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetAnsiCodePage(kCodePageUtf8);
+    surface_ = Surface::Create(300, 220, kFormat32);
+    GameToolInit(surface_.get());
+    SetFontSurface(surface_.get());
+    FontInit(kLatinFace, 9, FrameChineseFace(9).c_str(), 9);
+    surfaceMemory = surface_->Lock();
+    SetLyricPanelRestorer([this] {
+      for (int y = kLyricPanelTop; y <= kLyricPanelBottom; ++y)
+        for (int x = 0; x < 300; ++x) surface_->SetPixel(x, y, 0);
+    });
+    SetOverlayWindowSystem(&overlays_);
+    lyricMode = 0;
+  }
+  void TearDown() override {
+    DestroyLyricWindow();
+    SetOverlayWindowSystem(nullptr);
+    SetMainWindowReshaper(nullptr);
+    SetLyricPanelRestorer(nullptr);
+    lyricMode = 0;
+    surfaceMemory = nullptr;
+    surface_->Unlock();
+    FontFree();
+    GameToolFree();
+    SetAnsiCodePage(0);
+  }
+
+  // The colours of a panel row's pixels (0x00BBGGRR), by how many pixels
+  // have each.
+  std::map<uint32_t, int> RowColours(int row) const {
+    std::map<uint32_t, int> colours;
+    int top = kLyricPanelTop + row * kLyricRowStep;
+    for (int y = top; y < top + kLyricRowStep; ++y) {
+      for (int x = 0; x < 300; ++x) {
+        Rgb c = surface_->ColourAt(x, y);
+        if (c.r || c.g || c.b) ++colours[uint32_t(c.b) << 16 | uint32_t(c.g) << 8 | c.r];
+      }
+    }
+    return colours;
+  }
+  // The colour drawn at full coverage: the row's brightest colour (the
+  // glyphs' edges blend it with the black background).
+  uint32_t RowColour(int row) const {
+    uint32_t best = 0;
+    int bestSum = -1;
+    for (auto [colour, n] : RowColours(row)) {
+      int sum = int(colour & 0xFF) + int(colour >> 8 & 0xFF) + int(colour >> 16);
+      if (sum > bestSum) best = colour, bestSum = sum;
+    }
+    return best;
+  }
+  MemoryOverlayWindow* Window() {
+    return overlays_.windows.empty() ? nullptr : overlays_.windows[0];
+  }
+
+  std::unique_ptr<Surface> surface_;
+  MemoryOverlayWindowSystem overlays_{kScreen};
+  LyricTimeline timeline_;
+  std::string lyricFile_;
+};
+
+TEST_F(LyricDisplayTest, FadesAcrossFramesAfterALineChange) {
+  ToggleLyricMode();
+  timeline_.LoadText("[00:10.00]first line\n[00:20.00]second line\n[00:30.00]third\n[00:40.00]x\n");
+  // Right after the start: the first line in row 2, the next two below.
+  RunLyricStep(timeline_, 0, "", &lyricFile_, 33);
+  EXPECT_TRUE(RowColours(0).empty());
+  EXPECT_TRUE(RowColours(1).empty());
+  EXPECT_EQ(RowColour(3), kLyricNormalColour);
+  EXPECT_EQ(RowColour(4), kLyricNormalColour);
+  for (int i = 0; i < 6; ++i) RunLyricStep(timeline_, 0, "", &lyricFile_, 33);
+
+  // The line changes: the current row fades in over five frames, the row
+  // before it back to normal over nine.
+  const int levels[] = {0, 64, 127, 191, 254, 254, 254, 254, 254, 254};
+  uint64_t redrawsBefore = LyricWindowRedraws();
+  for (int frame = 0; frame < 10; ++frame) {
+    int g = 16 - 4 * frame, f = 16 - 2 * frame;
+    RunLyricStep(timeline_, 1960, "", &lyricFile_, 33);
+    EXPECT_EQ(RowColour(2), CurrentLineColour(g < 0 ? -4 : g)) << "frame " << frame;
+    EXPECT_EQ(RowColour(1), PreviousLineColour(f < 0 ? -2 : f)) << "frame " << frame;
+    EXPECT_EQ(windowLevel, levels[frame]) << "frame " << frame;
+    EXPECT_EQ(windowText, "second line");
+  }
+  EXPECT_EQ(RowColour(2), kLyricHighlightColour);
+  EXPECT_EQ(RowColour(1), kLyricNormalColour);
+  // One redraw per level, none while nothing changes.
+  EXPECT_EQ(LyricWindowRedraws() - redrawsBefore, 5u);
+  // The fade colours at their ends are the two named colours.
+  EXPECT_EQ(CurrentLineColour(16), kLyricNormalColour);
+  EXPECT_EQ(PreviousLineColour(16), kLyricHighlightColour);
+  EXPECT_EQ(CurrentLineColour(8), 0xAF925Eu);  // 248-73, 226-80, 172-78
+}
+
+TEST_F(LyricDisplayTest, NoLyricsNoticeOnceAndEmptyLine) {
+  ToggleLyricMode();
+  windowText = "old";
+  timeline_.LoadText("");
+  RunLyricStep(timeline_, 0, "", &lyricFile_, 33);
+  int y0 = kLyricPanelTop + (kLyricPanelBottom - kLyricPanelTop - 32) / 2;
+  int lit = 0;
+  for (int y = y0; y < y0 + 32; ++y)
+    for (int x = 0; x < 300; ++x) lit += surface_->ColourAt(x, y) == Rgb{0xAC, 0xE2, 0xF8};
+  EXPECT_GT(lit, 20);
+  EXPECT_EQ(windowText, "");
+  EXPECT_EQ(timeline_.currentLineFade, 0);
+  // Later frames draw nothing.
+  for (int y = 0; y < 220; ++y)
+    for (int x = 0; x < 300; ++x) surface_->SetPixel(x, y, 0);
+  RunLyricStep(timeline_, 100, "", &lyricFile_, 33);
+  EXPECT_TRUE(RowColours(2).empty());
+}
+
+TEST_F(LyricDisplayTest, WindowPictureIsBlueWithAWhiteOutline) {
+  ToggleLyricMode();
+  MemoryOverlayWindow* w = Window();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->x, 0);
+  EXPECT_EQ(w->width, 1920);
+  EXPECT_EQ(w->height, 120);
+  EXPECT_EQ(w->y + w->height - 1, kScreen.availableBottom);
+  EXPECT_TRUE(w->visible());
+  windowText = "Moon 月亮";
+  windowLevel = 200;
+  DrawLyricWindow();
+  int outline = 0, text = 0;
+  for (uint32_t p : w->pixels) {
+    uint32_t a = p >> 24, r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    ASSERT_EQ(a, b);
+    ASSERT_LE(r, a);
+    ASSERT_EQ(r, g);
+    if (a == 200 && r == 200) ++outline;
+    if (a == 200 && r == 0) ++text;
+  }
+  EXPECT_GT(outline, 200);
+  EXPECT_GT(text, 200);
+}
+
+TEST_F(LyricDisplayTest, ToggleMakesOneWindowAndReshapes) {
+  std::vector<bool> shapes;
+  SetMainWindowReshaper([&](bool tall) { shapes.push_back(tall); });
+  for (int i = 0; i < 4; ++i) ToggleLyricMode();
+  EXPECT_EQ(overlays_.windows.size(), 1u);
+  EXPECT_EQ(LyricWindowFontCount(), 1);
+  EXPECT_EQ(shapes, (std::vector<bool>{true, false, true, false}));
+  EXPECT_FALSE(Window()->visible());
+  EXPECT_EQ(lyricMode, 0);
+}
+
+TEST_F(LyricDisplayTest, LongLinesTakeANarrowerFont) {
+  ToggleLyricMode();
+  windowLevel = 254;
+  windowText = std::string(40, 'W') + "很长很长很长的一行歌词很长很长很长";
+  DrawLyricWindow();
+  EXPECT_GT(LyricWindowFontUsed(), 0);
+  EXPECT_EQ(LyricWindowFontCount(), LyricWindowFontUsed() + 1);
+  windowText = "short";
+  DrawLyricWindow();
+  EXPECT_EQ(LyricWindowFontUsed(), 0);
+}
+
+TEST_F(LyricDisplayTest, TransientMessageHoldsForOneSecond) {
+  ToggleLyricMode();
+  timeline_.LoadText("[00:00.00]line\n");
+  for (int i = 0; i < 8; ++i) RunLyricStep(timeline_, 100, "", &lyricFile_, 33);
+  EXPECT_EQ(PitchMessageText(-3), "降调-3");
+  EXPECT_EQ(PitchMessageText(0), "原调");
+  EXPECT_EQ(TempoMessageText(20), "升速+20");
+  EXPECT_EQ(TempoMessageText(-5), "降速-5");
+  ShowPitchMessage(1);
+  std::string gbk;
+  ConvertCodePage(kCodePageUtf8, kCodePageGbk, "升调+1", &gbk);
+  EXPECT_EQ(windowText, gbk);
+  int elapsed = 0;
+  while (windowText != "line" && elapsed < 5000) {
+    RunLyricStep(timeline_, 100, "", &lyricFile_, 33);
+    elapsed += 33;
+  }
+  EXPECT_GE(elapsed, 1000);
+  EXPECT_LE(elapsed, 1100);
+}
+
+// Without a restorer the captured background of compositionSurface comes
+// back before each drawing.
+TEST_F(LyricDisplayTest, PanelRestoresTheCapturedBackground) {
+  SetLyricPanelRestorer(nullptr);
+  surfaceMemory = nullptr;
+  surface_->Unlock();
+  for (int y = 0; y < 220; ++y)
+    for (int x = 0; x < 300; ++x) surface_->SetPixel(x, y, 0x123456);
+  CaptureLyricPanelBackground(*surface_);
+  std::unique_ptr<Surface> saved = std::move(compositionSurface);
+  compositionSurface = std::move(surface_);
+  surfaceMemory = compositionSurface->Lock();
+  timeline_.LoadText("[00:00]WWWWWWWWWWWWWWWWWWWWWWWWW\n[00:05]i\n");
+  RunLyricStep(timeline_, 0, "", &lyricFile_, 33);
+  RunLyricStep(timeline_, 500, "", &lyricFile_, 33);
+  // Row 1 now shows the first line, row 2 a short one: the long line's
+  // pixels at the edges of row 2 are background again.
+  int top = kLyricPanelTop + 2 * kLyricRowStep;
+  int background = 0;
+  for (int y = top; y < top + kLyricRowStep; ++y)
+    for (int x = 0; x < 60; ++x) background += compositionSurface->PixelAt(x, y) == 0x123456;
+  EXPECT_EQ(background, 60 * kLyricRowStep);
+  EXPECT_EQ(surfaceMemory, compositionSurface->Row(0));
+  surface_ = std::move(compositionSurface);
+  compositionSurface = std::move(saved);
+}
+
+TEST_F(LyricDisplayTest, NothingDrawnWithoutAWindowSystem) {
+  SetOverlayWindowSystem(nullptr);
+  ToggleLyricMode();
+  EXPECT_FALSE(LyricWindowExists());
+  uint64_t before = LyricWindowRedraws();
+  windowText = "x";
+  DrawLyricWindow();
+  EXPECT_EQ(LyricWindowRedraws(), before);
+}
+
+}  // namespace
+}  // namespace lumo

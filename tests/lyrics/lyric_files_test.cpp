@@ -1,0 +1,212 @@
+// Loading a song's lyrics from the lyrics folder or its tags, the lyric
+// search hook, dropped and removed lyric files, and the offset keys.
+#include "lyrics/lyric_files.h"
+
+#include <gtest/gtest.h>
+
+#include "lyrics/lyric_timeline.h"
+#include "platform/code_page.h"
+#include "platform/message_box.h"
+#include "playlist/playlist.h"
+#include "settings/settings.h"
+#include "support/test_support.h"
+
+namespace lumo {
+namespace {
+
+std::vector<std::string> questions;
+bool answer = false;
+bool Answer(std::string_view text, std::string_view caption) {
+  questions.push_back(std::string(caption) + "|" + std::string(text));
+  return answer;
+}
+
+class LyricFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetAnsiCodePage(kCodePageUtf8);
+    lyricsDir = dir_ / "Lyrics";
+    test::Run({"mkdir", "-p", lyricsDir});
+    SetYesNoHandler(&Answer);
+    questions.clear();
+    SetLyricSearchStarter([this](const std::string& song) { searches_.push_back(song); });
+    lyricMode = 0;
+    reloadLyrics = 0;
+    thePlaylist.Clear();
+  }
+  void TearDown() override {
+    SetYesNoHandler(nullptr);
+    SetLyricSearchStarter(nullptr);
+    thePlaylist.Clear();
+    currentSongNo = 0;
+    lyricMode = 0;
+    reloadLyrics = 0;
+    SetAnsiCodePage(0);
+  }
+  std::string Lyric(const std::string& name) const { return lyricsDir + "/" + name; }
+
+  test::TempDir dir_;
+  std::vector<std::string> searches_;
+  LyricTimeline timeline_;
+};
+
+TEST_F(LyricFilesTest, LyricFilePathUsesTheSongsName) {
+  EXPECT_EQ(LyricFilePath("/music/Moon.m4a"), Lyric("Moon.lrc"));
+  EXPECT_EQ(LyricFilePath("/music/a.b/Moon River.x.m4a"), Lyric("Moon River.x.lrc"));
+  EXPECT_EQ(LyricFilePath("Bare"), Lyric("Bare.lrc"));
+}
+
+TEST_F(LyricFilesTest, LoadFindsRemembersAndSearches) {
+  test::WriteFile(Lyric("Moon.lrc"), "[00:01]moon\n");
+  test::WriteFile(Lyric("Other.lrc"), "[00:02]other\n");
+  test::WriteFile(Lyric("Empty.lrc"), "");
+  struct Case {
+    const char* song;
+    std::string lyricFile;
+    int mode;
+    LyricLines lines;
+    std::string lyricFileAfter;
+    size_t searches;
+  };
+  const Case cases[] = {
+      {"/m/Moon.m4a", "", 0, {{100, "moon"}}, "Moon.lrc", 0},
+      {"/m/Moon.m4a", "Other.lrc", 0, {{200, "other"}}, "Other.lrc", 0},
+      {"/m/Missing.m4a", "", 0, {}, "", 0},
+      {"/m/Missing.m4a", "", 1, {}, "", 1},
+      {"/m/Missing.m4a", "Gone.lrc", 1, {}, "", 1},
+      {"/m/Empty.m4a", "", 1, {}, "", 0},  // an empty file starts no search
+  };
+  for (const Case& c : cases) {
+    lyricMode = c.mode;
+    searches_.clear();
+    std::string lyricFile = c.lyricFile;
+    timeline_.Load(c.song, &lyricFile);
+    EXPECT_EQ(timeline_.lines(), c.lines) << c.song << " " << c.lyricFile;
+    EXPECT_EQ(lyricFile, c.lyricFileAfter) << c.song << " " << c.lyricFile;
+    EXPECT_EQ(searches_.size(), c.searches) << c.song << " " << c.lyricFile;
+    EXPECT_EQ(timeline_.cursor(), timeline_.lines().begin());
+    EXPECT_EQ(timeline_.currentLineFade, 16);
+  }
+}
+
+TEST_F(LyricFilesTest, TagLyricsWithTimesComeBeforeASearch) {
+  std::string song = dir_ / "Tagged.m4a";
+  test::Run({"cp", test::SourceDir() + "/resources/demo/demo.m4a", song});
+  test::CommandResult r =
+      test::Run({"/usr/bin/python3", "-c",
+                 "import sys\nfrom mutagen.mp4 import MP4\nf = MP4(sys.argv[1])\n"
+                 "f['\\xa9lyr'] = ['[00:01.00]标签里的歌词\\n[00:03.00]from the tag']\nf.save()\n",
+                 song});
+  ASSERT_EQ(r.status, 0) << r.err;
+  lyricMode = 1;
+  std::string lyricFile;
+  timeline_.Load(song, &lyricFile);
+  EXPECT_EQ(timeline_.lines(), (LyricLines{{100, "标签里的歌词"}, {300, "from the tag"}}));
+  EXPECT_TRUE(searches_.empty());
+  EXPECT_EQ(timeline_.loadedFile(), "");
+  // A lyric file wins over the tag.
+  test::WriteFile(LyricFilePath(song), "[00:02]file\n");
+  timeline_.Load(song, &lyricFile);
+  EXPECT_EQ(timeline_.lines(), (LyricLines{{200, "file"}}));
+}
+
+TEST_F(LyricFilesTest, ImportAsksAndStores) {
+  const std::string kSong = "/m/Moon River.m4a";
+  std::string gbk = "[00:01]\xD6\xD0\xCE\xC4\r\n";  // 中文 in GBK: copied as it is
+  test::WriteFile(dir_ / "Moon.LRC", gbk);
+  answer = false;
+  EXPECT_FALSE(ImportLyricFile(dir_ / "Moon.LRC", kSong));
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], "Lumo|确定是 \"Moon River.m4a\" 的歌词 ?");
+  EXPECT_FALSE(test::FileExists(Lyric("Moon River.lrc")));
+  EXPECT_EQ(reloadLyrics, 0);
+
+  answer = true;
+  EXPECT_TRUE(ImportLyricFile(dir_ / "Moon.LRC", kSong));
+  EXPECT_EQ(test::ReadFile(Lyric("Moon River.lrc")), gbk);
+  EXPECT_EQ(reloadLyrics, 1);
+  // Unicode content is stored in the code page (UTF-8 without signature).
+  test::WriteFile(dir_ / "bom.lrc", "\xEF\xBB\xBF[00:01]中文\n");
+  EXPECT_TRUE(ImportLyricFile(dir_ / "bom.lrc", kSong));
+  EXPECT_EQ(test::ReadFile(Lyric("Moon River.lrc")), "[00:01]中文\n");
+  EXPECT_FALSE(ImportLyricFile(dir_ / "absent.lrc", kSong));
+
+  EXPECT_TRUE(IsLyricFileName("/x/a.LRC"));
+  EXPECT_TRUE(IsLyricFileName("/x/a.lrcx"));
+  EXPECT_FALSE(IsLyricFileName("/x.lrc/a"));
+  EXPECT_FALSE(IsLyricFileName("/x/a.lr"));
+}
+
+TEST_F(LyricFilesTest, RemoveAsksAndDeletes) {
+  test::WriteFile(Lyric("Moon.lrc"), "[00:01]moon\n");
+  answer = false;
+  EXPECT_FALSE(RemoveLyricFile("/m/Moon.m4a"));
+  EXPECT_EQ(questions.back(), "Lumo|确定删除 \"Moon.lrc\" 歌词 ?");
+  EXPECT_TRUE(test::FileExists(Lyric("Moon.lrc")));
+  answer = true;
+  EXPECT_TRUE(RemoveLyricFile("/m/Moon.m4a"));
+  EXPECT_FALSE(test::FileExists(Lyric("Moon.lrc")));
+}
+
+TEST(LyricOffset, ShiftKeepsTheOtherBytes) {
+  struct Case {
+    const char* name;
+    std::string in;
+    int delta;
+    std::string out;
+    int offset;
+  };
+  const Case cases[] = {
+      {"Inserted", "[ti:x]\r\n[00:01]a\r\n", 500, "[offset:500]\r\n[ti:x]\r\n[00:01]a\r\n", 500},
+      {"InsertedLf", "[00:01]a\n", -500, "[offset:-500]\n[00:01]a\n", -500},
+      {"Replaced", "[ti:x]\n[Offset:+200]\n[00:01]a", 500, "[ti:x]\n[offset:700]\n[00:01]a", 700},
+      {"EveryOffsetMoves", "[offset:100]\n[00:01]a\n[offset:-100]\n[00:02]b", -500,
+       "[offset:-400]\n[00:01]a\n[offset:-600]\n[00:02]b", -400},
+      {"LateOffsetGetsAFirst", "[00:01]a\n[offset:100]\n[00:02]b", 500,
+       "[offset:500]\n[00:01]a\n[offset:600]\n[00:02]b", 500},
+      {"GbkBytesStay", "[00:01]\xD6\x5B\xCE\xC4\n", 500, "[offset:500]\n[00:01]\xD6\x5B\xCE\xC4\n",
+       500},
+      {"SignatureStays", "\xEF\xBB\xBF[00:01]a", 500, "\xEF\xBB\xBF[offset:500]\r\n[00:01]a", 500},
+  };
+  for (const Case& c : cases) {
+    int offset = 0;
+    EXPECT_EQ(ShiftOffsetInText(c.in, c.delta, &offset), c.out) << c.name;
+    EXPECT_EQ(offset, c.offset) << c.name;
+  }
+  // UTF-16 is edited in UTF-16, and the parser reads the result.
+  std::string le = std::string(
+      "\xFF\xFE[\0"
+      "0\0"
+      "0\0:\0"
+      "0\0"
+      "1\0]\0a\0",
+      18);
+  int offset = 0;
+  std::string shifted = ShiftOffsetInText(le, 1000, &offset);
+  EXPECT_EQ(shifted.substr(0, 10), std::string("\xFF\xFE[\0o\0f\0f\0", 10));
+  EXPECT_EQ(shifted.substr(shifted.size() - 16), le.substr(2));
+}
+
+TEST_F(LyricFilesTest, OffsetKeysRewriteTheLoadedFile) {
+  test::WriteFile(Lyric("Moon.lrc"), "[ti:Moon]\n[00:10.00]A\n");
+  std::string lyricFile;
+  timeline_.Load("/m/Moon.m4a", &lyricFile);
+  theLyricTimeline.Load("/m/Moon.m4a", &lyricFile);
+  EXPECT_TRUE(ShiftLyricOffset(500));
+  EXPECT_EQ(test::ReadFile(Lyric("Moon.lrc")), "[offset:500]\n[ti:Moon]\n[00:10.00]A\n");
+  EXPECT_EQ(reloadLyrics, 1);
+  EXPECT_TRUE(ShiftLyricOffset(-500));
+  EXPECT_TRUE(ShiftLyricOffset(-500));
+  EXPECT_EQ(test::ReadFile(Lyric("Moon.lrc")), "[offset:-500]\n[ti:Moon]\n[00:10.00]A\n");
+  theLyricTimeline.Load("/m/Moon.m4a", &lyricFile);
+  EXPECT_EQ(theLyricTimeline.lines(), (LyricLines{{1050, "A"}}));
+  EXPECT_EQ(OffsetMessageText(-500), "歌词延后0.5秒");
+  EXPECT_EQ(OffsetMessageText(1500), "歌词提前1.5秒");
+  // Lyrics that did not come from a file have nothing to store.
+  std::string none;
+  theLyricTimeline.Load("/m/None.m4a", &none);
+  EXPECT_FALSE(ShiftLyricOffset(500));
+}
+
+}  // namespace
+}  // namespace lumo

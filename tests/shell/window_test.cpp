@@ -1,0 +1,269 @@
+// The player's real window on the virtual X server: xdotool moves the
+// pointer, clicks and types as a user would; the tests wait for what the
+// window, the engine, the menu and the settings file show.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QUrl>
+#include <QWindow>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/playback_engine.h"
+#include "graphics/skin.h"
+#include "playlist/playlist.h"
+#include "settings/settings.h"
+#include "shell/frame/player_frame.h"
+#include "shell/frame_driver.h"
+#include "shell/main_window.h"
+#include "shell/player_shell.h"
+#include "shell/popup_menu.h"
+#include "shell/tray_icon.h"
+#include "support/test_support.h"
+
+namespace lumo {
+namespace {
+
+using test::TempDir;
+using test::TestData;
+
+constexpr int kPatience = 20000;  // ms; only catches hangs
+
+// Skin positions (client pixels) of the controls the tests use.
+const QPoint kStop{107, 110}, kPlay{128, 110}, kNext{149, 110};
+const QPoint kMinimize{255, 7}, kClose{275, 7};
+const QPoint kList{150, 50};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(TestData("he2-stereo.m4a"))) GTEST_SKIP() << "no test media";
+  }
+  void TearDown() override { shell_.ShutDown(); }
+
+  void Start(const QStringList& files = {}) {
+    ASSERT_TRUE(shell_.StartUp(files, dir_.path()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell_.window(), kPatience));
+  }
+  std::string WindowId() const { return std::to_string(shell_.window()->winId()); }
+
+  // xdotool with the pointer over the window at `at` first (client pixels).
+  void Xdo(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    auto r = test::Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  void MoveTo(QPoint at) {
+    Xdo({"mousemove", "--window", WindowId(), std::to_string(at.x()), std::to_string(at.y())});
+  }
+  void Click(QPoint at, int button = 1) {
+    MoveTo(at);
+    Xdo({"click", std::to_string(button)});
+  }
+  template <typename Condition>
+  bool WaitFor(Condition condition) {
+    return QTest::qWaitFor(condition, kPatience);
+  }
+
+  // Drops files on the window as the desktop's drag and drop delivers them.
+  void Drop(const std::vector<std::string>& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
+    data.setUrls(urls);
+    QPoint at(100, 50);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(shell_.window(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(shell_.window(), &drop);
+  }
+  std::string Playing() const {
+    PlaybackEngine* e = shell_.engine();
+    return e->playing ? e->filePath() : std::string();
+  }
+
+  TempDir dir_;
+  PlayerShell shell_;
+};
+
+TEST_F(WindowTest, MapsWithItsSkinShapeWhereStartUpPutsIt) {
+  Start();
+  auto info = test::Run({"xwininfo", "-shape", "-id", WindowId()});
+  ASSERT_EQ(info.status, 0);
+  EXPECT_NE(info.out.find("Map State: IsViewable"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("-geometry 300x220+490+290"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("Window shape extents:  300x120+0+0"), std::string::npos) << info.out;
+
+  // The X server's outline is the skin's: every run of the top 120 rows.
+  auto runs = RegionFromSurface(compositionSurface.get(), 300, 120, kSkinKeyColour);
+  ASSERT_TRUE(runs && !runs->empty());
+  QRegion expected;
+  for (const Rect& r : *runs) expected += QRect(r.left, r.top, r.width(), r.height());
+  EXPECT_TRUE(shell_.window()->mask().xored(expected).isEmpty());
+
+  // The screen shows the composition surface itself inside the outline,
+  // once the frames have stopped (the pointer is away) and the last one
+  // is on the screen.
+  Xdo({"mousemove", "0", "0"});
+  ASSERT_TRUE(WaitFor([&] {
+    return shell_.frame()->state().frameStage == FrameStage::kRunning &&
+           !shell_.driver()->Scheduled();
+  }));
+  shell_.window()->repaint();
+  TempDir shot;
+  auto picture = test::Run(
+      {"import", "-window", "root", "-crop", "300x120+490+290", "+repage", shot / "window.png"});
+  ASSERT_EQ(picture.status, 0) << picture.err;
+  QImage screen(QString::fromStdString(shot / "window.png"));
+  ASSERT_EQ(screen.size(), QSize(300, 120));
+  int compared = 0, different = 0;
+  for (const Rect& r : *runs) {
+    for (int x = r.left; x < r.right; x += 3) {
+      Rgb want = compositionSurface->ColourAt(x, r.top);
+      QRgb got = screen.pixel(x, r.top);
+      ++compared;
+      if (std::abs(qRed(got) - want.r) > 8 || std::abs(qGreen(got) - want.g) > 8 ||
+          std::abs(qBlue(got) - want.b) > 8) {
+        ++different;
+      }
+    }
+  }
+  EXPECT_GT(compared, 5000);
+  EXPECT_EQ(different, 0) << different << " of " << compared;
+}
+
+TEST_F(WindowTest, PlayPauseStopAndNextOverRealSongs) {
+  Start();
+  const std::string first = TestData("long-he1.m4a"), second = TestData("he2-stereo.m4a");
+  Drop({first, second});
+  ASSERT_TRUE(WaitFor([] { return thePlaylist.Count() == 2; }));
+  EXPECT_EQ(currentSongNo, 2);  // dropped on an empty list: the last is current
+  EXPECT_EQ(Playing(), "");
+
+  Click(kPlay);
+  ASSERT_TRUE(WaitFor([&] { return Playing() == second; }));
+  const auto audio = std::filesystem::path(std::getenv("SDL_DISKAUDIOFILE"));
+  ASSERT_TRUE(WaitFor(
+      [&] { return std::filesystem::exists(audio) && std::filesystem::file_size(audio) > 44100; }));
+
+  Click(kPlay);  // the same button pauses
+  ASSERT_TRUE(WaitFor([&] { return shell_.engine()->paused.load() == 1; }));
+  Click(kPlay);
+  ASSERT_TRUE(WaitFor([&] { return shell_.engine()->paused.load() == 0; }));
+  EXPECT_EQ(Playing(), second);
+
+  Click(kStop);
+  ASSERT_TRUE(WaitFor([&] { return Playing().empty(); }));
+
+  Click(kNext);  // list repeat: after the last comes the first
+  ASSERT_TRUE(WaitFor([&] { return Playing() == first; }));
+  EXPECT_EQ(currentSongNo, 1);
+}
+
+TEST_F(WindowTest, RightClickMenuCommandChangesSettingAndCheckMark) {
+  Start();
+  ASSERT_EQ(alwaysOnTop, 0);
+  PopupMenu& menu = *shell_.menu();
+  EXPECT_FALSE(menu.IsChecked(menu::kAlwaysOnTop));
+  EXPECT_TRUE(menu.IsChecked(menu::kModeListRepeat));
+
+  Click(kList, 3);
+  ASSERT_TRUE(WaitFor([&] { return menu.IsOpen(); }));
+  QAction* item = menu.Action(menu::kAlwaysOnTop);
+  QPoint at = menu.menu()->mapToGlobal(menu.menu()->actionGeometry(item).center());
+  Xdo({"mousemove", std::to_string(at.x()), std::to_string(at.y())});
+  Xdo({"click", "1"});
+
+  ASSERT_TRUE(WaitFor([&] { return alwaysOnTop == 1; }));
+  EXPECT_TRUE(menu.IsChecked(menu::kAlwaysOnTop));
+  EXPECT_FALSE(menu.IsOpen());
+  EXPECT_TRUE(shell_.window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(shell_.window()->isVisible());
+}
+
+TEST_F(WindowTest, CloseButtonWritesTheSettings) {
+  Start();
+  // Equalizer on from the keyboard, the key the E indicator shares.
+  MoveTo(kList);
+  Xdo({"key", "e"});
+  ASSERT_TRUE(WaitFor([] { return equalizerOn.load() == 1; }));
+  EXPECT_TRUE(shell_.menu()->IsChecked(menu::kEqualizerOn));
+  EXPECT_FALSE(shell_.menu()->IsChecked(menu::kEqualizerOff));
+
+  Click(kClose);
+  ASSERT_TRUE(WaitFor([&] { return shell_.quitRequested(); }));
+  shell_.ShutDown();
+  std::string ini = test::ReadFile(dir_ / "Lumo.ini");
+  EXPECT_NE(ini.find("Equalizer=1"), std::string::npos) << ini;
+}
+
+TEST_F(WindowTest, HotkeysReachTheWindowInTheTray) {
+  Start();
+  if (!TrayIcon::Available()) GTEST_SKIP() << "no notification area on the test bus";
+  Drop({TestData("he2-stereo.m4a"), TestData("long-he1.m4a")});
+  ASSERT_TRUE(WaitFor([] { return thePlaylist.Count() == 2; }));
+
+  Click(kMinimize);
+  ASSERT_TRUE(WaitFor([&] { return !shell_.window()->isVisible() && shell_.tray()->Shown(); }));
+  EXPECT_FALSE(shell_.frame()->state().frameActive);
+
+  // Ctrl+Alt+Right plays the next song; the window stays in the tray.
+  Xdo({"key", "ctrl+alt+Right"});
+  ASSERT_TRUE(WaitFor([&] { return !Playing().empty(); }));
+  EXPECT_FALSE(shell_.window()->isVisible());
+
+  // Ctrl+Alt+R brings it back.
+  Xdo({"key", "ctrl+alt+r"});
+  ASSERT_TRUE(WaitFor([&] { return shell_.window()->isVisible() && !shell_.tray()->Shown(); }));
+  EXPECT_TRUE(shell_.frame()->state().frameActive);
+
+  // And so does a click on the tray icon, as the desktop reports it.
+  Click(kMinimize);
+  ASSERT_TRUE(WaitFor([&] { return !shell_.window()->isVisible() && shell_.tray()->Shown(); }));
+  QDBusInterface watcher("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                         "org.kde.StatusNotifierWatcher");
+  QStringList items = watcher.property("RegisteredStatusNotifierItems").toStringList();
+  ASSERT_FALSE(items.isEmpty());
+  QString item = items.back();
+  const qsizetype slash = item.indexOf('/');
+  QDBusMessage activate = QDBusMessage::createMethodCall(item.left(slash), item.mid(slash),
+                                                         "org.kde.StatusNotifierItem", "Activate");
+  activate << 0 << 0;
+  QDBusConnection::sessionBus().asyncCall(activate);
+  ASSERT_TRUE(WaitFor([&] { return shell_.window()->isVisible() && !shell_.tray()->Shown(); }));
+}
+
+TEST_F(WindowTest, DraggingOutsideTheControlsMovesTheWindow) {
+  Start();
+  const QPoint before = shell_.window()->pos();
+  MoveTo({8, 60});
+  Xdo({"mousedown", "1"});
+  // The frame starts the drag; without a window manager the window
+  // follows the pointer itself.
+  ASSERT_TRUE(WaitFor([&] { return shell_.window()->FollowingPointer(); }));
+  Xdo({"mousemove_relative", "--", "40", "30"});
+  Xdo({"mousemove_relative", "--", "20", "10"});
+  Xdo({"mouseup", "1"});
+  ASSERT_TRUE(WaitFor([&] { return shell_.window()->pos() == before + QPoint(60, 40); }))
+      << shell_.window()->pos().x() << "," << shell_.window()->pos().y();
+}
+
+TEST(PlayerProgram, ExitsWithOneWithoutADisplay) {
+  auto r = test::Run(
+      {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", LUMO_PLAYER_PATH});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace lumo

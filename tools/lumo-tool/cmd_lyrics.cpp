@@ -1,0 +1,68 @@
+// lyrics: the timeline the player builds from a lyric file.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "command.h"
+#include "lyrics/lyric_encoding.h"
+#include "lyrics/lyric_timeline.h"
+#include "platform/code_page.h"
+#include "text/chinese_conversion.h"
+
+namespace lumo::tool {
+namespace {
+
+void PrintEntry(int32_t time, const std::string& text) {
+  std::printf("%d\t", time);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::printf("\n");
+}
+
+// Prints every entry as "CENTISECONDS<TAB>TEXT" in time order, texts in the
+// locale's code page; with --at, only the entry Advance picks for that
+// position (nothing for an empty timeline). With --encoding, the detected
+// encoding's name first. Status 1 when the file cannot be read.
+int RunLyrics(const Args& args) {
+  if (args.empty()) return Usage("lyrics");
+  std::string path;
+  bool at = false, encoding = false;
+  double seconds = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--at" && i + 1 < args.size()) {
+      char* end = nullptr;
+      seconds = std::strtod(args[++i].c_str(), &end);
+      if (end == args[i].c_str() || *end != '\0' || !std::isfinite(seconds)) return Usage("lyrics");
+      at = true;
+    } else if (args[i] == "--encoding") {
+      encoding = true;
+    } else if (path.empty()) {
+      path = args[i];
+    } else {
+      return Usage("lyrics");
+    }
+  }
+  if (path.empty()) return Usage("lyrics");
+  std::string bytes;
+  if (!ReadLyricBytes(path, &bytes)) return Fail(path + ": cannot read the lyric file", 1);
+  if (AnsiCodePage() == kCodePageBig5) LoadConversionTables();
+  if (encoding) std::printf("encoding=%s\n", LyricEncodingName(DetectLyricEncoding(bytes)));
+  LyricTimeline timeline;
+  timeline.LoadText(DecodeLyricBytes(bytes, AnsiCodePage()));
+  if (!at) {
+    for (const auto& [time, text] : timeline.lines()) PrintEntry(time, text);
+    return 0;
+  }
+  if (timeline.empty()) return 0;
+  double cs = std::floor(seconds * 100 + 1e-6);
+  cs = cs > INT32_MAX - 100 ? INT32_MAX - 100 : cs < INT32_MIN ? INT32_MIN : cs;
+  timeline.Advance(static_cast<int32_t>(cs));
+  PrintEntry(timeline.cursor()->first, timeline.cursor()->second);
+  return 0;
+}
+
+ToolCommand lyrics{"lyrics", "FILE.lrc [--at SECONDS] [--encoding]",
+                   "print the lyric timeline of FILE (or the line at SECONDS)", &RunLyrics};
+
+}  // namespace
+}  // namespace lumo::tool
