@@ -15,11 +15,14 @@
 #include "engine/sound_output.h"
 #include "graphics/skin.h"
 #include "lyrics/lyric_panel.h"
+#include "lyrics/lyric_search_worker.h"
+#include "lyrics/lyric_timeline.h"
 #include "lyrics/lyric_window.h"
 #include "platform/file_system.h"
 #include "platform/overlay_window.h"
 #include "platform/qt/global_hotkeys.h"
 #include "platform/qt/qt_message_box.h"
+#include "platform/qt/result_dialog_qt.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_store.h"
 #include "settings/settings.h"
@@ -94,6 +97,7 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   GrabHotkeys();
 
   StartConverter();
+  StartLyricSearch();
   tablesLoaded_ = LoadConversionTables();
   TakeCommandLine(files);
 
@@ -155,6 +159,22 @@ void PlayerShell::StartConverter() {
   converterStarted_ = StartConversionWorker(std::move(hooks));
 }
 
+void PlayerShell::StartLyricSearch() {
+  InstallQtResultDialog();
+  LyricSearchHooks hooks;
+  // The worker's thread, after it stored the current song's lyric file:
+  // the next frame reloads the lyrics.
+  hooks.onStored = [this] {
+    reloadLyrics = 1;
+    QMetaObject::invokeMethod(
+        this, [this] { Wake(); }, Qt::QueuedConnection);
+  };
+  StartLyricSearchWorker(std::move(hooks));
+  SetLyricSearchStarter(
+      [](const std::string& songPath) { QueueLyricSearch(songPath, LyricFilePath(songPath)); });
+  lyricSearchStarted_ = true;
+}
+
 void PlayerShell::TakeCommandLine(const QStringList& files) {
   if (!files.isEmpty()) {
     // Only the last file is taken; the run neither loads nor saves the
@@ -176,6 +196,12 @@ void PlayerShell::ShutDown() {
   if (tablesLoaded_) FreeConversionTables();
   if (menu_) menu_->Close();
   if (converterStarted_) StopConversionWorker();
+  if (lyricSearchStarted_) {
+    // Cancels a search under way and closes its dialog.
+    SetLyricSearchStarter(nullptr);
+    StopLyricSearchWorker();
+    SetResultDialogHandler(nullptr);
+  }
   if (engine_) engine_->Stop();
   frame_.reset();
   engine_.reset();

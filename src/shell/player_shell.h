@@ -94,6 +94,7 @@ class PlayerShell : public QObject, public ShellServices {
   void CreateWindow();
   void GrabHotkeys();
   void StartConverter();
+  void StartLyricSearch();
   void TakeCommandLine(const QStringList& files);
   void OnEngineMessage(const NotifyMessage& message);
   void RunMenuCommand(int id);
@@ -119,6 +120,7 @@ class PlayerShell : public QObject, public ShellServices {
   std::chrono::steady_clock::time_point lastLyricStep_{};
   bool soundStarted_ = false;
   bool converterStarted_ = false;
+  bool lyricSearchStarted_ = false;
   bool tablesLoaded_ = false;
   bool saveOnExit_ = false;
   bool shutDown_ = false;
