@@ -11,6 +11,9 @@ int outputMethod = 0;
 std::string outputPath;
 int equalizerSetting = 0;
 int bitrateIndex = 3;
+std::string lyricSiteA;
+std::string lyricSiteB;
+std::string lyricCaFile;
 
 std::string programDir;
 std::string iniPath;
@@ -64,6 +67,9 @@ void ResetSettingsFields() {
   outputPath.clear();
   equalizerSetting = 0;
   bitrateIndex = 3;
+  lyricSiteA.clear();
+  lyricSiteB.clear();
+  lyricCaFile.clear();
 }
 
 void LoadPlayMode() { playMode = theIni.GetInt(kMainSection, "PlayMode", 1); }
@@ -85,6 +91,12 @@ void LoadBitrate() {
       break;
     }
   }
+}
+
+void LoadLyricSites() {
+  if (!theIni.GetString(kMainSection, "LyricSiteA", &lyricSiteA)) lyricSiteA.clear();
+  if (!theIni.GetString(kMainSection, "LyricSiteB", &lyricSiteB)) lyricSiteB.clear();
+  if (!theIni.GetString(kMainSection, "LyricCaFile", &lyricCaFile)) lyricCaFile.clear();
 }
 
 namespace {
@@ -121,6 +133,7 @@ bool LoadSettings() {
     LoadPlayMode();
     LoadOutputMethod();
     LoadOutputPath();
+    LoadLyricSites();
     return true;
   }
   StoreAlwaysOnTop();

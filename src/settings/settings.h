@@ -29,6 +29,14 @@ extern int equalizerSetting;
 // Index 0 to 4 into BitrateTable.
 extern int bitrateIndex;
 
+// The lyric search: the base addresses of the two lyrics sites
+// ("https://host" or "https://host:port"; empty: that site is not asked)
+// and a certificate file trusted besides the system's store (empty: none).
+// Read from the file only; nothing in the program changes them.
+extern std::string lyricSiteA;
+extern std::string lyricSiteB;
+extern std::string lyricCaFile;
+
 // The conversion bitrates with the popup-menu command of each.
 struct BitrateChoice {
   int bitsPerSecond;
@@ -74,6 +82,8 @@ void LoadOutputMethod();
 void LoadOutputPath();
 void LoadEqualizer();
 void LoadBitrate();
+// "LyricSiteA", "LyricSiteB" and "LyricCaFile"; missing keys give "".
+void LoadLyricSites();
 
 // Field -> store, marking it modified.
 void StorePlayMode();

@@ -13,11 +13,14 @@
 #include "engine/sound_output.h"
 #include "graphics/skin.h"
 #include "lyrics/lyric_panel.h"
+#include "lyrics/lyric_search_worker.h"
+#include "lyrics/lyric_timeline.h"
 #include "lyrics/lyric_window.h"
 #include "platform/file_system.h"
 #include "platform/overlay_window.h"
 #include "platform/qt/global_hotkeys.h"
 #include "platform/qt/qt_message_box.h"
+#include "platform/qt/result_dialog_qt.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_store.h"
 #include "settings/settings.h"
@@ -96,6 +99,7 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   GrabHotkeys();
 
   StartConverter();
+  StartLyricSearch();
   if (!files.isEmpty()) FinishStartUp();
   TakeCommandLine(files);
 
@@ -173,6 +177,22 @@ void PlayerShell::StartConverter() {
   converterStarted_ = StartConversionService(std::move(wiring));
 }
 
+void PlayerShell::StartLyricSearch() {
+  InstallQtResultDialog();
+  LyricSearchHooks hooks;
+  // The worker's thread, after it stored the current song's lyric file:
+  // the next frame reloads the lyrics.
+  hooks.onStored = [this] {
+    reloadLyrics = 1;
+    QMetaObject::invokeMethod(
+        this, [this] { Wake(); }, Qt::QueuedConnection);
+  };
+  StartLyricSearchWorker(std::move(hooks));
+  SetLyricSearchStarter(
+      [](const std::string& songPath) { QueueLyricSearch(songPath, LyricFilePath(songPath)); });
+  lyricSearchStarted_ = true;
+}
+
 void PlayerShell::TakeCommandLine(const QStringList& files) {
   if (!files.isEmpty()) {
     // Only the last file is taken; the run neither loads nor saves the
@@ -197,6 +217,12 @@ void PlayerShell::ShutDown() {
   // A conversion still running ends at once; its programs end, its
   // temporary files go and the source stays.
   if (converterStarted_) StopConversionService();
+  if (lyricSearchStarted_) {
+    // Cancels a search under way and closes its dialog.
+    SetLyricSearchStarter(nullptr);
+    StopLyricSearchWorker();
+    SetResultDialogHandler(nullptr);
+  }
   if (engine_) engine_->Stop();
   frame_.reset();
   engine_.reset();

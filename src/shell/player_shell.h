@@ -98,6 +98,7 @@ class PlayerShell : public QObject, public ShellServices {
   void CreateWindow();
   void GrabHotkeys();
   void StartConverter();
+  void StartLyricSearch();
   void TakeCommandLine(const QStringList& files);
   void OnEngineEvent(EngineEvent event);
   void RunMenuCommand(int id);
@@ -124,6 +125,7 @@ class PlayerShell : public QObject, public ShellServices {
   bool soundStarted_ = false;
   bool converterStarted_ = false;
   std::thread soundThread_;
+  bool lyricSearchStarted_ = false;
   bool tablesLoaded_ = false;
   bool saveOnExit_ = false;
   bool shutDown_ = false;

@@ -1,0 +1,155 @@
+#include "lyrics/lyric_search.h"
+
+#include "platform/code_page.h"
+#include "platform/error_log.h"
+#include "platform/file_system.h"
+#include "platform/https_client.h"
+#include "settings/settings.h"
+#include "text/lyric_store.h"
+
+namespace lumo {
+
+namespace {
+
+bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
+
+// A base address as configured, without surrounding blanks or trailing "/".
+std::string TrimBase(std::string base) {
+  size_t first = base.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  base = base.substr(first, base.find_last_not_of(" \t") - first + 1);
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
+
+HttpsOptions FetchOptions(const LyricSiteConfig& config, const std::atomic<bool>* cancel) {
+  HttpsOptions options;
+  options.caFile = config.caFile;
+  options.errorLogPath = config.errorLogPath;
+  options.connectTimeoutMs = config.connectTimeoutMs;
+  options.totalTimeoutMs = config.totalTimeoutMs;
+  options.maxBodyBytes = config.maxBodyBytes;
+  options.cancel = cancel;
+  return options;
+}
+
+const std::string& BaseOf(const LyricSiteConfig& config, LyricSite site) {
+  return site == LyricSite::kA ? config.siteA : config.siteB;
+}
+
+// Asks one site for every word; true when it gave at least one hit.
+void SearchSite(HttpsClient& client, LyricSite site, const std::string& base,
+                const std::vector<std::string>& words, LyricHits* found,
+                const std::atomic<bool>* cancel) {
+  client.Connect(base);  // when this fails, every request below fails too
+  for (const std::string& word : words) {
+    if (Cancelled(cancel)) break;
+    HttpsResponse page;
+    if (!client.Get(SearchUrl(site, base, word), false, &page)) continue;
+    if (page.status < 500) found->answered = true;
+    if (site == LyricSite::kA) {
+      ParseSiteA(word, page.body, base, &found->hits);
+    } else {
+      ParseSiteB(word, page.body, &found->hits);
+    }
+  }
+  client.Close();
+}
+
+bool WriteEmptyMarker(const std::string& target) {
+  return PathExists(target) || ReplaceFileContents(target, "");
+}
+
+}  // namespace
+
+LyricSiteConfig LyricSiteConfigFromSettings() {
+  LyricSiteConfig config;
+  config.siteA = TrimBase(lyricSiteA);
+  config.siteB = TrimBase(lyricSiteB);
+  config.caFile = lyricCaFile;
+  size_t slash = iniPath.rfind('/');
+  config.errorLogPath =
+      (slash == std::string::npos ? std::string(".") : iniPath.substr(0, slash)) + "/Error.log";
+  return config;
+}
+
+std::string LyricSongName(const std::string& songPath) {
+  size_t slash = FindLastSeparator(songPath, '/');
+  std::string name = slash == std::string::npos ? songPath : songPath.substr(slash + 1);
+  size_t dot = FindLastSeparator(name, '.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+LyricHits FindLyricHits(const std::string& songName, const LyricSiteConfig& config,
+                        const std::atomic<bool>* cancel) {
+  LyricHits found;
+  std::vector<std::string> words = LyricSearchWords(songName);
+  if (words.empty()) {
+    found.answered = true;  // nothing to ask: nothing can be found either
+    return found;
+  }
+  HttpsClient client(FetchOptions(config, cancel));
+  if (!config.siteA.empty()) {
+    found.site = LyricSite::kA;
+    SearchSite(client, LyricSite::kA, config.siteA, words, &found, cancel);
+  }
+  if (found.hits.empty() && !config.siteB.empty() && !Cancelled(cancel)) {
+    found.site = LyricSite::kB;
+    SearchSite(client, LyricSite::kB, config.siteB, words, &found, cancel);
+  }
+  return found;
+}
+
+bool DownloadLyrics(const LyricHits& found, size_t index, const LyricSiteConfig& config,
+                    std::string* body, const std::atomic<bool>* cancel) {
+  body->clear();
+  if (index >= found.hits.size()) return false;
+  const std::string& base = BaseOf(config, found.site);
+  HttpsClient client(FetchOptions(config, cancel));
+  client.Connect(base);
+  HttpsResponse response;
+  if (!client.Get(DownloadUrl(found.site, base, found.hits[index].id), false, &response)) {
+    return false;
+  }
+  if (response.status < 200 || response.status > 299) {
+    LogError(config.errorLogPath, "HttpStatus=%d\n", response.status);
+    return false;
+  }
+  *body = std::move(response.body);
+  return true;
+}
+
+bool StoreDownloadedLyrics(const std::string& body, const std::string& target) {
+  switch (StoreLyricText(body, target)) {
+    case LyricStoreResult::kWritten:
+      return true;
+    case LyricStoreResult::kNotUnicode:
+      return ReplaceFileContents(target, body);
+    case LyricStoreResult::kWriteFailed:
+      break;
+  }
+  return false;
+}
+
+LyricSearchOutcome RunLyricSearch(const std::string& songPath, const std::string& target,
+                                  const LyricSiteConfig& config, const LyricHitChooser& choose,
+                                  const std::atomic<bool>* cancel) {
+  if (!AnySiteConfigured(config)) return LyricSearchOutcome::kNotConfigured;
+  LyricHits found = FindLyricHits(LyricSongName(songPath), config, cancel);
+  if (Cancelled(cancel)) return LyricSearchOutcome::kCancelled;
+  if (!found.answered) return LyricSearchOutcome::kUnreachable;
+  int choice = choose ? choose(found.hits) : -1;
+  if (Cancelled(cancel)) return LyricSearchOutcome::kCancelled;
+  if (choice < 0 || static_cast<size_t>(choice) >= found.hits.size()) {
+    return WriteEmptyMarker(target) ? LyricSearchOutcome::kNothingChosen
+                                    : LyricSearchOutcome::kWriteFailed;
+  }
+  std::string body;
+  if (!DownloadLyrics(found, static_cast<size_t>(choice), config, &body, cancel)) {
+    return Cancelled(cancel) ? LyricSearchOutcome::kCancelled : LyricSearchOutcome::kDownloadFailed;
+  }
+  return StoreDownloadedLyrics(body, target) ? LyricSearchOutcome::kStored
+                                             : LyricSearchOutcome::kWriteFailed;
+}
+
+}  // namespace lumo

@@ -1,0 +1,84 @@
+#pragma once
+// The lyric search for one song: the sites are asked for each word of the
+// song's name, the user picks a hit, the chosen LRC file is downloaded and
+// stored in the lyrics folder. Plain blocking code; the lyric search
+// worker (lyric_search_worker.h) runs it on its thread.
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lyrics/lyric_sites.h"
+
+namespace lumo {
+
+// What a search needs to know, taken from the settings on the
+// user-interface thread when the search is asked for.
+struct LyricSiteConfig {
+  std::string siteA;         // base address ("https://host[:port]"); empty: not asked
+  std::string siteB;         // the same for site B
+  std::string caFile;        // a certificate file trusted besides the system's
+  std::string errorLogPath;  // where the web access logs its failures
+  long connectTimeoutMs = 10000;
+  long totalTimeoutMs = 30000;
+  size_t maxBodyBytes = 8 * 1024 * 1024;
+};
+
+// The configuration of the settings of the moment ("LyricSiteA",
+// "LyricSiteB", "LyricCaFile"; "Error.log" beside the settings file).
+// User-interface thread.
+LyricSiteConfig LyricSiteConfigFromSettings();
+
+// True when at least one site is configured.
+inline bool AnySiteConfigured(const LyricSiteConfig& config) {
+  return !config.siteA.empty() || !config.siteB.empty();
+}
+
+// The hits of a search and where they came from.
+struct LyricHits {
+  std::vector<LyricHit> hits;
+  LyricSite site = LyricSite::kA;  // the site whose pages gave the hits
+  bool answered = false;           // some site answered a search request
+};
+
+// Asks site A for every word of `songName` (the file name without its
+// extension, ANSI code page) and, when that gave no hit, site B. A site
+// without a base address is skipped. `cancel` stops it early.
+LyricHits FindLyricHits(const std::string& songName, const LyricSiteConfig& config,
+                        const std::atomic<bool>* cancel = nullptr);
+
+// Downloads hit `index` from the site of `found`; true with the body when
+// the site answered with a 2xx status and the whole body.
+bool DownloadLyrics(const LyricHits& found, size_t index, const LyricSiteConfig& config,
+                    std::string* body, const std::atomic<bool>* cancel = nullptr);
+
+// Stores a downloaded body as the lyric file `target`: Unicode text is
+// converted to the ANSI code page, anything else is written unchanged.
+// True when the file was written.
+bool StoreDownloadedLyrics(const std::string& body, const std::string& target);
+
+// Shows the hits and answers the index picked, or -1 for none.
+using LyricHitChooser = std::function<int(const std::vector<LyricHit>& hits)>;
+
+enum class LyricSearchOutcome {
+  kStored,          // a hit was picked, downloaded and stored at the target
+  kNothingChosen,   // the sites answered; nothing found or picked: an empty file marks the song
+  kUnreachable,     // no site answered: no file, the song stays searchable
+  kDownloadFailed,  // the picked hit could not be downloaded: no file
+  kWriteFailed,     // the lyric file could not be written
+  kNotConfigured,   // no site configured: nothing asked, no file
+  kCancelled        // stopped from outside: no file
+};
+
+// The whole search for the song at `songPath` into the lyric file
+// `target`: words, hits, the chooser, download, store.
+LyricSearchOutcome RunLyricSearch(const std::string& songPath, const std::string& target,
+                                  const LyricSiteConfig& config, const LyricHitChooser& choose,
+                                  const std::atomic<bool>* cancel = nullptr);
+
+// The song name searched for: the file name of `songPath` without its
+// extension.
+std::string LyricSongName(const std::string& songPath);
+
+}  // namespace lumo

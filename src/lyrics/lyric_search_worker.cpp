@@ -1,0 +1,135 @@
+#include "lyrics/lyric_search_worker.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/file_system.h"
+#include "platform/result_dialog.h"
+
+namespace lumo {
+
+namespace {
+
+struct Job {
+  std::string songPath;
+  std::string lyricPath;
+  LyricSiteConfig config;
+};
+
+class Worker {
+ public:
+  void Start(LyricSearchHooks hooks) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (thread_.joinable()) return;
+    hooks_ = std::move(hooks);
+    stop_ = false;
+    thread_ = std::thread([this] { Run(); });
+  }
+
+  void Stop() {
+    std::thread thread;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!thread_.joinable()) return;
+      stop_ = true;
+      jobs_.clear();
+      thread = std::move(thread_);
+    }
+    changed_.notify_all();
+    thread.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_.clear();
+  }
+
+  bool Queue(Job job) {
+    if (!AnySiteConfigured(job.config)) return false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!thread_.joinable() || stop_) return false;
+      if (job.lyricPath == running_) return false;
+      for (const Job& waiting : jobs_) {
+        if (waiting.lyricPath == job.lyricPath) return false;
+      }
+      jobs_.push_back(std::move(job));
+    }
+    changed_.notify_all();
+    return true;
+  }
+
+  bool WaitIdle(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [this] { return jobs_.empty() && running_.empty(); });
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (stop_) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+        running_ = job.lyricPath;
+      }
+      Search(job);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_.clear();
+      }
+      changed_.notify_all();
+    }
+  }
+
+  void Search(const Job& job) {
+    // A file that appeared meanwhile (a drop, an earlier search) wins.
+    if (PathExists(job.lyricPath)) return;
+    LyricHitChooser choose =
+        hooks_.choose ? hooks_.choose : [this](const std::vector<LyricHit>& hits) {
+          std::vector<ResultDialogRow> rows;
+          rows.reserve(hits.size());
+          for (const LyricHit& hit : hits) rows.push_back({hit.artist, hit.title});
+          return ShowResultDialog(rows, &stop_);
+        };
+    LyricSearchOutcome outcome =
+        RunLyricSearch(job.songPath, job.lyricPath, job.config, choose, &stop_);
+    if (outcome == LyricSearchOutcome::kStored && hooks_.onStored) hooks_.onStored();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Job> jobs_;
+  std::string running_;  // the lyric file being searched for; "" when idle
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  LyricSearchHooks hooks_;  // set before the thread starts, then read only by it
+};
+
+Worker& TheWorker() {
+  static Worker worker;
+  return worker;
+}
+
+}  // namespace
+
+void StartLyricSearchWorker(LyricSearchHooks hooks) { TheWorker().Start(std::move(hooks)); }
+
+void StopLyricSearchWorker() { TheWorker().Stop(); }
+
+bool QueueLyricSearch(const std::string& songPath, const std::string& lyricPath) {
+  return QueueLyricSearch(songPath, lyricPath, LyricSiteConfigFromSettings());
+}
+
+bool QueueLyricSearch(const std::string& songPath, const std::string& lyricPath,
+                      const LyricSiteConfig& config) {
+  return TheWorker().Queue({songPath, lyricPath, config});
+}
+
+bool WaitForLyricSearchIdle(std::chrono::milliseconds timeout) {
+  return TheWorker().WaitIdle(timeout);
+}
+
+}  // namespace lumo

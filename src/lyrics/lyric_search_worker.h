@@ -1,0 +1,48 @@
+#pragma once
+// The lyric search worker: one background thread for the program's life
+// that takes the songs awaiting a lyric search in order, so only one
+// search (and one result dialog) runs at a time.
+//
+// The shell starts it at start-up and stops it at shut-down; the lyric
+// loader queues songs through QueueLyricSearch on the user-interface
+// thread.
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "lyrics/lyric_search.h"
+
+namespace lumo {
+
+struct LyricSearchHooks {
+  // Shows the hits and answers the pick; empty: the result dialog of
+  // platform/result_dialog.h. Called on the worker thread.
+  LyricHitChooser choose;
+  // Called on the worker thread after a lyric file was stored (the shell
+  // sets `reloadLyrics` there).
+  std::function<void()> onStored;
+};
+
+// Starts the worker thread; harmless when it runs already.
+void StartLyricSearchWorker(LyricSearchHooks hooks = {});
+
+// Stops the worker: a search under way is cancelled (its request stops,
+// its dialog closes, no file is written), queued songs are dropped, and
+// the thread is joined. Harmless when it is not running.
+void StopLyricSearchWorker();
+
+// Queues a search for the song at `songPath` whose lyric file, missing
+// now, is `lyricPath` (the full path the loader looked for), with the
+// lyric sites of the settings of the moment. False, and nothing queued,
+// when the worker is not running, no site is configured, or the same
+// lyric file already waits or is being searched. User-interface thread.
+bool QueueLyricSearch(const std::string& songPath, const std::string& lyricPath);
+// The same with an explicit configuration; any thread.
+bool QueueLyricSearch(const std::string& songPath, const std::string& lyricPath,
+                      const LyricSiteConfig& config);
+
+// Waits until no search waits or runs; false on timeout. For tests and
+// tools.
+bool WaitForLyricSearchIdle(std::chrono::milliseconds timeout);
+
+}  // namespace lumo

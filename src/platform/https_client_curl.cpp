@@ -1,0 +1,206 @@
+// The HTTPS client on libcurl. One easy handle per connection, so the
+// connection stays open between requests to the same site.
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+
+#include "platform/error_log.h"
+#include "platform/https_client.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr const char* kUserAgent = "WinInetGet/0.1";
+constexpr long kMaxRedirects = 5;
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+
+// One part of a split URL; empty when the URL has none.
+std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
+  char* text = nullptr;
+  if (curl_url_get(url, part, &text, flags) != CURLUE_OK || !text) return {};
+  std::string value(text);
+  curl_free(text);
+  return value;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The system's certificate bundle followed by `extraFile`, so that the
+// extra file adds to the store instead of replacing it.
+std::string TrustedCertificates(const std::string& extraFile) {
+  std::string pem;
+  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  if (info && info->cainfo) pem = ReadWhole(info->cainfo);
+  if (!pem.empty() && pem.back() != '\n') pem += '\n';
+  return pem + ReadWhole(extraFile);
+}
+
+}  // namespace
+
+struct HttpsClient::Impl {
+  HttpsOptions options;
+  std::unique_ptr<CURL, EasyDeleter> easy;
+  std::string origin;        // "https://host:port" of the connection
+  std::string certificates;  // kept alive while the handle may use it
+  bool cookiesOn = false;
+
+  // Per request.
+  std::string* body = nullptr;
+  bool tooLarge = false;
+
+  template <typename... Args>
+  void Log(const char* format, Args... args) {
+    LogError(options.errorLogPath, format, args...);
+  }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* self) {
+    auto* impl = static_cast<Impl*>(self);
+    size_t bytes = size * count;
+    if (impl->body->size() + bytes > impl->options.maxBodyBytes) {
+      impl->tooLarge = true;
+      return 0;  // stops the transfer
+    }
+    impl->body->append(data, bytes);
+    return bytes;
+  }
+
+  static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* impl = static_cast<Impl*>(self);
+    return impl->options.cancel && impl->options.cancel->load() ? 1 : 0;
+  }
+
+  // Splits `url`; logs and reports false when it cannot be split.
+  bool Split(const std::string& url, std::unique_ptr<CURLU, UrlDeleter>* parts) {
+    parts->reset(curl_url());
+    CURLUcode code = parts->get() ? curl_url_set(parts->get(), CURLUPART_URL, url.c_str(), 0)
+                                  : CURLUE_OUT_OF_MEMORY;
+    if (code != CURLUE_OK) {
+      std::printf("Error[%d]\n", static_cast<int>(code));
+      Log("Https_UrlCrack\n");
+      return false;
+    }
+    return true;
+  }
+
+  void Configure() {
+    CURL* h = easy.get();
+    curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Impl::OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+    if (!options.caFile.empty()) {
+      certificates = TrustedCertificates(options.caFile);
+      curl_blob blob{certificates.data(), certificates.size(), CURL_BLOB_NOCOPY};
+      curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+    }
+  }
+};
+
+HttpsClient::HttpsClient(HttpsOptions options) : impl_(std::make_unique<Impl>()) {
+  impl_->options = std::move(options);
+}
+
+HttpsClient::~HttpsClient() { Close(); }
+
+bool HttpsClient::Connect(const std::string& baseUrl) {
+  Close();
+  std::unique_ptr<CURLU, UrlDeleter> parts;
+  if (!impl_->Split(baseUrl, &parts)) return false;
+  InitCurlOnce();
+  impl_->easy.reset(curl_easy_init());
+  if (!impl_->easy) {
+    impl_->Log("InternetOpen\n");
+    return false;
+  }
+  std::string scheme = UrlPart(parts.get(), CURLUPART_SCHEME);
+  std::string host = UrlPart(parts.get(), CURLUPART_HOST);
+  std::string port = UrlPart(parts.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  if (scheme != "https" || host.empty()) {
+    impl_->Log("InternetConnect\n");
+    return false;
+  }
+  impl_->origin = "https://" + host + ":" + port;
+  impl_->Configure();
+  return true;
+}
+
+bool HttpsClient::Get(const std::string& url, bool allowCookies, HttpsResponse* response) {
+  *response = HttpsResponse();
+  std::unique_ptr<CURLU, UrlDeleter> parts;
+  if (!impl_->Split(url, &parts)) return false;
+  if (!impl_->easy || impl_->origin.empty()) {
+    impl_->Log("HttpOpenRequest 1\n");
+    return false;
+  }
+  std::string object = UrlPart(parts.get(), CURLUPART_PATH);
+  std::string query = UrlPart(parts.get(), CURLUPART_QUERY);
+  if (!query.empty()) object += "?" + query;
+
+  CURL* h = impl_->easy.get();
+  std::string full = impl_->origin + object;
+  curl_easy_setopt(h, CURLOPT_URL, full.c_str());
+  if (allowCookies && !impl_->cookiesOn) {
+    curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
+    impl_->cookiesOn = true;
+  } else if (!allowCookies && impl_->cookiesOn) {
+    curl_easy_setopt(h, CURLOPT_COOKIELIST, "ALL");
+  }
+  impl_->body = &response->body;
+  impl_->tooLarge = false;
+  CURLcode code = curl_easy_perform(h);
+  impl_->body = nullptr;
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  response->status = static_cast<int>(status);
+  if (code == CURLE_OK) return true;
+
+  if (impl_->tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    impl_->Log("pDownloadData 2\n");  // the body may not grow that far
+  } else if (status == 0) {
+    impl_->Log("HttpSendRequest Error=%d\n", static_cast<int>(code));
+  } else {
+    impl_->Log("InternetReadFile\n");
+  }
+  response->body.clear();
+  return false;
+}
+
+void HttpsClient::Close() {
+  impl_->easy.reset();
+  impl_->origin.clear();
+  impl_->cookiesOn = false;
+}
+
+}  // namespace lumo

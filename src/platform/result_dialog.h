@@ -1,0 +1,30 @@
+#pragma once
+// The lyric search's result dialog for code below the window shell: a list
+// of hits (number, singer, song) from which the user picks one with a
+// click. The shell installs the window system's dialog at start-up; until
+// then (and in tools and tests) nothing is shown and nothing is picked.
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace lumo {
+
+struct ResultDialogRow {
+  std::string artist;  // UTF-8
+  std::string title;   // UTF-8
+};
+
+// Shows the rows (also when there are none) and returns when the dialog
+// is closed: the index of the row picked, or -1 when it was closed without
+// a pick. May be called from any thread and blocks that thread; when
+// `cancel` becomes true the dialog is closed and -1 returned.
+int ShowResultDialog(const std::vector<ResultDialogRow>& rows,
+                     const std::atomic<bool>* cancel = nullptr);
+
+using ResultDialogHandler = int (*)(const std::vector<ResultDialogRow>& rows,
+                                    const std::atomic<bool>* cancel);
+// Replaces the handler; nullptr restores the default (picks nothing).
+// Returns the previous handler (nullptr when it was the default).
+ResultDialogHandler SetResultDialogHandler(ResultDialogHandler handler);
+
+}  // namespace lumo

@@ -1,0 +1,89 @@
+#!/usr/bin/python3
+"""A stand-in lyrics site for the tests: HTTPS on 127.0.0.1, a free port.
+
+lyric_server.py CERT KEY ROUTES PORTFILE LOG [--silent]
+
+ROUTES holds one route a line: STATUS<TAB>REQUEST-TARGET<TAB>BODY-FILE.
+The request target is matched exactly as sent (path and query, still
+percent-encoded); "{BASE}" in a body is replaced by the server's own base
+address. Every request target is appended to LOG, one a line. Unknown
+targets get a 404 page. With --silent the server accepts connections and
+never says a word (not even the TLS handshake).
+"""
+import http.server
+import os
+import socket
+import ssl
+import sys
+import threading
+
+
+def main():
+    cert, key, routes_file, port_file, log_file = sys.argv[1:6]
+    silent = "--silent" in sys.argv[6:]
+    if silent:
+        serve_silently(port_file)
+        return
+    routes = {}
+    with open(routes_file, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line:
+                status, target, body = line.split("\t")
+                routes[target] = (int(status), body)
+    lock = threading.Lock()
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def do_GET(self):
+            with lock, open(log_file, "a", encoding="utf-8") as log:
+                log.write(self.path + "\n")
+            status, body_file = routes.get(self.path, (404, None))
+            if body_file:
+                with open(body_file, "rb") as f:
+                    body = f.read()
+            else:
+                body = b"<html><body>404 Not Found</body></html>"
+            base = "https://127.0.0.1:%d" % self.server.server_address[1]
+            body = body.replace(b"{BASE}", base.encode())
+            self.send_response(status)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            try:
+                self.wfile.write(body)
+            except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+                pass
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    write_port(port_file, server.server_address[1])
+    server.serve_forever()
+
+
+def serve_silently(port_file):
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(16)
+    write_port(port_file, listener.getsockname()[1])
+    held = []
+    while True:
+        connection, _ = listener.accept()
+        held.append(connection)
+
+
+def write_port(port_file, port):
+    tmp = port_file + ".tmp"
+    with open(tmp, "w") as f:
+        f.write(str(port))
+    os.rename(tmp, port_file)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,93 @@
+// The lyric search in the player: lyric mode on, a song without lyrics
+// plays, the result dialog opens over the running player, one click on a
+// hit stores the lyrics and the timeline shows them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "../search/lyric_server.h"
+#include "lyrics/lyric_timeline.h"
+#include "playlist/playlist.h"
+#include "shell/main_window.h"
+#include "shell/player_shell.h"
+#include "support/test_support.h"
+
+namespace lumo {
+namespace {
+
+using test::TempDir;
+
+constexpr int kPatience = 60000;  // ms; only catches hangs
+
+TEST(LyricSearchWindow, OneClickInTheListStoresAndShowsTheLyrics) {
+  if (!std::filesystem::exists(test::TestData("he2-stereo.m4a"))) GTEST_SKIP() << "no test media";
+  test::LyricServer site(
+      {{200, "/search?q=%E6%99%B4%E5%A4%A9",
+        test::SiteAHit("7", "晴天", "周杰伦") + test::SiteAHit("8", "晴天 (live)", "周杰伦")},
+       {200, "/download/lrc/8", "\xEF\xBB\xBF[00:00.10]故事的小黄花\n"}});
+  TempDir home, songs;
+  test::WriteFile(home / "Lumo.ini", "[Main]\r\nLyricSiteA=" + site.base() +
+                                         "\r\nLyricCaFile=" + test::Authorities().caFile + "\r\n");
+  std::string song = songs / "晴天.m4a";
+  std::filesystem::copy_file(test::TestData("he2-stereo.m4a"), song);
+
+  PlayerShell shell;
+  ASSERT_TRUE(shell.StartUp({QString::fromStdString(song)}, home.path()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.window(), kPatience));
+  ASSERT_EQ(thePlaylist.Count(), 1);
+
+  // The dialog runs in an event loop of its own: the click comes from a
+  // timer that finds it there, as xdotool's click on the second row.
+  bool clicked = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QDialog*>(w);
+      if (!dialog || !dialog->isVisible() || clicked) continue;
+      auto* list = dialog->findChild<QTreeWidget*>();
+      if (!list || list->topLevelItemCount() != 2) continue;
+      clicked = true;
+      QPoint at =
+          list->viewport()->mapTo(dialog, list->visualItemRect(list->topLevelItem(1)).center());
+      auto r = test::Run({"xdotool", "mousemove", "--window", std::to_string(dialog->winId()),
+                          std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
+      EXPECT_EQ(r.status, 0) << r.err;
+    }
+  });
+  poll.start(20);
+
+  // Lyric mode on, then the song starts again: no lyric file, so it is searched.
+  auto lyricButton = std::to_string(220), buttonRow = std::to_string(110);
+  ASSERT_EQ(test::Run({"xdotool", "mousemove", "--window", std::to_string(shell.window()->winId()),
+                       lyricButton, buttonRow, "click", "1"})
+                .status,
+            0);
+  ASSERT_TRUE(QTest::qWaitFor([] { return lyricMode == 1; }, kPatience));
+  std::string stored = home / "Lyrics/晴天.lrc";
+  EXPECT_FALSE(test::FileExists(stored));
+  // Stop, then play: the song starts again and loads its lyrics.
+  for (int x : {107, 128}) {
+    ASSERT_EQ(
+        test::Run({"xdotool", "mousemove", "--window", std::to_string(shell.window()->winId()),
+                   std::to_string(x), buttonRow, "click", "1"})
+            .status,
+        0);
+    QTest::qWait(300);
+  }
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return test::FileExists(stored); }, kPatience));
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(test::ReadFile(stored), "[00:00.10]故事的小黄花\n");
+  EXPECT_EQ(site.Requests().back(), "/download/lrc/8");
+  ASSERT_TRUE(QTest::qWaitFor([] { return !theLyricTimeline.empty(); }, kPatience));
+  EXPECT_EQ(theLyricTimeline.lines().begin()->second, "故事的小黄花");
+  shell.ShutDown();
+}
+
+}  // namespace
+}  // namespace lumo

@@ -1,0 +1,113 @@
+// find-lyrics: the player's lyric search from the command line.
+#include <cstdio>
+#include <string>
+
+#include "command.h"
+#include "lyrics/lyric_search.h"
+#include "platform/file_system.h"
+#include "settings/settings.h"
+
+namespace lumo::tool {
+namespace {
+
+// A page's text on one output line: control bytes become spaces.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  return text;
+}
+
+void PrintHits(const std::vector<LyricHit>& hits) {
+  for (size_t i = 0; i < hits.size(); ++i) {
+    std::printf("%zu\t%s\t%s\n", i + 1, OneLine(hits[i].artist).c_str(),
+                OneLine(hits[i].title).c_str());
+  }
+  std::fflush(stdout);
+}
+
+// Searches the sites of the settings file for SONG and prints one line
+// per hit: "NUMBER<TAB>ARTIST<TAB>TITLE" (UTF-8). With --pick N it goes on
+// as the player does when hit N (1-based) is clicked: downloads it and
+// stores it as the song's lyric file, printing the file's path; --pick 0
+// closes the list without a pick (the song is then marked as searched).
+// --settings-dir DIR reads DIR/Lumo.ini and stores into DIR/Lyrics instead
+// of the player's own place. Status 1: no site configured, none reachable,
+// nothing found, or the pick could not be downloaded or stored.
+int RunFindLyrics(const Args& args) {
+  std::string song, settingsDir;
+  int pick = -1;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--pick" && i + 1 < args.size()) {
+      try {
+        pick = std::stoi(args[++i]);
+      } catch (...) {
+        return Usage("find-lyrics");
+      }
+      if (pick < 0) return Usage("find-lyrics");
+    } else if (args[i] == "--settings-dir" && i + 1 < args.size()) {
+      settingsDir = args[++i];
+    } else if (song.empty() && args[i].rfind("--", 0) != 0) {
+      song = args[i];
+    } else {
+      return Usage("find-lyrics");
+    }
+  }
+  if (song.empty()) return Usage("find-lyrics");
+  if (settingsDir.empty()) {
+    LocateSettings();
+  } else {
+    LocateSettings(settingsDir, "");
+  }
+  LoadSettings();
+  LyricSiteConfig config = LyricSiteConfigFromSettings();
+  if (!AnySiteConfigured(config)) {
+    return Fail("no lyric site configured (LyricSiteA, LyricSiteB in " + iniPath + ")", 1);
+  }
+  std::string name = LyricSongName(song);
+
+  if (pick < 0) {
+    LyricHits found = FindLyricHits(name, config);
+    if (!found.answered) return Fail("no lyric site could be reached (see Error.log)", 1);
+    PrintHits(found.hits);
+    if (found.hits.empty()) return Fail("no lyrics found for " + name, 1);
+    return 0;
+  }
+
+  MakeDirs(lyricsDir);
+  std::string target = lyricsDir + "/" + name + ".lrc";
+  size_t hitCount = 0;
+  auto choose = [&](const std::vector<LyricHit>& hits) {
+    PrintHits(hits);
+    hitCount = hits.size();
+    return pick - 1;
+  };
+  switch (RunLyricSearch(song, target, config, choose)) {
+    case LyricSearchOutcome::kStored:
+      std::printf("%s\n", target.c_str());
+      return 0;
+    case LyricSearchOutcome::kNothingChosen:
+      if (pick > 0 && hitCount < static_cast<size_t>(pick)) {
+        return Fail(
+            hitCount == 0 ? "no lyrics found for " + name : "no hit " + std::to_string(pick), 1);
+      }
+      return 0;
+    case LyricSearchOutcome::kUnreachable:
+      return Fail("no lyric site could be reached (see Error.log)", 1);
+    case LyricSearchOutcome::kDownloadFailed:
+      return Fail("the lyrics could not be downloaded (see Error.log)", 1);
+    case LyricSearchOutcome::kWriteFailed:
+      return Fail("cannot write " + target, 1);
+    case LyricSearchOutcome::kNotConfigured:
+    case LyricSearchOutcome::kCancelled:
+      break;
+  }
+  return Fail("no lyric site configured", 1);
+}
+
+ToolCommand findLyrics{"find-lyrics", "SONG [--pick N] [--settings-dir DIR]",
+                       "search the lyric sites of the settings for SONG; --pick N stores hit N",
+                       &RunFindLyrics};
+
+}  // namespace
+}  // namespace lumo::tool
