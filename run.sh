@@ -17,6 +17,10 @@ files=("$@")
 if [ ${#files[@]} -eq 0 ]; then
   demo=build/demo.m4a
   [ -s "$demo" ] || cp resources/demo/demo.m4a "$demo"
+  # Its lyrics, in the player's lyrics folder (beside the executable).
+  lyrics=build/src/shell/Lyrics
+  mkdir -p "$lyrics"
+  [ -e "$lyrics/demo.lrc" ] || cp resources/demo/demo.lrc "$lyrics/demo.lrc"
   files=("$demo")
 fi
 

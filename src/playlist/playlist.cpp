@@ -91,9 +91,12 @@ void SetConversionTargetSource(std::function<std::string()> source) {
   conversionTargetSource = std::move(source);
 }
 
+std::string CurrentConversionTarget() {
+  return conversionTargetSource ? conversionTargetSource() : std::string();
+}
+
 bool Playlist::IsConverting(const std::string& path) const {
-  if (!conversionTargetSource) return false;
-  std::string target = conversionTargetSource();
+  std::string target = CurrentConversionTarget();
   return !target.empty() && target == path;
 }
 

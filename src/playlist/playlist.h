@@ -89,6 +89,8 @@ int SongNoAfterEnd(int mode, int songNo, int count, int random);
 // writing now (empty: none). Start-up sets it before the worker runs;
 // without one nothing is converting.
 void SetConversionTargetSource(std::function<std::string()> source);
+// What that source tells now ("" without one).
+std::string CurrentConversionTarget();
 
 // Appends an entry for `path` named after the text behind its last "/".
 // (Files from outside go through AddIncomingFile, which converts first.)

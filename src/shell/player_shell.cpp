@@ -19,12 +19,14 @@
 #include "platform/file_system.h"
 #include "platform/overlay_window.h"
 #include "platform/qt/global_hotkeys.h"
+#include "platform/qt/mpris_service.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/result_dialog_qt.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_store.h"
 #include "settings/settings.h"
 #include "shell/engine_messages.h"
+#include "shell/frame/desktop_player.h"
 #include "shell/frame/player_frame.h"
 #include "shell/frame_driver.h"
 #include "shell/hotkey_table.h"
@@ -97,6 +99,7 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
     if (window_) window_->SetShape(withPanel ? kWindowHeight : compactHeight);
   });
   GrabHotkeys();
+  StartDesktop();
 
   StartConverter();
   StartLyricSearch();
@@ -209,6 +212,7 @@ void PlayerShell::TakeCommandLine(const QStringList& files) {
 void PlayerShell::ShutDown() {
   if (shutDown_) return;
   shutDown_ = true;
+  StopDesktop();
   if (driver_) driver_->Stop();
   if (hotkeys_) hotkeys_->Release();
   if (tablesLoaded_) FreeConversionTables();

@@ -28,6 +28,9 @@
 
 namespace lumo {
 
+class DesktopPlayer;
+class MprisService;
+
 class EngineMessages;
 class FrameDriver;
 class GlobalHotkeys;
@@ -99,6 +102,9 @@ class PlayerShell : public QObject, public ShellServices {
   void GrabHotkeys();
   void StartConverter();
   void StartLyricSearch();
+  // The tag editor, the media controls (MPRIS) and the media keys.
+  void StartDesktop();
+  void StopDesktop();
   void TakeCommandLine(const QStringList& files);
   void OnEngineEvent(EngineEvent event);
   void RunMenuCommand(int id);
@@ -126,6 +132,8 @@ class PlayerShell : public QObject, public ShellServices {
   bool converterStarted_ = false;
   std::thread soundThread_;
   bool lyricSearchStarted_ = false;
+  std::unique_ptr<DesktopPlayer> desktopPlayer_;
+  std::unique_ptr<MprisService> mpris_;
   bool tablesLoaded_ = false;
   bool saveOnExit_ = false;
   bool shutDown_ = false;

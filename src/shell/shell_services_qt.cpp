@@ -129,9 +129,6 @@ void PlayerShell::RemoveLyricFile(const std::string& songPath) { lumo::RemoveLyr
 void PlayerShell::ShowPitchMessage() { lumo::ShowPitchMessage(pitchSemitones.load()); }
 void PlayerShell::ShowTempoMessage() { lumo::ShowTempoMessage(tempoChange.load()); }
 void PlayerShell::ShiftLyricOffset(int deltaMs) { lumo::ShiftLyricOffset(deltaMs); }
-void PlayerShell::OpenTagEditor(const std::string&, int) {}
-bool PlayerShell::TagEditorOpen() const { return false; }
-void PlayerShell::SwitchTagEditor(const std::string&, int) {}
 
 void PlayerShell::SaveToWav(const std::string& songPath) {
   PlaybackEngine::StartWavExport(songPath);

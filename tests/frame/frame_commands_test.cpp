@@ -7,7 +7,6 @@
 #include "engine/effect_values.h"
 #include "frame_fixture.h"
 #include "graphics/skin.h"
-#include "playlist/conversion_target.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
 #include "shell/frame/key_codes.h"

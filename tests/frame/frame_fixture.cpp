@@ -4,7 +4,6 @@
 #include "engine/sound_output.h"
 #include "graphics/skin.h"
 #include "platform/code_page.h"
-#include "playlist/conversion_target.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
 #include "shell/frame/key_codes.h"
@@ -16,6 +15,12 @@ void FakeServices::SetMenuText(int id, const std::u16string& text) {
   Log("Text " + std::to_string(id) + " " + Utf16ToUtf8(text));
 }
 
+namespace {
+std::string testConversionTarget;
+}  // namespace
+
+void SetConversionTarget(const std::string& path) { testConversionTarget = path; }
+
 void FrameTest::SetUp() {
   ResetSettingsFields();
   thePlaylist.Clear();
@@ -23,9 +28,10 @@ void FrameTest::SetUp() {
   tempoChange = 0;
   pitchSemitones = 0;
   SetConversionTarget("");
+  SetConversionTargetSource([] { return testConversionTarget; });
   SoundConfig config;
   config.device = &sink_;
-  ASSERT_EQ(SoundStartup(&queue_, config), 0);
+  ASSERT_EQ(SoundStartup(queue_.Handler(), config), 0);
   const char* failed = "";
   ASSERT_TRUE(SetUpFrameGraphics(kFormat565, &failed)) << failed;
   for (int y = 0; y < kWindowHeight; ++y)
@@ -44,6 +50,7 @@ void FrameTest::TearDown() {
   ReleaseFrameGraphics();
   SoundShutdown();
   thePlaylist.Clear();
+  SetConversionTargetSource(nullptr);
   SetConversionTarget("");
 }
 

@@ -10,13 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine_events.h"
 #include "engine/playback_engine.h"
-#include "platform/notify_target.h"
 #include "shell/frame/player_frame.h"
 #include "shell/frame/shell_services.h"
 #include "support/manual_sound_sink.h"
 
 namespace lumo::test {
+
+// The path the conversion worker is writing, as the playlist and the frame
+// see it ("": none).
+void SetConversionTarget(const std::string& path);
 
 class FakeServices : public ShellServices {
  public:
@@ -109,7 +113,7 @@ class FrameTest : public ::testing::Test {
   std::vector<int> Selection();
 
   ManualSoundSink sink_;
-  NotifyQueue queue_;
+  EngineEventQueue queue_;
   FakeServices services_;
   std::unique_ptr<PlaybackEngine> engine_;
   std::unique_ptr<PlayerFrame> frame_;

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "engine/effect_values.h"
 #include "frame_fixture.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"

@@ -6,7 +6,6 @@
 #include "convert/conversion_queue.h"
 #include "frame_fixture.h"
 #include "graphics/skin.h"
-#include "playlist/conversion_target.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
 

@@ -4,10 +4,8 @@
 
 #include <algorithm>
 
-#include "convert/conversion_queue.h"
 #include "graphics/game_tool.h"
 #include "graphics/skin.h"
-#include "convert/conversion_queue.h"
 #include "playlist/playlist.h"
 #include "shell/frame/key_codes.h"
 
@@ -141,7 +139,7 @@ bool PlayerFrame::FrameWantsMore(int64_t /*nowMs*/) const {
   if (s.seek.position != s.seek.drawnPosition) return true;
   if (engine_.playing.load() && !engine_.paused.load()) return true;
   if (services_.LyricsAnimating()) return true;
-  if (!ConversionTarget().empty()) return true;
+  if (!CurrentConversionTarget().empty()) return true;
   return false;
 }
 

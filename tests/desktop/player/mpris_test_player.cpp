@@ -7,14 +7,15 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "engine/engine_events.h"
 #include "engine/playback_engine.h"
 #include "engine/sound_output.h"
 #include "platform/code_page.h"
-#include "platform/notify_target.h"
 #include "platform/qt/mpris_service.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
 #include "shell/frame/desktop_player.h"
+#include "shell/wiring/wiring.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ void Say(const std::string& line) {
 int main(int argc, char** argv) {
   using namespace lumo;
   QCoreApplication app(argc, argv);
-  NotifyQueue queue;
-  if (SoundStartup(&queue, SoundConfig{}) != 0) {
+  EngineEventQueue queue;
+  if (SoundStartup(queue.Handler(), SoundConfig{}) != 0) {
     Say("no sound device");
     return 1;
   }
@@ -90,9 +91,9 @@ int main(int argc, char** argv) {
   // The end of a song starts the next one by the play mode.
   QTimer messages;
   QObject::connect(&messages, &QTimer::timeout, [&] {
-    NotifyMessage m;
-    while (queue.Take(&m, std::chrono::milliseconds(0))) {
-      if (m.message != kEndOfSongMessage) continue;
+    EngineEvent event;
+    while (queue.Take(&event, std::chrono::milliseconds(0))) {
+      if (event != EngineEvent::kSongEnded) continue;
       currentSongNo = SongNoAfterEnd();
       if (currentSongNo > 0) startSong();
       service->NotifyChanged();

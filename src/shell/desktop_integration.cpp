@@ -1,0 +1,118 @@
+// The player on the desktop: the tag editor window, the media controls
+// (MPRIS) and the media keys, wired to the frame's own commands.
+#include <QByteArray>
+#include <QFile>
+#include <QWidget>
+
+#include "engine/playback_engine.h"
+#include "engine/sound_output.h"
+#include "platform/qt/global_hotkeys.h"
+#include "platform/qt/mpris_service.h"
+#include "platform/qt/tag_editor_window.h"
+#include "playlist/playlist.h"
+#include "settings/settings.h"
+#include "shell/frame/desktop_player.h"
+#include "shell/frame/player_frame.h"
+#include "shell/main_window.h"
+#include "shell/player_shell.h"
+#include "shell/popup_menu.h"
+#include "tags/tag_editor.h"
+
+namespace lumo {
+
+namespace {
+
+// The desktop's media keys (X key symbols).
+constexpr uint32_t kAudioPlay = 0x1008FF14, kAudioStop = 0x1008FF15, kAudioPrev = 0x1008FF16,
+                   kAudioNext = 0x1008FF17, kAudioPause = 0x1008FF31;
+
+constexpr int kModeItems[4] = {menu::kModeNormal, menu::kModeListRepeat, menu::kModeSingleRepeat,
+                               menu::kModeShuffle};
+
+}  // namespace
+
+void PlayerShell::StartDesktop() {
+  RegisterTagEditorClasses(
+      [this](TagEditorEvents events) {
+        return CreateTagEditorWindow(window_.get(), std::move(events));
+      },
+      [this](int index) {
+        // The song's file changed: its information is read again.
+        if (PlaylistEntry* entry = thePlaylist.EntryAt(index)) entry->sampleCount = 0;
+        if (frame_) frame_->state().flags.listDirty = true;
+        Wake();
+      });
+
+  auto command = [this](void (PlayerFrame::*run)()) {
+    return [this, run] {
+      if (!frame_) return;
+      (frame_.get()->*run)();
+      Wake();
+    };
+  };
+  PlayerCommands commands;
+  commands.play = command(&PlayerFrame::PlayCommand);
+  commands.pause = command(&PlayerFrame::PauseCommand);
+  commands.stop = command(&PlayerFrame::StopCommand);
+  commands.next = command(&PlayerFrame::NextCommand);
+  commands.previous = command(&PlayerFrame::PreviousCommand);
+  commands.raise = [this] {
+    BackFromTray();
+    if (window_) window_->raise();
+  };
+  commands.quit = [this] { RunMenuCommand(menu::kQuit); };
+  commands.addFile = [this](const std::string& path) {
+    if (!frame_) return;
+    frame_->HandleDroppedFiles(
+        {QFile::decodeName(QByteArray::fromStdString(path)).toStdU16String()});
+    Wake();
+  };
+  commands.setVolume = [this](int level) {
+    volume = level;
+    StoreVolume();
+    if (engine_) engine_->SetVolume(masterVolume.load(), volume);
+    if (frame_) frame_->state().flags.indicatorsDirty = true;
+    Wake();
+  };
+  commands.setPlayMode = [this](int mode) {
+    if (frame_ && mode >= 0 && mode < 4) frame_->ExecuteMenuCommand(kModeItems[mode]);
+    Wake();
+  };
+  desktopPlayer_ = std::make_unique<DesktopPlayer>(engine_.get(), std::move(commands));
+  MprisIdentity identity;
+  identity.mimeTypes = PlayerMimeTypes();
+  mpris_ = MprisService::Start(desktopPlayer_.get(), identity);
+
+  // Media keys; a desktop that keeps them for itself reaches the player
+  // through MPRIS instead.
+  auto key = [this](uint32_t keysym, void (MprisPlayer::*run)()) {
+    return HotkeyBinding{keysym, 0, [this, run](int) {
+                           (desktopPlayer_.get()->*run)();
+                           if (mpris_) mpris_->NotifyChanged();
+                         }};
+  };
+  if (hotkeys_) {
+    hotkeys_->Grab({key(kAudioPlay, &MprisPlayer::PlayPause), key(kAudioPause, &MprisPlayer::Pause),
+                    key(kAudioStop, &MprisPlayer::Stop), key(kAudioNext, &MprisPlayer::Next),
+                    key(kAudioPrev, &MprisPlayer::Previous)});
+  }
+}
+
+void PlayerShell::StopDesktop() {
+  CloseTagEditor();
+  RegisterTagEditorClasses(nullptr, nullptr);
+  mpris_.reset();
+  desktopPlayer_.reset();
+}
+
+void PlayerShell::OpenTagEditor(const std::string& songPath, int index) {
+  lumo::OpenTagEditor(songPath, index);
+}
+
+bool PlayerShell::TagEditorOpen() const { return editingIndex >= 0; }
+
+void PlayerShell::SwitchTagEditor(const std::string& songPath, int index) {
+  lumo::SwitchTagEditor(songPath, index);
+}
+
+}  // namespace lumo
