@@ -26,6 +26,7 @@ void FrameTest::SetUp() {
   thePlaylist.Clear();
   currentSongNo = 1;
   tempoChange = 0;
+  equalizerOn = 0;  // the engine's switch; settings keep their own copy
   pitchSemitones = 0;
   SetConversionTarget("");
   SetConversionTargetSource([] { return testConversionTarget; });

@@ -9,6 +9,7 @@
 #include "platform/code_page.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
+#include "shell/frame/menu_ids.h"
 #include "shell/frame/player_frame.h"
 #include "shell/wiring/wiring.h"
 #include "text/lyric_store.h"
@@ -16,18 +17,9 @@
 namespace lumo {
 namespace {
 
-// Menu command ids.
-constexpr int kEqualizerOnItem = 40003, kEqualizerOffItem = 40005;
-constexpr int kModeNormalItem = 40006, kModeListItem = 40007, kModeShuffleItem = 40008,
-              kModeSingleItem = 40009;
-constexpr int kQuitItem = 40010, kDeleteItem = 40011;
-constexpr int kMuteOffItem = 40020, kMuteOnItem = 40021;
-constexpr int kPlayItem = 40023, kTopmostItem = 40024;
-constexpr int kBesideSourceItem = 40026, kUserFolderItem = 40027;
-constexpr int kSaveWavItem = 40028, kEditTagsItem = 40029, kRemoveLyricsItem = 40030;
-
 // The play-mode item of each mode 0..3.
-constexpr int kModeItems[4] = {kModeNormalItem, kModeListItem, kModeSingleItem, kModeShuffleItem};
+constexpr int kModeItems[4] = {menu::kModeNormal, menu::kModeListRepeat, menu::kModeSingleRepeat,
+                               menu::kModeShuffle};
 
 // True when the text after the last '.' begins with ".lrc" (any case).
 bool IsLyricFileName(const std::u16string& path) {
@@ -157,14 +149,14 @@ void PlayerFrame::PlayCurrentAtStartUp() {
 
 void PlayerFrame::SetEqualizer(bool on) {
   lumo::SetEqualizer(on ? 1 : 0);  // the streaming threads' switch and the settings
-  services_.SetMenuCheck(kEqualizerOnItem, on);
-  services_.SetMenuCheck(kEqualizerOffItem, !on);
+  services_.SetMenuCheck(menu::kEqualizerOn, on);
+  services_.SetMenuCheck(menu::kEqualizerOff, !on);
   state_.flags.indicatorsDirty = true;
 }
 
 void PlayerFrame::SetMute(bool on) {
-  services_.SetMenuCheck(kMuteOffItem, !on);
-  services_.SetMenuCheck(kMuteOnItem, on);
+  services_.SetMenuCheck(menu::kMuteOff, !on);
+  services_.SetMenuCheck(menu::kMuteOn, on);
   engine_.SetVolume(masterVolume.load(), on ? 0 : volume);
   state_.muted = on;
   state_.flags.indicatorsDirty = true;
@@ -193,14 +185,14 @@ void PlayerFrame::CycleBitrate() {
 
 void PlayerFrame::ApplySettingsToMenu() {
   services_.SetTopmost(alwaysOnTop != 0);
-  services_.SetMenuCheck(kTopmostItem, alwaysOnTop != 0);
+  services_.SetMenuCheck(menu::kAlwaysOnTop, alwaysOnTop != 0);
   if (outputPath.empty()) outputMethod = 0;
-  services_.SetMenuCheck(kBesideSourceItem, outputMethod == 0);
-  services_.SetMenuCheck(kUserFolderItem, outputMethod != 0);
-  services_.SetMenuText(kUserFolderItem,
+  services_.SetMenuCheck(menu::kOutputBesideSource, outputMethod == 0);
+  services_.SetMenuCheck(menu::kOutputUserFolder, outputMethod != 0);
+  services_.SetMenuText(menu::kOutputUserFolder,
                         outputPath.empty() ? DefaultOutputFolderLabel() : AnsiToUtf16(outputPath));
-  services_.SetMenuCheck(kEqualizerOffItem, equalizerOn.load() != 1);
-  services_.SetMenuCheck(kEqualizerOnItem, equalizerOn.load() == 1);
+  services_.SetMenuCheck(menu::kEqualizerOff, equalizerOn.load() != 1);
+  services_.SetMenuCheck(menu::kEqualizerOn, equalizerOn.load() == 1);
   for (int mode = 0; mode < 4; ++mode) services_.SetMenuCheck(kModeItems[mode], playMode == mode);
   for (int i = 0; i < kBitrateCount; ++i)
     services_.SetMenuCheck(BitrateTable[i].menuCommand, bitrateIndex == i);
@@ -221,27 +213,27 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
   const int row = MenuRow();
   const PlaylistEntry* rowEntry = row >= 0 ? thePlaylist.EntryAt(row) : nullptr;
   switch (id) {
-    case kEqualizerOnItem:
-    case kEqualizerOffItem:
-      SetEqualizer(id == kEqualizerOnItem);
+    case menu::kEqualizerOn:
+    case menu::kEqualizerOff:
+      SetEqualizer(id == menu::kEqualizerOn);
       return;
-    case kModeNormalItem:
-    case kModeListItem:
-    case kModeSingleItem:
-    case kModeShuffleItem:
+    case menu::kModeNormal:
+    case menu::kModeListRepeat:
+    case menu::kModeSingleRepeat:
+    case menu::kModeShuffle:
       SetPlayMode(static_cast<int>(std::find(kModeItems, kModeItems + 4, id) - kModeItems));
       return;
-    case kQuitItem:
+    case menu::kQuit:
       CloseFrame();
       return;
-    case kDeleteItem:
+    case menu::kDelete:
       if (kListArea.Contains(state_.menuX, state_.menuY) && !l.selection.empty()) DeleteSelection();
       return;
-    case kMuteOffItem:
-    case kMuteOnItem:
-      SetMute(id == kMuteOnItem);
+    case menu::kMuteOff:
+    case menu::kMuteOn:
+      SetMute(id == menu::kMuteOn);
       return;
-    case kPlayItem:
+    case menu::kPlay:
       if (row < 0) return;
       l.focusRow = row;
       SelectOnly(row);
@@ -255,37 +247,37 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
       }
       state_.flags.hoverDirty = state_.flags.listDirty = true;
       return;
-    case kTopmostItem:
+    case menu::kAlwaysOnTop:
       alwaysOnTop = alwaysOnTop ? 0 : 1;
       services_.SetTopmost(alwaysOnTop != 0);
-      services_.SetMenuCheck(kTopmostItem, alwaysOnTop != 0);
+      services_.SetMenuCheck(menu::kAlwaysOnTop, alwaysOnTop != 0);
       StoreAlwaysOnTop();
       return;
-    case kBesideSourceItem:
+    case menu::kOutputBesideSource:
       outputMethod = 0;
-      services_.SetMenuCheck(kBesideSourceItem, true);
-      services_.SetMenuCheck(kUserFolderItem, false);
+      services_.SetMenuCheck(menu::kOutputBesideSource, true);
+      services_.SetMenuCheck(menu::kOutputUserFolder, false);
       StoreOutputMethod();
       return;
-    case kUserFolderItem: {
+    case menu::kOutputUserFolder: {
       const std::u16string folder = services_.ChooseFolder();
       if (folder.empty()) return;
       outputMethod = 1;
       outputPath = Utf16ToAnsi(folder);
-      services_.SetMenuText(kUserFolderItem, folder);
-      services_.SetMenuCheck(kBesideSourceItem, false);
-      services_.SetMenuCheck(kUserFolderItem, true);
+      services_.SetMenuText(menu::kOutputUserFolder, folder);
+      services_.SetMenuCheck(menu::kOutputBesideSource, false);
+      services_.SetMenuCheck(menu::kOutputUserFolder, true);
       StoreOutputMethod();
       StoreOutputPath();
       return;
     }
-    case kSaveWavItem:
+    case menu::kSaveAsWav:
       if (row < 0) return;
       l.focusRow = row;
       if (rowEntry != nullptr) services_.SaveToWav(rowEntry->path);
       state_.flags.listDirty = true;
       return;
-    case kEditTagsItem:
+    case menu::kEditTags:
       if (row < 0) return;
       l.focusRow = row;
       SelectOnly(row);
@@ -293,7 +285,7 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
         services_.OpenTagEditor(rowEntry->path, row);
       state_.flags.hoverDirty = state_.flags.listDirty = true;
       return;
-    case kRemoveLyricsItem:
+    case menu::kRemoveLyrics:
       if (row < 0) return;
       l.focusRow = row;
       if (rowEntry != nullptr) services_.RemoveLyricFile(rowEntry->path);
