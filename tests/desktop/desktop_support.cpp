@@ -36,6 +36,21 @@ std::string Trim(const std::string& text) {
   return text.substr(begin, end - begin + 1);
 }
 
+std::string CopyMedia(const TempDir& dir, const std::string& media, const std::string& name) {
+  std::string path = dir / name;
+  WriteFile(path, ReadFile(TestData(media)));
+  return path;
+}
+
+std::string PlayerCtl(std::vector<std::string> args) {
+  args.insert(args.begin(), {"playerctl", "--player=lumo"});
+  return Trim(Run(args).out);
+}
+
+bool PlayerCtlBecomes(const std::vector<std::string>& query, const std::string& value) {
+  return WaitFor([&] { return PlayerCtl(query) == value; });
+}
+
 PrivateBus::PrivateBus() {
   if (!HaveProgram("dbus-daemon")) return;
   CommandResult r =

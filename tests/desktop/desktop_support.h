@@ -4,6 +4,9 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "support/test_support.h"
 
 namespace lumo::test {
 
@@ -39,6 +42,15 @@ class VirtualDisplay {
  private:
   int pid_ = -1;
 };
+
+// Copies the test song `media` to `name` in `dir`; the copy's path.
+std::string CopyMedia(const TempDir& dir, const std::string& media, const std::string& name);
+
+// playerctl's answer about the player on the session bus
+// (org.mpris.MediaPlayer2.lumo), trimmed.
+std::string PlayerCtl(std::vector<std::string> args);
+// True once playerctl's answer to `query` is `value`.
+bool PlayerCtlBecomes(const std::vector<std::string>& query, const std::string& value);
 
 // Trims white space (a trailing newline) off a program's output.
 std::string Trim(const std::string& text);

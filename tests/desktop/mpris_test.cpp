@@ -36,17 +36,11 @@ class MprisTest : public ::testing::Test {
     bus_.reset();
   }
   std::string Copy(const std::string& media, const std::string& name) {
-    std::string path = dir_ / name;
-    test::WriteFile(path, test::ReadFile(test::TestData(media)));
-    return path;
+    return test::CopyMedia(dir_, media, name);
   }
-  // playerctl's answer for the player, trimmed.
-  std::string Ctl(std::vector<std::string> args) {
-    args.insert(args.begin(), {"playerctl", "--player=lumo"});
-    return Trim(test::Run(args).out);
-  }
+  std::string Ctl(const std::vector<std::string>& args) { return test::PlayerCtl(args); }
   bool Becomes(const std::vector<std::string>& query, const std::string& value) {
-    return WaitFor([&] { return Ctl(query) == value; });
+    return test::PlayerCtlBecomes(query, value);
   }
   double Position() { return std::atof(Ctl({"position"}).c_str()); }
 

@@ -75,9 +75,7 @@ class TagEditorWindowTest : public ::testing::Test {
   }
 
   std::string Copy(const std::string& media, const std::string& name) {
-    std::string path = dir_ / name;
-    test::WriteFile(path, test::ReadFile(test::TestData(media)));
-    return path;
+    return test::CopyMedia(dir_, media, name);
   }
 
   // The open editor window, once it is on the screen and has the focus.

@@ -1,0 +1,120 @@
+// The real player program on a virtual X server and a private session bus,
+// driven as the desktop drives it: playerctl through MPRIS, and the media
+// keys through xdotool. Songs are added with playerctl's "open".
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "desktop_support.h"
+#include "support/test_support.h"
+
+namespace lumo {
+namespace {
+
+using test::PlayerCtl;
+using test::PlayerCtlBecomes;
+using test::WaitFor;
+
+class PlayerMediaControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef LUMO_PLAYER_PATH
+    GTEST_SKIP() << "the player is not built";
+#else
+    for (const char* program : {"playerctl", "xdotool"}) {
+      if (!test::HaveProgram(program)) GTEST_SKIP() << program << " is not installed";
+    }
+    if (!test::FileExists(test::TestData("long-he1.m4a"))) GTEST_SKIP() << "no test media";
+    display_ = std::make_unique<test::VirtualDisplay>();
+    bus_ = std::make_unique<test::PrivateBus>();
+    if (!display_->ok() || !bus_->ok()) GTEST_SKIP() << "no Xvfb or dbus-daemon";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // A copy of the player in a folder of its own: its settings and
+    // playlist are written beside it.
+    std::filesystem::copy_file(LUMO_PLAYER_PATH, dir_ / "lumo");
+    player_ = std::make_unique<test::BackgroundProcess>(std::vector<std::string>{dir_ / "lumo"});
+    ASSERT_TRUE(PlayerCtlBecomes({"status"}, "Stopped")) << "the player never came on the bus";
+
+    // A long song without tags (titled by its name), then a tagged one.
+    // The first added to the empty list becomes the current song.
+    first_ = test::CopyMedia(dir_, "long-he1.m4a", "first.m4a");
+    second_ = test::CopyMedia(dir_, "tagged-ap.m4a", "second.m4a");
+    PlayerCtl({"open", "file://" + first_});
+    ASSERT_TRUE(PlayerCtlBecomes({"metadata", "xesam:title"}, "first"));
+    PlayerCtl({"open", "file://" + second_});
+#endif
+  }
+
+  // xdotool as the keyboard: the key goes to the X server like a real one.
+  static void Key(const std::string& key) {
+    auto r = test::Run({"xdotool", "key", key});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  static double Position() { return std::atof(PlayerCtl({"position"}).c_str()); }
+
+  test::TempDir dir_;
+  std::unique_ptr<test::VirtualDisplay> display_;
+  std::unique_ptr<test::PrivateBus> bus_;
+  std::unique_ptr<test::BackgroundProcess> player_;
+  std::string first_, second_;
+};
+
+TEST_F(PlayerMediaControlsTest, PlayerctlDrivesPlaybackAndSeesTheSong) {
+  PlayerCtl({"play"});
+  ASSERT_TRUE(PlayerCtlBecomes({"status"}, "Playing"));
+  EXPECT_EQ(PlayerCtl({"metadata", "xesam:title"}), "first");
+  EXPECT_EQ(PlayerCtl({"metadata", "xesam:url"}), "file://" + first_);
+  const double start = Position();
+  EXPECT_TRUE(WaitFor([&] { return Position() > start + 0.5; }))
+      << "the position stays at " << Position();
+
+  PlayerCtl({"pause"});
+  EXPECT_TRUE(PlayerCtlBecomes({"status"}, "Paused"));
+  PlayerCtl({"play"});
+  EXPECT_TRUE(PlayerCtlBecomes({"status"}, "Playing"));
+  EXPECT_EQ(PlayerCtl({"metadata", "xesam:title"}), "first");
+
+  // Both opened songs are in the list: next reaches the second, and list
+  // repeat brings back the first after it.
+  PlayerCtl({"next"});
+  EXPECT_TRUE(PlayerCtlBecomes({"metadata", "xesam:title"}, "AP Title"));
+  EXPECT_EQ(PlayerCtl({"metadata", "xesam:artist"}), "AP Artist");
+  PlayerCtl({"next"});
+  EXPECT_TRUE(PlayerCtlBecomes({"metadata", "xesam:title"}, "first"));
+  EXPECT_EQ(PlayerCtl({"status"}), "Playing");
+
+  PlayerCtl({"stop"});
+  EXPECT_TRUE(PlayerCtlBecomes({"status"}, "Stopped"));
+}
+
+TEST_F(PlayerMediaControlsTest, VolumeIsTheVolumeSettingWrittenAtClose) {
+  EXPECT_EQ(PlayerCtl({"volume"}), "1.000000");
+  PlayerCtl({"volume", "0.5"});
+  EXPECT_TRUE(PlayerCtlBecomes({"volume"}, "0.500000"));
+  // playerctl has no quit command: the desktop's Quit as dbus-send sends it.
+  auto quit = test::Run({"dbus-send", "--session", "--type=method_call",
+                         "--dest=org.mpris.MediaPlayer2.lumo", "/org/mpris/MediaPlayer2",
+                         "org.mpris.MediaPlayer2.Quit"});
+  ASSERT_EQ(quit.status, 0) << quit.err;
+  const std::string ini = dir_ / "Lumo.ini";
+  EXPECT_TRUE(WaitFor([&] {
+    return test::ReadFile(ini).find("\nVolume=50\r\n") != std::string::npos;
+  })) << test::ReadFile(ini);
+}
+
+TEST_F(PlayerMediaControlsTest, MediaKeysReachThePlayer) {
+  Key("XF86AudioPlay");
+  ASSERT_TRUE(PlayerCtlBecomes({"status"}, "Playing"));
+  EXPECT_EQ(PlayerCtl({"metadata", "xesam:title"}), "first");
+  Key("XF86AudioNext");
+  EXPECT_TRUE(PlayerCtlBecomes({"metadata", "xesam:title"}, "AP Title"));
+  Key("XF86AudioPlay");  // the same key pauses
+  EXPECT_TRUE(PlayerCtlBecomes({"status"}, "Paused"));
+  Key("XF86AudioStop");
+  EXPECT_TRUE(PlayerCtlBecomes({"status"}, "Stopped"));
+}
+
+}  // namespace
+}  // namespace lumo
