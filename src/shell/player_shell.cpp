@@ -60,11 +60,14 @@ void PlayerShell::Fatal(const std::string& text) { ShowFatalError(text); }
 bool PlayerShell::StartUp(const QStringList& files, const std::string& programFolder) {
   InstallQtMessageBoxes();
 
-  // Settings: beside the program when its folder is writable, else in the
-  // user's configuration folder.
-  const std::string config = UserConfigDir();
-  LocateSettings(programFolder.empty() ? ExecutableDir() : programFolder,
-                 config.empty() ? std::string() : config + "/lumo");
+  // Settings: beside the program when its folder is writable and it is not
+  // an installed copy, else in the user's configuration folder.
+  if (programFolder.empty()) {
+    LocateSettings();
+  } else {
+    const std::string config = UserConfigDir();
+    LocateSettings(programFolder, config.empty() ? std::string() : config + "/lumo");
+  }
   MakeDirs(lyricsDir);
   LoadPlayerSettings();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
