@@ -26,9 +26,6 @@ namespace {
 constexpr uint32_t kAudioPlay = 0x1008FF14, kAudioStop = 0x1008FF15, kAudioPrev = 0x1008FF16,
                    kAudioNext = 0x1008FF17, kAudioPause = 0x1008FF31;
 
-constexpr int kModeItems[4] = {menu::kModeNormal, menu::kModeListRepeat, menu::kModeSingleRepeat,
-                               menu::kModeShuffle};
-
 }  // namespace
 
 void PlayerShell::StartDesktop() {
@@ -75,7 +72,7 @@ void PlayerShell::StartDesktop() {
     Wake();
   };
   commands.setPlayMode = [this](int mode) {
-    if (frame_ && mode >= 0 && mode < 4) frame_->ExecuteMenuCommand(kModeItems[mode]);
+    if (frame_ && mode >= 0 && mode < 4) frame_->ExecuteMenuCommand(menu::kPlayModeItems[mode]);
     Wake();
   };
   desktopPlayer_ = std::make_unique<DesktopPlayer>(engine_.get(), std::move(commands));

@@ -6,6 +6,7 @@
 #include "engine/effect_values.h"
 #include "engine/sound_output.h"
 #include "graphics/skin.h"
+#include "lyrics/lyric_files.h"
 #include "platform/code_page.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
@@ -15,27 +16,6 @@
 #include "text/lyric_store.h"
 
 namespace lumo {
-namespace {
-
-// The play-mode item of each mode 0..3.
-constexpr int kModeItems[4] = {menu::kModeNormal, menu::kModeListRepeat, menu::kModeSingleRepeat,
-                               menu::kModeShuffle};
-
-// True when the text after the last '.' begins with ".lrc" (any case).
-bool IsLyricFileName(const std::u16string& path) {
-  const size_t dot = path.rfind(u'.');
-  if (dot == std::u16string::npos || path.size() - dot < 4) return false;
-  const char16_t* want = u".lrc";
-  for (size_t i = 0; i < 4; ++i) {
-    char16_t c = path[dot + i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    if (c != want[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 // --- Song commands ---
 
 void PlayerFrame::BeginSong(bool stopFirst) {
@@ -163,9 +143,9 @@ void PlayerFrame::SetMute(bool on) {
 }
 
 void PlayerFrame::SetPlayMode(int mode) {
-  for (int item : kModeItems) services_.SetMenuCheck(item, false);
+  for (int item : menu::kPlayModeItems) services_.SetMenuCheck(item, false);
   playMode = mode;
-  if (mode >= 0 && mode < 4) services_.SetMenuCheck(kModeItems[mode], true);
+  if (mode >= 0 && mode < 4) services_.SetMenuCheck(menu::kPlayModeItems[mode], true);
   StorePlayMode();
 }
 
@@ -193,7 +173,8 @@ void PlayerFrame::ApplySettingsToMenu() {
                         outputPath.empty() ? DefaultOutputFolderLabel() : AnsiToUtf16(outputPath));
   services_.SetMenuCheck(menu::kEqualizerOff, equalizerOn.load() != 1);
   services_.SetMenuCheck(menu::kEqualizerOn, equalizerOn.load() == 1);
-  for (int mode = 0; mode < 4; ++mode) services_.SetMenuCheck(kModeItems[mode], playMode == mode);
+  for (int mode = 0; mode < 4; ++mode)
+    services_.SetMenuCheck(menu::kPlayModeItems[mode], playMode == mode);
   for (int i = 0; i < kBitrateCount; ++i)
     services_.SetMenuCheck(BitrateTable[i].menuCommand, bitrateIndex == i);
 }
@@ -221,7 +202,8 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
     case menu::kModeListRepeat:
     case menu::kModeSingleRepeat:
     case menu::kModeShuffle:
-      SetPlayMode(static_cast<int>(std::find(kModeItems, kModeItems + 4, id) - kModeItems));
+      SetPlayMode(static_cast<int>(std::find(menu::kPlayModeItems, menu::kPlayModeItems + 4, id) -
+                                   menu::kPlayModeItems));
       return;
     case menu::kQuit:
       CloseFrame();
@@ -303,7 +285,7 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
 void PlayerFrame::HandleDroppedFiles(const std::vector<std::u16string>& paths) {
   const bool wasEmpty = Count() == 0;
   for (const std::u16string& path : paths) {
-    if (IsLyricFileName(path)) {
+    if (IsLyricFileName(Utf16ToUtf8(path))) {
       // A lyric file belongs to the current song; without one it is ignored.
       const std::string* song = thePlaylist.PathOf(currentSongNo);
       if (song != nullptr) services_.ImportLyricFile(ConvertNameToBig5(path), *song);

@@ -13,4 +13,7 @@ constexpr int kPlay = 40023, kAlwaysOnTop = 40024;
 constexpr int kOutputBesideSource = 40026, kOutputUserFolder = 40027;
 constexpr int kSaveAsWav = 40028, kEditTags = 40029, kRemoveLyrics = 40030;
 
+// The play-mode item of each play mode 0..3.
+constexpr int kPlayModeItems[4] = {kModeNormal, kModeListRepeat, kModeSingleRepeat, kModeShuffle};
+
 }  // namespace lumo::menu
