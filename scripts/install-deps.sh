@@ -21,7 +21,7 @@ PACKAGES=(
   dbus dbus-bin playerctl desktop-file-utils appstream openssl dpkg-dev file
   python3 python3-mutagen atomicparsley
   opencc libopencc-dev unicode-data
-  mpv time
+  mpv time e2fsprogs
 )
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
