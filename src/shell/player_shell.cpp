@@ -218,7 +218,6 @@ void PlayerShell::ShutDown() {
   StopDesktop();
   if (driver_) driver_->Stop();
   if (hotkeys_) hotkeys_->Release();
-  if (tablesLoaded_) FreeConversionTables();
   if (menu_) menu_->Close();
   JoinSound();
   // A conversion still running ends at once; its programs end, its
@@ -233,6 +232,9 @@ void PlayerShell::ShutDown() {
   if (engine_) engine_->Stop();
   frame_.reset();
   engine_.reset();
+  // Only now that no worker runs (the lyric search converts BIG5 names and
+  // lyrics with them) do the conversion tables go.
+  if (tablesLoaded_) FreeConversionTables();
   if (soundStarted_) SoundShutdown();
   if (tooltip_) tooltip_->Hide();
   if (tray_) tray_->Remove();
@@ -251,6 +253,23 @@ void PlayerShell::ShutDown() {
   if (graphicsReady_) ReleaseFrameGraphics();
   engineMessages_.reset();
   UninstallQtMessageBoxes();
+}
+
+void PlayerShell::EndWithoutDisplay() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  if (driver_) driver_->Stop();
+  JoinSound();
+  if (converterStarted_) StopConversionService();
+  if (lyricSearchStarted_) {
+    SetLyricSearchStarter(nullptr);
+    StopLyricSearchWorker();
+    SetResultDialogHandler(nullptr);
+  }
+  if (engine_) engine_->Stop();
+  if (soundStarted_) SoundShutdown();
+  if (saveOnExit_) SaveSettings();
+  if (tablesLoaded_) FreeConversionTables();
 }
 
 void PlayerShell::Wake() {

@@ -55,6 +55,11 @@ class PlayerShell : public QObject, public ShellServices {
   // Takes the program down; harmless when repeated or after a failed
   // start-up.
   void ShutDown();
+  // The display connection broke (the window system library is ending the
+  // process from under the event loop): stops every worker and writes the
+  // settings and the playlist as ShutDown does, without touching a window.
+  // Harmless after ShutDown.
+  void EndWithoutDisplay();
 
   // The objects, for tests.
   MainWindow* window() const { return window_.get(); }
