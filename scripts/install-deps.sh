@@ -32,7 +32,8 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libc-bin locales
   sox espeak-ng x11-xserver-utils x11-utils x11-apps
-  dbus dbus-bin dbus-daemon playerctl desktop-file-utils appstream openssl dpkg-dev file
+  # dbus-launch: lets the tests see that nothing autolaunches a session bus
+  dbus dbus-bin dbus-daemon dbus-x11 playerctl desktop-file-utils appstream openssl dpkg-dev file
   python3 python3-mutagen python3-dbus python3-gi atomicparsley
   opencc libopencc-dev unicode-data
   mpv time
