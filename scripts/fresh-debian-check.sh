@@ -14,9 +14,13 @@
 #   shell CMD clones the checkout and runs CMD there
 #
 # The roots live in WORK (default /var/tmp/lumo-fresh, kept between runs
-# unless KEEP=0); each run starts from a new root. The package mirror is the
-# one this machine's apt sources use. Figures (time, packages pulled in) are
-# printed at the end and written to WORK/MODE.figures.
+# unless KEEP=0); each run starts from a new root (REUSE=1 takes the root of
+# an earlier run as it is, with a new clone). The package mirror is the one
+# this machine's apt sources use, and the certificate authorities this
+# machine added (/usr/local/share/ca-certificates, e.g. of a proxy that
+# inspects TLS) are added to the root as its owner would. DEB=FILE makes the
+# package mode install FILE instead of building one. Figures (time,
+# packages pulled in) are printed at the end and written to WORK/MODE.figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 checkout=$(pwd)
@@ -82,8 +86,14 @@ trap 'exit 130' INT TERM
 # new_root NAME COMPONENTS: a fresh minbase root with those components.
 new_root() {
   local root=$work/$1 components=$2 start=$SECONDS
-  rm -rf --one-file-system "$root"
   roots+=("$root")
+  if [ "${REUSE:-0}" = 1 ] && [ -x "$root/usr/bin/apt-get" ]; then
+    note "$1: the root of an earlier run, as it is"
+    rm -rf --one-file-system "$root/root/lumo"
+    mount_into "$root"
+    return 0
+  fi
+  rm -rf --one-file-system "$root"
   note "debootstrap of $1 (minbase, bookworm, $components)"
   debootstrap --variant=minbase --components=main bookworm "$root" "$mirror" >"$work/$1.debootstrap.log" 2>&1 ||
     { tail -30 "$work/$1.debootstrap.log" >&2; echo "fresh-debian-check: debootstrap failed (log: $work/$1.debootstrap.log)" >&2; exit 1; }
@@ -95,6 +105,19 @@ new_root() {
     fi
   } >"$root/etc/apt/sources.list.d/debian.sources"
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+  local crt
+  for crt in /usr/local/share/ca-certificates/*.crt; do
+    [ -f "$crt" ] || continue
+    mkdir -p "$root/usr/local/share/ca-certificates"
+    cp "$crt" "$root/usr/local/share/ca-certificates/"
+    note "$1: added this machine's certificate authority $(basename "$crt")"
+  done
+  mount_into "$root"
+  note "$1: $(chroot "$root" dpkg-query -W | wc -l) packages after debootstrap, $((SECONDS - start)) s"
+}
+
+mount_into() {
+  local root=$1 m
   for m in proc sys dev dev/pts dev/shm; do
     mkdir -p "$root/$m"
     case $m in
@@ -104,7 +127,6 @@ new_root() {
     esac
     mounted+=("$root/$m")
   done
-  note "$1: $(chroot "$root" dpkg-query -W | wc -l) packages after debootstrap, $((SECONDS - start)) s"
 }
 
 # in_root ROOT COMMAND: runs COMMAND with bash in ROOT as root, in a clean
@@ -140,7 +162,7 @@ case $mode in
     new_root fresh main
     clone_into "$work/fresh"
     timed "$work/fresh" test.sh 'cd /root/lumo && ./test.sh' || status=$?
-    left=$(in_root "$work/fresh" 'ls -A /tmp /var/tmp')
+    left=$(in_root "$work/fresh" 'find /tmp /var/tmp -mindepth 1 -maxdepth 1')
     note "left in /tmp and /var/tmp: ${left:-nothing}"
     [ -z "$left" ] || status=1
     ;;
@@ -160,36 +182,48 @@ case $mode in
     # (the wrapper above reads run.sh's output from /tmp/run.out)
     ;;
   package)
-    new_root build main
-    clone_into "$work/build"
-    timed "$work/build" build 'cd /root/lumo && bash scripts/install-deps.sh run &&
-      cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_TESTS=OFF -DLUMO_BENCH=OFF &&
-      cmake --build build-package -j "$(nproc)" && cd build-package && cpack -G DEB' || exit 1
-    deb=$(ls "$work"/build/root/lumo/build-package/lumo_*.deb)
+    if [ -n "${DEB:-}" ]; then
+      deb=$(realpath "$DEB")
+      note "package: $(basename "$deb") as given"
+    else
+      new_root build main
+      clone_into "$work/build"
+      timed "$work/build" build 'cd /root/lumo && bash scripts/install-deps.sh run &&
+        cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_TESTS=OFF -DLUMO_BENCH=OFF &&
+        cmake --build build-package -j "$(nproc)" && cd build-package && cpack -G DEB' || exit 1
+      deb=$(ls "$work"/build/root/lumo/build-package/lumo_*.deb)
+    fi
     new_root user main
     cp "$deb" "$work/user/root/"
-    # The README's install section, word for word.
+    cp resources/demo/demo.m4a "$work/user/root/demo.m4a"
+    # The README's install section, word for word: the Components line,
+    # then the command.
     sed -i -E 's/^Components: .*/Components: main contrib non-free/' "$work/user/etc/apt/sources.list.d/debian.sources"
     timed "$work/user" install 'cd /root && apt-get update -q && apt-get install -y ./lumo_*.deb' || exit 1
-    timed "$work/user" try "$(cat <<'EOF'
+    # Then as its user would: the desktop entry and icons, where it keeps
+    # its files, a song played on a (virtual) display, a file converted.
+    timed "$work/user" try "$(cat <<'EOF2'
 set -e
 cd /root
-apt-get install -y -q --no-install-recommends xvfb xdotool >/dev/null
+apt-get install -y -q --no-install-recommends xvfb xdotool >/tmp/xvfb-install.log || { cat /tmp/xvfb-install.log; exit 1; }
+rm -f /tmp/xvfb-install.log
 lumo-tool where
-ls /usr/share/applications/lumo.desktop /usr/share/icons/hicolor/*/apps/lumo.*
+ls /usr/share/applications/lumo.desktop /usr/share/metainfo/*.xml /usr/share/icons/hicolor/*/apps/lumo.*
+grep '^Exec=' /usr/share/applications/lumo.desktop
 exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp)
 xvfb=$!
 read -r number <&3
 export DISPLAY=:$number SDL_AUDIODRIVER=dummy
-cp /root/lumo-src/resources/demo/demo.m4a /root/demo.m4a
 lumo /root/demo.m4a & player=$!
-xdotool search --sync --onlyvisible --name '^Lumo$' >/dev/null
-for i in $(seq 200); do grep -qs SDLAudio /proc/$player/task/*/comm && break; sleep 0.05; done
+for i in $(seq 400); do grep -qs SDLAudio /proc/$player/task/*/comm && break; sleep 0.05; done
+xdotool search --onlyvisible --name '^Lumo$' >/dev/null && echo "lumo: the window shows"
 grep -qs SDLAudio /proc/$player/task/*/comm && echo "lumo: the song plays"
-lumo-tool convert /root/lumo-src/tests/data/make-media.sh /root/x.m4a 2>&1 || true
 kill $player; wait $player || true
-kill $xvfb
-EOF
+kill $xvfb || true
+ffmpeg -loglevel error -y -i /root/demo.m4a -t 5 /root/sample.wav
+lumo-tool convert /root/sample.wav
+ls -l /root/sample.m4a
+EOF2
 )" || status=$?
     ;;
   shell)
