@@ -58,7 +58,7 @@ trap 'exit 130' INT TERM
 window=$(xdotool search --sync --onlyvisible --name '^Lumo$' | head -1)
 scripts/await.sh 10 grep -qs SDLAudio /proc/"$player"/task/*/comm ||
   echo "run.sh: the song did not start (see the window)"
-picture=${TMPDIR:-/tmp}/lumo-window.png
+picture=build/lumo-window.png
 scripts/window-picture.sh "$window" "$picture"
 echo "run.sh: the player runs on the virtual display $DISPLAY; picture of its window: $picture"
 echo "run.sh: press Ctrl+C to stop"

@@ -167,19 +167,21 @@ case $mode in
     [ -z "$left" ] || status=1
     ;;
   run)
-    new_root fresh main
-    clone_into "$work/fresh"
-    # run.sh runs until it is stopped: stop it once it printed the picture.
-    timed "$work/fresh" run.sh 'cd /root/lumo && ./run.sh & pid=$!
-      for i in $(seq 3600); do
+    new_root run main
+    clone_into "$work/run"
+    # run.sh runs until it is stopped: stopped once it printed the picture.
+    timed "$work/run" run.sh 'cd /root/lumo && { ./run.sh >/tmp/run.out 2>&1 & pid=$!; }
+      for i in $(seq 7200); do
         grep -qs "picture of its window" /tmp/run.out && break
         kill -0 $pid 2>/dev/null || break
         sleep 1
       done
       ok=1; grep -qs "picture of its window" /tmp/run.out && ok=0
-      kill -INT $pid 2>/dev/null; wait $pid; ls -l /tmp/lumo-window.png; rm -f /tmp/run.out; exit $ok' \
-      >/dev/null || true
-    # (the wrapper above reads run.sh's output from /tmp/run.out)
+      kill -TERM $pid 2>/dev/null; wait $pid
+      cat /tmp/run.out; rm -f /tmp/run.out
+      ls -l build/lumo-window.png; exit $ok' || status=$?
+    left=$(in_root "$work/run" 'find /tmp /var/tmp -mindepth 1 -maxdepth 1')
+    note "left in /tmp and /var/tmp: ${left:-nothing}"
     ;;
   package)
     if [ -n "${DEB:-}" ]; then

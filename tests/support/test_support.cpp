@@ -184,9 +184,11 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_destroy(&actions);
 }
 
-void BackgroundProcess::Kill() {
+void BackgroundProcess::Kill() { Stop(SIGKILL); }
+
+void BackgroundProcess::Stop(int signal) {
   if (pid_ <= 0) return;
-  kill(pid_, SIGKILL);
+  kill(pid_, signal);
   waitpid(pid_, nullptr, 0);
   pid_ = -1;
 }

@@ -53,6 +53,8 @@ class BackgroundProcess {
   bool started() const { return pid_ > 0; }
   // SIGKILL, then waits for the end; harmless when already killed.
   void Kill();
+  // Sends `signal` (SIGTERM lets a server clean up), then waits for the end.
+  void Stop(int signal);
 
  private:
   int pid_ = -1;
