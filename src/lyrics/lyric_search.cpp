@@ -139,8 +139,12 @@ LyricSearchOutcome RunLyricSearch(const std::string& songPath, const std::string
   if (Cancelled(cancel)) return LyricSearchOutcome::kCancelled;
   if (!found.answered) return LyricSearchOutcome::kUnreachable;
   int choice = choose ? choose(found.hits) : -1;
-  if (Cancelled(cancel)) return LyricSearchOutcome::kCancelled;
-  if (choice < 0 || static_cast<size_t>(choice) >= found.hits.size()) {
+  // Only the user's own "none" marks the song as searched: a chooser taken
+  // down (the program quitting) or an answer beyond the hits writes nothing.
+  if (Cancelled(cancel) || choice < -1) return LyricSearchOutcome::kCancelled;
+  bool inList = choice >= 0 && static_cast<size_t>(choice) < found.hits.size();
+  if (choice >= 0 && !inList && !found.hits.empty()) return LyricSearchOutcome::kNoSuchHit;
+  if (!inList) {
     return WriteEmptyMarker(target) ? LyricSearchOutcome::kNothingChosen
                                     : LyricSearchOutcome::kWriteFailed;
   }

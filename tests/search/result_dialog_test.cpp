@@ -216,5 +216,16 @@ TEST(ResultDialog, CancelClosesTheDialog) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return VisibleDialogs() == 0; }, 60000));
 }
 
+// The program quitting ends every event loop, the dialog's too: that is
+// no answer of the user's, and the search must not take it for "none".
+TEST(ResultDialog, QuittingUnderTheDialogIsNoAnswer) {
+  ASSERT_NE(App(), nullptr);
+  WhenDialogOpens([&](QDialog*) { QCoreApplication::exit(0); });
+  EXPECT_EQ(ShowFromWorker(kRows), kResultDialogAbandoned);
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (qobject_cast<QDialog*>(w)) w->close();
+  }
+}
+
 }  // namespace
 }  // namespace lumo

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -289,6 +290,23 @@ double BestAlignedSnr(const std::vector<int16_t>& reference, const std::vector<i
   size_t edge = static_cast<size_t>(maxShift);
   if (refFrames <= 2 * edge) return best;
   return SnrAt(reference, test, channels, bestShift, edge, refFrames - edge);
+}
+
+LockedFolder::LockedFolder(std::string folder) : folder_(std::move(folder)) {
+  ::chmod(folder_.c_str(), 0555);
+  if (::geteuid() == 0) immutable_ = Run({"chattr", "+i", folder_}).status == 0;
+  std::string probe = folder_ + "/.lock-probe";
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlink(probe.c_str());
+  }
+  locked_ = fd < 0;
+}
+
+LockedFolder::~LockedFolder() {
+  if (immutable_) Run({"chattr", "-i", folder_});
+  ::chmod(folder_.c_str(), 0755);
 }
 
 }  // namespace lumo::test
