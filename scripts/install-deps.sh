@@ -22,6 +22,7 @@ PACKAGES=(
   python3 python3-mutagen atomicparsley
   opencc libopencc-dev unicode-data
   mpv time
+  nlohmann-json3-dev
 )
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
