@@ -30,8 +30,8 @@ void PrintHits(const std::vector<LyricHit>& hits) {
 // Searches the sources of the settings file for SONG and prints one line
 // per hit: "NUMBER<TAB>ARTIST<TAB>TITLE" (UTF-8). With the lyrics service
 // among the sources the whole chain runs as in the player: a record that
-// fits the song is stored at once, and "source NAME" names the source that
-// gave the result. With --pick N it goes on
+// fits the song is stored at once, and "source: NAME" on the error output
+// names the source that gave the result. With --pick N it goes on
 // as the player does when hit N (1-based) is clicked: downloads it and
 // stores it as the song's lyric file, printing the file's path; --pick 0
 // closes the list without a pick (the song is then marked as searched).
@@ -66,7 +66,7 @@ int RunFindLyrics(const Args& args) {
   LoadSettings();
   LyricSiteConfig config = LyricSiteConfigFromSettings();
   if (!AnySiteConfigured(config)) {
-    return Fail("no lyric source configured (LyricSources, LyricSiteA, LyricSiteB in " + iniPath +
+    return Fail("no lyric site configured (LyricSources, LyricSiteA, LyricSiteB in " + iniPath +
                     ")",
                 1);
   }
@@ -95,7 +95,7 @@ int RunFindLyrics(const Args& args) {
   };
   std::string source;
   LyricSearchOutcome outcome = RunLyricSearch(song, target, config, choose, nullptr, &source);
-  if (!source.empty()) std::printf("source %s\n", source.c_str());
+  if (!source.empty()) std::fprintf(stderr, "source: %s\n", source.c_str());
   switch (outcome) {
     case LyricSearchOutcome::kStored:
       std::printf("%s\n", target.c_str());
