@@ -103,6 +103,20 @@ int64_t LyricTimeline::NextMoment() const {
   return int64_t{next->first} - lyricLead;
 }
 
+bool LyricTimeline::LineTimeAt(int offset, int32_t* time) const {
+  if (cursor_ == lines_.end()) return false;
+  auto it = cursor_;
+  for (; offset < 0; ++offset) {
+    if (it == lines_.begin()) return false;
+    --it;
+  }
+  for (; offset > 0; --offset) {
+    if (++it == lines_.end()) return false;
+  }
+  *time = it->first;
+  return true;
+}
+
 void LyricTimeline::Advance(int32_t position) {
   int64_t lead = int64_t{position} + lyricLead;
   if (lines_.empty()) return;

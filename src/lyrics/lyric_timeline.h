@@ -48,6 +48,9 @@ class LyricTimeline {
   // becomes current: its time less `lyricLead`; INT64_MAX when there is
   // none.
   int64_t NextMoment() const;
+  // The time of the line `offset` lines after the cursor (before it when
+  // negative); false when there is none.
+  bool LineTimeAt(int offset, int32_t* time) const;
 
   const LyricLines& lines() const { return lines_; }
   LyricLines::const_iterator cursor() const { return cursor_; }

@@ -147,6 +147,14 @@ TEST(LyricTimeline, LeadSettingMovesTheMomentOfEveryLine) {
     timeline.Advance(c.justBefore + 1);
     EXPECT_EQ(timeline.cursor()->first, 2000) << "lead " << c.lead;
     EXPECT_EQ(timeline.NextMoment(), INT64_MAX) << "lead " << c.lead;
+    // The panel's rows around the cursor, for a click that seeks.
+    int32_t t = 0;
+    EXPECT_TRUE(timeline.LineTimeAt(-1, &t));
+    EXPECT_EQ(t, 1000);
+    EXPECT_TRUE(timeline.LineTimeAt(0, &t));
+    EXPECT_EQ(t, 2000);
+    EXPECT_FALSE(timeline.LineTimeAt(1, &t));
+    EXPECT_FALSE(timeline.LineTimeAt(-2, &t));
   }
   lyricLead = kDefaultLyricLead;
 }
