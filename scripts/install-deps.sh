@@ -19,6 +19,7 @@ RUN_PACKAGES=(
   libsoundtouch-dev
   libtag1-dev
   libcurl4-openssl-dev ca-certificates
+  nlohmann-json3-dev
   libfreetype-dev libfontconfig-dev
   fonts-wqy-zenhei fonts-arphic-uming fonts-dejavu-core
   # ./run.sh without a display: the virtual X server and the window's picture

@@ -15,7 +15,8 @@ namespace lumo {
 
 namespace {
 
-constexpr const char* kUserAgent = "WinInetGet/0.1";
+// Services ask clients to say who they are and where to find them.
+constexpr const char* kUserAgent = "Lumo/" LUMO_VERSION " (https://github.com/lumo-player/lumo)";
 constexpr long kMaxRedirects = 5;
 
 void InitCurlOnce() {
@@ -56,6 +57,8 @@ std::string TrustedCertificates(const std::string& extraFile) {
 }
 
 }  // namespace
+
+const char* HttpsUserAgent() { return kUserAgent; }
 
 struct HttpsClient::Impl {
   HttpsOptions options;

@@ -122,6 +122,10 @@ bool PlayerShell::LyricsAnimating() const {
   return t.currentLineFade >= 0 || t.previousLineFade >= 0;
 }
 
+bool PlayerShell::LyricLineTime(int row, int32_t* timeCs) const {
+  return theLyricTimeline.LineTimeAt(row - 2, timeCs);
+}
+
 void PlayerShell::ImportLyricFile(const std::string& lrcPath, const std::string& songPath) {
   lumo::ImportLyricFile(lrcPath, songPath);
 }
