@@ -86,6 +86,7 @@ void PlayerShell::SetTooltip(const std::u16string& text, const LayoutRect&) {
 void PlayerShell::Quit() {
   quitRequested_ = true;
   if (driver_) driver_->Stop();
+  HideForGoodbye();
   QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
 }
 
