@@ -33,6 +33,7 @@
 #include "engine/aac_decoder.h"
 #include "engine/effect_chain.h"
 #include "engine/engine_events.h"
+#include "engine/play_clock.h"
 #include "engine/song_file.h"
 #include "engine/wav_file.h"
 #include "platform/sound_sink.h"
@@ -129,7 +130,16 @@ class PlaybackEngine {
   // Asks a running export to stop; its thread removes the partial file.
   // Any thread.
   void CutExport() { *cutExport_ = true; }
-  // Play position in whole seconds (0 while a seek is being carried out).
+  // The play clock: the song time of the sample being heard now, in
+  // microseconds (between the device's periods too, at any tempo; frozen
+  // while paused; the target of a pending seek). 0 while closed. Any
+  // thread.
+  int64_t PositionMicros() const { return PositionMicrosAt(SteadyNanos()); }
+  // The same at `nowNs` of the steady clock (SteadyNanos).
+  int64_t PositionMicrosAt(int64_t nowNs) const;
+  // The same in centiseconds (the lyric timeline's unit).
+  int32_t PositionCentis() const { return static_cast<int32_t>(PositionMicros() / 10000); }
+  // Play position in whole seconds.
   int64_t PlaySeconds() const;
   // Song length in whole seconds.
   int64_t DurationSeconds() const;
@@ -147,6 +157,8 @@ class PlaybackEngine {
   void ExportLoop();
   ExportResult RunExport();
   bool WaitCycle();
+  // Song frame of the next sample the pipeline gives out.
+  double NextOutputSongFrame() const;
   void PeriodPlayed();
   void SetHeld(bool held);
   void SignalStop();
@@ -169,6 +181,9 @@ class PlaybackEngine {
   uint32_t refillPos_ = 0;
   int64_t queuedBytes_ = 0;  // song audio in the buffer not yet played
   bool ranOut_ = false;      // the pipeline has delivered its last byte
+  uint64_t writeIndex_ = 0;     // output index of the next byte written (PlayClock)
+  int64_t decodedSongEnd_ = 0;  // song frame after the last decoded sample
+  mutable PlayClock clock_;
   std::atomic<int> volume_{100};
 
   // Streaming thread. Its wake-up flags are guarded by signalMutex_, a
@@ -191,7 +206,7 @@ class PlaybackEngine {
 
   mutable std::mutex controlMutex_;  // the public operations
   std::mutex stateMutex_;            // playing/paused against the thread's end
-  std::mutex bufferMutex_;           // the soundBuffer_ pointer
+  mutable std::mutex bufferMutex_;   // the soundBuffer_ pointer
 };
 
 }  // namespace lumo

@@ -86,6 +86,7 @@ void PlayerShell::SetTooltip(const std::u16string& text, const LayoutRect&) {
 void PlayerShell::Quit() {
   quitRequested_ = true;
   if (driver_) driver_->Stop();
+  HideForGoodbye();
   QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
 }
 
@@ -120,6 +121,10 @@ bool PlayerShell::LyricsAnimating() const {
   if (reloadLyrics.load() != 0 || holdTime != 0) return true;
   if (t.empty()) return t.currentLineFade != 0 || t.previousLineFade != 0;
   return t.currentLineFade >= 0 || t.previousLineFade >= 0;
+}
+
+bool PlayerShell::LyricLineTime(int row, int32_t* timeCs) const {
+  return theLyricTimeline.LineTimeAt(row - 2, timeCs);
 }
 
 void PlayerShell::ImportLyricFile(const std::string& lrcPath, const std::string& songPath) {

@@ -34,7 +34,8 @@ class VirtualDisplay {
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
-      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+      // Never outlives the test; SIGTERM lets it remove its lock and socket.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
       dup2(null, 2);

@@ -57,6 +57,8 @@ class BackgroundProcess {
   // Waits up to `limit` for the program to end by itself: its wait status
   // (as waitpid gives it), or -1 when it still runs.
   int WaitEnd(std::chrono::milliseconds limit);
+  // Sends `signal` (SIGTERM lets a server clean up), then waits for the end.
+  void Stop(int signal);
 
  private:
   int pid_ = -1;

@@ -1,4 +1,5 @@
 // find-lyrics: the player's lyric search from the command line.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -26,8 +27,11 @@ void PrintHits(const std::vector<LyricHit>& hits) {
   std::fflush(stdout);
 }
 
-// Searches the sites of the settings file for SONG and prints one line
-// per hit: "NUMBER<TAB>ARTIST<TAB>TITLE" (UTF-8). With --pick N it goes on
+// Searches the sources of the settings file for SONG and prints one line
+// per hit: "NUMBER<TAB>ARTIST<TAB>TITLE" (UTF-8). With the lyrics service
+// among the sources the whole chain runs as in the player: a record that
+// fits the song is stored at once, and "source: NAME" on the error output
+// names the source that gave the result. With --pick N it goes on
 // as the player does when hit N (1-based) is clicked: downloads it and
 // stores it as the song's lyric file, printing the file's path; --pick 0
 // closes the list without a pick (the song is then marked as searched);
@@ -63,11 +67,18 @@ int RunFindLyrics(const Args& args) {
   LoadSettings();
   LyricSiteConfig config = LyricSiteConfigFromSettings();
   if (!AnySiteConfigured(config)) {
-    return Fail("no lyric site configured (LyricSiteA, LyricSiteB in " + iniPath + ")", 1);
+    return Fail("no lyric site configured (LyricSources, LyricSiteA, LyricSiteB in " + iniPath +
+                    ")",
+                1);
   }
   std::string name = LyricSongName(song);
 
-  if (pick < 0) {
+  // Without --pick only the sites are listed when the lyrics service is
+  // not among the sources; with it the whole chain runs.
+  const bool serviceFirst = std::find(config.sources.begin(), config.sources.end(), "lrclib") !=
+                                config.sources.end() &&
+                            !config.lrclib.empty();
+  if (pick < 0 && !serviceFirst) {
     LyricHits found = FindLyricHits(name, config);
     if (!found.answered) return Fail("no lyric site could be reached (see Error.log)", 1);
     PrintHits(found.hits);
@@ -81,9 +92,12 @@ int RunFindLyrics(const Args& args) {
   auto choose = [&](const std::vector<LyricHit>& hits) {
     PrintHits(hits);
     hitCount = hits.size();
-    return pick - 1;
+    return pick - 1;  // -2 without --pick: nothing chosen
   };
-  switch (RunLyricSearch(song, target, config, choose)) {
+  std::string source;
+  LyricSearchOutcome outcome = RunLyricSearch(song, target, config, choose, nullptr, &source);
+  if (!source.empty()) std::fprintf(stderr, "source: %s\n", source.c_str());
+  switch (outcome) {
     case LyricSearchOutcome::kStored:
       std::printf("%s\n", target.c_str());
       return 0;
