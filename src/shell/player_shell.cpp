@@ -135,7 +135,8 @@ void PlayerShell::FinishStartUp() {
 
 void PlayerShell::CreateWindow() {
   driver_ = std::make_unique<FrameDriver>([this] { frame_->RunFrame(Now()); },
-                                          [this] { return frame_->FrameWantsMore(Now()); });
+                                          [this] { return frame_->FrameWantsMore(Now()); },
+                                          [this] { return frame_->NextFrameDelayMs(Now()); });
   MainWindowHooks hooks;
   hooks.wake = [this] { Wake(); };
   hooks.openMenu = [this](QPoint at) { OpenMenuAt(at); };

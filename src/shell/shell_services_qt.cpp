@@ -124,6 +124,10 @@ bool PlayerShell::LyricLineTime(int row, int32_t* timeCs) const {
   return theLyricTimeline.LineTimeAt(row - 2, timeCs);
 }
 
+int64_t PlayerShell::NextLyricMomentCs() const {
+  return lyricMode == 1 ? theLyricTimeline.NextMoment() : INT64_MAX;
+}
+
 void PlayerShell::ImportLyricFile(const std::string& lrcPath, const std::string& songPath) {
   lumo::ImportLyricFile(lrcPath, songPath);
 }

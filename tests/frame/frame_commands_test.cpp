@@ -373,6 +373,35 @@ TEST_F(FrameCommandsTest, AClickOnALyricLineSeeksThere) {
   EXPECT_EQ(engine_->seekRequest.load(), -1.0);
 }
 
+// With only the song moving, the next frame is due when the next lyric
+// line's moment comes (in wall time at the tempo), else at the usual rate
+// or slower; anything else moving keeps the 33 ms frames.
+TEST_F(FrameCommandsTest, PlayingFramesWakeAtTheNextLyricMoment) {
+  RealSongs();
+  Click(128, 110);  // play
+  frame_->OnMouseLeave();
+  Frames(200);
+  ASSERT_TRUE(frame_->FrameWantsMore(now_));
+  const int64_t cs = engine_->PositionCentis();  // the test's device holds the clock still
+  struct Case {
+    int64_t momentCs;
+    int tempo;
+    int expectedMs;
+  } cases[] = {{cs + 1, 0, 10}, {cs + 2, 50, 14}, {cs + 2, -50, 40}, {cs - 5, 0, 1}};
+  for (const Case& c : cases) {
+    services_.nextLyricMoment = c.momentCs;
+    tempoChange = c.tempo;
+    EXPECT_EQ(frame_->NextFrameDelayMs(now_), c.expectedMs) << c.momentCs - cs << " " << c.tempo;
+  }
+  tempoChange = 0;
+  services_.nextLyricMoment = INT64_MAX;
+  const int idle = frame_->NextFrameDelayMs(now_);
+  EXPECT_GE(idle, 33);
+  EXPECT_LE(idle, 1000);
+  MoveTo(10, 10);  // the pointer over the window: the usual frames
+  EXPECT_EQ(frame_->NextFrameDelayMs(now_), 33);
+}
+
 TEST_F(FrameCommandsTest, FramesSleepWhileNothingCanChange) {
   Frames(200);
   EXPECT_FALSE(frame_->FrameWantsMore(now_));
