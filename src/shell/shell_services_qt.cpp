@@ -90,6 +90,9 @@ void PlayerShell::Quit() {
 // Lyric mode reshapes the window through the reshaper start-up installed.
 void PlayerShell::ToggleLyricMode(bool on) {
   if ((lyricMode == 1) != on) lumo::ToggleLyricMode();
+  // The song already playing gets its lyrics (or its search) at once: the
+  // next lyric step reloads.
+  if (lyricMode == 1 && theLyricTimeline.empty()) reloadLyrics = 1;
 }
 
 void PlayerShell::LoadLyrics(const std::string& songPath, std::string* lyricFile) {
