@@ -93,6 +93,12 @@ class PlaybackEngine {
   static void StartWavExport(const std::string& path,
                              std::function<void(ExportResult result)> finished = nullptr,
                              uint32_t dataLimit = kWavMaxDataBytes);
+  // The same, telling `finished` also which file was written (a free
+  // numbered name when the song's WAV name is taken: an export never
+  // replaces a file) and why one could not be.
+  static void StartWavExport(const std::string& path,
+                             std::function<void(const WavExportReport& report)> finished,
+                             uint32_t dataLimit = kWavMaxDataBytes);
 
   // The pipeline (used by the streaming and export threads).
   void PreparePipeline();
@@ -193,7 +199,7 @@ class PlaybackEngine {
   // Export.
   std::string wavPath_;
   WavFile wavFile_;
-  std::function<void(ExportResult)> exportFinished_;
+  std::function<void(const WavExportReport&)> exportFinished_;
   ExportResult exportResult_ = ExportResult::kDone;
   uint64_t exportId_ = 0;  // on the list of running exports
   std::shared_ptr<std::atomic<bool>> cutExport_ = std::make_shared<std::atomic<bool>>(false);

@@ -143,11 +143,7 @@ std::optional<LyricSearchOutcome> SearchLrclib(const std::string& songPath,
     hits.reserve(records.size());
     for (const LrclibRecord& r : records) hits.push_back(HitOf(r));
     pick = choose ? choose(hits) : -1;
-    if (Cancelled(cancel)) return LyricSearchOutcome::kCancelled;
-    if (pick < 0 || static_cast<size_t>(pick) >= records.size()) {
-      return WriteEmptyLyricMarker(target) ? LyricSearchOutcome::kNothingChosen
-                                           : LyricSearchOutcome::kWriteFailed;
-    }
+    if (auto settled = SettleChoice(pick, records.size(), target, cancel)) return settled;
   }
   return StoreRecord(records[static_cast<size_t>(pick)], q.durationSeconds, target);
 }

@@ -17,6 +17,12 @@ namespace lumo {
 // the empty file that marks a song as searched.
 HttpsOptions LyricFetchOptions(const LyricSiteConfig& config, const std::atomic<bool>* cancel);
 bool WriteEmptyLyricMarker(const std::string& target);
+// What the chooser's answer settles: nothing when it picked one of the
+// `hitCount` hits (go on and store it); the user's "none" writes the empty
+// marker; a chooser taken down or an answer beyond the hits writes nothing.
+std::optional<LyricSearchOutcome> SettleChoice(int choice, size_t hitCount,
+                                               const std::string& target,
+                                               const std::atomic<bool>* cancel);
 
 // What the service is asked about the song at `songPath`: title, artist
 // and album from its tags (title and artist from the file name, "ARTIST -

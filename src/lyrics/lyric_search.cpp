@@ -64,11 +64,7 @@ std::optional<LyricSearchOutcome> SearchOneSite(const std::string& songPath,
   if (found.answered) *answered = true;
   if (found.hits.empty()) return std::nullopt;
   int choice = choose ? choose(found.hits) : -1;
-  if (Cancelled(cancel)) return LyricSearchOutcome::kCancelled;
-  if (choice < 0 || static_cast<size_t>(choice) >= found.hits.size()) {
-    return WriteEmptyLyricMarker(target) ? LyricSearchOutcome::kNothingChosen
-                                    : LyricSearchOutcome::kWriteFailed;
-  }
+  if (auto settled = SettleChoice(choice, found.hits.size(), target, cancel)) return settled;
   std::string body;
   if (!DownloadLyrics(found, static_cast<size_t>(choice), only, &body, cancel)) {
     return Cancelled(cancel) ? LyricSearchOutcome::kCancelled : LyricSearchOutcome::kDownloadFailed;
@@ -92,6 +88,18 @@ HttpsOptions LyricFetchOptions(const LyricSiteConfig& config, const std::atomic<
 
 bool WriteEmptyLyricMarker(const std::string& target) {
   return PathExists(target) || ReplaceFileContents(target, "");
+}
+
+std::optional<LyricSearchOutcome> SettleChoice(int choice, size_t hitCount,
+                                               const std::string& target,
+                                               const std::atomic<bool>* cancel) {
+  // Only the user's own "none" marks the song as searched: a chooser taken
+  // down (the program quitting) or an answer beyond the hits writes nothing.
+  if (Cancelled(cancel) || choice < -1) return LyricSearchOutcome::kCancelled;
+  if (choice >= 0 && static_cast<size_t>(choice) < hitCount) return std::nullopt;
+  if (choice >= 0 && hitCount > 0) return LyricSearchOutcome::kNoSuchHit;
+  return WriteEmptyLyricMarker(target) ? LyricSearchOutcome::kNothingChosen
+                                       : LyricSearchOutcome::kWriteFailed;
 }
 
 std::vector<std::string> ParseLyricSources(const std::string& value) {

@@ -63,7 +63,9 @@ bool DownloadLyrics(const LyricHits& found, size_t index, const LyricSiteConfig&
 // True when the file was written.
 bool StoreDownloadedLyrics(const std::string& body, const std::string& target);
 
-// Shows the hits and answers the index picked, or -1 for none.
+// Shows the hits and answers the index picked, -1 when the user picked
+// none, or kResultDialogAbandoned (or any other negative value) when it
+// was taken down without the user's answer.
 using LyricHitChooser = std::function<int(const std::vector<LyricHit>& hits)>;
 
 enum class LyricSearchOutcome {
@@ -73,7 +75,8 @@ enum class LyricSearchOutcome {
   kDownloadFailed,  // the picked hit could not be downloaded: no file
   kWriteFailed,     // the lyric file could not be written
   kNotConfigured,   // no site configured: nothing asked, no file
-  kCancelled        // stopped from outside: no file
+  kCancelled,       // stopped from outside, or the chooser gave no answer: no file
+  kNoSuchHit        // the chooser answered a hit that is not there: no file
 };
 
 // The whole search for the song at `songPath` into the lyric file

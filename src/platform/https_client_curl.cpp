@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "lumo_version.h"
 #include "platform/error_log.h"
 #include "platform/https_client.h"
 
@@ -71,9 +72,10 @@ struct HttpsClient::Impl {
   std::string* body = nullptr;
   bool tooLarge = false;
 
-  template <typename... Args>
-  void Log(const char* format, Args... args) {
-    LogError(options.errorLogPath, format, args...);
+  // A fixed line, or one with the failing call's code.
+  void Log(const char* line) { LogError(options.errorLogPath, "%s", line); }
+  void Log(const char* name, int code) {
+    LogError(options.errorLogPath, "%s Error=%d\n", name, code);
   }
 
   static size_t OnBody(char* data, size_t size, size_t count, void* self) {
@@ -192,7 +194,7 @@ bool HttpsClient::Get(const std::string& url, bool allowCookies, HttpsResponse* 
   if (impl_->tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
     impl_->Log("pDownloadData 2\n");  // the body may not grow that far
   } else if (status == 0) {
-    impl_->Log("HttpSendRequest Error=%d\n", static_cast<int>(code));
+    impl_->Log("HttpSendRequest", static_cast<int>(code));
   } else {
     impl_->Log("InternetReadFile\n");
   }

@@ -32,12 +32,13 @@ class SdlSoundBuffer : public SoundBuffer {
     if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the callback
   }
 
-  bool OpenDevice(const SoundBufferDesc& desc) {
+  // `periodFrames` 0: the playing period (PeriodFrames).
+  bool OpenDevice(const SoundBufferDesc& desc, Uint16 periodFrames = 0) {
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(desc.sampleRate);
     want.format = AUDIO_S16SYS;
     want.channels = static_cast<Uint8>(desc.channels);
-    want.samples = PeriodFrames(desc.sampleRate);
+    want.samples = periodFrames != 0 ? periodFrames : PeriodFrames(desc.sampleRate);
     want.callback = &SdlSoundBuffer::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
@@ -185,11 +186,16 @@ std::unique_ptr<SoundSink> OpenDefaultSoundSink(unsigned sampleRate, std::string
     return nullptr;
   }
   auto sink = std::make_unique<SdlSoundSink>();  // quits the subsystem when dropped
+  // The check opens the device with a short period: closing it waits for
+  // the device's thread to end its current period, which with the playing
+  // period would hold the first song back by up to a sixth of a second.
   SoundBufferDesc probe;
   probe.bytes = sampleRate * 4 / 10;
   probe.sampleRate = sampleRate;
   probe.channels = 2;
-  if (!sink->CreateSoundBuffer(probe, nullptr)) {
+  constexpr Uint16 kProbePeriodFrames = 256;
+  SdlSoundBuffer check(probe, nullptr);
+  if (!check.OpenDevice(probe, kProbePeriodFrames)) {
     if (error) *error = SDL_GetError();
     return nullptr;
   }

@@ -61,6 +61,7 @@ const ParserCase kParserCases[] = {
     {"OffsetCaseless", "[OFFSET:1000]\n[00:10.00]A", {{900, "A"}}},
     {"OffsetBelowACentisecond", "[offset:5]\n[00:10.00]A", {{1000, "A"}}},
     {"OffsetWithoutValue", "[off]\n[00:10.00]A", {{1000, "A"}}},
+    {"OtherOffTagIsNoOffset", "[offset:500]\n[offxxxx:-9000]\n[00:10.00]A", {{950, "A"}}},
     {"LaterOffsetReplaces",
      "[offset:100]\n[00:10.00]A\n[offset:-100]\n[00:20.00]B",
      {{990, "A"}, {2010, "B"}}},

@@ -180,6 +180,15 @@ TEST(FindLyrics, NothingFoundLeavesTheEmptyMarker) {
   EXPECT_EQ(ReadFile(target), "");
 }
 
+TEST(FindLyrics, APickBeyondTheHitsWritesNothing) {
+  LyricServer a({{200, kSunnyA, Page(SiteAHit("7", "晴天", "周杰伦"))}});
+  LyricHome home(a.base(), "");
+  CommandResult r = home.FindLyrics("/music/晴天.m4a", {"--pick", "2"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no hit 2"), std::string::npos);
+  EXPECT_FALSE(FileExists(home.LyricsDir() + "/晴天.lrc"));
+}
+
 TEST(FindLyrics, NoSiteConfiguredAsksNothingAndWritesNothing) {
   LyricHome home("", "");
   CommandResult r = home.FindLyrics("/music/晴天.m4a", {"--pick", "1"});

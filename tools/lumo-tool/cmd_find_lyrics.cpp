@@ -34,7 +34,8 @@ void PrintHits(const std::vector<LyricHit>& hits) {
 // names the source that gave the result. With --pick N it goes on
 // as the player does when hit N (1-based) is clicked: downloads it and
 // stores it as the song's lyric file, printing the file's path; --pick 0
-// closes the list without a pick (the song is then marked as searched).
+// closes the list without a pick (the song is then marked as searched);
+// a pick beyond the hits writes nothing.
 // --settings-dir DIR reads DIR/Lumo.ini and stores into DIR/Lyrics instead
 // of the player's own place. Status 1: no site configured, none reachable,
 // nothing found, or the pick could not be downloaded or stored.
@@ -101,11 +102,10 @@ int RunFindLyrics(const Args& args) {
       std::printf("%s\n", target.c_str());
       return 0;
     case LyricSearchOutcome::kNothingChosen:
-      if (pick > 0 && hitCount < static_cast<size_t>(pick)) {
-        return Fail(
-            hitCount == 0 ? "no lyrics found for " + name : "no hit " + std::to_string(pick), 1);
-      }
+      if (pick > 0) return Fail("no lyrics found for " + name, 1);
       return 0;
+    case LyricSearchOutcome::kNoSuchHit:
+      return Fail("no hit " + std::to_string(pick), 1);
     case LyricSearchOutcome::kUnreachable:
       return Fail("no lyric site could be reached (see Error.log)", 1);
     case LyricSearchOutcome::kDownloadFailed:
