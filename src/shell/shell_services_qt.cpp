@@ -134,6 +134,12 @@ int64_t PlayerShell::NextLyricMomentCs() const {
   return lyricMode == 1 ? theLyricTimeline.NextMoment() : INT64_MAX;
 }
 
+void PlayerShell::ClearLyricLine() {
+  if (windowText.empty()) return;
+  windowText.clear();
+  DrawLyricWindow();
+}
+
 void PlayerShell::ImportLyricFile(const std::string& lrcPath, const std::string& songPath) {
   lumo::ImportLyricFile(lrcPath, songPath);
 }

@@ -306,6 +306,28 @@ TEST_F(FrameCommandsTest, ThePlayButtonShowsThePauseSymbolWhileASongPlays) {
   EXPECT_FALSE(ShowsPauseSymbol());
 }
 
+// The desktop lyric line empties when nothing plays any more: at stop and
+// when the last song has ended, not when the next song follows.
+TEST_F(FrameCommandsTest, TheDesktopLineClearsAtStopAndAtTheLastSongsEnd) {
+  RealSongs();
+  Click(128, 110);  // play
+  ASSERT_NE(Playing(), "");
+  EXPECT_EQ(services_.lyricLineClears, 0);
+  playMode = 1;
+  engine_->Stop();
+  frame_->HandleEndOfSong();  // list repeat: the next song follows
+  ASSERT_NE(Playing(), "");
+  EXPECT_EQ(services_.lyricLineClears, 0);
+  Click(107, 110);  // stop
+  EXPECT_EQ(services_.lyricLineClears, 1);
+  Click(128, 110);
+  playMode = 0;
+  currentSongNo = thePlaylist.Count();
+  engine_->Stop();
+  frame_->HandleEndOfSong();  // the last song ended: nothing plays
+  EXPECT_EQ(services_.lyricLineClears, 2);
+}
+
 TEST_F(FrameCommandsTest, OpenFilesAddsTheChosenSongs) {
   services_.files = {u"/o/x.m4a", u"/o/y.m4a"};
   frame_->OnModifiers(true, false);

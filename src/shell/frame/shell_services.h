@@ -77,6 +77,8 @@ class ShellServices {
   // The play position (centiseconds) at which the next lyric line becomes
   // current while lyrics are shown; INT64_MAX when none is due.
   virtual int64_t NextLyricMomentCs() const { return INT64_MAX; }
+  // Empties the desktop lyric line (nothing plays any more).
+  virtual void ClearLyricLine() {}
   // A dropped ".lrc" file for the current song `songPath` (Part of the
   // lyric search: asks, stores, requests a reload).
   virtual void ImportLyricFile(const std::string& lrcPath, const std::string& songPath) = 0;
