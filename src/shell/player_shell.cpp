@@ -165,7 +165,8 @@ void PlayerShell::CreateWindow() {
         // next frame ends the run.
         if (frame_->state().frameStage == FrameStage::kClosing) HideForGoodbye();
       },
-      [this] { return frame_->FrameWantsMore(Now()); });
+      [this] { return frame_->FrameWantsMore(Now()); },
+      [this] { return frame_->NextFrameDelayMs(Now()); });
   MainWindowHooks hooks;
   hooks.wake = [this] { Wake(); };
   hooks.openMenu = [this](QPoint at) { OpenMenuAt(at); };

@@ -94,6 +94,8 @@ class PlayerShell : public QObject, public ShellServices {
   void LyricStep(int64_t positionCs) override;
   bool LyricsAnimating() const override;
   bool LyricLineTime(int row, int32_t* timeCs) const override;
+  int64_t NextLyricMomentCs() const override;
+  void ClearLyricLine() override;
   void ImportLyricFile(const std::string& lrcPath, const std::string& songPath) override;
   void RemoveLyricFile(const std::string& songPath) override;
   void ShowPitchMessage() override;

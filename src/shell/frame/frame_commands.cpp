@@ -83,6 +83,7 @@ void PlayerFrame::StopCommand() {
   state_.lastHighlight = kPlayButton;
   StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
   engine_.Stop();
+  services_.ClearLyricLine();
   state_.flags.hoverDirty = true;
 }
 
@@ -311,7 +312,10 @@ void PlayerFrame::HandleEndOfSong() {
       ScrollToCurrent();
     }
   }
-  if (!engine_.playing.load()) ShowPlayButton(false);
+  if (!engine_.playing.load()) {
+    ShowPlayButton(false);
+    services_.ClearLyricLine();
+  }
   state_.flags.presentPending = true;
   state_.flags.listDirty = true;
   state_.flags.hoverDirty = true;
