@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -43,6 +44,12 @@ class SdlSoundBuffer : public SoundBuffer {
     SDL_AudioSpec have{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) return false;
+    // A sound server or card plays the period before the one it asks for
+    // while it takes that one; the file and null drivers hold nothing.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const bool holdsNothing =
+        driver && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
+    heldBytes_ = holdsNothing ? 0 : have.samples * desc.channels * 2u;
     SDL_PauseAudioDevice(device_, 0);  // silence until Play
     return true;
   }
@@ -85,6 +92,11 @@ class SdlSoundBuffer : public SoundBuffer {
     return cursor_;
   }
 
+  SoundProgress Progress() const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return progress_;
+  }
+
   bool SetVolume(int hundredthsOfDb) override {
     if (hundredthsOfDb > kSoundVolumeMax || hundredthsOfDb < kSoundVolumeMin) return false;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -115,6 +127,14 @@ class SdlSoundBuffer : public SoundBuffer {
         cursor_ = (cursor_ + piece) % size;
       }
       if (gain_ != 1.0f) ApplyGain(reinterpret_cast<int16_t*>(out), done / 2);
+      if (done > 0) {
+        progress_.bytesTaken += done;
+        progress_.lastTakeBytes = done;
+        progress_.takenAtNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch())
+                                  .count();
+        progress_.heldBytes = heldBytes_;
+      }
     }
     std::memset(out + done, 0, length - done);
     if (done > 0 && periodPlayed_) periodPlayed_();
@@ -134,6 +154,8 @@ class SdlSoundBuffer : public SoundBuffer {
   uint32_t lockedBytes_ = 0;  // 0: no region locked
   bool playing_ = false;
   float gain_ = 1.0f;
+  SoundProgress progress_;
+  uint32_t heldBytes_ = 0;
   const SoundSink::PeriodPlayed periodPlayed_;
   SDL_AudioDeviceID device_ = 0;
 };

@@ -88,6 +88,7 @@ class PlayerShell : public QObject, public ShellServices {
   void LoadLyrics(const std::string& songPath, std::string* lyricFile) override;
   void LyricStep(int64_t positionCs) override;
   bool LyricsAnimating() const override;
+  bool LyricLineTime(int row, int32_t* timeCs) const override;
   void ImportLyricFile(const std::string& lrcPath, const std::string& songPath) override;
   void RemoveLyricFile(const std::string& songPath) override;
   void ShowPitchMessage() override;

@@ -209,6 +209,8 @@ bool PlayerFrame::LeftRelease(int x, int y, bool ctrl, bool shift) {
   } else if (kCloseButton.Contains(x, y)) {
     state_.frameStage = FrameStage::kClosing;
     return false;
+  } else if (state_.lyricMode && kLyricPanel.Contains(x, y)) {
+    SeekToLyricRow(y);
   }
   return true;
 }
