@@ -26,6 +26,8 @@ class TagEditorView {
   // True when the user changed the field's text (typing, deleting, pasting)
   // since SetFieldText last set it.
   virtual bool FieldEdited(int row) const = 0;
+  // The file name of the song being edited, for the window's title.
+  virtual void SetSongName(const std::u16string& /*name*/) {}
 };
 
 // What the window reports to the logic.

@@ -69,6 +69,7 @@ void LoadSong(const std::string& path, int index) {
   TagRecord record;
   ReadTags(path, &record);
   SetTagFields(record);
+  if (State().view) State().view->SetSongName(AnsiToUtf16(path.substr(path.rfind('/') + 1)));
 }
 
 }  // namespace

@@ -131,6 +131,9 @@ void PlayerFrame::FirstFrame() {
     playButtonCopy_->Blt({0, 0, kPlayButton.width(), kPlayButton.height()}, *compositionSurface,
                          ToRect(kPlayButton));
   LockSurface();
+  // A song started before this frame (the command line's) could not mark
+  // the button yet.
+  if (engine_.playing.load() && !engine_.paused.load()) ShowPlayButton(true);
   state_.frameStage = FrameStage::kRunning;
 }
 

@@ -85,7 +85,7 @@ struct SeekBarState {
   bool onThumb = false;    // ... on the thumb (it is dragged)
   int grabOffset = 0;      // pointer x - thumb left when the thumb was grabbed
   int pressX = 0;          // the pointer x the thumb last followed; it moves when the pointer does
-  double seekBarTarget = 0;  // seconds: the last seek target chosen
+  double seekBarTarget = -1;  // seconds: the last seek target chosen in this song; -1 none
 };
 
 struct ShellState {
