@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev llvm
-  qt6-base-dev qt6-base-dev-tools libqt6test6 libqt6dbus6 qt6-qpa-plugins libgl-dev libxcb1-dev libx11-dev
+  qt6-base-dev qt6-base-dev-tools libqt6test6 libqt6dbus6 libqt6network6 qt6-qpa-plugins libgl-dev libxcb1-dev libx11-dev
   libsdl2-dev
   libfdk-aac-dev fdkaac ffmpeg
   libsoundtouch-dev

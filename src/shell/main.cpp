@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "shell/player_shell.h"
+#include "shell/single_instance.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
   EndOnSignals(app, &signalNotifier);
   QStringList files = QApplication::arguments();
   files.removeFirst();
+  // A player runs already: it takes the files, and this start ends.
+  if (lumo::HandOffToRunningPlayer(files)) return 0;
   int status = 1;
   {
     lumo::PlayerShell shell;

@@ -32,8 +32,10 @@
 #include "shell/hotkey_table.h"
 #include "shell/main_window.h"
 #include "shell/popup_menu.h"
+#include "shell/single_instance.h"
 #include "shell/tooltip.h"
 #include "shell/tray_icon.h"
+#include "shell/wiring/song_files.h"
 #include "shell/wiring/wiring.h"
 #include "text/chinese_conversion.h"
 
@@ -103,6 +105,7 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   });
   GrabHotkeys();
   StartDesktop();
+  StartInstanceServer();
 
   StartConverter();
   StartLyricSearch();
@@ -180,6 +183,17 @@ void PlayerShell::StartConverter() {
         },
         Qt::QueuedConnection);
   };
+  // The worker's thread, after each job: the song waiting for it may play.
+  wiring.finished = [this](const ConversionJob& job, int result, const std::string&) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, target = job.targetPath, written = result == 1] {
+          if (!frame_) return;
+          frame_->HandleConversionEnded(target, written);
+          Wake();
+        },
+        Qt::QueuedConnection);
+  };
   converterStarted_ = StartConversionService(std::move(wiring));
 }
 
@@ -199,11 +213,32 @@ void PlayerShell::StartLyricSearch() {
   lyricSearchStarted_ = true;
 }
 
+void PlayerShell::StartInstanceServer() {
+  // The files are taken on the next turn of the event loop: the later
+  // start has its answer at once, whatever they ask.
+  instances_ = std::make_unique<InstanceServer>([this](const QStringList& files) {
+    QTimer::singleShot(0, this, [this, files] {
+      if (!frame_ || !window_) return;
+      std::vector<std::u16string> paths;
+      for (const QString& f : files) paths.push_back(f.toStdU16String());
+      frame_->OpenAndPlay(paths);
+      if (!window_->isVisible()) BackFromTray();
+      window_->raise();
+      window_->activateWindow();
+      Wake();
+    });
+  });
+  instances_->Start();
+}
+
 void PlayerShell::TakeCommandLine(const QStringList& files) {
   if (!files.isEmpty()) {
-    // Only the last file is taken; the run neither loads nor saves the
-    // playlist and settings.
-    AddIncomingFile(files.back().toStdU16String());
+    // Only the last file is taken (a folder: the songs in it, the first of
+    // which plays); the run neither loads nor saves the playlist and
+    // settings.
+    const std::vector<std::u16string> songs = ExpandFolders({files.back().toStdU16String()});
+    for (const std::u16string& song : songs) AddIncomingFile(song);
+    if (songs.size() > 1) currentSongNo = 1;
     if (thePlaylist.Count() > 0) frame_->PlayCurrentAtStartUp();
     saveOnExit_ = false;
   } else {
@@ -215,6 +250,7 @@ void PlayerShell::TakeCommandLine(const QStringList& files) {
 void PlayerShell::ShutDown() {
   if (shutDown_) return;
   shutDown_ = true;
+  instances_.reset();
   StopDesktop();
   if (driver_) driver_->Stop();
   if (hotkeys_) hotkeys_->Release();
