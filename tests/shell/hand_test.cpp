@@ -362,6 +362,29 @@ TEST_F(HandTest, AFolderIsItsSongsInNameOrder) {
   EXPECT_EQ(listed, (std::vector<std::string>{inOrder[0], inOrder[1], inOrder[0], inOrder[1]}));
 }
 
+TEST_F(HandTest, AnUnplayableEntryIsNamedAndPassedOver) {
+  Start();
+  TempDir folder;
+  test::WriteFile(folder / "broken.m4a", "not a song at all");
+  const std::string shortSong = TestData("short-lc.m4a"), after = TestData("he2-stereo.m4a");
+  // List repeat: the song after the broken one plays.
+  Drop({shortSong, folder / "broken.m4a", after});
+  ASSERT_TRUE(WaitFor([&] { return thePlaylist.Count() == 3; }));
+  currentSongNo = 1;
+  PlayFirst();
+  EXPECT_TRUE(WaitFor([&] { return Playing() == after; })) << Playing();
+  // Normal play: the list ends at the broken song, and the song line says so.
+  shell_.frame()->ExecuteMenuCommand(menu::kModeNormal);
+  shell_.frame()->StopCommand();
+  thePlaylist.RemoveAt(2);
+  currentSongNo = 1;
+  shell_.frame()->PlayCommand();
+  ASSERT_TRUE(WaitFor([&] { return Playing() == shortSong; }));
+  EXPECT_TRUE(WaitFor(
+      [&] { return shell_.frame()->state().shownNotice.find("broken") != std::string::npos; }));
+  EXPECT_EQ(Playing(), "");
+}
+
 TEST_F(HandTest, AnotherFormatOnTheCommandLinePlaysOnceConverted) {
   TempDir folder;
   fs::copy_file(TestData("conv-stereo.mp3"), folder / "tune.mp3");

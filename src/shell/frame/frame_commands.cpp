@@ -43,7 +43,10 @@ void PlayerFrame::BeginSong(bool stopFirst) {
   if (stopFirst) engine_.Stop();
   engine_.Play(path);
   // The play button shows the pause symbol while a song plays.
-  if (engine_.playing.load()) ShowPlayButton(true);
+  if (engine_.playing.load()) {
+    ShowPlayButton(true);
+    state_.songLineNotice.clear();
+  }
 }
 
 void PlayerFrame::ShowPlayButton(bool pauseSymbol) {
@@ -352,12 +355,16 @@ void PlayerFrame::HandleConversionEnded(const std::string& target, bool written)
 }
 
 void PlayerFrame::HandleEndOfSong() {
-  if (Count() > 0) {
+  // An entry that does not play (a missing or broken file) is named in the
+  // song line and passed over, at most once round the list.
+  for (int tries = Count(); tries > 0; --tries) {
     currentSongNo = SongNoAfterEnd();
-    if (currentSongNo != 0 && !EntryConverting(currentSongNo - 1)) {
-      BeginSong(false);
-      ScrollToCurrent();
-    }
+    if (currentSongNo == 0 || EntryConverting(currentSongNo - 1)) break;
+    BeginSong(false);
+    ScrollToCurrent();
+    const PlaylistEntry* entry = thePlaylist.EntryAt(currentSongNo - 1);
+    if (engine_.playing.load() || entry == nullptr || AwaitsConversion(entry->path)) break;
+    state_.songLineNotice = Utf8ToAnsi("无法播放: ") + entry->title;
   }
   if (!engine_.playing.load()) ShowPlayButton(false);
   state_.flags.presentPending = true;
