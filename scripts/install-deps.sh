@@ -13,7 +13,7 @@ set -euo pipefail
 
 RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6dbus6 libgl-dev libxcb1-dev libx11-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6dbus6 libqt6network6 libgl-dev libxcb1-dev libx11-dev
   libsdl2-dev
   libfdk-aac-dev fdkaac ffmpeg
   libsoundtouch-dev

@@ -29,6 +29,8 @@ class TagEditorView {
   // Tells the user something (a save that failed, a field that is too
   // long) without closing the window; returns at once.
   virtual void ShowMessage(const std::u16string& text) = 0;
+  // The file name of the song being edited, for the window's title.
+  virtual void SetSongName(const std::u16string& /*name*/) {}
 };
 
 // What the window reports to the logic.

@@ -2,6 +2,7 @@
 // (MPRIS) and the media keys, wired to the frame's own commands.
 #include <QByteArray>
 #include <QFile>
+#include <QTimer>
 #include <QWidget>
 
 #include "engine/playback_engine.h"
@@ -58,11 +59,15 @@ void PlayerShell::StartDesktop() {
     if (window_) window_->raise();
   };
   commands.quit = [this] { RunMenuCommand(menu::kQuit); };
+  // The caller gets its answer at once: the file is taken on the next turn
+  // of the event loop, where a lyric file may still ask its question.
   commands.addFile = [this](const std::string& path) {
-    if (!frame_) return;
-    frame_->HandleDroppedFiles(
-        {QFile::decodeName(QByteArray::fromStdString(path)).toStdU16String()});
-    Wake();
+    QTimer::singleShot(0, this, [this, path] {
+      if (!frame_) return;
+      frame_->HandleDroppedFiles(
+          {QFile::decodeName(QByteArray::fromStdString(path)).toStdU16String()});
+      Wake();
+    });
   };
   commands.setVolume = [this](int level) {
     volume = level;

@@ -4,25 +4,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-namespace lumo {
+#include "shell/wiring/song_files.h"
 
-namespace {
+namespace lumo {
 
 // Each filter is "label (patterns)": the label is what the dialog shows
 // (HideNameFilterDetails hides the last parenthesis), the patterns are
 // space-separated as Qt reads them.
-constexpr const char* kEncodedExtensions[] = {
-    "wav", "ape",  "apl", "cue", "3gp", "ac3", "aac", "mp3",  "mp4",  "mpg", "dat",
-    "avi", "ogg",  "flv", "voc", "snd", "mpc", "mov", "aiff", "flac", "vob", "au",
-    "amr", "rmvb", "ram", "rm",  "ra",  "asf", "wma", "wmv",  "cda"};
-
-}  // namespace
-
 QStringList OpenDialogFilters() {
   QStringList shown, patterns;
-  for (const char* e : kEncodedExtensions) {
-    shown << QStringLiteral("*.") + QLatin1String(e);
-    patterns << QStringLiteral("*.") + QLatin1String(e);
+  for (const std::string& e : EncodedExtensions()) {
+    shown << QStringLiteral("*.") + QString::fromStdString(e);
+    patterns << QStringLiteral("*.") + QString::fromStdString(e);
   }
   return {QStringLiteral("Audio (*.m4a) (*.m4a)"),
           QStringLiteral("Encoded (") + shown.join(',') + QStringLiteral(") (") +

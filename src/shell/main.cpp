@@ -11,6 +11,7 @@
 
 #include "platform/session_bus.h"
 #include "shell/player_shell.h"
+#include "shell/single_instance.h"
 
 namespace {
 
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
   EndOnSignals(app, &signalNotifier);
   QStringList files = QApplication::arguments();
   files.removeFirst();
+  // A player runs already: it takes the files, and this start ends.
+  if (lumo::HandOffToRunningPlayer(files)) return 0;
   int status = 1;
   {
     lumo::PlayerShell shell;

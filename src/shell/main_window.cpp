@@ -26,6 +26,8 @@ namespace {
 // X11 key-event state bits of the two locks.
 constexpr quint32 kCapsLockState = 0x02;
 constexpr quint32 kNumLockState = 0x10;
+// How long a key release waits for the press that would make it a repeat.
+constexpr int kRepeatWindowMs = 40;
 
 }  // namespace
 
@@ -43,6 +45,9 @@ MainWindow::MainWindow(const Surface& surface, PlayerFrame& frame, MainWindowHoo
   setMouseTracking(true);
   setAcceptDrops(true);
   setFocusPolicy(Qt::StrongFocus);
+  releaseTimer_.setSingleShot(true);
+  releaseTimer_.setInterval(kRepeatWindowMs);
+  connect(&releaseTimer_, &QTimer::timeout, this, [this] { FlushRelease(); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -65,6 +70,9 @@ bool MainWindow::SetShape(int height) {
   QRegion region;
   region.setRects(rects.data(), static_cast<int>(rects.size()));
   setMask(region);
+  // What the new outline uncovers was drawn while it lay outside the old
+  // one, where nothing reached the screen: all of it is painted again.
+  update();
   return true;
 }
 
@@ -208,19 +216,49 @@ void MainWindow::wheelEvent(QWheelEvent* event) {
   Wake();
 }
 
+// The window system repeats a held key as a release and a press with one
+// time stamp. Qt marks most of these, but not a release whose press has
+// not yet arrived; so a release waits a moment for a press of the same key
+// at the same time, which makes the two a repeat. A held key is thus one
+// press and one release (the frame repeats the keys that repeat by its
+// own clock).
 void MainWindow::keyPressEvent(QKeyEvent* event) {
+  const int key = static_cast<int>(event->nativeScanCode());
+  if (pendingRelease_ && pendingRelease_->key == key &&
+      (event->isAutoRepeat() || event->timestamp() == pendingRelease_->time)) {
+    pendingRelease_.reset();
+    releaseTimer_.stop();
+    return;
+  }
+  if (event->isAutoRepeat()) return;
+  FlushRelease();
   Modifiers(event->modifiers());
   const quint32 state = event->nativeModifiers();
-  frame_.OnKeyDown(static_cast<int>(event->nativeScanCode()), state & kCapsLockState,
-                   state & kNumLockState);
+  frame_.OnKeyDown(key, state & kCapsLockState, state & kNumLockState);
   Wake();
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event) {
-  Modifiers(event->modifiers());
+  if (event->isAutoRepeat()) return;
+  FlushRelease();
   const quint32 state = event->nativeModifiers();
-  frame_.OnKeyUp(static_cast<int>(event->nativeScanCode()), state & kCapsLockState,
-                 state & kNumLockState);
+  const Qt::KeyboardModifiers modifiers = event->modifiers();
+  pendingRelease_ = PendingRelease{static_cast<int>(event->nativeScanCode()),
+                                   event->timestamp(),
+                                   modifiers.testFlag(Qt::ControlModifier),
+                                   modifiers.testFlag(Qt::ShiftModifier),
+                                   (state & kCapsLockState) != 0,
+                                   (state & kNumLockState) != 0};
+  releaseTimer_.start();
+}
+
+void MainWindow::FlushRelease() {
+  if (!pendingRelease_) return;
+  const PendingRelease r = *pendingRelease_;
+  pendingRelease_.reset();
+  releaseTimer_.stop();
+  frame_.OnModifiers(r.ctrl, r.shift);
+  frame_.OnKeyUp(r.key, r.capsLock, r.numLock);
   Wake();
 }
 

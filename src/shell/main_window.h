@@ -8,8 +8,10 @@
 // User-interface thread only.
 #include <QImage>
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,17 @@ class MainWindow : public QWidget {
  private:
   void Modifiers(Qt::KeyboardModifiers modifiers);
   void Wake();
+  // Hands the waiting key release to the frame.
+  void FlushRelease();
+
+  // A key release that may still turn out to be half of a repeat.
+  struct PendingRelease {
+    int key;
+    quint64 time;
+    bool ctrl, shift, capsLock, numLock;
+  };
+  std::optional<PendingRelease> pendingRelease_;
+  QTimer releaseTimer_;
 
   const Surface& surface_;
   QImage image_;

@@ -34,8 +34,10 @@
 #include "shell/hotkey_table.h"
 #include "shell/main_window.h"
 #include "shell/popup_menu.h"
+#include "shell/single_instance.h"
 #include "shell/tooltip.h"
 #include "shell/tray_icon.h"
+#include "shell/wiring/song_files.h"
 #include "shell/wiring/wiring.h"
 #include "text/chinese_conversion.h"
 
@@ -148,6 +150,7 @@ void PlayerShell::StartBehindWindow() {
     LoadTables();
     GrabHotkeys();
     StartDesktop();
+    StartInstanceServer();
   });
 }
 
@@ -214,6 +217,17 @@ void PlayerShell::StartConverter() {
         },
         Qt::QueuedConnection);
   };
+  // The worker's thread, after each job: the song waiting for it may play.
+  wiring.finished = [this](const ConversionJob& job, int result, const std::string&) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, target = job.targetPath, written = result == 1] {
+          if (!frame_) return;
+          frame_->HandleConversionEnded(target, written);
+          Wake();
+        },
+        Qt::QueuedConnection);
+  };
   converterStarted_ = StartConversionService(std::move(wiring));
 }
 
@@ -233,11 +247,32 @@ void PlayerShell::StartLyricSearch() {
   lyricSearchStarted_ = true;
 }
 
+void PlayerShell::StartInstanceServer() {
+  // The files are taken on the next turn of the event loop: the later
+  // start has its answer at once, whatever they ask.
+  instances_ = std::make_unique<InstanceServer>([this](const QStringList& files) {
+    QTimer::singleShot(0, this, [this, files] {
+      if (!frame_ || !window_) return;
+      std::vector<std::u16string> paths;
+      for (const QString& f : files) paths.push_back(f.toStdU16String());
+      frame_->OpenAndPlay(paths);
+      if (!window_->isVisible()) BackFromTray();
+      window_->raise();
+      window_->activateWindow();
+      Wake();
+    });
+  });
+  instances_->Start();
+}
+
 void PlayerShell::TakeCommandLine(const QStringList& files) {
   if (files.isEmpty()) return;
-  // Only the last file is taken; the run neither loads nor saves the
-  // playlist and settings.
-  AddIncomingFile(files.back().toStdU16String());
+  // Only the last file is taken (a folder: the songs in it, the first of
+  // which plays); the run neither loads nor saves the playlist and
+  // settings.
+  const std::vector<std::u16string> songs = ExpandFolders({files.back().toStdU16String()});
+  for (const std::u16string& song : songs) AddIncomingFile(song);
+  if (songs.size() > 1) currentSongNo = 1;
   if (thePlaylist.Count() > 0) frame_->PlayCurrentAtStartUp();
   frame_->state().flags.listDirty = true;
 }
@@ -255,6 +290,7 @@ void PlayerShell::HideForGoodbye() {
 void PlayerShell::ShutDown() {
   if (shutDown_) return;
   shutDown_ = true;
+  instances_.reset();
   // Nothing of the player stays on the screen while it is taken down.
   HideForGoodbye();
   StopDesktop();

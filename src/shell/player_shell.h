@@ -36,6 +36,7 @@ class DesktopPlayer;
 class MprisService;
 
 class EngineMessages;
+class InstanceServer;
 class FrameDriver;
 class GlobalHotkeys;
 class MainWindow;
@@ -121,6 +122,9 @@ class PlayerShell : public QObject, public ShellServices {
   // The tag editor, the media controls (MPRIS) and the media keys.
   void StartDesktop();
   void StopDesktop();
+  // Answers later starts of the program: their files are added and the
+  // last one plays.
+  void StartInstanceServer();
   void TakeCommandLine(const QStringList& files);
   void OnEngineEvent(EngineEvent event);
   void RunMenuCommand(int id);
@@ -152,6 +156,7 @@ class PlayerShell : public QObject, public ShellServices {
   bool lyricSearchStarted_ = false;
   std::unique_ptr<DesktopPlayer> desktopPlayer_;
   std::unique_ptr<MprisService> mpris_;
+  std::unique_ptr<InstanceServer> instances_;  // takes the files of a later start
   bool tablesLoaded_ = false;
   static constexpr int kBehindWindowPatienceMs = 1000;
   bool behindWindowStarted_ = false;

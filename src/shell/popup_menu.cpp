@@ -5,12 +5,19 @@
 
 namespace lumo {
 
+namespace {
+
+// Add's mark for an item that is a command, not an on/off setting.
+constexpr int kCommand = -1;
+
+}  // namespace
+
 PopupMenu::PopupMenu(std::function<void(int)> chosen)
     : menu_(std::make_unique<QMenu>()), chosen_(std::move(chosen)) {
   QMenu* m = menu_.get();
   Add(m, menu::kAlwaysOnTop, "窗口置顶", true);
-  Add(m, menu::kPlay, "播放", false);
-  Add(m, menu::kDelete, "删除", false);
+  Add(m, menu::kPlay, "播放", kCommand);
+  Add(m, menu::kDelete, "删除", kCommand);
   QMenu* output = m->addMenu(QString::fromUtf8("输出位置"));
   Add(output, menu::kOutputBesideSource, "同源文件", true);
   Add(output, menu::kOutputUserFolder, "用户自定义", false);
@@ -31,19 +38,20 @@ PopupMenu::PopupMenu(std::function<void(int)> chosen)
   Add(mode, menu::kModeListRepeat, "列表循环", true);
   Add(mode, menu::kModeSingleRepeat, "单曲循环", false);
   Add(mode, menu::kModeShuffle, "随机", false);
-  Add(m, menu::kSaveAsWav, "另存为 wav", false);
-  Add(m, menu::kEditTags, "编辑标记", false);
-  Add(m, menu::kRemoveLyrics, "移除歌词", false);
+  Add(m, menu::kSaveAsWav, "另存为 wav", kCommand);
+  Add(m, menu::kEditTags, "编辑标记", kCommand);
+  Add(m, menu::kRemoveLyrics, "移除歌词", kCommand);
   m->addSeparator();
-  Add(m, menu::kQuit, "退出", false);
+  Add(m, menu::kQuit, "退出", kCommand);
 }
 
 PopupMenu::~PopupMenu() = default;
 
-QAction* PopupMenu::Add(QMenu* parent, int id, const char* utf8Text, bool checked) {
+QAction* PopupMenu::Add(QMenu* parent, int id, const char* utf8Text, int mark) {
   QAction* action = parent->addAction(QString::fromUtf8(utf8Text));
-  action->setCheckable(true);
-  action->setChecked(checked);
+  // Only the settings carry a mark; the commands show none.
+  action->setCheckable(mark != kCommand);
+  action->setChecked(mark == 1);
   action->setData(id);
   // Qt flips a checkable item's mark when it is chosen; the command sets
   // the marks itself, so the flip is undone before the command runs.

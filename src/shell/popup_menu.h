@@ -43,7 +43,8 @@ class PopupMenu : public QObject {
   QAction* Action(int id) const;
 
  private:
-  QAction* Add(QMenu* parent, int id, const char* utf8Text, bool checked);
+  // `mark`: 1 checked, 0 unchecked, -1 a command without a mark.
+  QAction* Add(QMenu* parent, int id, const char* utf8Text, int mark);
 
   std::unique_ptr<QMenu> menu_;
   std::map<int, QAction*> actions_;

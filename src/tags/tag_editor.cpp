@@ -81,6 +81,7 @@ void LoadSong(const std::string& path, int index) {
   TagRecord record;
   ReadWholeTags(path, &record);
   SetTagFields(record);
+  if (State().view) State().view->SetSongName(AnsiToUtf16(path.substr(path.rfind('/') + 1)));
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ class TagEditorWindowTest : public ::testing::Test {
     QWidget* found = nullptr;
     QtWaitFor([&] {
       for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->windowTitle() == "MP4 Tag Editor" &&
+        if (w->isVisible() && w->windowTitle().startsWith("MP4 Tag Editor") &&
             w->windowHandle()->isExposed())
           found = w;
       }
@@ -206,7 +206,10 @@ TEST_F(TagEditorWindowTest, SwitchingSongsWritesOnlyAnEditedSong) {
   QWidget* editor = Editor();
   ASSERT_NE(editor, nullptr);
   auto fields = Fields(editor);
+  // The title names the song being edited.
+  EXPECT_EQ(editor->windowTitle().toStdString(), "MP4 Tag Editor - first.m4a");
   SwitchTagEditor(second, 1);  // a click on another row: the first is unchanged
+  EXPECT_EQ(editor->windowTitle().toStdString(), "MP4 Tag Editor - second.m4a");
   EXPECT_EQ(test::ReadFile(first), firstBytes);
   EXPECT_EQ(fields[0]->text(), "中文标题");
   Focus(editor);

@@ -133,6 +133,14 @@ const MenuCase kMenuCases[] = {
      [](FrameCommandsTest& t) { t.RightClickAt(100, FrameTest::RowY(0)); },
      {"OpenTagEditor /m/s0.m4a 0"},
      nullptr},
+    {"edit another row's tags while the editor is open",
+     40029,
+     [](FrameCommandsTest& t) {
+       t.services_.tagEditorOpen = true;
+       t.RightClickAt(100, FrameTest::RowY(2));
+     },
+     {"SwitchTagEditor /m/s2.m4a 2"},
+     nullptr},
     {"no tag editor for the song being converted",
      40029,
      [](FrameCommandsTest& t) {

@@ -37,71 +37,10 @@
 #include "shell/popup_menu.h"
 #include "shell/tray_icon.h"
 #include "support/test_support.h"
+#include "window_fixture.h"
 
 namespace lumo {
 namespace {
-
-using test::TempDir;
-using test::TestData;
-
-constexpr int kPatience = 20000;  // ms; only catches hangs
-
-// Skin positions (client pixels) of the controls the tests use.
-const QPoint kStop{107, 110}, kPlay{128, 110}, kNext{149, 110};
-const QPoint kMinimize{255, 7}, kClose{275, 7};
-const QPoint kList{150, 50};
-
-class WindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!std::filesystem::exists(TestData("he2-stereo.m4a"))) GTEST_SKIP() << "no test media";
-  }
-  void TearDown() override { shell_.ShutDown(); }
-
-  void Start(const QStringList& files = {}) {
-    ASSERT_TRUE(shell_.StartUp(files, dir_.path()));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell_.window(), kPatience));
-  }
-  std::string WindowId() const { return std::to_string(shell_.window()->winId()); }
-
-  // xdotool with the pointer over the window at `at` first (client pixels).
-  void Xdo(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    auto r = test::Run(args);
-    ASSERT_EQ(r.status, 0) << r.err;
-  }
-  void MoveTo(QPoint at) {
-    Xdo({"mousemove", "--window", WindowId(), std::to_string(at.x()), std::to_string(at.y())});
-  }
-  void Click(QPoint at, int button = 1) {
-    MoveTo(at);
-    Xdo({"click", std::to_string(button)});
-  }
-  template <typename Condition>
-  bool WaitFor(Condition condition) {
-    return QTest::qWaitFor(condition, kPatience);
-  }
-
-  // Drops files on the window as the desktop's drag and drop delivers them.
-  void Drop(const std::vector<std::string>& paths) {
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
-    data.setUrls(urls);
-    QPoint at(100, 50);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(shell_.window(), &enter);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(shell_.window(), &drop);
-  }
-  std::string Playing() const {
-    PlaybackEngine* e = shell_.engine();
-    return e->playing ? e->filePath() : std::string();
-  }
-
-  TempDir dir_;
-  PlayerShell shell_;
-};
 
 TEST_F(WindowTest, MapsWithItsSkinShapeWhereStartUpPutsIt) {
   Start();

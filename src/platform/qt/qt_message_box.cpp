@@ -1,5 +1,6 @@
 #include "platform/qt/qt_message_box.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
@@ -39,6 +40,9 @@ void ShowBox(std::string_view text, std::string_view caption) {
   OnUiThread([&] {
     QMessageBox box(QMessageBox::Critical, title, body, QMessageBox::Ok,
                     QApplication::activeWindow());
+    box.button(QMessageBox::Ok)
+        ->setText(AnsiCodePage() == kCodePageBig5 ? QStringLiteral(u"確定")
+                                                  : QStringLiteral(u"确定"));
     box.exec();
     return 0;
   });
@@ -50,6 +54,9 @@ bool AskBox(std::string_view text, std::string_view caption) {
     QMessageBox box(QMessageBox::Question, title, body, QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Yes);
+    // The buttons speak the question's language.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral(u"是"));
+    box.button(QMessageBox::No)->setText(QStringLiteral(u"否"));
     return box.exec() == QMessageBox::Yes;
   });
 }

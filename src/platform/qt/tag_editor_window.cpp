@@ -189,6 +189,11 @@ class QtTagEditorView : public TagEditorView {
     field->setModified(false);
     field->setCursorPosition(0);
   }
+  void SetSongName(const std::u16string& name) override {
+    if (window_ != nullptr)
+      window_->setWindowTitle(QStringLiteral("MP4 Tag Editor - ") +
+                              QString::fromStdU16String(name));
+  }
   bool FieldEdited(int row) const override {
     return window_ != nullptr && window_->Field(row)->isModified();
   }

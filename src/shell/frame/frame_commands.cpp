@@ -3,6 +3,7 @@
 // check marks in the menu.
 #include <algorithm>
 
+#include "convert/conversion_queue.h"
 #include "engine/effect_values.h"
 #include "engine/sound_output.h"
 #include "graphics/skin.h"
@@ -12,21 +13,40 @@
 #include "settings/settings.h"
 #include "shell/frame/menu_ids.h"
 #include "shell/frame/player_frame.h"
+#include "shell/wiring/song_files.h"
 #include "shell/wiring/wiring.h"
 #include "text/lyric_store.h"
 
 namespace lumo {
+namespace {
+
+// True while `path` is the target of a queued or running conversion.
+bool AwaitsConversion(const std::string& path) {
+  if (thePlaylist.IsConverting(path)) return true;
+  for (const ConversionJob& job : QueuedConversions())
+    if (job.targetPath == path) return true;
+  return false;
+}
+
+}  // namespace
+
 // --- Song commands ---
 
 void PlayerFrame::BeginSong(bool stopFirst) {
   PlaylistEntry* entry = thePlaylist.EntryAt(std::max(currentSongNo, 1) - 1);
   if (entry == nullptr) return;
   const std::string path = entry->path;
+  if (path != playWhenConverted_) playWhenConverted_.clear();
   services_.LoadLyrics(path, &entry->lyricFile);
+  // A target chosen on the bar belongs to the song it was chosen in.
+  state_.seek.seekBarTarget = -1;
   if (stopFirst) engine_.Stop();
   engine_.Play(path);
   // The play button shows the pause symbol while a song plays.
-  if (engine_.playing.load()) ShowPlayButton(true);
+  if (engine_.playing.load()) {
+    ShowPlayButton(true);
+    state_.songLineNotice.clear();
+  }
 }
 
 void PlayerFrame::ShowPlayButton(bool pauseSymbol) {
@@ -122,8 +142,20 @@ void PlayerFrame::PlayCurrentAtStartUp() {
   if (count == 0) return;
   if (currentSongNo == 0) currentSongNo = count;
   StartSong();
+  // A file of another format is still to be converted: it plays once it is.
+  const PlaylistEntry* entry = thePlaylist.EntryAt(currentSongNo - 1);
+  if (!engine_.playing.load() && entry != nullptr && AwaitsConversion(entry->path))
+    playWhenConverted_ = entry->path;
   state_.list.scrollTop = std::max(0, std::min(currentSongNo - 3, count - kListRows));
   state_.flags.listDirty = true;
+}
+
+void PlayerFrame::OpenAndPlay(const std::vector<std::u16string>& paths) {
+  const int before = Count();
+  HandleDroppedFiles(paths);
+  if (Count() == before) return;
+  currentSongNo = Count();
+  PlayCurrentAtStartUp();
 }
 
 // --- Settings with check marks ---
@@ -264,8 +296,13 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
       if (row < 0) return;
       l.focusRow = row;
       SelectOnly(row);
-      if (rowEntry != nullptr && !EntryConverting(row))
-        services_.OpenTagEditor(rowEntry->path, row);
+      // An open editor moves to this row's song (saving the one it showed).
+      if (rowEntry != nullptr && !EntryConverting(row)) {
+        if (services_.TagEditorOpen())
+          services_.SwitchTagEditor(rowEntry->path, row);
+        else
+          services_.OpenTagEditor(rowEntry->path, row);
+      }
       state_.flags.hoverDirty = state_.flags.listDirty = true;
       return;
     case menu::kRemoveLyrics:
@@ -285,7 +322,7 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
 
 void PlayerFrame::HandleDroppedFiles(const std::vector<std::u16string>& paths) {
   const bool wasEmpty = Count() == 0;
-  for (const std::u16string& path : paths) {
+  for (const std::u16string& path : ExpandFolders(paths)) {
     if (IsLyricFileName(Utf16ToUtf8(path))) {
       // A lyric file belongs to the current song; without one it is ignored.
       const std::string* song = thePlaylist.PathOf(currentSongNo);
@@ -304,13 +341,31 @@ void PlayerFrame::HandleDroppedFiles(const std::vector<std::u16string>& paths) {
   state_.flags.listDirty = true;
 }
 
+void PlayerFrame::HandleConversionEnded(const std::string& target, bool written) {
+  if (target.empty() || target != playWhenConverted_) return;
+  playWhenConverted_.clear();
+  if (!written) return;
+  for (int i = 0; i < Count(); ++i) {
+    if (thePlaylist.EntryAt(i)->path != target) continue;
+    currentSongNo = i + 1;
+    StartSong();
+    ScrollToCurrent();
+    state_.flags.listDirty = true;
+    return;
+  }
+}
+
 void PlayerFrame::HandleEndOfSong() {
-  if (Count() > 0) {
+  // An entry that does not play (a missing or broken file) is named in the
+  // song line and passed over, at most once round the list.
+  for (int tries = Count(); tries > 0; --tries) {
     currentSongNo = SongNoAfterEnd();
-    if (currentSongNo != 0 && !EntryConverting(currentSongNo - 1)) {
-      BeginSong(false);
-      ScrollToCurrent();
-    }
+    if (currentSongNo == 0 || EntryConverting(currentSongNo - 1)) break;
+    BeginSong(false);
+    ScrollToCurrent();
+    const PlaylistEntry* entry = thePlaylist.EntryAt(currentSongNo - 1);
+    if (engine_.playing.load() || entry == nullptr || AwaitsConversion(entry->path)) break;
+    state_.songLineNotice = Utf8ToAnsi("无法播放: ") + entry->title;
   }
   if (!engine_.playing.load()) {
     ShowPlayButton(false);

@@ -131,6 +131,9 @@ void PlayerFrame::FirstFrame() {
     playButtonCopy_->Blt({0, 0, kPlayButton.width(), kPlayButton.height()}, *compositionSurface,
                          ToRect(kPlayButton));
   LockSurface();
+  // A song started before this frame (the command line's) could not mark
+  // the button yet.
+  if (engine_.playing.load() && !engine_.paused.load()) ShowPlayButton(true);
   state_.frameStage = FrameStage::kRunning;
 }
 
@@ -152,7 +155,18 @@ void PlayerFrame::DrawingPass(bool shift) {
     if (!shift) state_.list.shiftAnchor = -1;
     const int percent = static_cast<int>(conversionProgress.load());
     if (f.listDirty || percent != state_.list.shownConversionPercent) DrawList();
-    if (engine_.sampleRate != 0 && engine_.channels != 0) DrawSongBlock();
+    if (!state_.songLineNotice.empty()) {
+      if (state_.songLineNotice != state_.shownNotice) {
+        RestoreRect(ToRect(kSongLine));
+        SelectDefaultFont();
+        DrawTextGlyphs(kSongLine.left, kSongLine.top, 0, state_.songLineNotice.c_str(), -1,
+                       0x9D9D9D, -1);
+        state_.shownNotice = state_.songLineNotice;
+      }
+    } else if (engine_.sampleRate != 0 && engine_.channels != 0) {
+      state_.shownNotice.clear();
+      DrawSongBlock();
+    }
     if (f.bitrateDirty) DrawBitrate();
     if (f.indicatorsDirty) DrawIndicators();
     if (f.hoverDirty) DrawHover();

@@ -21,10 +21,13 @@ int RowAt(int y) { return (y - kRowTop) / kRowHeight; }
 bool PlayerFrame::HandleFrameInput(bool ctrl, bool shift) {
   InputRecords& in = state_.input;
   const int x = in.mouseX, y = in.mouseY;
+  // A quick click brings its press and its release to the same frame:
+  // both act, the press first.
   if (in.leftPressed) {
     in.leftPressed = false;
     LeftPress(x, y, false);
-  } else if (in.leftReleased) {
+  }
+  if (in.leftReleased) {
     in.leftReleased = false;
     if (!LeftRelease(x, y, ctrl, shift)) return false;
   }
@@ -34,9 +37,11 @@ bool PlayerFrame::HandleFrameInput(bool ctrl, bool shift) {
     DoubleClick(x, y);
   }
   Wheel();
+  // A key acts with the modifiers that were held when it was pressed or
+  // released.
   KeyEvent event = state_.keys.PopKeyEvent();
-  if (event.kind == KeyKind::kDown) KeyDown(event, ctrl || event.fromHotkey, shift);
-  if (event.kind == KeyKind::kUp) KeyUp(event, ctrl || event.fromHotkey, shift);
+  if (event.kind == KeyKind::kDown) KeyDown(event, event.ctrl || event.fromHotkey, event.shift);
+  if (event.kind == KeyKind::kUp) KeyUp(event, event.ctrl || event.fromHotkey, event.shift);
   if (state_.seek.pressed) SeekBarDrag(x);
   if (state_.AnyHeld() && now_ - state_.timers.lastAction > kRepeatDelayMs) Repeat(y, shift);
   return true;
@@ -111,7 +116,8 @@ bool PlayerFrame::LeftPress(int x, int y, bool doubleClick) {
   if (h.arrowUpHeld || h.arrowDownHeld || h.pageUpHeld || h.pageDownHeld)
     state_.flags.listDirty = true;
   h.arrowUpHeld = h.arrowDownHeld = h.pageUpHeld = h.pageDownHeld = false;
-  services_.StartWindowDrag(x, y);
+  // A button that is up again drags nothing.
+  if (!state_.input.leftReleased) services_.StartWindowDrag(x, y);
   return false;
 }
 

@@ -73,7 +73,8 @@ void PlayerFrame::KeyUp(const KeyEvent& event, bool ctrl, bool shift) {
   if (event.code == 0x1C0D || event.code == 0x3920) {  // Enter, Space
     state_.lastHighlight = kPlayButton;
     if (!engine_.paused.load()) {
-      if (event.code == 0x1C0D) engine_.seekRequest = state_.seek.seekBarTarget;
+      if (event.code == 0x1C0D && state_.seek.seekBarTarget >= 0)
+        engine_.seekRequest = state_.seek.seekBarTarget;
       StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
     } else {
       StampBackground(kPlayButton, highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);

@@ -23,15 +23,16 @@ uint8_t ModifierBitsOf(int key) {
 
 }  // namespace
 
-bool KeyboardQueue::Push(KeyKind kind, int key, bool capsLock, bool numLock, bool fromHotkey) {
+bool KeyboardQueue::Push(KeyKind kind, int key, bool capsLock, bool numLock, bool fromHotkey,
+                         uint8_t bits) {
   if (key < 0 || key > 255) return false;
   if ((write_ + 1) % kPlaces == read_) return false;  // full
   bool shifted = IsLetterKey(key) && capsLock;
-  if (modifierBits_ & kShiftBits) shifted = !shifted;
+  if (bits & kShiftBits) shifted = !shifted;
   keyCodes_[write_] = shifted ? ShiftedKeyCode(key, numLock) : NormalKeyCode(key, numLock);
   keyKinds_[write_] = kind;
   hotkey_[write_] = fromHotkey;
-  alt_[write_] = (modifierBits_ & kAltBit) != 0;
+  modifiers_[write_] = bits;
   write_ = (write_ + 1) % kPlaces;
   return true;
 }
@@ -42,8 +43,10 @@ void KeyboardQueue::PushKeyDown(int key, bool capsLock, bool numLock, bool fromH
     return;
   }
   if (!IsDown(key) && key >= 0 && key < 256 &&
-      Push(KeyKind::kDown, key, capsLock, numLock, fromHotkey))
+      Push(KeyKind::kDown, key, capsLock, numLock, fromHotkey, modifierBits_)) {
     keyIsDown_[key] = 1;
+    downModifiers_[key] = modifierBits_;
+  }
 }
 
 void KeyboardQueue::PushKeyUp(int key, bool capsLock, bool numLock, bool fromHotkey) {
@@ -55,12 +58,14 @@ void KeyboardQueue::PushKeyUp(int key, bool capsLock, bool numLock, bool fromHot
   // The key counts as up even when the queue is full, so that it can be
   // pressed again.
   keyIsDown_[key] = 0;
-  Push(KeyKind::kUp, key, capsLock, numLock, fromHotkey);
+  Push(KeyKind::kUp, key, capsLock, numLock, fromHotkey, modifierBits_ | downModifiers_[key]);
 }
 
 KeyEvent KeyboardQueue::PopKeyEvent() {
   if (Empty()) return {};
-  KeyEvent event{keyKinds_[read_], keyCodes_[read_], hotkey_[read_], alt_[read_]};
+  const uint8_t bits = modifiers_[read_];
+  KeyEvent event{keyKinds_[read_],      keyCodes_[read_],       hotkey_[read_],
+                 (bits & kAltBit) != 0, (bits & kCtrlBit) != 0, (bits & kShiftBits) != 0};
   read_ = (read_ + 1) % kPlaces;
   return event;
 }
@@ -74,6 +79,13 @@ void KeyboardQueue::ResetKeyboard() {
 void KeyboardQueue::DropPending() {
   keyIsDown_.fill(0);
   read_ = write_;
+}
+
+void KeyboardQueue::SyncModifiers(bool ctrl, bool shift) {
+  uint8_t bits = modifierBits_ & static_cast<uint8_t>(~(kCtrlBit | kShiftBits));
+  if (ctrl) bits |= kCtrlBit;
+  if (shift) bits |= kShiftBits;
+  modifierBits_ = bits;
 }
 
 bool KeyboardQueue::AnyKeyDown() const {

@@ -22,8 +22,13 @@ struct KeyEvent {
   // Pushed for a global hotkey (always Ctrl + Alt): Ctrl counts as held
   // when the frame handles it, whatever the keyboard says by then.
   bool fromHotkey = false;
-  // Alt was held when the key event arrived.
+  // Alt, Ctrl and Shift as held when the key event arrived (for a release,
+  // also those held when the key went down): a quick chord is read as
+  // typed even when its keys are up before the frame runs, or Ctrl is let
+  // go a moment before the letter.
   bool alt = false;
+  bool ctrl = false;
+  bool shift = false;
 
   uint8_t scanCode() const { return static_cast<uint8_t>(code >> 8); }
   // The ASCII character with the letter case bit cleared ('a' -> 'A').
@@ -48,6 +53,10 @@ class KeyboardQueue {
   void ResetKeyboard();
   // Forgets which keys are down and drops the pending events.
   void DropPending();
+  // Ctrl and Shift as the window system reports them with an event: the
+  // modifier bits follow them (a modifier may have gone down while
+  // another window had the keyboard).
+  void SyncModifiers(bool ctrl, bool shift);
 
   bool Empty() const { return read_ == write_; }
   int Size() const { return (write_ - read_ + kPlaces) % kPlaces; }
@@ -57,15 +66,16 @@ class KeyboardQueue {
   uint8_t modifierBits() const { return modifierBits_; }
 
  private:
-  bool Push(KeyKind kind, int key, bool capsLock, bool numLock, bool fromHotkey);
+  bool Push(KeyKind kind, int key, bool capsLock, bool numLock, bool fromHotkey, uint8_t bits);
 
   std::array<uint16_t, kPlaces> keyCodes_{};
   std::array<KeyKind, kPlaces> keyKinds_{};
   std::array<bool, kPlaces> hotkey_{};
-  std::array<bool, kPlaces> alt_{};
+  std::array<uint8_t, kPlaces> modifiers_{};  // modifierBits_ when the event was queued
   int write_ = 0;
   int read_ = 0;
   std::array<uint8_t, 256> keyIsDown_{};
+  std::array<uint8_t, 256> downModifiers_{};  // modifierBits_ when each key went down
   uint8_t modifierBits_ = 0;
 };
 

@@ -43,7 +43,6 @@ void PlayerFrame::OnLeftDown() {
 
 void PlayerFrame::OnLeftUp() {
   state_.input.leftReleased = true;
-  state_.input.leftPressed = false;
   state_.input.leftDown = false;
 }
 
@@ -84,6 +83,7 @@ void PlayerFrame::OnKeyUp(int x11Keycode, bool capsLock, bool numLock) {
 void PlayerFrame::OnModifiers(bool ctrlHeld, bool shiftHeld) {
   state_.input.ctrlHeld = ctrlHeld;
   state_.input.shiftHeld = shiftHeld;
+  state_.keys.SyncModifiers(ctrlHeld, shiftHeld);
 }
 
 void PlayerFrame::OnHotkey(int x11Keycode) {

@@ -99,12 +99,19 @@ class PlayerFrame {
   void HandleDroppedFiles(const std::vector<std::u16string>& paths);
   // The engine reported that the song ended by itself.
   void HandleEndOfSong();
+  // The converter ended the job writing `target` (`written`: the file is
+  // there). When it is the song the user asked to play, and no other song
+  // was started since, it plays now.
+  void HandleConversionEnded(const std::string& target, bool written);
   // Start-up: the window's topmost state and every menu check mark and
   // the output folder's label from the settings.
   void ApplySettingsToMenu();
   // Start-up with a file argument: starts song currentSongNo (the last
   // entry when 0) and scrolls the list to it.
   void PlayCurrentAtStartUp();
+  // Files handed over by a later start of the program: added as dropped
+  // ones, and the last one added plays.
+  void OpenAndPlay(const std::vector<std::u16string>& paths);
 
   // --- Song commands (also used by the hotkeys and tests) ---
   void StartSong();
@@ -203,6 +210,8 @@ class PlayerFrame {
   // Everything FrameWantsMore looks at except a playing song.
   bool SomethingMoves() const;
   int PlayingFrameDelayMs() const;
+  // The song asked to play while the converter still had to write it.
+  std::string playWhenConverted_;
 };
 
 }  // namespace lumo

@@ -25,7 +25,9 @@ int PlayerFrame::SeekPositionAt(int x) const {
 }
 
 bool PlayerFrame::SeekBarPress(int x, int y) {
-  if (!kSeekBox.Contains(x, y)) return false;
+  // The box's right edge reaches under the minimise button, which keeps
+  // its pixels.
+  if (!kSeekBox.Contains(x, y) || kMinimizeButton.Contains(x, y)) return false;
   SeekBarState& s = state_.seek;
   engine_.seekBarHeld = 1;
   s.pressed = true;

@@ -85,7 +85,7 @@ struct SeekBarState {
   bool onThumb = false;    // ... on the thumb (it is dragged)
   int grabOffset = 0;      // pointer x - thumb left when the thumb was grabbed
   int pressX = 0;          // the pointer x the thumb last followed; it moves when the pointer does
-  double seekBarTarget = 0;  // seconds: the last seek target chosen
+  double seekBarTarget = -1;  // seconds: the last seek target chosen in this song; -1 none
 };
 
 struct ShellState {
@@ -107,6 +107,9 @@ struct ShellState {
   int menuX = 0, menuY = 0;  // client position of the last right release
   LayoutRect lastHighlight{0, 0, 0, 0};
   int tooltipId = -1;  // the id last handed to the window's tooltip
+  // A text the song line shows instead of the song's (ANSI), until a song
+  // plays; the one shown last.
+  std::string songLineNotice, shownNotice;
 
   // True when any of the held flags, a list drag or a thumb drag is on.
   bool AnyHeld() const;
