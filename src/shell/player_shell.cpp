@@ -297,17 +297,7 @@ void PlayerShell::ShutDown() {
   if (driver_) driver_->Stop();
   if (hotkeys_) hotkeys_->Release();
   if (menu_) menu_->Close();
-  JoinSound();
-  // A conversion still running ends at once; its programs end, its
-  // temporary files go and the source stays.
-  if (converterStarted_) StopConversionService();
-  if (lyricSearchStarted_) {
-    // Cancels a search under way and closes its dialog.
-    SetLyricSearchStarter(nullptr);
-    StopLyricSearchWorker();
-    SetResultDialogHandler(nullptr);
-  }
-  if (engine_) engine_->Stop();
+  StopWorkers();
   frame_.reset();
   engine_.reset();
   // Only now that no worker runs (the lyric search converts BIG5 names and
@@ -330,18 +320,25 @@ void PlayerShell::ShutDown() {
   UninstallQtMessageBoxes();
 }
 
-void PlayerShell::EndWithoutDisplay() {
-  if (shutDown_) return;
-  shutDown_ = true;
-  if (driver_) driver_->Stop();
+void PlayerShell::StopWorkers() {
   JoinSound();
+  // A conversion still running ends at once; its programs end, its
+  // temporary files go and the source stays.
   if (converterStarted_) StopConversionService();
   if (lyricSearchStarted_) {
+    // Cancels a search under way and closes its dialog.
     SetLyricSearchStarter(nullptr);
     StopLyricSearchWorker();
     SetResultDialogHandler(nullptr);
   }
   if (engine_) engine_->Stop();
+}
+
+void PlayerShell::EndWithoutDisplay() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  if (driver_) driver_->Stop();
+  StopWorkers();
   if (soundStarted_) SoundShutdown();
   if (saveOnExit_) SaveSettings();
   if (tablesLoaded_) FreeConversionTables();

@@ -110,6 +110,8 @@ class PlayerShell : public QObject, public ShellServices {
  private:
   void Fatal(const std::string& text);
   void JoinSound();
+  // Ends the sound start-up, the converter, the lyric search and playback.
+  void StopWorkers();
   // The rest of start-up, once the window shows its first picture (or
   // after kBehindWindowPatienceMs); runs once.
   void StartBehindWindow();
