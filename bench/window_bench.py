@@ -9,7 +9,8 @@
    the same way, alternately, so both see the same load.
 2. The window shown, nothing playing, the pointer elsewhere: CPU over S s.
 3. Playing the 4-minute HE-AAC v2 song with the window shown, against
-   `lumo-tool play` of the same song in the same run: CPU over S s, peak RSS.
+   `lumo-tool play` of the same song in the same run: CPU over S s of steady
+   playing (from 2 s after each one's start), peak RSS.
 Sound goes to SDL's dummy driver (real time, silent)."""
 import argparse
 import os
@@ -23,6 +24,7 @@ import threading
 import time
 
 TICKS = os.sysconf("SC_CLK_TCK")
+SETTLE = 2.0  # seconds of start-up left out of the playing figures
 
 
 def cpu_seconds(pid):
@@ -160,22 +162,28 @@ def main():
         p = subprocess.Popen([player, song], stderr=subprocess.DEVNULL)
         desktop.wait_map_after(t0)
         subprocess.run(["xdotool", "mousemove", "0", "0"], check=True)
+        # Both are measured while playing steadily, from SETTLE s after the
+        # start: what either does once at start-up is not part of the figure.
+        time.sleep(SETTLE)
         c0 = cpu_seconds(p.pid)
         time.sleep(args.play_seconds)
         window_cpu = cpu_seconds(p.pid) - c0
         window_rss = peak_rss_mb(p.pid)
         stop(p)
-        t = subprocess.Popen([tool, "play", song, "--seconds", str(args.play_seconds)],
+        t = subprocess.Popen([tool, "play", song, "--seconds", str(args.play_seconds + SETTLE + 1)],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        started = time.monotonic()
+        time.sleep(SETTLE)
+        t0_cpu = cpu_seconds(t.pid)
         tool_cpu, tool_rss = 0.0, 0.0
-        while t.poll() is None:
+        while time.monotonic() < started + SETTLE + args.play_seconds and t.poll() is None:
             try:
-                tool_cpu = cpu_seconds(t.pid)
+                tool_cpu = cpu_seconds(t.pid) - t0_cpu
                 tool_rss = peak_rss_mb(t.pid)
             except (FileNotFoundError, ProcessLookupError):
                 break
-            time.sleep(0.5)
-        t.wait()
+            time.sleep(0.05)
+        stop(t)
         ratio = window_cpu / tool_cpu if tool_cpu else float("inf")
         print(f"playing {args.play_seconds:.0f} s of the 4-minute HE-AAC v2 song: lumo "
               f"{window_cpu:.2f} s CPU, peak RSS {window_rss:.1f} MB; lumo-tool play "

@@ -1,5 +1,6 @@
 #include "engine/song_file.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -52,10 +53,18 @@ const char* SongFile::WhyNoTrack() {
 }
 
 // A file cut short (an unfinished download) still has its whole index,
-// but its last samples point past its end.
-bool SongFile::AudioRunsPastTheEnd(int track) {
-  uint32_t last = reader_->SampleCount(track) - 1;
-  return reader_->SampleOffset(track, last) + reader_->SampleSize(track, last) > file_.Size();
+// but its last samples point past its end: the access units before the
+// first one whose bytes are not all there.
+uint32_t SongFile::WholeSamples(int track) {
+  const uint64_t size = file_.Size();
+  auto there = [&](uint32_t n) {
+    return reader_->SampleOffset(track, n) + reader_->SampleSize(track, n) <= size;
+  };
+  uint32_t count = reader_->SampleCount(track);
+  // Samples lie in file order: only a cut file needs the search, from its
+  // end back to the last whole one.
+  while (count > 0 && !there(count - 1)) --count;
+  return count;
 }
 
 int SongFile::SelectTrack(AacDecoder& decoder, StreamFormat* format) {
@@ -79,8 +88,14 @@ int SongFile::SelectTrack(AacDecoder& decoder, StreamFormat* format) {
   if (f.sampleCount == 0 || f.maxSampleSize == 0) return Refuse("the audio track has no samples");
   if (f.maxSampleSize > kMaxAccessUnitBytes)
     return Refuse("the audio track's sample table is damaged");
-  if (AudioRunsPastTheEnd(track))
-    return Refuse("truncated: the audio runs past the end of the file");
+  // A song cut short plays (and exports) the access units that are there
+  // and then ends as any song does.
+  if (uint32_t whole = WholeSamples(track); whole < f.sampleCount) {
+    if (whole == 0) return Refuse("truncated: none of the audio is in the file");
+    std::fprintf(stderr, "Lumo: the song is cut short: %u of its %u access units are there\n",
+                 whole, f.sampleCount);
+    f.sampleCount = whole;
+  }
   std::vector<uint8_t> unit(f.maxSampleSize);
   uint32_t size = reader_->ReadSample(track, 0, unit.data(), f.maxSampleSize);
   if (decoder.DecodeFirstFrame(unit.data(), size, &f.sbr, &f.sampleRate, &f.channels) != 0 ||

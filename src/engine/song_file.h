@@ -39,9 +39,10 @@ class SongFile {
   // Picks the audio track and learns its format by decoding access unit 0
   // with `decoder`, which is left open and configured for that track.
   // -1 when no track carries a decoder configuration, the track has no
-  // access unit to read (or claims units larger than AAC allows), its
-  // audio data runs past the end of the file (a truncated file), or its
-  // first frame does not decode to a format.
+  // access unit to read (or claims units larger than AAC allows), none of
+  // its audio data is in the file, or its first frame does not decode to a
+  // format. A file cut short gives the count of the access units whose
+  // bytes are all there (and says so on stderr).
   int SelectTrack(AacDecoder& decoder, StreamFormat* format);
   void Close();
   // Why the last Open or SelectTrack failed, in a few words for the user
@@ -61,7 +62,7 @@ class SongFile {
 
   int Refuse(const char* why);
   const char* WhyNoTrack();
-  bool AudioRunsPastTheEnd(int track);
+  uint32_t WholeSamples(int track);
 };
 
 // Reads a song's stream format without playing it; 0 or -1 (format

@@ -4,6 +4,7 @@
 
 #include "platform/code_page.h"
 #include "text/chinese_conversion.h"
+#include "text/lyric_store.h"
 
 namespace lumo {
 
@@ -218,7 +219,7 @@ void ParseSiteB(std::string_view utf8Word, std::string_view page, std::vector<Ly
 std::vector<std::string> LyricSearchWords(std::string_view songName) {
   bool traditional = AnsiCodePage() == kCodePageBig5;
   int codePage = traditional ? kCodePageGbk : AnsiCodePage();
-  std::string name(songName);
+  std::string name = traditional ? ShownName(songName) : std::string(songName);
   if (traditional) Big5ToGbk(name);
   std::string utf16Bytes;
   ConvertCodePage(codePage, kCodePageUtf16, name, &utf16Bytes);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "lumo_version.h"
 #include "platform/error_log.h"
 #include "platform/https_client.h"
 

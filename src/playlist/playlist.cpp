@@ -6,6 +6,7 @@
 #include "platform/code_page.h"
 #include "settings/settings.h"
 #include "tags/tag_record.h"
+#include "text/lyric_store.h"
 
 namespace lumo {
 
@@ -34,7 +35,7 @@ void Playlist::AddEntry(const std::string& path, const std::string& name,
   }
   auto entry = std::make_unique<PlaylistEntry>();
   entry->path = path;
-  entry->title = TitleOf(name);
+  entry->title = TitleOf(ShownName(name));
   entry->lyricFile = lyric;
   entries_.push_back(std::move(entry));
 }

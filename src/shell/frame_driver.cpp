@@ -4,8 +4,11 @@
 
 namespace lumo {
 
-FrameDriver::FrameDriver(std::function<void()> runFrame, std::function<bool()> wantsMore)
-    : runFrame_(std::move(runFrame)), wantsMore_(std::move(wantsMore)) {
+FrameDriver::FrameDriver(std::function<void()> runFrame, std::function<bool()> wantsMore,
+                         std::function<int()> nextDelay)
+    : runFrame_(std::move(runFrame)),
+      wantsMore_(std::move(wantsMore)),
+      nextDelay_(std::move(nextDelay)) {
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, &FrameDriver::Tick);
@@ -37,7 +40,12 @@ void FrameDriver::Tick() {
   inFrame_ = false;
   lastFrameEnd_ = clock_.elapsed();
   if (stopped_) return;
-  if (wakeDuringFrame_ || wantsMore_()) timer_.start(kFrameIntervalMs);
+  if (wakeDuringFrame_) {
+    timer_.start(kFrameIntervalMs);
+  } else if (wantsMore_()) {
+    const int delay = nextDelay_ ? nextDelay_() : kFrameIntervalMs;
+    timer_.start(std::clamp(delay, 0, 1000));
+  }
 }
 
 }  // namespace lumo

@@ -20,7 +20,10 @@ class FrameDriver : public QObject {
  public:
   static constexpr int kFrameIntervalMs = 33;
 
-  FrameDriver(std::function<void()> runFrame, std::function<bool()> wantsMore);
+  // `nextDelay` (optional) tells, after a frame that wants more, in how
+  // many milliseconds the next one is due (default: 33).
+  FrameDriver(std::function<void()> runFrame, std::function<bool()> wantsMore,
+              std::function<int()> nextDelay = nullptr);
 
   // Schedules the next frame (33 ms after the last one ended, or at once
   // when that has passed) unless one is scheduled already.
@@ -36,6 +39,7 @@ class FrameDriver : public QObject {
 
   std::function<void()> runFrame_;
   std::function<bool()> wantsMore_;
+  std::function<int()> nextDelay_;
   QTimer timer_;
   QElapsedTimer clock_;
   int64_t lastFrameEnd_ = -kFrameIntervalMs;

@@ -63,6 +63,24 @@ void EndOnSignals(QApplication& app, QSocketNotifier** notifier) {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+// The shell while the event loop runs. When the X server goes away, the
+// window system library reports the broken connection and calls exit()
+// from inside the loop; this handler then ends the run as a quit would
+// (workers stopped, settings and playlist written) and leaves at once with
+// status 1, before the rest of the program is torn down under threads
+// that still run.
+lumo::PlayerShell* runningShell = nullptr;
+
+void EndOnLostDisplay() {
+  lumo::PlayerShell* shell = runningShell;
+  runningShell = nullptr;
+  if (shell == nullptr) return;
+  std::fprintf(stderr, "Lumo: the display connection broke; settings saved\n");
+  shell->EndWithoutDisplay();
+  std::fflush(nullptr);
+  _exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,7 +98,12 @@ int main(int argc, char** argv) {
   int status = 1;
   {
     lumo::PlayerShell shell;
-    if (shell.StartUp(files)) status = QApplication::exec();
+    if (shell.StartUp(files)) {
+      runningShell = &shell;
+      std::atexit(EndOnLostDisplay);
+      status = QApplication::exec();
+      runningShell = nullptr;
+    }
     shell.ShutDown();
   }
   return status;

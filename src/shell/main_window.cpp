@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
 #include <cstring>
 
 #include "graphics/skin.h"
@@ -108,24 +109,45 @@ void MainWindow::Present() {
     update();
     return;
   }
-  // Most passes change a text or two; the unchanged rows are not painted
-  // and not sent to the window system again.
-  int top = -1, bottom = -1;
+  // Most passes change a text or two, the seek bar or an indicator: only
+  // the changed columns of each run of changed rows are painted, converted
+  // and sent to the window system again; nothing when nothing changed.
+  const int width = surface_.width();
+  const int bytesPerPixel = surface_.bytesPerPixel();
+  QRegion dirty;
+  int bandTop = -1, left = width, right = -1;
+  auto endBand = [&](int bottom) {
+    if (bandTop >= 0) dirty += QRect(left, bandTop, right - left + 1, bottom - bandTop);
+    bandTop = -1;
+    left = width;
+    right = -1;
+  };
   for (int y = 0; y < rows; ++y) {
     uint8_t* shown = &shown_[y * rowBytes];
-    if (std::memcmp(shown, surface_.Row(y), rowBytes) == 0) continue;
-    std::memcpy(shown, surface_.Row(y), rowBytes);
-    if (top < 0) top = y;
-    bottom = y;
+    const uint8_t* now = surface_.Row(y);
+    if (std::memcmp(shown, now, rowBytes) == 0) {
+      endBand(y);
+      continue;
+    }
+    auto same = [&](int x) {
+      return std::memcmp(shown + x * bytesPerPixel, now + x * bytesPerPixel, bytesPerPixel) == 0;
+    };
+    int first = 0, last = width - 1;
+    while (same(first)) ++first;  // the rows differ: stops inside the row
+    while (same(last)) --last;
+    std::memcpy(shown, now, rowBytes);
+    if (bandTop < 0) bandTop = y;
+    left = std::min(left, first);
+    right = std::max(right, last);
   }
-  if (top >= 0) update(0, top, surface_.width(), bottom - top + 1);
+  endBand(rows);
+  if (!dirty.isEmpty()) update(dirty);
 }
 
 void MainWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  const QRect r = event->rect();
-  painter.drawImage(r.topLeft(), image_, r);
+  for (const QRect& r : event->region()) painter.drawImage(r.topLeft(), image_, r);
   if (presented_ && !pictureShown_) {
     pictureShown_ = true;
     if (hooks_.firstPictureShown) hooks_.firstPictureShown();

@@ -38,8 +38,9 @@ class MainWindow : public QWidget {
   MainWindow(const Surface& surface, PlayerFrame& frame, MainWindowHooks hooks);
   ~MainWindow() override;
 
-  // The composition surface has a new picture: repaints the rows that
-  // differ from the picture shown last (none when nothing changed).
+  // The composition surface has a new picture: repaints the pixels that
+  // differ from the picture shown last, as one rectangle per run of changed
+  // rows over their changed columns (nothing when nothing changed).
   void Present();
 
   // The outline: the top `height` rows of the surface without the skin's

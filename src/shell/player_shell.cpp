@@ -168,7 +168,8 @@ void PlayerShell::CreateWindow() {
         // next frame ends the run.
         if (frame_->state().frameStage == FrameStage::kClosing) HideForGoodbye();
       },
-      [this] { return frame_->FrameWantsMore(Now()); });
+      [this] { return frame_->FrameWantsMore(Now()); },
+      [this] { return frame_->NextFrameDelayMs(Now()); });
   MainWindowHooks hooks;
   hooks.wake = [this] { Wake(); };
   hooks.openMenu = [this](QPoint at) { OpenMenuAt(at); };
@@ -295,7 +296,6 @@ void PlayerShell::ShutDown() {
   StopDesktop();
   if (driver_) driver_->Stop();
   if (hotkeys_) hotkeys_->Release();
-  if (tablesLoaded_) FreeConversionTables();
   if (menu_) menu_->Close();
   JoinSound();
   // A conversion still running ends at once; its programs end, its
@@ -310,6 +310,9 @@ void PlayerShell::ShutDown() {
   if (engine_) engine_->Stop();
   frame_.reset();
   engine_.reset();
+  // Only now that no worker runs (the lyric search converts BIG5 names and
+  // lyrics with them) do the conversion tables go.
+  if (tablesLoaded_) FreeConversionTables();
   if (soundStarted_) SoundShutdown();
   DestroyLyricWindow();
   SetOverlayWindowSystem(nullptr);
@@ -325,6 +328,23 @@ void PlayerShell::ShutDown() {
   if (graphicsReady_) ReleaseFrameGraphics();
   engineMessages_.reset();
   UninstallQtMessageBoxes();
+}
+
+void PlayerShell::EndWithoutDisplay() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  if (driver_) driver_->Stop();
+  JoinSound();
+  if (converterStarted_) StopConversionService();
+  if (lyricSearchStarted_) {
+    SetLyricSearchStarter(nullptr);
+    StopLyricSearchWorker();
+    SetResultDialogHandler(nullptr);
+  }
+  if (engine_) engine_->Stop();
+  if (soundStarted_) SoundShutdown();
+  if (saveOnExit_) SaveSettings();
+  if (tablesLoaded_) FreeConversionTables();
 }
 
 void PlayerShell::Wake() {

@@ -60,6 +60,11 @@ class PlayerShell : public QObject, public ShellServices {
   // Takes the program down; harmless when repeated or after a failed
   // start-up.
   void ShutDown();
+  // The display connection broke (the window system library is ending the
+  // process from under the event loop): stops every worker and writes the
+  // settings and the playlist as ShutDown does, without touching a window.
+  // Harmless after ShutDown.
+  void EndWithoutDisplay();
 
   // The objects, for tests.
   MainWindow* window() const { return window_.get(); }
@@ -90,6 +95,8 @@ class PlayerShell : public QObject, public ShellServices {
   void LyricStep(int64_t positionCs) override;
   bool LyricsAnimating() const override;
   bool LyricLineTime(int row, int32_t* timeCs) const override;
+  int64_t NextLyricMomentCs() const override;
+  void ClearLyricLine() override;
   void ImportLyricFile(const std::string& lrcPath, const std::string& songPath) override;
   void RemoveLyricFile(const std::string& songPath) override;
   void ShowPitchMessage() override;

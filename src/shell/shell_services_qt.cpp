@@ -93,6 +93,9 @@ void PlayerShell::Quit() {
 // Lyric mode reshapes the window through the reshaper start-up installed.
 void PlayerShell::ToggleLyricMode(bool on) {
   if ((lyricMode == 1) != on) lumo::ToggleLyricMode();
+  // The song already playing gets its lyrics (or its search) at once: the
+  // next lyric step reloads.
+  if (lyricMode == 1 && theLyricTimeline.empty()) reloadLyrics = 1;
 }
 
 void PlayerShell::LoadLyrics(const std::string& songPath, std::string* lyricFile) {
@@ -125,6 +128,16 @@ bool PlayerShell::LyricsAnimating() const {
 
 bool PlayerShell::LyricLineTime(int row, int32_t* timeCs) const {
   return theLyricTimeline.LineTimeAt(row - 2, timeCs);
+}
+
+int64_t PlayerShell::NextLyricMomentCs() const {
+  return lyricMode == 1 ? theLyricTimeline.NextMoment() : INT64_MAX;
+}
+
+void PlayerShell::ClearLyricLine() {
+  if (windowText.empty()) return;
+  windowText.clear();
+  DrawLyricWindow();
 }
 
 void PlayerShell::ImportLyricFile(const std::string& lrcPath, const std::string& songPath) {

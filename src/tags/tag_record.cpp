@@ -134,9 +134,11 @@ struct TopBox {
 };
 
 // The file's top-level boxes up to the first malformed one.
-std::vector<TopBox> TopLevelBoxes(InputFile& file, uint64_t from, uint64_t fileSize) {
+std::vector<TopBox> TopLevelBoxes(InputFile& file, uint64_t from, uint64_t fileSize,
+                                  bool* cutShort = nullptr) {
   std::vector<TopBox> boxes;
   uint64_t pos = from;
+  if (cutShort != nullptr) *cutShort = false;
   while (fileSize - pos >= 8) {
     uint8_t h[16];
     if (!file.Seek(pos) || file.Read(h, 8) != 8) break;
@@ -150,6 +152,7 @@ std::vector<TopBox> TopLevelBoxes(InputFile& file, uint64_t from, uint64_t fileS
     } else if (size == 0) {
       size = fileSize - pos;
     }
+    if (size > fileSize - pos && size >= header && cutShort != nullptr) *cutShort = true;
     if (size < header || size > fileSize - pos) break;
     boxes.push_back({pos, size, std::string(reinterpret_cast<char*>(h) + 4, 4)});
     pos += size;
@@ -214,7 +217,10 @@ int WriteTagFields(const std::string& path, const TagRecord& record, TagFieldMas
   InputFile file;
   if (!file.Open(path)) return fail("", errno);
   uint64_t fileSize = file.Size();
-  std::vector<TopBox> boxes = TopLevelBoxes(file, 0, fileSize);
+  bool cutShort = false;
+  std::vector<TopBox> boxes = TopLevelBoxes(file, 0, fileSize, &cutShort);
+  // Writing cannot make a file that was cut short whole: it stays as it is.
+  if (cutShort) return fail("the file is cut short (its last box runs past its end)");
   auto moov =
       std::find_if(boxes.begin(), boxes.end(), [](const TopBox& b) { return b.name == "moov"; });
   if (moov == boxes.end() || moov->size > kMaxMoovBytes) return fail("not an M4A file");

@@ -1,9 +1,7 @@
 #include "text/lyric_store.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "platform/code_page.h"
 #include "text/chinese_conversion.h"
@@ -70,18 +68,23 @@ LyricStoreResult StoreLyricText(std::string_view content, const std::string& tar
 }
 
 std::string ConvertNameToBig5(std::u16string_view path) {
-  if (!TraditionalMode() || !HasCharOutside950(path.data(), path.size())) {
-    return Utf16ToAnsi(path);
+  // A name BIG5 cannot hold stays as it is on disk (in UTF-8): a name is
+  // bytes here and opens as it is; only what is shown is converted
+  // (ShownName).
+  if (TraditionalMode() && HasCharOutside950(path.data(), path.size())) return Utf16ToUtf8(path);
+  return Utf16ToAnsi(path);
+}
+
+std::string ShownName(std::string_view name) {
+  if (!TraditionalMode()) return std::string(name);
+  std::u16string text = Utf8ToUtf16(name);
+  if (Utf16ToUtf8(text) != name || !HasCharOutside950(text.data(), text.size())) {
+    return std::string(name);  // BIG5 bytes already, or no name from outside
   }
-  std::string big5;
-  Utf16ToCodePage(path, kCodePageGbk, &big5);
-  GbkToBig5(big5);
-  std::string oldName = Utf16ToUtf8(path);
-  std::error_code error;
-  std::filesystem::path from(oldName), to(big5);
-  if (std::filesystem::exists(to, error) || error) return oldName;
-  std::filesystem::rename(from, to, error);
-  return error ? oldName : big5;
+  std::string shown;
+  Utf16ToCodePage(text, kCodePageGbk, &shown);
+  GbkToBig5(shown);
+  return shown;
 }
 
 }  // namespace lumo

@@ -20,15 +20,16 @@ enum class LyricStoreResult {
 // UTF-8 text at its first NUL byte.
 LyricStoreResult StoreLyricText(std::string_view content, const std::string& targetPath);
 
-// The narrow form (ANSI code page) of a path the window system handed over
-// in UTF-16. In traditional mode a path with characters BIG5 cannot hold is
-// made showable: its GBK form is converted to BIG5 (traditional characters)
-// and the file is renamed on disk to that BIG5 name, which is returned.
-//
-// On disk a name lives in the ANSI code page when that can hold it, and in
-// UTF-8 otherwise (the window system's form). When the rename cannot be
-// done (the new name exists, or the folder is read-only) the file keeps its
-// name and that name's bytes are returned, so the file still opens.
+// The narrow form of a path the window system handed over in UTF-16: the
+// ANSI code page's bytes. In traditional mode a path with characters BIG5
+// cannot hold keeps the name it has on disk: its UTF-8 bytes (the window
+// system's form), so the file opens and keeps its name, and its lyric file
+// still belongs to it. Nothing is renamed.
 std::string ConvertNameToBig5(std::u16string_view path);
+// The text shown for such a name (a list row, the song line, the search
+// words): in traditional mode a UTF-8 name with characters BIG5 cannot hold
+// becomes its BIG5 form (its GBK form in traditional characters); any other
+// name is shown as it is.
+std::string ShownName(std::string_view name);
 
 }  // namespace lumo

@@ -115,4 +115,17 @@ VirtualDisplay::~VirtualDisplay() {
   waitpid(pid_, nullptr, 0);
 }
 
+void VirtualDisplay::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  // A killed server leaves its lock file and socket behind.
+  if (const char* display = std::getenv("DISPLAY"); display && display[0] == ':') {
+    std::string number = display + 1;
+    unlink(("/tmp/.X" + number + "-lock").c_str());
+    unlink(("/tmp/.X11-unix/X" + number).c_str());
+  }
+}
+
 }  // namespace lumo::test

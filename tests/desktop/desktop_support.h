@@ -38,6 +38,8 @@ class VirtualDisplay {
   VirtualDisplay();
   ~VirtualDisplay();
   bool ok() const { return pid_ > 0; }
+  // Kills the server (SIGKILL), as a crash of it would end it.
+  void Kill();
 
  private:
   int pid_ = -1;

@@ -2,6 +2,7 @@
 // driven as the desktop drives it: playerctl through MPRIS, and the media
 // keys through xdotool. Songs are added with playerctl's "open".
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +115,25 @@ TEST_F(PlayerMediaControlsTest, MediaKeysReachThePlayer) {
   EXPECT_TRUE(PlayerCtlBecomes({"status"}, "Paused"));
   Key("XF86AudioStop");
   EXPECT_TRUE(PlayerCtlBecomes({"status"}, "Stopped"));
+}
+
+// The X server going away under the player: the player stops its workers,
+// writes its settings and playlist as at a quit, and ends with status 1
+// (not an abort).
+TEST_F(PlayerMediaControlsTest, ALostDisplayEndsTheRunAsAQuitWouldWithStatusOne) {
+  PlayerCtl({"play"});
+  ASSERT_TRUE(PlayerCtlBecomes({"status"}, "Playing"));
+  PlayerCtl({"volume", "0.3"});
+  ASSERT_TRUE(PlayerCtlBecomes({"volume"}, "0.300000"));
+  display_->Kill();
+  const int status = player_->WaitEnd(std::chrono::seconds(60));
+  ASSERT_NE(status, -1) << "the player still runs";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string ini = test::ReadFile(dir_ / "Lumo.ini");
+  EXPECT_NE(ini.find("\nVolume=30\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("File0000=" + first_), std::string::npos) << ini;
+  EXPECT_NE(ini.find("File0001=" + second_), std::string::npos) << ini;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Real-world files from other projects' test suites (when present): every
 // MP4 file that ffprobe reads as AAC with packets plays, with ffprobe's
-// sample table; raw AAC streams and truncated files are refused with a
+// sample table; raw AAC streams are refused with a
 // reason.
 #include <gtest/gtest.h>
 
@@ -51,9 +51,11 @@ TEST(PeerData, EveryAacFilePlays) {
       continue;
     }
     if (facts.partial) {
+      // A file cut short is not refused for that: it plays the access units
+      // that are there. (mutagen's truncated-64bit.mp4 still fails, later:
+      // its first unit does not decode, with ffmpeg's decoder either.)
       ++truncated;
-      EXPECT_NE(probed, 0) << path;
-      EXPECT_NE(why.find("truncated"), std::string::npos) << path << ": " << why;
+      EXPECT_EQ(why.find("truncated"), std::string::npos) << path << ": " << why;
       continue;
     }
     std::string difference;
@@ -73,10 +75,35 @@ TEST(PeerData, EveryAacFilePlays) {
   }
   std::printf(
       "peer data: %d AAC files with packets: %d MP4 files play, %d tables equal "
-      "ffprobe's, %d raw AAC streams and %d truncated files refused\n",
+      "ffprobe's, %d raw AAC streams refused, %d files cut short taken as far as they go\n",
       aac, playing, matching, raw, truncated);
   EXPECT_GT(aac, 0);
 }
 
 }  // namespace
+// taglib's no-tags.3g2: the index in "moov" lists 323 access units (the
+// count ffprobe shows as the stream's nb_frames), which fill the first
+// "mdat" exactly; a movie fragment ("moof" with one "trun") adds 29 more,
+// whose sizes run from its base data offset 62991 exactly to the file's
+// end (68335). So the song has 352 units, as ffprobe's own packet walk
+// finds, each at the same place.
+TEST(PeerData, TheFragmentOfNoTags3g2CountsToo) {
+  std::string path;
+  for (const std::string& f : test::PeerDataFiles()) {
+    if (f.size() >= 18 && f.compare(f.size() - 18, 18, "taglib/no-tags.3g2") == 0) path = f;
+  }
+  if (path.empty()) GTEST_SKIP() << "no peer data";
+  SongFile song;
+  ASSERT_EQ(song.Open(path), 0);
+  const int track = song.AudioTrack();
+  Mp4AudioReader* reader = song.reader();
+  ASSERT_EQ(reader->SampleCount(track), 352u);
+  const uint32_t last = 351;
+  EXPECT_EQ(reader->SampleOffset(track, 322) + reader->SampleSize(track, 322), 62771u);  // moof
+  EXPECT_EQ(reader->SampleOffset(track, 323), 62991u);
+  EXPECT_EQ(reader->SampleOffset(track, last) + reader->SampleSize(track, last), 68335u);
+  EXPECT_EQ(test::FfprobePackets(path).size(), 352u);
+  EXPECT_EQ(test::TableDifferences(path), 0);
+}
+
 }  // namespace lumo

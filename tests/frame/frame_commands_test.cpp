@@ -314,6 +314,28 @@ TEST_F(FrameCommandsTest, ThePlayButtonShowsThePauseSymbolWhileASongPlays) {
   EXPECT_FALSE(ShowsPauseSymbol());
 }
 
+// The desktop lyric line empties when nothing plays any more: at stop and
+// when the last song has ended, not when the next song follows.
+TEST_F(FrameCommandsTest, TheDesktopLineClearsAtStopAndAtTheLastSongsEnd) {
+  RealSongs();
+  Click(128, 110);  // play
+  ASSERT_NE(Playing(), "");
+  EXPECT_EQ(services_.lyricLineClears, 0);
+  playMode = 1;
+  engine_->Stop();
+  frame_->HandleEndOfSong();  // list repeat: the next song follows
+  ASSERT_NE(Playing(), "");
+  EXPECT_EQ(services_.lyricLineClears, 0);
+  Click(107, 110);  // stop
+  EXPECT_EQ(services_.lyricLineClears, 1);
+  Click(128, 110);
+  playMode = 0;
+  currentSongNo = thePlaylist.Count();
+  engine_->Stop();
+  frame_->HandleEndOfSong();  // the last song ended: nothing plays
+  EXPECT_EQ(services_.lyricLineClears, 2);
+}
+
 TEST_F(FrameCommandsTest, OpenFilesAddsTheChosenSongs) {
   services_.files = {u"/o/x.m4a", u"/o/y.m4a"};
   frame_->OnModifiers(true, false);
@@ -379,6 +401,35 @@ TEST_F(FrameCommandsTest, AClickOnALyricLineSeeksThere) {
   Click(100, rowY[0]);
   Click(100, rowY[4]);
   EXPECT_EQ(engine_->seekRequest.load(), -1.0);
+}
+
+// With only the song moving, the next frame is due when the next lyric
+// line's moment comes (in wall time at the tempo), else at the usual rate
+// or slower; anything else moving keeps the 33 ms frames.
+TEST_F(FrameCommandsTest, PlayingFramesWakeAtTheNextLyricMoment) {
+  RealSongs();
+  Click(128, 110);  // play
+  frame_->OnMouseLeave();
+  Frames(200);
+  ASSERT_TRUE(frame_->FrameWantsMore(now_));
+  const int64_t cs = engine_->PositionCentis();  // the test's device holds the clock still
+  struct Case {
+    int64_t momentCs;
+    int tempo;
+    int expectedMs;
+  } cases[] = {{cs + 1, 0, 10}, {cs + 2, 50, 14}, {cs + 2, -50, 40}, {cs - 5, 0, 1}};
+  for (const Case& c : cases) {
+    services_.nextLyricMoment = c.momentCs;
+    tempoChange = c.tempo;
+    EXPECT_EQ(frame_->NextFrameDelayMs(now_), c.expectedMs) << c.momentCs - cs << " " << c.tempo;
+  }
+  tempoChange = 0;
+  services_.nextLyricMoment = INT64_MAX;
+  const int idle = frame_->NextFrameDelayMs(now_);
+  EXPECT_GE(idle, 33);
+  EXPECT_LE(idle, 1000);
+  MoveTo(10, 10);  // the pointer over the window: the usual frames
+  EXPECT_EQ(frame_->NextFrameDelayMs(now_), 33);
 }
 
 TEST_F(FrameCommandsTest, FramesSleepWhileNothingCanChange) {

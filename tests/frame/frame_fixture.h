@@ -52,6 +52,8 @@ class FakeServices : public ShellServices {
   }
   void LyricStep(int64_t) override { ++lyricSteps; }
   bool LyricsAnimating() const override { return animating; }
+  int64_t NextLyricMomentCs() const override { return nextLyricMoment; }
+  void ClearLyricLine() override { ++lyricLineClears; }
   bool LyricLineTime(int row, int32_t* timeCs) const override {
     if (row < 0 || row >= static_cast<int>(lyricRowTimes.size()) || lyricRowTimes[row] < 0)
       return false;
@@ -87,6 +89,8 @@ class FakeServices : public ShellServices {
   bool tagEditorOpen = false;
   bool animating = false;
   std::vector<int32_t> lyricRowTimes;  // per panel row; -1: no line there
+  int64_t nextLyricMoment = INT64_MAX;
+  int lyricLineClears = 0;
 };
 
 class FrameTest : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "../search/lyric_server.h"
+#include "engine/playback_engine.h"
 #include "lyrics/lyric_timeline.h"
 #include "playlist/playlist.h"
 #include "shell/main_window.h"
@@ -88,6 +89,47 @@ TEST(LyricSearchWindow, OneClickInTheListStoresAndShowsTheLyrics) {
   EXPECT_EQ(site.Requests().back(), "/download/lrc/8");
   ASSERT_TRUE(QTest::qWaitFor([] { return !theLyricTimeline.empty(); }, kPatience));
   EXPECT_EQ(theLyricTimeline.lines().begin()->second, "故事的小黄花");
+  shell.ShutDown();
+}
+
+// With the lyrics service answering one record for a playing song without
+// lyrics, switching lyric mode on is enough: the lyrics are stored and
+// shown without any dialog.
+TEST(LyricSearchWindow, LyricModeOnFindsTheServiceRecordWithoutADialog) {
+  if (!std::filesystem::exists(test::TestData("he2-stereo.m4a"))) GTEST_SKIP() << "no test media";
+  test::LyricServer service(
+      {{200, "/api/get?track_name=%E6%99%B4%E5%A4%A9&artist_name=%E5%91%A8%E6%9D%B0%E4%BC%A6"
+             "&album_name=&duration=6",
+        "{\"id\":1,\"trackName\":\"晴天\",\"duration\":6,"
+        "\"syncedLyrics\":\"[00:00.10]故事的小黄花\\n[00:03.00]从出生那年就飘着\\n\"}"}});
+  TempDir home, songs;
+  // Normal play mode: the song does not start again by itself.
+  test::WriteFile(home / "Lumo.ini", "[Main]\r\nPlayMode=0\r\nLrclibBase=" + service.base() +
+                                         "\r\nLyricCaFile=" + test::Authorities().caFile + "\r\n");
+  std::string song = songs / "周杰伦 - 晴天.m4a";
+  std::filesystem::copy_file(test::TestData("he2-stereo.m4a"), song);
+
+  PlayerShell shell;
+  ASSERT_TRUE(shell.StartUp({QString::fromStdString(song)}, home.path()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.window(), kPatience));
+  bool dialogSeen = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QDialog*>(w) && w->isVisible()) dialogSeen = true;
+    }
+  });
+  poll.start(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shell.engine()->playing.load() == 1; }, kPatience));
+  ASSERT_EQ(test::Run({"xdotool", "mousemove", "--window", std::to_string(shell.window()->winId()),
+                       "220", "110", "click", "1"})
+                .status,
+            0);
+  std::string stored = home / "Lyrics/周杰伦 - 晴天.lrc";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return test::FileExists(stored); }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return !theLyricTimeline.empty(); }, kPatience));
+  EXPECT_EQ(theLyricTimeline.lines().begin()->second, "故事的小黄花");
+  EXPECT_FALSE(dialogSeen);
   shell.ShutDown();
 }
 

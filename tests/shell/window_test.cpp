@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
@@ -168,6 +169,50 @@ TEST_F(WindowTest, CloseButtonWritesTheSettings) {
   shell_.ShutDown();
   std::string ini = test::ReadFile(dir_ / "Lumo.ini");
   EXPECT_NE(ini.find("Equalizer=1"), std::string::npos) << ini;
+}
+
+// Records the regions the window paints.
+class PaintRecorder : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
+    return false;
+  }
+  std::vector<QRegion> regions;
+};
+
+TEST_F(WindowTest, APresentPaintsOnlyThePixelsThatChanged) {
+  Start();
+  Xdo({"mousemove", "0", "0"});
+  ASSERT_TRUE(WaitFor([&] {
+    return shell_.frame()->state().frameStage == FrameStage::kRunning &&
+           !shell_.driver()->Scheduled();
+  }));
+  PaintRecorder recorder;
+  shell_.window()->installEventFilter(&recorder);
+  // Once start-up's own frames are done, nothing changed: nothing is painted.
+  ASSERT_TRUE(WaitFor([&] {
+    recorder.regions.clear();
+    shell_.window()->Present();
+    QTest::qWait(200);
+    return recorder.regions.empty() && !shell_.driver()->Scheduled();
+  }));
+
+  // Two small changes apart: two rectangles, each just their pixels.
+  auto invert = [](const QRect& r) {
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        compositionSurface->SetPixel(x, y, compositionSurface->PixelAt(x, y) ^ 0xFFFF);
+  };
+  const QRect text(100, 30, 10, 5), thumb(20, 90, 4, 2);
+  invert(text);
+  invert(thumb);
+  shell_.window()->Present();
+  ASSERT_TRUE(WaitFor([&] { return !recorder.regions.empty(); }));
+  QRegion painted;
+  for (const QRegion& r : recorder.regions) painted += r;
+  EXPECT_EQ(painted, QRegion(text) + QRegion(thumb));
+  shell_.window()->removeEventFilter(&recorder);
 }
 
 TEST_F(WindowTest, TheCommandLineSongPlaysOnceTheWindowShowsItsFirstPicture) {

@@ -194,6 +194,21 @@ void BackgroundProcess::Stop(int signal) {
   pid_ = -1;
 }
 
+int BackgroundProcess::WaitEnd(std::chrono::milliseconds limit) {
+  if (pid_ <= 0) return -1;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return status;
+    }
+    if (std::chrono::steady_clock::now() >= end) return -1;
+    // Polling the child's end: waitpid has no timeout of its own.
+    usleep(10000);
+  }
+}
+
 std::vector<std::string> FolderNames(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -2,6 +2,7 @@
 // Helpers shared by every test executable: the shared media folder,
 // temporary folders, and running real programs as independent oracles.
 #include <cstdint>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ class BackgroundProcess {
   bool started() const { return pid_ > 0; }
   // SIGKILL, then waits for the end; harmless when already killed.
   void Kill();
+  // Waits up to `limit` for the program to end by itself: its wait status
+  // (as waitpid gives it), or -1 when it still runs.
+  int WaitEnd(std::chrono::milliseconds limit);
   // Sends `signal` (SIGTERM lets a server clean up), then waits for the end.
   void Stop(int signal);
 

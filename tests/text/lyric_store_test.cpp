@@ -87,14 +87,30 @@ TEST_F(LyricStoreTest, UnwritableTargetIsReported) {
 
 class ConvertNameTest : public LyricStoreTest {};
 
-TEST_F(ConvertNameTest, TraditionalModeRenamesNamesBig5CannotHold) {
+// In traditional mode a name BIG5 cannot hold keeps its bytes on disk
+// (UTF-8): the file is not renamed, still opens, and its lyric file still
+// belongs to it; only the shown name is in BIG5.
+TEST_F(ConvertNameTest, TraditionalModeKeepsTheNameOnDiskAndShowsItInBig5) {
   SetAnsiCodePage(kCodePageBig5);
   std::u16string folder(dir_.path().begin(), dir_.path().end());
-  test::WriteFile(dir_ / "头发.m4a", "song");  // on disk in UTF-8
-  std::string big5 = ConvertNameToBig5(folder + u"/头发.m4a");
-  EXPECT_EQ(big5, dir_ / Encode("頭髮.m4a", kCodePageBig5));
-  EXPECT_EQ(ReadFile(big5), "song");
-  EXPECT_FALSE(FileExists(dir_ / "头发.m4a"));
+  test::WriteFile(dir_ / "头发 - 歌手.m4a", "song");  // on disk in UTF-8
+  test::WriteFile(dir_ / "头发 - 歌手.lrc", "lyrics");
+  std::string narrow = ConvertNameToBig5(folder + u"/头发 - 歌手.m4a");
+  EXPECT_EQ(narrow, dir_ / "头发 - 歌手.m4a");
+  EXPECT_EQ(ReadFile(narrow), "song");
+  EXPECT_EQ(test::FolderNames(dir_.path()),
+            (std::vector<std::string>{"头发 - 歌手.lrc", "头发 - 歌手.m4a"}));
+  struct Case {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"头发 - 歌手.m4a", Encode("頭髮 - 歌手.m4a", kCodePageBig5)},
+      {Encode("頭髮.m4a", kCodePageBig5), Encode("頭髮.m4a", kCodePageBig5)},  // BIG5 already
+      {"plain.m4a", "plain.m4a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShownName(c.name), c.shown) << c.name;
+  SetAnsiCodePage(kCodePageGbk);  // not traditional mode: shown as it is
+  EXPECT_EQ(ShownName("头发.m4a"), "头发.m4a");
 }
 
 TEST_F(ConvertNameTest, NamesBig5HoldsAreOnlyEncoded) {

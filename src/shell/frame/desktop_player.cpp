@@ -175,13 +175,26 @@ MprisMetadata DesktopPlayer::Metadata() const {
       thePlaylist.EntryAt(std::clamp(currentSongNo, 1, thePlaylist.Count()) - 1);
   bool current = engine_->playing && engine_->filePath() == entry->path;
   m.lengthMicros = current ? LengthMicros() : 0;
-  TagRecord tags;
-  ReadTags(entry->path, &tags);
+  const SongTags& tags = TagsOf(entry->path);
   m.title = AnsiToUtf8(tags.title.empty() ? entry->title : tags.title);
   m.artist = AnsiToUtf8(tags.artist);
   m.album = AnsiToUtf8(tags.album);
   m.url = FileUriOf(entry->path);
   return m;
+}
+
+const SongTags& DesktopPlayer::TagsOf(const std::string& path) const {
+  std::error_code error;
+  const std::filesystem::path file(path);
+  const auto size = std::filesystem::file_size(file, error);
+  const int64_t bytes = error ? -1 : static_cast<int64_t>(size);
+  const auto time = std::filesystem::last_write_time(file, error);
+  const int64_t modified = error ? 0 : static_cast<int64_t>(time.time_since_epoch().count());
+  if (tags_.path == path && tags_.size == bytes && tags_.modified == modified) return tags_;
+  TagRecord record;
+  ReadTags(path, &record);
+  tags_ = SongTags{path, bytes, modified, record.title, record.artist, record.album};
+  return tags_;
 }
 
 int64_t DesktopPlayer::PositionMicros() const {

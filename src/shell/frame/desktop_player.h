@@ -47,6 +47,14 @@ std::string LocalPathOfUri(const std::string& uri);
 // A path as a "file://" URI (absolute, percent-encoded).
 std::string FileUriOf(const std::string& path);
 
+// The tags the desktop shows, with what tells whether they are still the file's.
+struct SongTags {
+  std::string path;
+  int64_t size = -1;
+  int64_t modified = 0;
+  std::string title, artist, album;
+};
+
 class DesktopPlayer : public MprisPlayer {
  public:
   DesktopPlayer(PlaybackEngine* engine, PlayerCommands commands)
@@ -81,9 +89,14 @@ class DesktopPlayer : public MprisPlayer {
  private:
   int64_t LengthMicros() const;
   std::string TrackId() const;
+  // The song's title, artist and album tags: read again only when the path
+  // or the file's size or modification time changed, since the desktop
+  // asks for them several times a second while a song plays.
+  const SongTags& TagsOf(const std::string& path) const;
 
   PlaybackEngine* engine_;
   PlayerCommands commands_;
+  mutable SongTags tags_;
 };
 
 }  // namespace lumo

@@ -103,6 +103,7 @@ void PlayerFrame::StopCommand() {
   state_.lastHighlight = kPlayButton;
   StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
   engine_.Stop();
+  services_.ClearLyricLine();
   state_.flags.hoverDirty = true;
 }
 
@@ -366,7 +367,10 @@ void PlayerFrame::HandleEndOfSong() {
     if (engine_.playing.load() || entry == nullptr || AwaitsConversion(entry->path)) break;
     state_.songLineNotice = Utf8ToAnsi("无法播放: ") + entry->title;
   }
-  if (!engine_.playing.load()) ShowPlayButton(false);
+  if (!engine_.playing.load()) {
+    ShowPlayButton(false);
+    services_.ClearLyricLine();
+  }
   state_.flags.presentPending = true;
   state_.flags.listDirty = true;
   state_.flags.hoverDirty = true;

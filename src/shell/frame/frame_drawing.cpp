@@ -189,7 +189,10 @@ void PlayerFrame::DrawSongBlock() {
     position = engine_.PlaySeconds();
   else
     position = state_.seek.position * length / kSeekRange;
-  if (now_ - state_.timers.lastSongLine >= kSongLineIntervalMs) {
+  // The line is redrawn when its second changes (the frame wakes for
+  // that), and at least once a second for the rest of it.
+  if (position != shownSongSecond_ || now_ - state_.timers.lastSongLine >= kSongLineIntervalMs) {
+    shownSongSecond_ = position;
     const char* channelWord = channels == 1 ? "mono" : channels == 2 ? "stereo" : "";
     char text[128];
     std::snprintf(text, sizeof text,

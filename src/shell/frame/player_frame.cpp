@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/effect_values.h"
 #include "graphics/game_tool.h"
 #include "graphics/skin.h"
 #include "playlist/playlist.h"
@@ -122,8 +123,44 @@ void PlayerFrame::RunFrame(int64_t nowMs) {
 }
 
 bool PlayerFrame::FrameWantsMore(int64_t /*nowMs*/) const {
+  if (state_.frameStage == FrameStage::kClosed) return false;
+  if (SomethingMoves()) return true;
+  return state_.frameActive && engine_.playing.load() && !engine_.paused.load();
+}
+
+int PlayerFrame::NextFrameDelayMs(int64_t /*nowMs*/) const {
+  constexpr int kFrameMs = 33;
+  if (SomethingMoves() || !state_.frameActive || !engine_.playing.load() ||
+      engine_.paused.load())
+    return kFrameMs;
+  return PlayingFrameDelayMs();
+}
+
+// The song alone changes the picture: the next line's moment, the next
+// second of the time, the next step of the bar, whichever comes first, in
+// song time turned into wall time at the tempo.
+int PlayerFrame::PlayingFrameDelayMs() const {
+  constexpr int64_t kFrameUs = 33000;
+  constexpr int64_t kBarPixels = kSeekBox.width() - kSeekThumbWidth;
+  const int64_t position = engine_.PositionMicros();
+  int64_t due = 1000000 - position % 1000000;
+  const int64_t length = SongLengthSeconds();
+  if (length > 0) {
+    const int64_t pixel = length * 1000000 / kBarPixels;  // the bar's thumb moves a pixel
+    if (pixel > 0) due = std::min(due, pixel - position % pixel);
+  }
+  // The time and the bar never ask for more than the usual frame rate; a
+  // lyric line is shown at its moment.
+  due = std::max(due, kFrameUs);
+  const int64_t moment = services_.NextLyricMomentCs();
+  if (moment != INT64_MAX) due = std::min(due, std::max<int64_t>(0, moment * 10000 - position));
+  const double pace = std::max(0.1, 1.0 + tempoChange.load() / 100.0);
+  const int64_t ms = static_cast<int64_t>(due / pace / 1000.0 + 0.999);
+  return static_cast<int>(std::clamp<int64_t>(ms, 1, 1000));
+}
+
+bool PlayerFrame::SomethingMoves() const {
   const ShellState& s = state_;
-  if (s.frameStage == FrameStage::kClosed) return false;
   if (s.frameStage != FrameStage::kRunning) return true;
   if (s.hotkeyPending) return true;
   if (!s.frameActive) return false;
@@ -137,7 +174,6 @@ bool PlayerFrame::FrameWantsMore(int64_t /*nowMs*/) const {
   if (in.pointerInside || in.leftDown || s.seek.pressed) return true;
   if (s.AnyHeld() || s.keys.AnyKeyDown()) return true;
   if (s.seek.position != s.seek.drawnPosition) return true;
-  if (engine_.playing.load() && !engine_.paused.load()) return true;
   if (services_.LyricsAnimating()) return true;
   if (!CurrentConversionTarget().empty()) return true;
   return false;

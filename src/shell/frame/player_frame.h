@@ -83,6 +83,11 @@ class PlayerFrame {
   // flag is set, or the frame is not yet running or closing. When false
   // the window sleeps until its next event.
   bool FrameWantsMore(int64_t nowMs) const;
+  // When FrameWantsMore says yes: milliseconds until the next frame is
+  // due. 33 while anything moves besides the playing song; with only the
+  // song playing, the instant the next lyric line, the next second of the
+  // time display or the next step of the seek bar is due (at most 1 s).
+  int NextFrameDelayMs(int64_t nowMs) const;
   // True once the close sequence has ended in ShellServices::Quit.
   bool Closed() const { return state_.frameStage == FrameStage::kClosed; }
 
@@ -201,6 +206,10 @@ class PlayerFrame {
   std::unique_ptr<Surface> playButtonCopy_;
   int64_t now_ = 0;
   int shownRunningPercent_ = -1;  // conversion percent FrameWantsMore last saw drawn
+  int64_t shownSongSecond_ = -1;  // the time the song line shows
+  // Everything FrameWantsMore looks at except a playing song.
+  bool SomethingMoves() const;
+  int PlayingFrameDelayMs() const;
   // The song asked to play while the converter still had to write it.
   std::string playWhenConverted_;
 };

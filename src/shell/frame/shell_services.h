@@ -74,6 +74,11 @@ class ShellServices {
   // The time (centiseconds) of the lyric line on panel row `row` (0 to 4;
   // the current line is row 2); false when the row shows no line.
   virtual bool LyricLineTime(int row, int32_t* timeCs) const { return false; }
+  // The play position (centiseconds) at which the next lyric line becomes
+  // current while lyrics are shown; INT64_MAX when none is due.
+  virtual int64_t NextLyricMomentCs() const { return INT64_MAX; }
+  // Empties the desktop lyric line (nothing plays any more).
+  virtual void ClearLyricLine() {}
   // A dropped ".lrc" file for the current song `songPath` (Part of the
   // lyric search: asks, stores, requests a reload).
   virtual void ImportLyricFile(const std::string& lrcPath, const std::string& songPath) = 0;
