@@ -8,6 +8,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMessageBox>
@@ -289,6 +291,11 @@ TEST_F(HandTest, OnlyTheSettingsInTheMenuCarryAMark) {
 TEST_F(HandTest, OpenUriOfALyricFileAnswersAtOnceAndAsksInChinese) {
   if (QStandardPaths::findExecutable("playerctl").isEmpty()) GTEST_SKIP() << "no playerctl";
   StartWithSongs(1);
+  // The media controls come up once the window shows.
+  ASSERT_TRUE(WaitFor([] {
+    auto* bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered("org.mpris.MediaPlayer2.lumo").value();
+  }));
   TempDir lyrics;
   test::WriteFile(lyrics / "song.lrc", "[00:01.00]line\n");
   QProcess open;
