@@ -35,24 +35,24 @@ TEST(BufferBytesTest, HalfASecondAtLeast22050BytesInWholeFrames) {
   }
 }
 
-TEST(SeekPositionTest, UnitAndPlayPositionOfATarget) {
+TEST(SeekPositionTest, FrameAndPlayPositionOfATarget) {
   struct Case {
     double seconds;
     unsigned rate;
-    int sbr, channels;
+    int channels;
     uint32_t bufferBytes;
-    int unit;
+    uint64_t frame;
     int64_t bytesPlayed;
   } cases[] = {
-      {61.5, 44100, 1, 2, 88200, 1324, 10758008},
-      {61.5, 44100, 1, 1, 44100, 1324, 1324 * 4096 - 44100},
-      {61.5, 44100, 0, 2, 88200, 2648, 2648LL * 4096 - 88200},
-      {0.0, 44100, 0, 2, 88200, 0, -88200},
-      {1e12, 44100, 0, 2, 88200, 5000, 5000LL * 4096 - 88200},  // past the end: the end
+      {61.5, 44100, 2, 88200, 2712150, 2712150LL * 4 - 88200},
+      {61.5, 44100, 1, 44100, 2712150, 2712150LL * 2 - 44100},
+      {61.5, 22050, 2, 88200, 1356075, 1356075LL * 4 - 88200},
+      {0.0, 44100, 2, 88200, 0, -88200},
+      {1e12, 44100, 2, 88200, 5120000, 5120000LL * 4 - 88200},  // past the end: the end
   };
   for (const Case& c : cases) {
-    SeekPosition p = SeekPositionFor(c.seconds, c.rate, c.sbr, c.channels, c.bufferBytes, 5000);
-    EXPECT_EQ(p.currentSample, c.unit) << c.seconds;
+    SeekPosition p = SeekPositionFor(c.seconds, c.rate, c.channels, c.bufferBytes, 5120000);
+    EXPECT_EQ(p.frame, c.frame) << c.seconds;
     EXPECT_EQ(p.bytesPlayed, c.bytesPlayed) << c.seconds;
   }
 }
@@ -155,7 +155,7 @@ TEST_F(PlaybackTest, SeekWrittenWhilePausedActsAfterResume) {
   Advance(8820);
   EXPECT_EQ(engine.seekRequest.load(), -1.0);
   EXPECT_EQ(engine.seekBarHeld.load(), 0);
-  SeekPosition p = SeekPositionFor(3.5, 44100, 0, 2, 88200, engine.sampleCount);
+  SeekPosition p = SeekPositionFor(3.5, 44100, 2, 88200, engine.songFrames);
   EXPECT_EQ(engine.bytesPlayed.load(), p.bytesPlayed + 88200);
   EXPECT_EQ(engine.PlaySeconds(), 3);
   engine.Stop();

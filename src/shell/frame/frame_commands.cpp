@@ -134,6 +134,11 @@ void PlayerFrame::SetEqualizer(bool on) {
   state_.flags.indicatorsDirty = true;
 }
 
+void PlayerFrame::SetReplayGain(int mode) {
+  lumo::SetReplayGainMode(mode);
+  for (int m = 0; m < 3; ++m) services_.SetMenuCheck(menu::kReplayGainItems[m], m == mode);
+}
+
 void PlayerFrame::SetMute(bool on) {
   services_.SetMenuCheck(menu::kMuteOff, !on);
   services_.SetMenuCheck(menu::kMuteOn, on);
@@ -175,6 +180,8 @@ void PlayerFrame::ApplySettingsToMenu() {
   services_.SetMenuCheck(menu::kEqualizerOn, equalizerOn.load() == 1);
   for (int mode = 0; mode < 4; ++mode)
     services_.SetMenuCheck(menu::kPlayModeItems[mode], playMode == mode);
+  for (int mode = 0; mode < 3; ++mode)
+    services_.SetMenuCheck(menu::kReplayGainItems[mode], replayGainSetting == mode);
   for (int i = 0; i < kBitrateCount; ++i)
     services_.SetMenuCheck(BitrateTable[i].menuCommand, bitrateIndex == i);
 }
@@ -197,6 +204,11 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
     case menu::kEqualizerOn:
     case menu::kEqualizerOff:
       SetEqualizer(id == menu::kEqualizerOn);
+      return;
+    case menu::kReplayGainOff:
+    case menu::kReplayGainTrack:
+    case menu::kReplayGainAlbum:
+      SetReplayGain(id - menu::kReplayGainOff);
       return;
     case menu::kModeNormal:
     case menu::kModeListRepeat:
@@ -305,7 +317,10 @@ void PlayerFrame::HandleDroppedFiles(const std::vector<std::u16string>& paths) {
 
 void PlayerFrame::HandleEndOfSong() {
   if (Count() > 0) {
-    currentSongNo = SongNoAfterEnd();
+    // The song prepared for the hand-over, when there was one (a shuffle
+    // draw is not made twice), else the play mode's rule.
+    const int prepared = TakePreparedSongNo();
+    currentSongNo = prepared != 0 ? prepared : SongNoAfterEnd();
     if (currentSongNo != 0 && !EntryConverting(currentSongNo - 1)) {
       BeginSong(false);
       ScrollToCurrent();
