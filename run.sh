@@ -8,8 +8,14 @@
 # closed or this script is interrupted.
 set -euo pipefail
 cd "$(dirname "$0")"
-bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+bash scripts/install-deps.sh run
+# Without the test set (./test.sh installs it) the build leaves out the
+# tests and benchmarks, which need GoogleTest and Google Benchmark.
+options=()
+mkdir -p build
+bash scripts/install-deps.sh --missing test >/dev/null || options=(-DLUMO_TESTS=OFF -DLUMO_BENCH=OFF)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >build/configure.log ||
+  { cat build/configure.log >&2; echo "run.sh: configuring the build failed (above)" >&2; exit 1; }
 cmake --build build -j "$(nproc)" --target lumo lumo-tool
 lumo=build/src/shell/lumo
 tool=build/tools/lumo-tool/lumo-tool
@@ -36,9 +42,10 @@ fi
 
 echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set):" \
   "starting a virtual X server and playing silently"
-exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null)
+# Its messages go to a log, shown when it does not start.
+exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>build/xvfb.log)
 xvfb=$!
-read -r number <&3 || { echo "run.sh: the virtual X server did not start" >&2; exit 1; }
+read -r number <&3 || { cat build/xvfb.log >&2; echo "run.sh: the virtual X server did not start (its messages above)" >&2; exit 1; }
 export DISPLAY=":$number"
 export SDL_AUDIODRIVER=dummy
 "$lumo" "${files[@]}" &
@@ -51,7 +58,7 @@ trap 'exit 130' INT TERM
 window=$(xdotool search --sync --onlyvisible --name '^Lumo$' | head -1)
 scripts/await.sh 10 grep -qs SDLAudio /proc/"$player"/task/*/comm ||
   echo "run.sh: the song did not start (see the window)"
-picture=${TMPDIR:-/tmp}/lumo-window.png
+picture=build/lumo-window.png
 scripts/window-picture.sh "$window" "$picture"
 echo "run.sh: the player runs on the virtual display $DISPLAY; picture of its window: $picture"
 echo "run.sh: press Ctrl+C to stop"

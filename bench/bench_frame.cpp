@@ -1,6 +1,8 @@
 // The player window's frame on the off-screen composition surface.
 // Goals: a frame with every area dirty under 1 ms; a playing frame, where
-// the time text (and the seek bar with it) changes, under 100 us.
+// the time text (and the seek bar with it) changes, under 100 us; each
+// step on the playlist (scroll, select all, move an entry, delete half)
+// with its frame under 16 ms with 10,000 songs, beside the same with 20.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -9,6 +11,8 @@
 #include "graphics/skin.h"
 #include "platform/code_page.h"
 #include "playlist/playlist.h"
+#include "shell/frame/key_codes.h"
+#include "shell/frame/menu_ids.h"
 #include "shell/frame/player_frame.h"
 #include "shell/frame/shell_services.h"
 
@@ -116,6 +120,65 @@ void BM_FrameWithoutChange(benchmark::State& state) {
   for (auto _ : state) s.frame->RunFrame(s.now);
 }
 BENCHMARK(BM_FrameWithoutChange)->Unit(benchmark::kMicrosecond);
+
+// The playlist's steps as a user takes them, each with the frame that
+// draws the list after it.
+enum ListStep { kScroll, kSelectAll, kMoveEntry, kDeleteHalf };
+
+void FillList(Scene& s, int count) {
+  thePlaylist.Clear();
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "Artist " + std::to_string(i % 97) + " - Song " +
+                             std::to_string(i) + ".m4a";
+    thePlaylist.AddEntry("/music/" + name, name, "");
+  }
+  currentSongNo = count / 2;
+  ListState& list = s.frame->state().list;
+  list.scrollTop = 0;
+  list.focusRow = 0;
+  list.selection = {0};
+}
+
+void BM_ListStep(benchmark::State& state) {
+  Scene& s = TheScene();
+  const int count = static_cast<int>(state.range(0));
+  const auto step = static_cast<ListStep>(state.range(1));
+  for (auto _ : state) {
+    state.PauseTiming();
+    FillList(s, count);
+    if (step == kDeleteHalf) {
+      for (int i = 0; i < count; i += 2) s.frame->state().list.selection.insert(i);
+    }
+    state.ResumeTiming();
+    switch (step) {
+      case kScroll:
+        s.frame->OnWheel(-120);
+        break;
+      case kSelectAll:
+        s.frame->OnModifiers(true, false);
+        s.frame->OnKeyDown(xkey::kA, false, false);
+        s.frame->OnKeyUp(xkey::kA, false, false);
+        break;
+      case kMoveEntry:
+        MovePlaylistEntry(0, count - 1);
+        break;
+      case kDeleteHalf:
+        s.frame->state().menuX = 150;  // over the list
+        s.frame->state().menuY = 50;
+        s.frame->ExecuteMenuCommand(menu::kDelete);
+        break;
+    }
+    s.now += 40;
+    s.frame->state().flags.listDirty = true;
+    s.frame->RunFrame(s.now);
+    s.frame->OnModifiers(false, false);
+  }
+}
+BENCHMARK(BM_ListStep)
+    ->ArgNames({"songs", "step"})
+    ->ArgsProduct({{20, 10000}, {kScroll, kSelectAll, kMoveEntry, kDeleteHalf}})
+    ->Iterations(30)  // each one fills the list anew, outside the timing
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumo

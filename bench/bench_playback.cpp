@@ -51,10 +51,12 @@ void Export(benchmark::State& state, int eq, int tempo) {
   for (auto _ : state) {
     lumo::equalizerOn = eq;
     lumo::tempoChange = tempo;
-    std::promise<lumo::ExportResult> done;
-    lumo::PlaybackEngine::StartWavExport(song,
-                                         [&done](lumo::ExportResult r) { done.set_value(r); });
-    if (done.get_future().get() != lumo::ExportResult::kDone) state.SkipWithError("export failed");
+    std::promise<lumo::WavExportReport> done;
+    lumo::PlaybackEngine::StartWavExport(
+        song, [&done](const lumo::WavExportReport& r) { done.set_value(r); });
+    const lumo::WavExportReport report = done.get_future().get();
+    if (report.result != lumo::ExportResult::kDone) state.SkipWithError("export failed");
+    std::remove(report.path.c_str());  // the next export takes the same name again
   }
   lumo::equalizerOn = 0;
   lumo::tempoChange = 0;

@@ -8,7 +8,10 @@ if(TARGET lumo)
 endif()
 install(TARGETS lumo-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES "${desktop}/lumo.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES "${desktop}/io.github.lumo_player.Lumo.metainfo.xml" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The metainfo carries the project's version.
+set(metainfo "${CMAKE_BINARY_DIR}/io.github.lumo_player.Lumo.metainfo.xml")
+configure_file("${desktop}/io.github.lumo_player.Lumo.metainfo.xml.in" "${metainfo}" @ONLY)
+install(FILES "${metainfo}" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY "${desktop}/icons/" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
 set(CPACK_PACKAGE_NAME lumo)
@@ -23,9 +26,13 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 # Debian 12's runtime packages: the libraries the programs link, the Qt
-# platform plugins, the fonts the player maps its faces to, and the two
-# programs the converter runs (FDK-AAC and fdkaac are in non-free).
+# platform plugins, the fonts the player maps its faces to, the certificate
+# authorities of the lyrics search, and the two programs the converter runs.
+# libfdk-aac2 is in Debian's non-free component and fdkaac in contrib; both
+# are needed (the player decodes with FDK-AAC, and converting a dropped file
+# is part of playing it), so they are Depends: apt then says at install time
+# when those components are not enabled, not a failed conversion later.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libc6, libstdc++6, libgcc-s1, libfdk-aac2, libsdl2-2.0-0, libqt6core6, libqt6gui6, libqt6widgets6, libqt6dbus6, qt6-qpa-plugins, libtag1v5, libsoundtouch1, libcurl4, libfreetype6, libfontconfig1, fonts-wqy-zenhei, fonts-arphic-uming, fonts-dejavu-core, ffmpeg, fdkaac")
+  "libc6, libstdc++6, libgcc-s1, libfdk-aac2, libsdl2-2.0-0, libqt6core6, libqt6gui6, libqt6widgets6, libqt6dbus6, qt6-qpa-plugins, libxcb1, libtag1v5, libsoundtouch1, libcurl4, ca-certificates, libfreetype6, libfontconfig1, fonts-wqy-zenhei, fonts-arphic-uming, fonts-dejavu-core, ffmpeg, fdkaac")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus-user-session")
 include(CPack)

@@ -5,11 +5,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
+mkdir -p build-fuzz
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLUMO_FUZZ=ON >/dev/null
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLUMO_FUZZ=ON >build-fuzz/configure.log ||
+  { cat build-fuzz/configure.log >&2; echo "fuzz: configuring the clang build failed (above)" >&2; exit 1; }
 cmake --build build-fuzz -j "$(nproc)"
 # Seeds: the shared test media plus each target's own seeds folder.
-bash tests/data/make-media.sh build/testdata >/dev/null
+bash tests/data/make-media.sh build/testdata >build-fuzz/media.log ||
+  { cat build-fuzz/media.log >&2; echo "fuzz: making the seed media failed (above)" >&2; exit 1; }
 status=0
 for target in build-fuzz/tests/fuzz/${FUZZ_ONLY:-fuzz_*}; do
   [ -x "$target" ] || continue
@@ -22,12 +25,17 @@ for target in build-fuzz/tests/fuzz/${FUZZ_ONLY:-fuzz_*}; do
   seeddir=build-fuzz/seeds/$name
   rm -rf "$seeddir"; mkdir -p "$seeddir"
   for s in "${seeds[@]}"; do [ -e "$s" ] && cp -r "$s" "$seeddir/" 2>/dev/null || true; done
+  # Its temporary files in a folder of its own, removed after the run
+  # (also those of a crashed run).
+  tmp=build-fuzz/tmp/$name
+  rm -rf "$tmp"; mkdir -p "$tmp"
   echo "fuzz: $name for ${seconds}s"
   # A fixed seed makes a run repeat the same inputs; a longer run goes past them.
-  if ! ASAN_OPTIONS=detect_leaks=1 "$target" -seed=1 -max_total_time="$seconds" -max_len=65536 \
+  if ! TMPDIR=$PWD/$tmp ASAN_OPTIONS=detect_leaks=1 "$target" -seed=1 -max_total_time="$seconds" -max_len=65536 \
       -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix=build-fuzz/ "$corpus" "$seeddir" >build-fuzz/$name.log 2>&1; then
     echo "fuzz: $name FAILED"; tail -40 build-fuzz/$name.log; status=1
   fi
+  rm -rf "$tmp"
 done
 [ $status -eq 0 ] && echo "fuzz: all targets clean"
 exit $status

@@ -1,85 +1,182 @@
 #!/usr/bin/env bash
-# Installs every Debian package Lumo needs to build, run and test.
-# Idempotent: packages already present are left alone, and Debian's
-# non-free component is enabled by editing the existing apt sources.
+# Installs the Debian packages Lumo needs, in two sets:
+#   install-deps.sh run    what building and running the player needs (./run.sh)
+#   install-deps.sh test   the run set plus what the tests, benchmarks and
+#                          fuzzing add, and OpenCC's dictionaries (./test.sh)
+#   install-deps.sh --list run|test   prints a set's packages, one a line
+#   install-deps.sh --missing run|test  prints the set's packages not installed;
+#                          exit status 1 when there are any
+# Idempotent: packages already present are left alone. FDK-AAC and fdkaac
+# are in Debian's non-free and contrib components; when a package is missing
+# these are enabled by editing the Components lines of the existing apt sources.
 set -euo pipefail
 
-PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
-  clang libclang-rt-14-dev llvm
-  qt6-base-dev qt6-base-dev-tools libqt6test6 libqt6dbus6 qt6-qpa-plugins libgl-dev libxcb1-dev libx11-dev
+RUN_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6dbus6 libgl-dev libxcb1-dev libx11-dev
   libsdl2-dev
   libfdk-aac-dev fdkaac ffmpeg
   libsoundtouch-dev
   libtag1-dev
   libcurl4-openssl-dev ca-certificates
+  nlohmann-json3-dev
   libfreetype-dev libfontconfig-dev
   fonts-wqy-zenhei fonts-arphic-uming fonts-dejavu-core
-  libc-bin locales
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  sox espeak-ng xvfb xdotool x11-xserver-utils x11-utils x11-apps imagemagick
-  dbus dbus-bin playerctl desktop-file-utils appstream openssl dpkg-dev file
-  python3 python3-mutagen atomicparsley
-  opencc libopencc-dev unicode-data
-  mpv time
+  # ./run.sh without a display: the virtual X server and the window's picture
+  xvfb xdotool imagemagick
 )
 
-if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+TEST_PACKAGES=(
+  git
+  clang libclang-rt-14-dev llvm
+  libqt6test6
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libc-bin locales
+  sox espeak-ng x11-xserver-utils x11-utils x11-apps
+  # dbus-launch: lets the tests see that nothing autolaunches a session bus
+  dbus dbus-bin dbus-daemon dbus-x11 playerctl desktop-file-utils appstream openssl dpkg-dev file
+  python3 python3-mutagen python3-dbus python3-gi atomicparsley
+  opencc libopencc-dev unicode-data
+  mpv time e2fsprogs
+  # fetches OpenCC's dictionaries (below); any npm already on PATH will do
+  npm
+)
+# Packages that count as present when their program is on PATH.
+declare -A PROGRAM_OF=([npm]=npm)
 
-enable_non_free() {
-  local changed=0 f
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    if grep -q '^Components:' "$f" && grep '^Components:' "$f" | grep -vq 'non-free\b'; then
-      $SUDO sed -i -E '/^Components:/{/non-free( |$)/! s/$/ contrib non-free/; s/ contrib contrib/ contrib/g}' "$f"
-      changed=1
+say() { echo "install-deps: $*"; }
+fail() {
+  echo "install-deps: $1" >&2
+  shift
+  for line in "$@"; do echo "  $line" >&2; done
+  exit 1
+}
+
+set_packages() {
+  case "$1" in
+    run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+    test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+    *) fail "unknown set '$1'" "usage: $0 [run|test] | --list run|test | --missing run|test" ;;
+  esac
+}
+
+missing_packages() {
+  local p
+  missing=()
+  for p in "${PACKAGES[@]}"; do
+    [ -n "${PROGRAM_OF[$p]:-}" ] && command -v "${PROGRAM_OF[$p]}" >/dev/null && continue
+    if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
+      missing+=("$p")
     fi
   done
-  if [ -f /etc/apt/sources.list ]; then
-    if grep -Eq '^deb .* main' /etc/apt/sources.list && grep -E '^deb .* main' /etc/apt/sources.list | grep -vq 'non-free\b'; then
-      $SUDO sed -i -E '/^deb .* main/{/non-free( |$)/! s/$/ contrib non-free/}' /etc/apt/sources.list
-      changed=1
-    fi
-  fi
-  return $changed
 }
 
-# OpenCC's dictionaries as text (the source of the Chinese conversion
-# tables, and the oracle of their tests): the data folder of OpenCC's own
-# package on the npm registry, newer than Debian's compiled dictionaries.
-OPENCC_VERSION=1.4.2
-OPENCC_DATA=/usr/local/share/opencc-$OPENCC_VERSION
-install_opencc_data() {
-  [ -f "$OPENCC_DATA/data/dictionary/STPhrases.txt" ] && return 0
-  if ! command -v npm >/dev/null; then
-    $SUDO apt-get update -q && $SUDO apt-get install -y -q --no-install-recommends npm
-  fi
-  local tmp
-  tmp=$(mktemp -d)
-  (cd "$tmp" && npm pack --silent "opencc@$OPENCC_VERSION" >/dev/null)
-  $SUDO mkdir -p "$OPENCC_DATA"
-  $SUDO tar xzf "$tmp/opencc-$OPENCC_VERSION.tgz" -C "$OPENCC_DATA" --strip-components=1 \
-    package/data/dictionary package/LICENSE package/package.json
-  rm -rf "$tmp"
-  echo "install-deps: OpenCC $OPENCC_VERSION dictionaries in $OPENCC_DATA"
-}
+case "${1:-test}" in
+  --list)
+    set_packages "${2:-test}"
+    printf '%s\n' "${PACKAGES[@]}"
+    exit 0
+    ;;
+  --missing)
+    set_packages "${2:-test}"
+    missing_packages
+    [ ${#missing[@]} -eq 0 ] || { printf '%s\n' "${missing[@]}"; exit 1; }
+    exit 0
+    ;;
+  *) set=${1:-test}; set_packages "$set" ;;
+esac
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  echo "install-deps: all packages present"
-  install_opencc_data
-  exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  SUDO=()
+elif command -v sudo >/dev/null; then
+  SUDO=(sudo)
+else
+  SUDO=()
 fi
 
-enable_non_free || true
-echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-install_opencc_data
+# Temporary folders of this run, removed on every exit.
+temps=()
+cleanup() { [ ${#temps[@]} -eq 0 ] || rm -rf "${temps[@]}"; }
+trap cleanup EXIT
+
+need_root() {
+  [ "$(id -u)" -eq 0 ] || [ ${#SUDO[@]} -gt 0 ] ||
+    fail "$1 needs root rights, and sudo is not installed." \
+      "Run this as root once (su -c './$(basename "$0") $set' or as root: bash scripts/install-deps.sh $set)," \
+      "or install sudo and add yourself to the sudo group, then run the command again."
+}
+
+# Adds contrib and non-free to every Components line (deb822 sources) and to
+# every 'deb ... main' line (one-line sources) that lacks them.
+enable_components() {
+  local f files=() comp
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && grep -q '^Components:' "$f" && files+=("$f")
+  done
+  for f in "${files[@]}"; do
+    for comp in contrib non-free; do
+      if grep -E '^Components:' "$f" | grep -Evq "[[:space:]]$comp([[:space:]]|$)"; then
+        say "enabling Debian's $comp component in $f"
+        "${SUDO[@]}" sed -i -E "/^Components:/{/[[:space:]]$comp([[:space:]]|\$)/! s/[[:space:]]*\$/ $comp/}" "$f" ||
+          fail "could not edit $f." "Add '$comp' to its Components line by hand, then run this again."
+      fi
+    done
+  done
+  if [ -f /etc/apt/sources.list ]; then
+    for comp in contrib non-free; do
+      if grep -E '^deb(-src)? .* main' /etc/apt/sources.list | grep -Evq "[[:space:]]$comp([[:space:]]|$)"; then
+        say "enabling Debian's $comp component in /etc/apt/sources.list"
+        "${SUDO[@]}" sed -i -E "/^deb(-src)? .* main/{/[[:space:]]$comp([[:space:]]|\$)/! s/[[:space:]]*\$/ $comp/}" \
+          /etc/apt/sources.list ||
+          fail "could not edit /etc/apt/sources.list." "Add '$comp' after 'main' on its deb lines by hand, then run this again."
+      fi
+    done
+  fi
+}
+
+missing_packages
+if [ ${#missing[@]} -eq 0 ]; then
+  say "all packages of the '$set' set present"
+else
+  need_root "Installing ${missing[*]}"
+  enable_components
+  say "installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${SUDO[@]}" apt-get update -q ||
+    fail "'apt-get update' failed (its message is above)." \
+      "Check the network and the apt sources (/etc/apt/sources.list.d/*.sources, /etc/apt/sources.list), then run this again."
+  "${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" ||
+    fail "'apt-get install' failed (its message is above)." \
+      "A package 'not installable' or 'has no installation candidate' usually means the contrib and" \
+      "non-free components are not enabled: the Components line of every Debian source must read" \
+      "'Components: main contrib non-free' (or each 'deb' line end in 'main contrib non-free')." \
+      "Fix that or the network, then run this again."
+fi
+
+[ "$set" = test ] || exit 0
+
+# OpenCC's dictionaries as text: the source of the Chinese conversion tables
+# and the oracle of their tests, taken from the data folder of OpenCC's own
+# package on the npm registry (newer than Debian's compiled dictionaries).
+# Only the tests need them; building and running the player never do.
+OPENCC_VERSION=1.4.2
+OPENCC_DATA=/usr/local/share/opencc-$OPENCC_VERSION
+if [ ! -f "$OPENCC_DATA/data/dictionary/STPhrases.txt" ]; then
+  need_root "Installing OpenCC's dictionaries into $OPENCC_DATA"
+  tmp=$(mktemp -d)
+  temps+=("$tmp")
+  say "fetching OpenCC $OPENCC_VERSION's dictionaries (only the tests of the conversion tables use them)"
+  if ! (cd "$tmp" && npm pack --loglevel=error --cache "$tmp/npm-cache" "opencc@$OPENCC_VERSION" >"$tmp/npm.out"); then
+    fail "could not fetch OpenCC $OPENCC_VERSION's dictionaries with 'npm pack opencc@$OPENCC_VERSION' (npm's message is above)." \
+      "They are needed only by the tests of the Chinese conversion tables: building and running" \
+      "the player (./run.sh) work without them. Check the network, npm's registry ('npm config get registry')" \
+      "and, behind a proxy or an inspecting firewall, npm's proxy and certificate settings" \
+      "('npm config set proxy ...', 'npm config set cafile ...'); then run ./test.sh again."
+  fi
+  "${SUDO[@]}" mkdir -p "$OPENCC_DATA" &&
+    "${SUDO[@]}" tar xzf "$tmp/opencc-$OPENCC_VERSION.tgz" -C "$OPENCC_DATA" --strip-components=1 \
+      package/data/dictionary package/LICENSE package/package.json ||
+    fail "could not unpack OpenCC's dictionaries into $OPENCC_DATA (the message is above)." \
+      "Check that the folder is writable and the disk not full, then run this again."
+  say "OpenCC $OPENCC_VERSION dictionaries in $OPENCC_DATA"
+fi

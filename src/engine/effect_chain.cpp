@@ -83,6 +83,15 @@ void EffectChain::Idle() {
   appliedPitch_ = 0;
 }
 
+double EffectChain::HeldSongFrames() const {
+  if (!Stretching()) return 0;
+  soundtouch::SoundTouch& st = *tempoProcessor_;
+  // Output samples waiting stand for 1 / ratio song frames each.
+  const double ratio = st.getInputOutputSampleRatio();
+  const double waiting = ratio > 0 ? st.numSamples() / ratio : 0;
+  return st.numUnprocessedSamples() + waiting;
+}
+
 void EffectChain::Equalize(uint32_t frames) {
   if (equalizerOn.load() == 0 || frames == 0) return;
   block_.samples = floatBuffer_.data();

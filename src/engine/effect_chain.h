@@ -47,6 +47,10 @@ class EffectChain {
   // processor held for it, so switching it on again starts clean.
   void Idle();
 
+  // Song frames taken in but not yet given out by the tempo or pitch
+  // processor (its own latency included); 0 while it is not in use.
+  double HeldSongFrames() const;
+
   int appliedTempo() const { return appliedTempo_; }
   int appliedPitch() const { return appliedPitch_; }
   Equalizer& equalizer() { return equalizer_; }

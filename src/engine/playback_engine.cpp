@@ -41,11 +41,20 @@ std::string PlaybackEngine::filePath() const {
   return filePath_;
 }
 
-int64_t PlaybackEngine::PlaySeconds() const {
-  int64_t bytes = bytesPlayed.load();
-  if (bytes <= 0 || sampleRate == 0 || channels == 0) return 0;
-  return bytes / 2 / sampleRate / channels;
+int64_t PlaybackEngine::PositionMicrosAt(int64_t nowNs) const {
+  if (!playing || sampleRate == 0) return 0;
+  const double target = seekRequest.load();
+  if (target >= 0.0) return static_cast<int64_t>(target * 1e6);
+  SoundProgress progress;
+  {
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    if (soundBuffer_) progress = soundBuffer_->Progress();
+  }
+  const double frame = clock_.SongFrameAt(progress, nowNs);
+  return static_cast<int64_t>(frame * 1e6 / sampleRate);
 }
+
+int64_t PlaybackEngine::PlaySeconds() const { return PositionMicros() / 1000000; }
 
 int64_t PlaybackEngine::DurationSeconds() const {
   if (sampleRate == 0) return 0;
@@ -69,6 +78,7 @@ void PlaybackEngine::PublishFormat(const StreamFormat& f) {
   sbr = f.sbr;
   averageBitrate = f.averageBitrate;
   currentSample = 0;
+  decodedSongEnd_ = 0;
   sampleCount = f.sampleCount;
   songFrames = f.frames;
 }
@@ -112,14 +122,18 @@ int PlaybackEngine::OpenAndStart() {
 
   // Fill the whole buffer before anyone else can reach it.
   PreparePipeline();
+  clock_.Reset(sampleRate * channels * 2, sampleRate);
   SoundRegion region;
   uint32_t filled = 0;
   if (buffer->Lock(0, bufferBytes_, &region)) {
+    const double songBefore = NextOutputSongFrame();
     filled = Fill(region.piece1, region.bytes1);
+    clock_.Wrote(0, filled, songBefore, NextOutputSongFrame());
     std::memset(region.piece1 + filled, 0, region.bytes1 - filled);
     buffer->Unlock(region);
   }
   refillPos_ = 0;
+  writeIndex_ = bufferBytes_;
   bytesPlayed = 0;
   paused = 0;
   queuedBytes_ = filled;
@@ -219,12 +233,14 @@ void PlaybackEngine::TogglePause() {
       std::lock_guard<std::mutex> bufferLock(bufferMutex_);
       if (soundBuffer_) soundBuffer_->Play();
     }
+    clock_.Resume();
     SetHeld(false);
     return;
   }
   if (!playing) return;
   {
     std::lock_guard<std::mutex> bufferLock(bufferMutex_);
+    clock_.Pause(soundBuffer_ ? soundBuffer_->Progress() : SoundProgress{}, SteadyNanos());
     if (soundBuffer_) soundBuffer_->Stop();
   }
   SetHeld(true);

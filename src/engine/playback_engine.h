@@ -34,6 +34,7 @@
 #include "engine/aac_decoder.h"
 #include "engine/effect_chain.h"
 #include "engine/engine_events.h"
+#include "engine/play_clock.h"
 #include "engine/song_decoder.h"
 #include "engine/song_file.h"
 #include "engine/wav_file.h"
@@ -108,6 +109,12 @@ class PlaybackEngine {
   static void StartWavExport(const std::string& path,
                              std::function<void(ExportResult result)> finished = nullptr,
                              uint32_t dataLimit = kWavMaxDataBytes);
+  // The same, telling `finished` also which file was written (a free
+  // numbered name when the song's WAV name is taken: an export never
+  // replaces a file) and why one could not be.
+  static void StartWavExport(const std::string& path,
+                             std::function<void(const WavExportReport& report)> finished,
+                             uint32_t dataLimit = kWavMaxDataBytes);
 
   // The pipeline (used by the streaming and export threads).
   void PreparePipeline();
@@ -140,7 +147,16 @@ class PlaybackEngine {
   // Asks a running export to stop; its thread removes the partial file.
   // Any thread.
   void CutExport() { *cutExport_ = true; }
-  // Play position in whole seconds (0 while a seek is being carried out).
+  // The play clock: the song time of the sample being heard now, in
+  // microseconds (between the device's periods too, at any tempo; frozen
+  // while paused; the target of a pending seek). 0 while closed. Any
+  // thread.
+  int64_t PositionMicros() const { return PositionMicrosAt(SteadyNanos()); }
+  // The same at `nowNs` of the steady clock (SteadyNanos).
+  int64_t PositionMicrosAt(int64_t nowNs) const;
+  // The same in centiseconds (the lyric timeline's unit).
+  int32_t PositionCentis() const { return static_cast<int32_t>(PositionMicros() / 10000); }
+  // Play position in whole seconds.
   int64_t PlaySeconds() const;
   // Song length in whole seconds.
   int64_t DurationSeconds() const;
@@ -163,6 +179,8 @@ class PlaybackEngine {
   void ExportLoop();
   ExportResult RunExport();
   bool WaitCycle();
+  // Song frame of the next sample the pipeline gives out.
+  double NextOutputSongFrame() const;
   void PeriodPlayed();
   void SetHeld(bool held);
   void SignalStop();
@@ -199,6 +217,9 @@ class PlaybackEngine {
   uint32_t refillPos_ = 0;
   int64_t queuedBytes_ = 0;  // song audio in the buffer not yet played
   bool ranOut_ = false;      // the pipeline has delivered its last byte
+  uint64_t writeIndex_ = 0;     // output index of the next byte written (PlayClock)
+  int64_t decodedSongEnd_ = 0;  // song frame after the last decoded sample
+  mutable PlayClock clock_;
   std::atomic<int> volume_{100};
 
   // Streaming thread. Its wake-up flags are guarded by signalMutex_, a
@@ -214,14 +235,14 @@ class PlaybackEngine {
   // Export.
   std::string wavPath_;
   WavFile wavFile_;
-  std::function<void(ExportResult)> exportFinished_;
+  std::function<void(const WavExportReport&)> exportFinished_;
   ExportResult exportResult_ = ExportResult::kDone;
   uint64_t exportId_ = 0;  // on the list of running exports
   std::shared_ptr<std::atomic<bool>> cutExport_ = std::make_shared<std::atomic<bool>>(false);
 
   mutable std::mutex controlMutex_;  // the public operations
   std::mutex stateMutex_;            // playing/paused against the thread's end
-  std::mutex bufferMutex_;           // the soundBuffer_ pointer
+  mutable std::mutex bufferMutex_;   // the soundBuffer_ pointer
 };
 
 }  // namespace lumo

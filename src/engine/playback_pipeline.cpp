@@ -47,9 +47,16 @@ int PlaybackEngine::Refill() {
     }
     ApplyLoudness(song_->format().loudness, pcmBuffer_.data() + pcmBytes_, got);
     pcmBytes_ += got;
+    decodedSongEnd_ += got / (channels * 2u);
     status = static_cast<int>(got);
     if (pcmBytes_ >= refillThreshold_) return status;
   }
+}
+
+double PlaybackEngine::NextOutputSongFrame() const {
+  if (channels == 0) return 0;
+  const double waiting = pcmBytes_ / (channels * 2.0);
+  return static_cast<double>(decodedSongEnd_) - waiting - effects_.HeldSongFrames();
 }
 
 // Takes decoded PCM (through the effects when any is on), then tops the

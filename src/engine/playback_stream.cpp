@@ -71,7 +71,12 @@ bool PlaybackEngine::RefillCycle() {
   if (target >= 0.0 && seekRequest.compare_exchange_strong(target, -1.0)) {
     CancelHandOver();
     SeekPosition p = SeekPositionFor(target, sampleRate, channels, bufferBytes_, songFrames.load());
+    // The byte at the cursor follows the last one the device took.
+    const uint32_t passed = (cursor + bufferBytes_ - refillPos_) % bufferBytes_;
+    writeIndex_ = writeIndex_ - bufferBytes_ + passed;
     if (song_) song_->SeekToFrame(p.frame);
+    decodedSongEnd_ = static_cast<int64_t>(p.frame);
+    clock_.Rewrite(writeIndex_, static_cast<double>(decodedSongEnd_));
     currentSample = song_ ? static_cast<int>(song_->nextUnit()) : 0;
     bytesPlayed = p.bytesPlayed;
     pcmBytes_ = 0;
@@ -90,8 +95,11 @@ bool PlaybackEngine::RefillCycle() {
       refillPos_ < cursor ? cursor - refillPos_ : bufferBytes_ - refillPos_ + cursor;
   SoundRegion pieces;
   if (soundBuffer_->Lock(refillPos_, region, &pieces)) {
+    const double songBefore = NextOutputSongFrame();
     uint32_t produced = FillPiece(*this, pieces.piece1, pieces.bytes1);
     produced += FillPiece(*this, pieces.piece2, pieces.bytes2);
+    clock_.Wrote(writeIndex_, produced, songBefore, NextOutputSongFrame());
+    writeIndex_ += region;
     refillPos_ = cursor;
     bytesPlayed += region;
     queuedBytes_ = std::max<int64_t>(0, queuedBytes_ - region) + produced;

@@ -22,13 +22,13 @@ int PlaybackEngine::ExportWav(const std::string& path) {
     return -1;
   }
   if (writeWav) {
-    wavPath_ = WavPathFor(path);
-    if (!wavFile_.Open(wavPath_, channels, sampleRate, wavDataLimit)) {
+    if (!wavFile_.OpenNew(WavPathFor(path), channels, sampleRate, wavDataLimit)) {
       ReleaseSong();
       exportResult_ = ExportResult::kWriteFailed;
       return -1;
     }
   }
+  wavPath_ = wavFile_.path();
   bufferBytes_ = BufferBytesFor(sampleRate, channels);  // the chunk size of the export loop
   PreparePipeline();
   try {
@@ -72,8 +72,14 @@ ExportResult PlaybackEngine::RunExport() {
 // The export thread. It runs at normal priority: an export is background
 // work and must not take the processor from playback.
 void PlaybackEngine::ExportLoop() {
-  const ExportResult result = RunExport();
-  std::function<void(ExportResult)> finished = std::move(exportFinished_);
+  WavExportReport report;
+  report.result = RunExport();
+  if (report.result == ExportResult::kDone || report.result == ExportResult::kLimitReached) {
+    report.path = wavPath_;
+  } else if (report.result == ExportResult::kWriteFailed) {
+    report.error = wavFile_.error();
+  }
+  std::function<void(const WavExportReport&)> finished = std::move(exportFinished_);
   const uint64_t listed = exportId_;
   {
     std::lock_guard<std::mutex> lock(controlMutex_);
@@ -81,12 +87,20 @@ void PlaybackEngine::ExportLoop() {
     streamThread_.detach();
   }
   delete this;
-  if (finished) finished(result);
+  if (finished) finished(report);
   UnlistWavExport(listed);
 }
 
 void PlaybackEngine::StartWavExport(const std::string& path,
                                     std::function<void(ExportResult)> finished,
+                                    uint32_t dataLimit) {
+  std::function<void(const WavExportReport&)> report;
+  if (finished) report = [finished](const WavExportReport& r) { finished(r.result); };
+  StartWavExport(path, std::move(report), dataLimit);
+}
+
+void PlaybackEngine::StartWavExport(const std::string& path,
+                                    std::function<void(const WavExportReport&)> finished,
                                     uint32_t dataLimit) {
   auto* engine = new PlaybackEngine();
   engine->ResetVolume();
@@ -97,9 +111,11 @@ void PlaybackEngine::StartWavExport(const std::string& path,
   engine->exportId_ = ListWavExport(engine->cutExport_);
   const uint64_t listed = engine->exportId_;
   if (engine->ExportWav(path) != 0) {
-    const ExportResult result = engine->exportResult_;
+    WavExportReport report;
+    report.result = engine->exportResult_;
+    report.error = engine->wavFile_.error();
     delete engine;  // no thread exists to delete it
-    if (finished) finished(result);
+    if (finished) finished(report);
     UnlistWavExport(listed);
   }
 }

@@ -1,5 +1,9 @@
 #include "engine/wav_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 namespace lumo {
@@ -22,7 +26,10 @@ const char* ExportResultName(ExportResult result) {
 
 bool WavFile::Write(const void* data, size_t bytes) {
   if (failed_ || !file_) return false;
-  if (std::fwrite(data, 1, bytes, file_) != bytes) failed_ = true;
+  if (std::fwrite(data, 1, bytes, file_) != bytes) {
+    failed_ = true;
+    error_ = errno != 0 ? errno : EIO;
+  }
   return !failed_;
 }
 
@@ -41,8 +48,51 @@ bool WavFile::Open(const std::string& path, unsigned channels, unsigned sampleRa
                    uint32_t dataLimit) {
   Finish();
   failed_ = false;
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  return Start(file, path, channels, sampleRate, dataLimit);
+}
+
+std::string NumberedWavPath(const std::string& path, int n) {
+  if (n < 2) return path;
+  size_t slash = path.rfind('/');
+  size_t dot = path.rfind('.');
+  std::string number = " (" + std::to_string(n) + ")";
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + number;
+  return path.substr(0, dot) + number + path.substr(dot);
+}
+
+bool WavFile::OpenNew(const std::string& path, unsigned channels, unsigned sampleRate,
+                      uint32_t dataLimit) {
+  Finish();
+  failed_ = false;
+  error_ = 0;
+  for (int n = 1; n <= kMaxNumberedNames; ++n) {
+    std::string candidate = NumberedWavPath(path, n);
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      error_ = errno;
+      return false;
+    }
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+      error_ = errno;
+      ::close(fd);
+      std::remove(candidate.c_str());
+      return false;
+    }
+    if (Start(file, candidate, channels, sampleRate, dataLimit)) return true;
+    error_ = error_ != 0 ? error_ : EIO;
+    return false;
+  }
+  error_ = EEXIST;
+  return false;
+}
+
+bool WavFile::Start(std::FILE* file, const std::string& path, unsigned channels,
+                    unsigned sampleRate, uint32_t dataLimit) {
+  file_ = file;
   path_ = path;
   riffSize_ = 0;
   dataSize_ = 0;
@@ -86,7 +136,11 @@ bool WavFile::Finish() {
   ok = ok && std::fseek(file_, 0, SEEK_END) == 0;
   // The buffered bytes reach the file system here: a full disk shows now.
   ok = ok && std::fflush(file_) == 0;
-  if (std::fclose(file_) != 0) ok = false;
+  if (!ok && error_ == 0) error_ = errno != 0 ? errno : EIO;
+  if (std::fclose(file_) != 0 && ok) {
+    ok = false;
+    error_ = errno;
+  }
   file_ = nullptr;
   if (!ok) {
     failed_ = true;

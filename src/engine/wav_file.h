@@ -27,6 +27,14 @@ enum class ExportResult {
 // "done", "limit reached", ...
 const char* ExportResultName(ExportResult result);
 
+// How an export ended: its result, the file written (empty when none is
+// left) and the errno value of a failed write (0 otherwise).
+struct WavExportReport {
+  ExportResult result = ExportResult::kDone;
+  std::string path;
+  int error = 0;
+};
+
 class WavFile {
  public:
   WavFile() = default;
@@ -39,6 +47,12 @@ class WavFile {
   // `dataLimit` bytes of PCM are taken (rounded down to whole frames).
   bool Open(const std::string& path, unsigned channels, unsigned sampleRate,
             uint32_t dataLimit = kWavMaxDataBytes);
+  // As Open, but never replaces a file: creates `path`, or when a file of
+  // that name exists the first free "NAME (2).wav", "NAME (3).wav", ...
+  // (created exclusively, so two writers never share one). path() names
+  // the file made; error() says why none could be.
+  bool OpenNew(const std::string& path, unsigned channels, unsigned sampleRate,
+               uint32_t dataLimit = kWavMaxDataBytes);
   // Appends PCM up to the limit; the bytes taken (fewer once the limit is
   // reached). 0 after a failed write, which marks the file failed.
   uint32_t Append(const void* data, uint32_t bytes);
@@ -50,12 +64,18 @@ class WavFile {
   void Discard();
 
   bool IsOpen() const { return file_ != nullptr; }
+  const std::string& path() const { return path_; }
+  // The errno value of the last failure (0 while none).
+  int error() const { return error_; }
   bool Failed() const { return failed_; }
   bool Full() const { return dataSize_ >= dataLimit_; }
   uint32_t riffSize() const { return riffSize_; }
   uint32_t dataSize() const { return dataSize_; }
 
  private:
+  static constexpr int kMaxNumberedNames = 9999;
+  bool Start(std::FILE* file, const std::string& path, unsigned channels, unsigned sampleRate,
+             uint32_t dataLimit);
   bool Write(const void* data, size_t bytes);
   bool Put32(uint32_t v);
   bool Put16(uint16_t v);
@@ -63,6 +83,7 @@ class WavFile {
   std::FILE* file_ = nullptr;
   std::string path_;
   bool failed_ = false;
+  int error_ = 0;
   uint32_t riffSize_ = 0;
   uint32_t dataSize_ = 0;
   uint32_t dataLimit_ = kWavMaxDataBytes;
@@ -71,5 +92,8 @@ class WavFile {
 // The path a song is exported to: everything after the last "." of the
 // file name replaced by "wav"; a name without "." gets ".wav" appended.
 std::string WavPathFor(const std::string& songPath);
+// `path` with " (n)" before its extension ("a/x.wav", 2 -> "a/x (2).wav");
+// `path` itself for n below 2.
+std::string NumberedWavPath(const std::string& path, int n);
 
 }  // namespace lumo

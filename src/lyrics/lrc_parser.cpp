@@ -27,6 +27,19 @@ size_t LeadingTags(std::string_view line, Visit visit) {
   return end;
 }
 
+}  // namespace
+
+bool IsOffsetTag(std::string_view content) {
+  static constexpr char kName[] = "offset:";
+  if (content.size() < sizeof kName - 1) return false;
+  for (size_t i = 0; i < sizeof kName - 1; ++i) {
+    if (Lower(content[i]) != kName[i]) return false;
+  }
+  return true;
+}
+
+namespace {
+
 // The offset tag's value in centiseconds: atoi from the eighth byte, in
 // milliseconds, divided by ten toward zero.
 int32_t OffsetValue(std::string_view content) {
@@ -109,8 +122,7 @@ void ParseLrc(std::string_view text, int codePage, LyricLines* lines) {
           first = false;
           return true;
         }
-        if (first && content.size() >= 3 && Lower(content[0]) == 'o' && Lower(content[1]) == 'f' &&
-            Lower(content[2]) == 'f') {
+        if (first && IsOffsetTag(content)) {
           offset = OffsetValue(content);
         }
         return false;

@@ -27,6 +27,10 @@ inline constexpr size_t kLyricTextMaxBytes = 1023;
 // The value of a tag's content (the bytes between its brackets) when it is
 // a time tag, in centiseconds; false when it is not one.
 bool ParseTimeTag(std::string_view content, int32_t* centiseconds);
+// True when a tag's content (between "[" and "]") is an offset tag:
+// "offset:" in any case, then its value. Other tags that begin with
+// "off" ("[official:yes]") are not.
+bool IsOffsetTag(std::string_view content);
 
 // Adds the entries of an LRC text (ending at its first NUL byte) to
 // `lines`, for the code page `codePage` (the system's ANSI code page in the

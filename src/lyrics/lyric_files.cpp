@@ -50,9 +50,7 @@ std::basic_string<Unit> ShiftOffset(const std::basic_string<Unit>& text, int del
       }
     }
     int32_t time;
-    bool isOffset = !line.empty() && line.back() == ']' && content.size() >= 3 &&
-                    Lower(content[0]) == 'o' && Lower(content[1]) == 'f' &&
-                    Lower(content[2]) == 'f';
+    bool isOffset = !line.empty() && line.back() == ']' && IsOffsetTag(content);
     if (isOffset) {
       int old = content.size() >= 8 ? std::atoi(content.c_str() + 7) : 0;
       int now = old + deltaMs;

@@ -1,5 +1,10 @@
 #include "lyrics/lyric_search.h"
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "lyrics/lrclib_search.h"
 #include "platform/code_page.h"
 #include "platform/error_log.h"
 #include "platform/file_system.h"
@@ -20,17 +25,6 @@ std::string TrimBase(std::string base) {
   base = base.substr(first, base.find_last_not_of(" \t") - first + 1);
   while (!base.empty() && base.back() == '/') base.pop_back();
   return base;
-}
-
-HttpsOptions FetchOptions(const LyricSiteConfig& config, const std::atomic<bool>* cancel) {
-  HttpsOptions options;
-  options.caFile = config.caFile;
-  options.errorLogPath = config.errorLogPath;
-  options.connectTimeoutMs = config.connectTimeoutMs;
-  options.totalTimeoutMs = config.totalTimeoutMs;
-  options.maxBodyBytes = config.maxBodyBytes;
-  options.cancel = cancel;
-  return options;
 }
 
 const std::string& BaseOf(const LyricSiteConfig& config, LyricSite site) {
@@ -56,14 +50,96 @@ void SearchSite(HttpsClient& client, LyricSite site, const std::string& base,
   client.Close();
 }
 
-bool WriteEmptyMarker(const std::string& target) {
-  return PathExists(target) || ReplaceFileContents(target, "");
+// One site's part of the search: hits, the chooser, download, store;
+// nothing when the site gave no hit.
+std::optional<LyricSearchOutcome> SearchOneSite(const std::string& songPath,
+                                                const std::string& target, LyricSite site,
+                                                const LyricSiteConfig& config,
+                                                const LyricHitChooser& choose,
+                                                const std::atomic<bool>* cancel, bool* answered) {
+  LyricSiteConfig only = config;
+  (site == LyricSite::kA ? only.siteB : only.siteA).clear();
+  LyricHits found = FindLyricHits(LyricSongName(songPath), only, cancel);
+  if (Cancelled(cancel)) return LyricSearchOutcome::kCancelled;
+  if (found.answered) *answered = true;
+  if (found.hits.empty()) return std::nullopt;
+  int choice = choose ? choose(found.hits) : -1;
+  if (auto settled = SettleChoice(choice, found.hits.size(), target, cancel)) return settled;
+  std::string body;
+  if (!DownloadLyrics(found, static_cast<size_t>(choice), only, &body, cancel)) {
+    return Cancelled(cancel) ? LyricSearchOutcome::kCancelled : LyricSearchOutcome::kDownloadFailed;
+  }
+  return StoreDownloadedLyrics(body, target) ? LyricSearchOutcome::kStored
+                                             : LyricSearchOutcome::kWriteFailed;
 }
 
 }  // namespace
 
+HttpsOptions LyricFetchOptions(const LyricSiteConfig& config, const std::atomic<bool>* cancel) {
+  HttpsOptions options;
+  options.caFile = config.caFile;
+  options.errorLogPath = config.errorLogPath;
+  options.connectTimeoutMs = config.connectTimeoutMs;
+  options.totalTimeoutMs = config.totalTimeoutMs;
+  options.maxBodyBytes = config.maxBodyBytes;
+  options.cancel = cancel;
+  return options;
+}
+
+bool WriteEmptyLyricMarker(const std::string& target) {
+  return PathExists(target) || ReplaceFileContents(target, "");
+}
+
+std::optional<LyricSearchOutcome> SettleChoice(int choice, size_t hitCount,
+                                               const std::string& target,
+                                               const std::atomic<bool>* cancel) {
+  // Only the user's own "none" marks the song as searched: a chooser taken
+  // down (the program quitting) or an answer beyond the hits writes nothing.
+  if (Cancelled(cancel) || choice < -1) return LyricSearchOutcome::kCancelled;
+  if (choice >= 0 && static_cast<size_t>(choice) < hitCount) return std::nullopt;
+  if (choice >= 0 && hitCount > 0) return LyricSearchOutcome::kNoSuchHit;
+  return WriteEmptyLyricMarker(target) ? LyricSearchOutcome::kNothingChosen
+                                       : LyricSearchOutcome::kWriteFailed;
+}
+
+std::vector<std::string> ParseLyricSources(const std::string& value) {
+  std::vector<std::string> sources;
+  std::string name;
+  auto take = [&] {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const char* known = lower == "lrclib" ? "lrclib"
+                        : lower == "sitea" ? "siteA"
+                        : lower == "siteb" ? "siteB"
+                                           : nullptr;
+    if (known && std::find(sources.begin(), sources.end(), known) == sources.end())
+      sources.push_back(known);
+    name.clear();
+  };
+  for (char c : value) {
+    if (c == ',' || c == ' ' || c == '\t' || c == ';') {
+      take();
+    } else {
+      name += c;
+    }
+  }
+  take();
+  return sources;
+}
+
+bool AnySiteConfigured(const LyricSiteConfig& config) {
+  for (const std::string& source : config.sources) {
+    if (source == "lrclib" && !config.lrclib.empty()) return true;
+    if (source == "siteA" && !config.siteA.empty()) return true;
+    if (source == "siteB" && !config.siteB.empty()) return true;
+  }
+  return false;
+}
+
 LyricSiteConfig LyricSiteConfigFromSettings() {
   LyricSiteConfig config;
+  config.sources = ParseLyricSources(lyricSources);
+  config.lrclib = TrimBase(lrclibBase);
   config.siteA = TrimBase(lyricSiteA);
   config.siteB = TrimBase(lyricSiteB);
   config.caFile = lyricCaFile;
@@ -88,7 +164,7 @@ LyricHits FindLyricHits(const std::string& songName, const LyricSiteConfig& conf
     found.answered = true;  // nothing to ask: nothing can be found either
     return found;
   }
-  HttpsClient client(FetchOptions(config, cancel));
+  HttpsClient client(LyricFetchOptions(config, cancel));
   if (!config.siteA.empty()) {
     found.site = LyricSite::kA;
     SearchSite(client, LyricSite::kA, config.siteA, words, &found, cancel);
@@ -105,7 +181,7 @@ bool DownloadLyrics(const LyricHits& found, size_t index, const LyricSiteConfig&
   body->clear();
   if (index >= found.hits.size()) return false;
   const std::string& base = BaseOf(config, found.site);
-  HttpsClient client(FetchOptions(config, cancel));
+  HttpsClient client(LyricFetchOptions(config, cancel));
   client.Connect(base);
   HttpsResponse response;
   if (!client.Get(DownloadUrl(found.site, base, found.hits[index].id), false, &response)) {
@@ -133,23 +209,32 @@ bool StoreDownloadedLyrics(const std::string& body, const std::string& target) {
 
 LyricSearchOutcome RunLyricSearch(const std::string& songPath, const std::string& target,
                                   const LyricSiteConfig& config, const LyricHitChooser& choose,
-                                  const std::atomic<bool>* cancel) {
+                                  const std::atomic<bool>* cancel, std::string* answeredBy) {
   if (!AnySiteConfigured(config)) return LyricSearchOutcome::kNotConfigured;
-  LyricHits found = FindLyricHits(LyricSongName(songPath), config, cancel);
-  if (Cancelled(cancel)) return LyricSearchOutcome::kCancelled;
-  if (!found.answered) return LyricSearchOutcome::kUnreachable;
-  int choice = choose ? choose(found.hits) : -1;
-  if (Cancelled(cancel)) return LyricSearchOutcome::kCancelled;
-  if (choice < 0 || static_cast<size_t>(choice) >= found.hits.size()) {
-    return WriteEmptyMarker(target) ? LyricSearchOutcome::kNothingChosen
-                                    : LyricSearchOutcome::kWriteFailed;
+  bool answered = false;
+  bool siteAsked = false;
+  for (const std::string& source : config.sources) {
+    std::optional<LyricSearchOutcome> outcome;
+    if (source == "lrclib" && !config.lrclib.empty()) {
+      outcome = SearchLrclib(songPath, target, config, choose, cancel, &answered);
+    } else if ((source == "siteA" && !config.siteA.empty()) ||
+               (source == "siteB" && !config.siteB.empty())) {
+      siteAsked = true;
+      outcome = SearchOneSite(songPath, target, source == "siteA" ? LyricSite::kA : LyricSite::kB,
+                              config, choose, cancel, &answered);
+    }
+    if (outcome) {
+      if (answeredBy) *answeredBy = source;
+      return *outcome;
+    }
+    if (Cancelled(cancel)) return LyricSearchOutcome::kCancelled;
   }
-  std::string body;
-  if (!DownloadLyrics(found, static_cast<size_t>(choice), config, &body, cancel)) {
-    return Cancelled(cancel) ? LyricSearchOutcome::kCancelled : LyricSearchOutcome::kDownloadFailed;
-  }
-  return StoreDownloadedLyrics(body, target) ? LyricSearchOutcome::kStored
-                                             : LyricSearchOutcome::kWriteFailed;
+  if (!answered) return LyricSearchOutcome::kUnreachable;
+  // Nothing anywhere: a site's list is shown empty, as it always was.
+  if (siteAsked && choose) choose({});
+  if (Cancelled(cancel)) return LyricSearchOutcome::kCancelled;
+  return WriteEmptyLyricMarker(target) ? LyricSearchOutcome::kNothingChosen
+                                  : LyricSearchOutcome::kWriteFailed;
 }
 
 }  // namespace lumo

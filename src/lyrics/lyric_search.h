@@ -16,6 +16,9 @@ namespace lumo {
 // What a search needs to know, taken from the settings on the
 // user-interface thread when the search is asked for.
 struct LyricSiteConfig {
+  // The sources in the order they are asked: "lrclib", "siteA", "siteB".
+  std::vector<std::string> sources{"siteA", "siteB"};
+  std::string lrclib;        // the lyrics service's base address; empty: not asked
   std::string siteA;         // base address ("https://host[:port]"); empty: not asked
   std::string siteB;         // the same for site B
   std::string caFile;        // a certificate file trusted besides the system's
@@ -25,15 +28,17 @@ struct LyricSiteConfig {
   size_t maxBodyBytes = 8 * 1024 * 1024;
 };
 
-// The configuration of the settings of the moment ("LyricSiteA",
-// "LyricSiteB", "LyricCaFile"; "Error.log" beside the settings file).
-// User-interface thread.
+// The configuration of the settings of the moment ("LyricSources",
+// "LrclibBase", "LyricSiteA", "LyricSiteB", "LyricCaFile"; "Error.log"
+// beside the settings file). User-interface thread.
 LyricSiteConfig LyricSiteConfigFromSettings();
 
-// True when at least one site is configured.
-inline bool AnySiteConfigured(const LyricSiteConfig& config) {
-  return !config.siteA.empty() || !config.siteB.empty();
-}
+// The source names of a "LyricSources" value, in order, each once;
+// unknown names and "none" are left out.
+std::vector<std::string> ParseLyricSources(const std::string& value);
+
+// True when at least one source in the order has a base address.
+bool AnySiteConfigured(const LyricSiteConfig& config);
 
 // The hits of a search and where they came from.
 struct LyricHits {
@@ -58,7 +63,9 @@ bool DownloadLyrics(const LyricHits& found, size_t index, const LyricSiteConfig&
 // True when the file was written.
 bool StoreDownloadedLyrics(const std::string& body, const std::string& target);
 
-// Shows the hits and answers the index picked, or -1 for none.
+// Shows the hits and answers the index picked, -1 when the user picked
+// none, or kResultDialogAbandoned (or any other negative value) when it
+// was taken down without the user's answer.
 using LyricHitChooser = std::function<int(const std::vector<LyricHit>& hits)>;
 
 enum class LyricSearchOutcome {
@@ -68,14 +75,19 @@ enum class LyricSearchOutcome {
   kDownloadFailed,  // the picked hit could not be downloaded: no file
   kWriteFailed,     // the lyric file could not be written
   kNotConfigured,   // no site configured: nothing asked, no file
-  kCancelled        // stopped from outside: no file
+  kCancelled,       // stopped from outside, or the chooser gave no answer: no file
+  kNoSuchHit        // the chooser answered a hit that is not there: no file
 };
 
 // The whole search for the song at `songPath` into the lyric file
-// `target`: words, hits, the chooser, download, store.
+// `target`: each source in order until one finds something (the lyrics
+// service: the exact lookup, then its searches, one match taken without
+// asking; a site: words, hits, the chooser, download), then store.
+// `answeredBy` (optional) receives the source that gave the result.
 LyricSearchOutcome RunLyricSearch(const std::string& songPath, const std::string& target,
                                   const LyricSiteConfig& config, const LyricHitChooser& choose,
-                                  const std::atomic<bool>* cancel = nullptr);
+                                  const std::atomic<bool>* cancel = nullptr,
+                                  std::string* answeredBy = nullptr);
 
 // The song name searched for: the file name of `songPath` without its
 // extension.

@@ -125,7 +125,11 @@ void ParsePage(std::string_view word, std::string_view page, std::string_view so
     if (artistAt == std::string_view::npos) return;  // no later hit has an artist either
     Link artist;
     if (!artists.Read(artistAt + artistMarker.size(), &artist)) return;
-    hits->push_back({Cut(song.id), Cut(song.text), Cut(artist.text)});
+    LyricHit hit;
+    hit.id = Cut(song.id);
+    hit.title = Cut(song.text);
+    hit.artist = Cut(artist.text);
+    hits->push_back(std::move(hit));
   }
 }
 

@@ -21,6 +21,10 @@ struct LyricHit {
   std::string id;
   std::string title;
   std::string artist;
+  // Known from the lyrics service only.
+  std::string album;
+  int durationSeconds = -1;  // -1: unknown
+  int synced = -1;           // 1 time-stamped lyrics, 0 plain, -1 unknown
 };
 
 // Percent-encodes every byte outside the unreserved set (letters, digits,

@@ -96,8 +96,29 @@ void LyricTimeline::ResetCursor() {
   previousLineFade = 16;
 }
 
+int64_t LyricTimeline::NextMoment() const {
+  if (cursor_ == lines_.end()) return INT64_MAX;
+  auto next = std::next(cursor_);
+  if (next == lines_.end()) return INT64_MAX;
+  return int64_t{next->first} - lyricLead;
+}
+
+bool LyricTimeline::LineTimeAt(int offset, int32_t* time) const {
+  if (cursor_ == lines_.end()) return false;
+  auto it = cursor_;
+  for (; offset < 0; ++offset) {
+    if (it == lines_.begin()) return false;
+    --it;
+  }
+  for (; offset > 0; --offset) {
+    if (++it == lines_.end()) return false;
+  }
+  *time = it->first;
+  return true;
+}
+
 void LyricTimeline::Advance(int32_t position) {
-  int64_t lead = int64_t{position} + 50;
+  int64_t lead = int64_t{position} + lyricLead;
   if (lines_.empty()) return;
   while (cursor_ != lines_.begin() && cursor_->first > lead) --cursor_;
   if (cursor_ == lines_.end()) return;

@@ -40,10 +40,17 @@ class LyricTimeline {
   void ResetCursor();
 
   // Moves the cursor to the last line whose time is at most
-  // position + 50 (the first line when every line is later); resets both
-  // fades when it moved forward. Starts from the cursor, so normal play
-  // costs a comparison or two.
+  // position + `lyricLead` (the first line when every line is later);
+  // resets both fades when it moved forward. Starts from the cursor, so
+  // normal play costs a comparison or two.
   void Advance(int32_t position);
+  // The play position (centiseconds) at which the line after the cursor
+  // becomes current: its time less `lyricLead`; INT64_MAX when there is
+  // none.
+  int64_t NextMoment() const;
+  // The time of the line `offset` lines after the cursor (before it when
+  // negative); false when there is none.
+  bool LineTimeAt(int offset, int32_t* time) const;
 
   const LyricLines& lines() const { return lines_; }
   LyricLines::const_iterator cursor() const { return cursor_; }

@@ -30,23 +30,28 @@ FileReplacement::~FileReplacement() { Discard(); }
 bool FileReplacement::Begin(const std::string& path) {
   Discard();
   failed_ = false;
+  error_ = 0;
   char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) return false;
+  if (::realpath(path.c_str(), resolved) == nullptr) return Fail(errno);
   target_ = resolved;
   struct stat st;
-  if (::stat(target_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (::access(target_.c_str(), W_OK) != 0) return false;  // a read-only song stays as it is
+  if (::stat(target_.c_str(), &st) != 0) return Fail(errno);
+  if (!S_ISREG(st.st_mode)) return Fail(EINVAL);
+  if (::access(target_.c_str(), W_OK) != 0) return Fail(errno);  // a read-only song stays as it is
   std::string temp;
   if (!CreateUniqueFile(ParentFolder(target_), "." + FileName(target_) + ".", ".tmp", &temp)) {
-    return false;
+    return Fail(errno);
   }
   temp_ = temp;
   fd_ = ::open(temp_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd_ < 0 || ::fchmod(fd_, st.st_mode & 07777) != 0) {
-    Discard();
-    return false;
-  }
+  if (fd_ < 0 || ::fchmod(fd_, st.st_mode & 07777) != 0) return Fail(errno);
   return true;
+}
+
+bool FileReplacement::Fail(int error) {
+  error_ = error != 0 ? error : EIO;
+  Discard();
+  return false;
 }
 
 bool FileReplacement::Write(const void* bytes, size_t length) {
@@ -57,6 +62,7 @@ bool FileReplacement::Write(const void* bytes, size_t length) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failed_ = true;
+      error_ = n < 0 ? errno : ENOSPC;
       return false;
     }
     p += n;
@@ -66,17 +72,16 @@ bool FileReplacement::Write(const void* bytes, size_t length) {
 }
 
 bool FileReplacement::Commit() {
-  if (fd_ < 0 || failed_) {
-    Discard();
-    return false;
-  }
+  if (fd_ < 0 || failed_) return Fail(error_);
   bool ok = ::fsync(fd_) == 0;
-  ok = ::close(fd_) == 0 && ok;
-  fd_ = -1;
-  if (!ok || ::rename(temp_.c_str(), target_.c_str()) != 0) {
-    Discard();
-    return false;
+  int error = ok ? 0 : errno;
+  if (::close(fd_) != 0 && ok) {
+    ok = false;
+    error = errno;
   }
+  fd_ = -1;
+  if (!ok) return Fail(error);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(errno);
   temp_.clear();
   // Make the rename itself durable.
   int dir = ::open(ParentFolder(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

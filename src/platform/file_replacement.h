@@ -27,14 +27,18 @@ class FileReplacement {
   // Flushes the new version to the disk and renames it over the file.
   // False (and the old file untouched) on any failure.
   bool Commit();
+  // The errno value of the first failure (0 while none).
+  int Error() const { return error_; }
 
  private:
   void Discard();
+  bool Fail(int error);  // records the error, discards, false
 
   std::string target_;
   std::string temp_;
   int fd_ = -1;
   bool failed_ = false;
+  int error_ = 0;
 };
 
 }  // namespace lumo

@@ -34,6 +34,10 @@ struct HttpsResponse {
   std::string body;  // exactly the body's bytes
 };
 
+// What every request says it comes from: the program, its version and its
+// home page.
+const char* HttpsUserAgent();
+
 class HttpsClient {
  public:
   explicit HttpsClient(HttpsOptions options);

@@ -15,7 +15,8 @@ namespace lumo {
 
 namespace {
 
-constexpr const char* kUserAgent = "WinInetGet/0.1";
+// Services ask clients to say who they are and where to find them.
+constexpr const char* kUserAgent = "Lumo/" LUMO_VERSION " (https://github.com/lumo-player/lumo)";
 constexpr long kMaxRedirects = 5;
 
 void InitCurlOnce() {
@@ -57,6 +58,8 @@ std::string TrustedCertificates(const std::string& extraFile) {
 
 }  // namespace
 
+const char* HttpsUserAgent() { return kUserAgent; }
+
 struct HttpsClient::Impl {
   HttpsOptions options;
   std::unique_ptr<CURL, EasyDeleter> easy;
@@ -68,9 +71,10 @@ struct HttpsClient::Impl {
   std::string* body = nullptr;
   bool tooLarge = false;
 
-  template <typename... Args>
-  void Log(const char* format, Args... args) {
-    LogError(options.errorLogPath, format, args...);
+  // A fixed line, or one with the failing call's code.
+  void Log(const char* line) { LogError(options.errorLogPath, "%s", line); }
+  void Log(const char* name, int code) {
+    LogError(options.errorLogPath, "%s Error=%d\n", name, code);
   }
 
   static size_t OnBody(char* data, size_t size, size_t count, void* self) {
@@ -189,7 +193,7 @@ bool HttpsClient::Get(const std::string& url, bool allowCookies, HttpsResponse* 
   if (impl_->tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
     impl_->Log("pDownloadData 2\n");  // the body may not grow that far
   } else if (status == 0) {
-    impl_->Log("HttpSendRequest Error=%d\n", static_cast<int>(code));
+    impl_->Log("HttpSendRequest", static_cast<int>(code));
   } else {
     impl_->Log("InternetReadFile\n");
   }

@@ -14,10 +14,15 @@ struct ResultDialogRow {
   std::string title;   // UTF-8
 };
 
+// The answer of a dialog taken down without the user's answer: the
+// program is quitting (its event loops end under the dialog).
+inline constexpr int kResultDialogAbandoned = -2;
+
 // Shows the rows (also when there are none) and returns when the dialog
-// is closed: the index of the row picked, or -1 when it was closed without
-// a pick. May be called from any thread and blocks that thread; when
-// `cancel` becomes true the dialog is closed and -1 returned.
+// is closed: the index of the row picked, -1 when the user closed it
+// without a pick, or kResultDialogAbandoned. May be called from any thread
+// and blocks that thread; when `cancel` becomes true the dialog is closed
+// and -1 returned.
 int ShowResultDialog(const std::vector<ResultDialogRow>& rows,
                      const std::atomic<bool>* cancel = nullptr);
 

@@ -49,6 +49,14 @@ struct SoundRegion {
   uint32_t bytes2 = 0;
 };
 
+// What the device has done with a buffer's bytes, for the play clock.
+struct SoundProgress {
+  uint64_t bytesTaken = 0;     // bytes taken from the ring since the buffer was made
+  uint32_t lastTakeBytes = 0;  // bytes of the last period taken
+  int64_t takenAtNs = 0;       // steady clock (ns) of the last take; 0: none yet
+  uint32_t heldBytes = 0;      // bytes still ahead of the speaker when a period is taken
+};
+
 class SoundBuffer {
  public:
   // Stops playback and closes the device. May block for up to one device
@@ -81,6 +89,9 @@ class SoundBuffer {
   // Where the device will take its next byte, 0..bytes-1. Streaming thread,
   // once per refill. Brief internal lock only.
   virtual uint32_t PlayCursor() const = 0;
+  // The device's progress (see SoundProgress). Any thread. Brief internal
+  // lock only. A device that cannot tell reports nothing taken.
+  virtual SoundProgress Progress() const { return {}; }
 
   // Attenuation in hundredths of a decibel, kSoundVolumeMin..kSoundVolumeMax;
   // it applies to the next period the device plays. User-interface thread,

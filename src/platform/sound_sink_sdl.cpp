@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -31,17 +32,24 @@ class SdlSoundBuffer : public SoundBuffer {
     if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the callback
   }
 
-  bool OpenDevice(const SoundBufferDesc& desc) {
+  // `periodFrames` 0: the playing period (PeriodFrames).
+  bool OpenDevice(const SoundBufferDesc& desc, Uint16 periodFrames = 0) {
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(desc.sampleRate);
     want.format = AUDIO_S16SYS;
     want.channels = static_cast<Uint8>(desc.channels);
-    want.samples = PeriodFrames(desc.sampleRate);
+    want.samples = periodFrames != 0 ? periodFrames : PeriodFrames(desc.sampleRate);
     want.callback = &SdlSoundBuffer::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) return false;
+    // A sound server or card plays the period before the one it asks for
+    // while it takes that one; the file and null drivers hold nothing.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const bool holdsNothing =
+        driver && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
+    heldBytes_ = holdsNothing ? 0 : have.samples * desc.channels * 2u;
     SDL_PauseAudioDevice(device_, 0);  // silence until Play
     return true;
   }
@@ -84,6 +92,11 @@ class SdlSoundBuffer : public SoundBuffer {
     return cursor_;
   }
 
+  SoundProgress Progress() const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return progress_;
+  }
+
   bool SetVolume(int hundredthsOfDb) override {
     if (hundredthsOfDb > kSoundVolumeMax || hundredthsOfDb < kSoundVolumeMin) return false;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -114,6 +127,14 @@ class SdlSoundBuffer : public SoundBuffer {
         cursor_ = (cursor_ + piece) % size;
       }
       if (gain_ != 1.0f) ApplyGain(reinterpret_cast<int16_t*>(out), done / 2);
+      if (done > 0) {
+        progress_.bytesTaken += done;
+        progress_.lastTakeBytes = done;
+        progress_.takenAtNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch())
+                                  .count();
+        progress_.heldBytes = heldBytes_;
+      }
     }
     std::memset(out + done, 0, length - done);
     if (done > 0 && periodPlayed_) periodPlayed_();
@@ -133,6 +154,8 @@ class SdlSoundBuffer : public SoundBuffer {
   uint32_t lockedBytes_ = 0;  // 0: no region locked
   bool playing_ = false;
   float gain_ = 1.0f;
+  SoundProgress progress_;
+  uint32_t heldBytes_ = 0;
   const SoundSink::PeriodPlayed periodPlayed_;
   SDL_AudioDeviceID device_ = 0;
 };
@@ -163,11 +186,16 @@ std::unique_ptr<SoundSink> OpenDefaultSoundSink(unsigned sampleRate, std::string
     return nullptr;
   }
   auto sink = std::make_unique<SdlSoundSink>();  // quits the subsystem when dropped
+  // The check opens the device with a short period: closing it waits for
+  // the device's thread to end its current period, which with the playing
+  // period would hold the first song back by up to a sixth of a second.
   SoundBufferDesc probe;
   probe.bytes = sampleRate * 4 / 10;
   probe.sampleRate = sampleRate;
   probe.channels = 2;
-  if (!sink->CreateSoundBuffer(probe, nullptr)) {
+  constexpr Uint16 kProbePeriodFrames = 256;
+  SdlSoundBuffer check(probe, nullptr);
+  if (!check.OpenDevice(probe, kProbePeriodFrames)) {
     if (error) *error = SDL_GetError();
     return nullptr;
   }

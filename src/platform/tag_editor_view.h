@@ -26,6 +26,9 @@ class TagEditorView {
   // True when the user changed the field's text (typing, deleting, pasting)
   // since SetFieldText last set it.
   virtual bool FieldEdited(int row) const = 0;
+  // Tells the user something (a save that failed, a field that is too
+  // long) without closing the window; returns at once.
+  virtual void ShowMessage(const std::u16string& text) = 0;
 };
 
 // What the window reports to the logic.

@@ -46,6 +46,23 @@ void Playlist::RemoveAt(int index) {
   entries_.erase(entries_.begin() + index);
 }
 
+void Playlist::RemoveAt(const std::set<int>& indexes) {
+  auto next = indexes.lower_bound(0);
+  if (next == indexes.end() || *next >= Count()) return;
+  // Entries move down over the removed ones, each once.
+  int kept = *next;
+  for (int i = kept; i < Count(); ++i) {
+    if (next != indexes.end() && *next == i) {
+      ++next;
+      auto count = pathCount_.find(entries_[i]->path);
+      if (count != pathCount_.end() && --count->second <= 0) pathCount_.erase(count);
+      continue;
+    }
+    entries_[kept++] = std::move(entries_[i]);
+  }
+  entries_.resize(kept);
+}
+
 void Playlist::Clear() {
   entries_.clear();
   pathCount_.clear();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,9 @@ class Playlist {
   void AddEntry(const std::string& path, const std::string& name, const std::string& lyric);
   // Removes the entry at 0 <= index < Count(); otherwise nothing.
   void RemoveAt(int index);
+  // Removes the entries at the given indexes (those outside 0 .. Count() - 1
+  // are passed over) in one pass, whatever their number.
+  void RemoveAt(const std::set<int>& indexes);
   void Clear();
   // The entry at 0 <= index < Count(), otherwise nullptr.
   PlaylistEntry* EntryAt(int index);

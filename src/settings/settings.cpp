@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,9 @@ int bitrateIndex = 3;
 std::string lyricSiteA;
 std::string lyricSiteB;
 std::string lyricCaFile;
+std::string lyricSources = kDefaultLyricSources;
+std::string lrclibBase = kDefaultLrclibBase;
+int lyricLead = kDefaultLyricLead;
 
 std::string programDir;
 std::string iniPath;
@@ -78,6 +82,9 @@ void ResetSettingsFields() {
   lyricSiteA.clear();
   lyricSiteB.clear();
   lyricCaFile.clear();
+  lyricSources = kDefaultLyricSources;
+  lrclibBase = kDefaultLrclibBase;
+  lyricLead = kDefaultLyricLead;
 }
 
 void LoadPlayMode() { playMode = theIni.GetInt(kMainSection, "PlayMode", 1); }
@@ -137,6 +144,11 @@ void LoadLyricSites() {
   if (!theIni.GetString(kMainSection, "LyricSiteA", &lyricSiteA)) lyricSiteA.clear();
   if (!theIni.GetString(kMainSection, "LyricSiteB", &lyricSiteB)) lyricSiteB.clear();
   if (!theIni.GetString(kMainSection, "LyricCaFile", &lyricCaFile)) lyricCaFile.clear();
+  if (!theIni.GetString(kMainSection, "LyricSources", &lyricSources))
+    lyricSources = kDefaultLyricSources;
+  if (!theIni.GetString(kMainSection, "LrclibBase", &lrclibBase) || lrclibBase.empty())
+    lrclibBase = kDefaultLrclibBase;
+  lyricLead = std::clamp(theIni.GetInt(kMainSection, "LyricLead", kDefaultLyricLead), 0, 1000);
 }
 
 namespace {

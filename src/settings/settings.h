@@ -42,6 +42,19 @@ extern int bitrateIndex;
 extern std::string lyricSiteA;
 extern std::string lyricSiteB;
 extern std::string lyricCaFile;
+// The order in which the lyric search asks its sources ("LyricSources"):
+// names among "lrclib", "siteA" and "siteB", separated by commas or
+// blanks; "none" (or a list naming nothing known) turns online search off.
+// A site without a base address is passed over.
+extern std::string lyricSources;
+inline constexpr const char* kDefaultLyricSources = "lrclib,siteA,siteB";
+// The lyrics service's base address ("LrclibBase").
+extern std::string lrclibBase;
+inline constexpr const char* kDefaultLrclibBase = "https://lrclib.net";
+// Centiseconds a lyric line becomes current before its time ("LyricLead",
+// 0 to 1000; 0 allowed).
+extern int lyricLead;
+inline constexpr int kDefaultLyricLead = 50;
 
 // The conversion bitrates with the popup-menu command of each.
 struct BitrateChoice {
@@ -90,6 +103,8 @@ void LoadEqualizer();
 void LoadReplayGain();
 void LoadBitrate();
 // "LyricSiteA", "LyricSiteB" and "LyricCaFile"; missing keys give "".
+// Also "LyricSources", "LrclibBase" and "LyricLead" (missing keys give
+// their defaults).
 void LoadLyricSites();
 
 // Field -> store, marking it modified.

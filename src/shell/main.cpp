@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/session_bus.h"
 #include "shell/player_shell.h"
 
 namespace {
@@ -65,6 +66,8 @@ void EndOnSignals(QApplication& app, QSocketNotifier** notifier) {
 
 int main(int argc, char** argv) {
   if (!ChooseWindowSystem()) return 1;
+  // Without a session bus the player runs without media controls (MPRIS).
+  lumo::FindSessionBus();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   QSocketNotifier* signalNotifier = nullptr;

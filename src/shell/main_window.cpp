@@ -91,6 +91,7 @@ void MainWindow::StartDrag() {
 }
 
 void MainWindow::Present() {
+  presented_ = true;
   const int rows = surface_.height();
   const size_t rowBytes = static_cast<size_t>(surface_.width()) * surface_.bytesPerPixel();
   if (shown_.size() != rowBytes * rows) {
@@ -117,6 +118,10 @@ void MainWindow::paintEvent(QPaintEvent* event) {
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   const QRect r = event->rect();
   painter.drawImage(r.topLeft(), image_, r);
+  if (presented_ && !pictureShown_) {
+    pictureShown_ = true;
+    if (hooks_.firstPictureShown) hooks_.firstPictureShown();
+  }
 }
 
 void MainWindow::Modifiers(Qt::KeyboardModifiers modifiers) {

@@ -25,6 +25,7 @@ struct MainWindowHooks {
   std::function<void()> closeRequested;         // the window system asked to close
   std::function<void()> restored;               // back from minimised
   std::function<void()> pointerLeft;            // the pointer left the window
+  std::function<void()> firstPictureShown;      // the first presented picture was painted
 };
 
 class MainWindow : public QWidget {
@@ -82,6 +83,8 @@ class MainWindow : public QWidget {
   MainWindowHooks hooks_;
   bool following_ = false;
   QPoint dragOffset_;
+  bool presented_ = false;     // Present has run
+  bool pictureShown_ = false;  // a presented picture has been painted
 };
 
 // The local files among dropped URLs, in order, as UTF-16 paths.

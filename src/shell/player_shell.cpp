@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "lyrics/lyric_search_worker.h"
 #include "lyrics/lyric_timeline.h"
 #include "lyrics/lyric_window.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/overlay_window.h"
 #include "platform/qt/global_hotkeys.h"
@@ -82,14 +84,10 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   graphicsReady_ = true;
   CaptureLyricPanelBackground(*compositionSurface);
 
-  // Sound and the engine; a missing sound device is not fatal. The device
-  // check (an open and a close of the device, which takes a tenth of a
-  // second with some drivers) runs beside the window's creation; the
-  // first song waits for it.
+  // The engine; the sound device opens once the window shows its first
+  // picture (StartBehindWindow). A missing sound device is not fatal.
   engineMessages_ =
       std::make_unique<EngineMessages>([this](EngineEvent event) { OnEngineEvent(event); });
-  soundThread_ = std::thread([this] { SoundStartup(engineMessages_->Handler(), SoundConfig{}); });
-  soundStarted_ = true;
   engine_ = std::make_unique<PlaybackEngine>();
   engine_->ResetVolume();
   engine_->SetVolume(masterVolume, volume);
@@ -101,22 +99,21 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   SetMainWindowReshaper([this](bool withPanel) {
     if (window_) window_->SetShape(withPanel ? kWindowHeight : compactHeight);
   });
-  GrabHotkeys();
-  StartDesktop();
-
-  StartConverter();
-  StartLyricSearch();
-  if (!files.isEmpty()) FinishStartUp();
-  TakeCommandLine(files);
+  // The saved playlist is part of the first picture; a file from the
+  // command line is taken behind the window.
+  commandLine_ = files;
+  if (files.isEmpty()) {
+    saveOnExit_ = true;
+    LoadPlaylist();
+  }
 
   frame_->ApplySettingsToMenu();
   window_->show();
   window_->activateWindow();
   window_->setFocus();
-  // Without a file to play, the window shows before the sound device and
-  // the conversion tables are ready; the first turn of the event loop
-  // completes them.
-  QTimer::singleShot(0, this, [this] { FinishStartUp(); });
+  // Should the window system never show the window (no picture is ever
+  // painted), the rest of start-up does not wait for it for long.
+  QTimer::singleShot(kBehindWindowPatienceMs, this, [this] { StartBehindWindow(); });
   Wake();
   return true;
 }
@@ -125,17 +122,50 @@ void PlayerShell::JoinSound() {
   if (soundThread_.joinable()) soundThread_.join();
 }
 
-void PlayerShell::FinishStartUp() {
+void PlayerShell::StartBehindWindow() {
+  if (behindWindowStarted_ || shutDown_) return;
+  behindWindowStarted_ = true;
+  // The sound device check (an open and a close of the device, which takes
+  // a tenth of a second with some drivers) runs beside the tables and the
+  // workers; the command line's song waits for it.
+  soundThread_ = std::thread([this] { SoundStartup(engineMessages_->Handler(), SoundConfig{}); });
+  soundStarted_ = true;
+  // Only traditional mode (code page 950) converts the command line's file
+  // name and the song's lyrics: elsewhere the tables wait until the song
+  // has started.
+  const bool traditional = AnsiCodePage() == kCodePageBig5;
+  if (traditional) LoadTables();
+  StartConverter();
+  StartLyricSearch();
   JoinSound();
-  if (!tablesLoaded_) {
-    tablesLoaded_ = true;
-    LoadConversionTables();
-  }
+  TakeCommandLine(commandLine_);
+  commandLine_.clear();
+  Wake();
+  // What nothing shown needs yet: the global keys and the desktop's media
+  // controls, on the next turn of the event loop, after the song started.
+  QTimer::singleShot(0, this, [this] {
+    if (shutDown_) return;
+    LoadTables();
+    GrabHotkeys();
+    StartDesktop();
+  });
+}
+
+void PlayerShell::LoadTables() {
+  if (tablesLoaded_) return;
+  tablesLoaded_ = true;
+  LoadConversionTables();
 }
 
 void PlayerShell::CreateWindow() {
-  driver_ = std::make_unique<FrameDriver>([this] { frame_->RunFrame(Now()); },
-                                          [this] { return frame_->FrameWantsMore(Now()); });
+  driver_ = std::make_unique<FrameDriver>(
+      [this] {
+        frame_->RunFrame(Now());
+        // The close button was released: the window goes at once, the
+        // next frame ends the run.
+        if (frame_->state().frameStage == FrameStage::kClosing) HideForGoodbye();
+      },
+      [this] { return frame_->FrameWantsMore(Now()); });
   MainWindowHooks hooks;
   hooks.wake = [this] { Wake(); };
   hooks.openMenu = [this](QPoint at) { OpenMenuAt(at); };
@@ -146,6 +176,9 @@ void PlayerShell::CreateWindow() {
   };
   hooks.pointerLeft = [this] {
     if (tooltip_) tooltip_->Hide();
+  };
+  hooks.firstPictureShown = [this] {
+    QTimer::singleShot(0, this, [this] { StartBehindWindow(); });
   };
   window_ = std::make_unique<MainWindow>(*compositionSurface, *frame_, std::move(hooks));
   window_->setWindowIcon(ProgramIcon());
@@ -200,21 +233,29 @@ void PlayerShell::StartLyricSearch() {
 }
 
 void PlayerShell::TakeCommandLine(const QStringList& files) {
-  if (!files.isEmpty()) {
-    // Only the last file is taken; the run neither loads nor saves the
-    // playlist and settings.
-    AddIncomingFile(files.back().toStdU16String());
-    if (thePlaylist.Count() > 0) frame_->PlayCurrentAtStartUp();
-    saveOnExit_ = false;
-  } else {
-    saveOnExit_ = true;
-    LoadPlaylist();
+  if (files.isEmpty()) return;
+  // Only the last file is taken; the run neither loads nor saves the
+  // playlist and settings.
+  AddIncomingFile(files.back().toStdU16String());
+  if (thePlaylist.Count() > 0) frame_->PlayCurrentAtStartUp();
+  frame_->state().flags.listDirty = true;
+}
+
+void PlayerShell::HideForGoodbye() {
+  if (tooltip_) tooltip_->Hide();
+  if (tray_) tray_->Remove();
+  if (window_ && window_->isVisible()) {
+    window_->hide();
+    // To the X server now, not when the event loop next turns.
+    QGuiApplication::sync();
   }
 }
 
 void PlayerShell::ShutDown() {
   if (shutDown_) return;
   shutDown_ = true;
+  // Nothing of the player stays on the screen while it is taken down.
+  HideForGoodbye();
   StopDesktop();
   if (driver_) driver_->Stop();
   if (hotkeys_) hotkeys_->Release();
@@ -234,9 +275,6 @@ void PlayerShell::ShutDown() {
   frame_.reset();
   engine_.reset();
   if (soundStarted_) SoundShutdown();
-  if (tooltip_) tooltip_->Hide();
-  if (tray_) tray_->Remove();
-  if (window_) window_->hide();
   DestroyLyricWindow();
   SetOverlayWindowSystem(nullptr);
   SetMainWindowReshaper(nullptr);

@@ -4,13 +4,17 @@
 // the frame logic asks for (ShellServices).
 //
 // StartUp runs in a fixed order: settings, the skin and the frame's
-// graphics, the sound device, the playback engine, the frame, the main
-// window with its shape and position, menu, tray, tooltip and global
-// hotkeys, the conversion worker, the Chinese conversion tables, the
-// command-line file or the saved playlist, the settings applied to the
-// window and the menu, and the window shown. ShutDown takes everything
-// down in the reverse order and writes the settings when the program was
-// started without a file.
+// graphics, the playback engine, the frame, the main window with its shape
+// and position, menu and tooltip, the saved playlist (when no file was
+// given), the settings applied to the window and the menu, and the window
+// shown. Once the window shows its first picture, StartBehindWindow brings
+// up what that picture does not need: the sound device, the Chinese
+// conversion tables, the conversion and lyric-search workers, the command
+// line's file (played), then the global hotkeys, the tag editor and the
+// desktop's media controls. The tray icon is made at its first use.
+// ShutDown hides the window first, then takes everything down in the
+// reverse order and writes the settings when the program was started
+// without a file.
 //
 // User-interface thread only.
 #include <QObject>
@@ -84,6 +88,7 @@ class PlayerShell : public QObject, public ShellServices {
   void LoadLyrics(const std::string& songPath, std::string* lyricFile) override;
   void LyricStep(int64_t positionCs) override;
   bool LyricsAnimating() const override;
+  bool LyricLineTime(int row, int32_t* timeCs) const override;
   void ImportLyricFile(const std::string& lrcPath, const std::string& songPath) override;
   void RemoveLyricFile(const std::string& songPath) override;
   void ShowPitchMessage() override;
@@ -97,7 +102,11 @@ class PlayerShell : public QObject, public ShellServices {
  private:
   void Fatal(const std::string& text);
   void JoinSound();
-  void FinishStartUp();
+  // The rest of start-up, once the window shows its first picture (or
+  // after kBehindWindowPatienceMs); runs once.
+  void StartBehindWindow();
+  // The Chinese conversion tables, once.
+  void LoadTables();
   void CreateWindow();
   void GrabHotkeys();
   void StartConverter();
@@ -109,6 +118,8 @@ class PlayerShell : public QObject, public ShellServices {
   void OnEngineEvent(EngineEvent event);
   void RunMenuCommand(int id);
   void OpenMenuAt(QPoint global);
+  // The window, its tooltip and the tray icon off the screen at once.
+  void HideForGoodbye();
   void HideToTray();
   void BackFromTray();
   void Wake();
@@ -135,6 +146,9 @@ class PlayerShell : public QObject, public ShellServices {
   std::unique_ptr<DesktopPlayer> desktopPlayer_;
   std::unique_ptr<MprisService> mpris_;
   bool tablesLoaded_ = false;
+  static constexpr int kBehindWindowPatienceMs = 1000;
+  bool behindWindowStarted_ = false;
+  QStringList commandLine_;  // the file arguments, until StartBehindWindow takes them
   bool saveOnExit_ = false;
   bool shutDown_ = false;
   bool quitRequested_ = false;

@@ -1,5 +1,6 @@
 #include "tags/mp4_tag_rewrite.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -34,25 +35,33 @@ struct Child {
 
 // The boxes of bytes[from, end), in order, up to the first that is
 // malformed; *stop is where that one (or the end) begins.
+// The box that starts at bytes[pos], when it is whole within `bytes`.
+std::optional<Child> BoxAt(std::string_view bytes, size_t pos) {
+  if (bytes.size() - pos < 8) return std::nullopt;
+  Child c;
+  c.start = pos;
+  uint64_t size = GetBe(bytes, pos, 4);
+  c.name = bytes.substr(pos + 4, 4);
+  if (size == 1) {
+    if (bytes.size() - pos < 16) return std::nullopt;
+    size = GetBe(bytes, pos + 8, 8);
+    c.headerLength = 16;
+  } else if (size == 0) {
+    size = bytes.size() - pos;  // up to the end of the parent
+  }
+  if (size < c.headerLength || size > bytes.size() - pos) return std::nullopt;
+  c.size = static_cast<size_t>(size);
+  return c;
+}
+
+std::optional<Child> FirstBox(std::string_view bytes) { return BoxAt(bytes, 0); }
+
 std::vector<Child> ChildrenOf(std::string_view bytes, size_t from, size_t* stop) {
   std::vector<Child> children;
   size_t pos = from;
-  while (bytes.size() - pos >= 8) {
-    Child c;
-    c.start = pos;
-    uint64_t size = GetBe(bytes, pos, 4);
-    c.name = bytes.substr(pos + 4, 4);
-    if (size == 1) {
-      if (bytes.size() - pos < 16) break;
-      size = GetBe(bytes, pos + 8, 8);
-      c.headerLength = 16;
-    } else if (size == 0) {
-      size = bytes.size() - pos;  // up to the end of the parent
-    }
-    if (size < c.headerLength || size > bytes.size() - pos) break;
-    c.size = static_cast<size_t>(size);
-    children.push_back(c);
-    pos += c.size;
+  while (std::optional<Child> c = BoxAt(bytes, pos)) {
+    children.push_back(*c);
+    pos += c->size;
   }
   *stop = pos;
   return children;
@@ -181,11 +190,52 @@ bool MoveOffsetsIn(std::string* bytes, size_t from, size_t end, uint64_t at, int
   return true;
 }
 
+// The box at the start of `bytes` with its container sizes made to cover
+// their children as readers walk them: children follow one another while
+// one starts before its parent's stated end, and the last may run past that
+// end (some writers leave a large-header container's size short by the
+// eight bytes of the large size). Only the containers on the way to the
+// item list are walked. *used is how many bytes of `bytes` the box takes.
+std::optional<std::string> Covering(std::string_view bytes, size_t* used, int depth) {
+  std::optional<Child> first = FirstBox(bytes);
+  if (!first) return std::nullopt;
+  const Child& box = *first;
+  bool container = box.name == "moov" || box.name == "udta" || box.name == "meta" ||
+                   box.name == "ilst";
+  if (!container || depth > 4) {
+    *used = box.size;
+    return std::string(bytes.substr(0, box.size));
+  }
+  std::string_view statedBody = bytes.substr(box.headerLength, box.size - box.headerLength);
+  size_t pos = box.headerLength + (box.name == "meta" ? MetaChildrenStart(statedBody) : 0);
+  std::string body(bytes.substr(box.headerLength, pos - box.headerLength));
+  while (pos < box.size && bytes.size() - pos >= 8) {
+    size_t childUsed = 0;
+    std::optional<std::string> child = Covering(bytes.substr(pos), &childUsed, depth + 1);
+    if (!child) break;
+    body += *child;
+    pos += childUsed;
+  }
+  if (pos < box.size) {  // bytes that are no box: kept as they are
+    body.append(bytes.substr(pos, box.size - pos));
+    pos = box.size;
+  }
+  *used = pos;
+  if (pos == box.size) return std::string(bytes.substr(0, box.size));
+  return MakeBox(box.name, body, box.headerLength == 16);
+}
+
 }  // namespace
 
-bool RewriteMoovItems(std::string_view moov, uint64_t moovEnd,
+bool RewriteMoovItems(std::string_view bytes, uint64_t moovStart,
                       const std::vector<Mp4TextItem>& items,
-                      const std::vector<std::string>& alsoRemove, std::string* out) {
+                      const std::vector<std::string>& alsoRemove, std::string* out,
+                      uint64_t* used) {
+  size_t covered = 0;
+  std::optional<std::string> whole = Covering(bytes, &covered, 0);
+  if (!whole) return false;
+  std::string_view moov(*whole);
+  uint64_t moovEnd = moovStart + covered;
   size_t stop = 0;
   std::vector<Child> top = ChildrenOf(moov, 0, &stop);
   if (top.empty() || top[0].name != "moov" || top[0].start != 0) return false;
@@ -206,8 +256,17 @@ bool RewriteMoovItems(std::string_view moov, uint64_t moovEnd,
     return [&, udtaBody](std::optional<Child> old) -> std::optional<std::string> {
       std::string fresh = std::string(4, '\0') + std::string(kMetadataHandler, 33);
       std::string_view metaBody = old ? body(udtaBody, *old) : std::string_view(fresh);
-      auto rebuilt = ReplaceChild(metaBody, MetaChildrenStart(metaBody), "ilst", ilst(metaBody));
+      size_t first = MetaChildrenStart(metaBody);
+      auto rebuilt = ReplaceChild(metaBody, first, "ilst", ilst(metaBody));
       if (!rebuilt) return std::nullopt;
+      // Readers take the items only under an "mdir" handler: a list that
+      // had none gets one.
+      size_t stop = 0;
+      std::vector<Child> children = ChildrenOf(*rebuilt, first, &stop);
+      if (std::none_of(children.begin(), children.end(),
+                       [](const Child& c) { return c.name == "hdlr"; })) {
+        rebuilt->insert(first, kMetadataHandler, 33);
+      }
       return MakeBox("meta", *rebuilt, old && old->headerLength == 16);
     };
   };
@@ -220,12 +279,13 @@ bool RewriteMoovItems(std::string_view moov, uint64_t moovEnd,
   auto newBody = ReplaceChild(moovBody, 0, "udta", udta);
   if (!newBody) return false;
   std::string rebuilt = MakeBox("moov", *newBody, box.headerLength == 16);
-  int64_t delta = static_cast<int64_t>(rebuilt.size()) - static_cast<int64_t>(box.size);
+  int64_t delta = static_cast<int64_t>(rebuilt.size()) - static_cast<int64_t>(covered);
   if (delta != 0) {
     size_t header = box.headerLength;
     if (!MoveOffsetsIn(&rebuilt, header, rebuilt.size(), moovEnd, delta, 0)) return false;
   }
   *out = std::move(rebuilt);
+  *used = covered;
   return true;
 }
 

@@ -17,15 +17,19 @@ struct Mp4TextItem {
   std::string text;  // UTF-8; empty removes the item
 };
 
-// From the whole "moov" box `moov`, which ends at file offset `moovEnd`,
-// builds the new box into *out: each of `items` replaces the first item
-// of its key in place (a new one goes to the end of the list) and the
-// further items of that key and of every key in `alsoRemove` go. Chunk
-// offsets at or past `moovEnd` move by the change in size. False when the
+// From the "moov" box at the start of `bytes` (which may go on past the
+// box), found at file offset `moovStart`, builds the new box into *out:
+// each of `items` replaces the first item of its key in place (a new one
+// goes to the end of the list) and the further items of that key and of
+// every key in `alsoRemove` go. A container whose last child runs past its
+// stated end is taken to hold it, as readers take it, and gets its true
+// size; *used is how many bytes of `bytes` the old box covered. Chunk
+// offsets at or past its end move by the change in size. False when the
 // box is malformed or an offset would no longer fit.
-bool RewriteMoovItems(std::string_view moov, uint64_t moovEnd,
+bool RewriteMoovItems(std::string_view bytes, uint64_t moovStart,
                       const std::vector<Mp4TextItem>& items,
-                      const std::vector<std::string>& alsoRemove, std::string* out);
+                      const std::vector<std::string>& alsoRemove, std::string* out,
+                      uint64_t* used);
 
 // Moves the absolute offsets at or past `from` by `delta` in a top-level
 // box that follows the "moov" box: a movie fragment's base data offsets

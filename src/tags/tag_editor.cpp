@@ -39,44 +39,69 @@ bool FieldChanged(int row) {
   return row == kTagEditorGenreRow && state.defaultGenreShown;
 }
 
-// The record the editor's song has on disk, with the rows the user edited
-// replaced by the fields' texts; false when no row was edited.
-bool EditedRecord(TagRecord* record) {
-  TagRecord fields;
-  GetTagFields(&fields);
-  record->Clear();
-  ReadTags(editingPath, record);
-  bool edited = false;
+// The editor's song's texts from the rows the user edited, and which rows
+// those are; false (and the user told why) when one cannot be stored.
+bool EditedRecord(TagRecord* record, TagFieldMask* edited) {
+  EditorState& state = State();
+  *edited = 0;
   for (int row = 0; row < kTagEditorRows; ++row) {
     if (!FieldChanged(row)) continue;
-    edited = true;
-    record->*kTagFields[row].member = fields.*kTagFields[row].member;
+    std::string ansi;
+    std::u16string problem = TagFieldProblem(row, state.view->FieldText(row), &ansi);
+    if (!problem.empty()) {
+      state.view->ShowMessage(problem);
+      return false;
+    }
+    record->*kTagFields[row].member = ansi;
+    *edited |= 1u << row;
   }
-  return edited;
+  return true;
 }
 
-// Writes the editor's song when the user edited it.
-void SaveEditedSong() {
+// Writes the fields the user edited into the editor's song; false when
+// they could not be stored (the user was told, the fields stay as they
+// are).
+bool SaveEditedSong() {
   TagRecord record;
-  if (!EditedRecord(&record)) return;
-  WriteTags(editingPath, record);
+  TagFieldMask edited = 0;
+  if (!EditedRecord(&record, &edited)) return false;
+  if (edited == 0) return true;
+  std::string why;
+  if (WriteTagFields(editingPath, record, edited, &why) != 0) {
+    State().view->ShowMessage(u"标记没有保存：" + AnsiToUtf16(why));
+    return false;
+  }
   if (State().written) State().written(editingIndex);
+  return true;
 }
 
 void LoadSong(const std::string& path, int index) {
   editingIndex = index;
   editingPath = path;
   TagRecord record;
-  ReadTags(path, &record);
+  ReadWholeTags(path, &record);
   SetTagFields(record);
 }
 
 }  // namespace
 
-std::u16string TagFieldShown(const std::string& ansi) {
-  std::u16string text = AnsiToUtf16(ansi);
-  if (text.size() > kFieldChars) text.resize(kFieldChars);
-  return text;
+std::u16string TagFieldShown(const std::string& ansi) { return AnsiToUtf16(ansi); }
+
+std::u16string TagFieldProblem(int row, const std::u16string& text, std::string* ansi) {
+  static const char16_t* const kNames[kTagEditorRows] = {u"歌名", u"演唱者", u"作曲者", u"备注",
+                                                         u"年代", u"专集",   u"曲风"};
+  size_t limit = row == kTagEditorYearRow ? kTagYearCapacity - 1 : kFieldChars;
+  size_t chars = 0;  // characters as the user sees them: a surrogate pair is one
+  for (char16_t c : text) chars += (c & 0xFC00) != 0xDC00;
+  std::u16string name = kNames[row];
+  if (chars > limit) {
+    return u"“" + name + u"”太长：最多 " + AnsiToUtf16(std::to_string(limit)) + u" 个字，现在是 " +
+           AnsiToUtf16(std::to_string(chars)) + u" 个字。";
+  }
+  if (!Utf16ToCodePage(text, AnsiCodePage(), ansi)) {
+    return u"“" + name + u"”里有无法保存的字。";
+  }
+  return u"";
 }
 
 std::string TagFieldStored(const std::u16string& shown, size_t capacity) {
@@ -99,7 +124,7 @@ void OpenTagEditor(const std::string& path, int index) {
 
 void SwitchTagEditor(const std::string& path, int index) {
   if (path.empty() || editingIndex < 0 || !State().view) return;
-  SaveEditedSong();
+  if (!SaveEditedSong()) return;  // the edits stay on screen, on their song
   LoadSong(path, index);
 }
 
@@ -128,8 +153,7 @@ void GetTagFields(TagRecord* record) {
 
 void PressTagEditorUpdate() {
   if (editingIndex < 0 || !State().view) return;
-  SaveEditedSong();
-  CloseTagEditor();
+  if (SaveEditedSong()) CloseTagEditor();
 }
 
 void CloseTagEditor() {

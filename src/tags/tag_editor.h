@@ -7,7 +7,13 @@
 // edited is never rewritten (neither by "更新" nor when the selection moves
 // to another song), and the "Pop" shown for a song without a genre is
 // stored only when the user edited the genre field. Fields the user did not
-// touch keep the file's own values.
+// touch keep the file's own items byte for byte.
+//
+// Nothing is cut silently: the fields show the stored texts whole, an
+// edited field is stored as typed, and one longer than its limit (40
+// characters, 4 for the year) or holding a character the code page lacks
+// is refused with a message before anything is written. A save that fails
+// says so and why; the window then stays open with the user's edits.
 //
 // User-interface thread only.
 #include <functional>
@@ -46,8 +52,12 @@ void PressTagEditorUpdate();
 void CloseTagEditor();
 
 // The pure rules, for tests and for the functions above.
-// A field's text as shown: the ANSI text as UTF-16, at most 40 characters.
+// A field's text as shown: the whole ANSI text as UTF-16.
 std::u16string TagFieldShown(const std::string& ansi);
+// What is wrong with an edited field's text before it can be stored
+// (too long, or a character the code page lacks), in the words shown to
+// the user; empty when it can be stored, with *ansi its stored form.
+std::u16string TagFieldProblem(int row, const std::u16string& text, std::string* ansi);
 // A field's text as stored: the first 40 UTF-16 characters in the ANSI code
 // page, cut at a character boundary to `capacity` - 1 bytes.
 std::string TagFieldStored(const std::u16string& shown, size_t capacity);

@@ -5,6 +5,8 @@
 #include <taglib/mp4tag.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -80,7 +82,9 @@ std::string DecodeItemText(std::string bytes) {
 
 }  // namespace
 
-int ReadTags(const std::string& path, TagRecord* record) {
+namespace {
+
+int ReadTagTexts(const std::string& path, TagRecord* record, bool cut) {
   TagLib::MP4::File file(path.c_str(), false);
   if (!file.isValid()) return -1;
   std::map<std::string, std::string> raw = RawTextItems(file);
@@ -98,12 +102,26 @@ int ReadTags(const std::string& path, TagRecord* record) {
     } else {
       continue;
     }
-    record->*field.member = CutAtCharBoundary(text, field.capacity - 1, AnsiCodePage());
+    record->*field.member =
+        cut ? CutAtCharBoundary(text, field.capacity - 1, AnsiCodePage()) : text;
   }
   return 0;
 }
 
+}  // namespace
+
+int ReadTags(const std::string& path, TagRecord* record) {
+  return ReadTagTexts(path, record, true);
+}
+
+int ReadWholeTags(const std::string& path, TagRecord* record) {
+  return ReadTagTexts(path, record, false);
+}
+
 namespace {
+
+// The system's text for an errno value.
+std::string ErrorText(int error) { return std::strerror(error); }
 
 constexpr uint64_t kMaxMoovBytes = 256u << 20;
 constexpr uint64_t kMaxFragmentBoxBytes = 64u << 20;
@@ -116,9 +134,9 @@ struct TopBox {
 };
 
 // The file's top-level boxes up to the first malformed one.
-std::vector<TopBox> TopLevelBoxes(InputFile& file, uint64_t fileSize) {
+std::vector<TopBox> TopLevelBoxes(InputFile& file, uint64_t from, uint64_t fileSize) {
   std::vector<TopBox> boxes;
-  uint64_t pos = 0;
+  uint64_t pos = from;
   while (fileSize - pos >= 8) {
     uint8_t h[16];
     if (!file.Seek(pos) || file.Read(h, 8) != 8) break;
@@ -165,55 +183,86 @@ bool CopyRange(InputFile& file, uint64_t start, uint64_t length, FileReplacement
 }  // namespace
 
 int WriteTags(const std::string& path, const TagRecord& record) {
+  TagRecord cut;
+  for (const TagField& field : kTagFields) {
+    cut.*field.member =
+        CutAtCharBoundary(record.*field.member, field.capacity - 1, AnsiCodePage());
+  }
+  return WriteTagFields(path, cut, kAllTagFields);
+}
+
+int WriteTagFields(const std::string& path, const TagRecord& record, TagFieldMask fields,
+                   std::string* why) {
+  auto fail = [why](const char* reason, int error = 0) {
+    if (why != nullptr) *why = error != 0 ? ErrorText(error) : reason;
+    return -1;
+  };
   {
     TagLib::MP4::File check(path.c_str(), false);
-    if (!check.isValid()) return -1;
+    if (!check.isValid()) return fail("not an M4A file");
   }
   std::vector<Mp4TextItem> items;
-  for (const TagField& field : kTagFields) {
-    std::string text = CutAtCharBoundary(record.*field.member, field.capacity - 1, AnsiCodePage());
-    items.push_back({field.item, AnsiToUtf8(text)});
+  std::vector<std::string> alsoRemove;
+  for (int i = 0; i < kTagFieldCount; ++i) {
+    if (!(fields & (1u << i))) continue;
+    const TagField& field = kTagFields[i];
+    items.push_back({field.item, AnsiToUtf8(record.*field.member)});
+    if (field.member == &TagRecord::genre) alsoRemove.push_back("gnre");
   }
+  if (items.empty()) return 0;
 
   InputFile file;
-  if (!file.Open(path)) return -1;
+  if (!file.Open(path)) return fail("", errno);
   uint64_t fileSize = file.Size();
-  std::vector<TopBox> boxes = TopLevelBoxes(file, fileSize);
+  std::vector<TopBox> boxes = TopLevelBoxes(file, 0, fileSize);
   auto moov =
       std::find_if(boxes.begin(), boxes.end(), [](const TopBox& b) { return b.name == "moov"; });
-  if (moov == boxes.end() || moov->size > kMaxMoovBytes) return -1;
+  if (moov == boxes.end() || moov->size > kMaxMoovBytes) return fail("not an M4A file");
+  // The bytes after the box up to the next box that reads as one (or the
+  // file's end): a container's last child may run past its parent's
+  // stated end, and readers take it so.
+  uint64_t tailEnd = moov + 1 != boxes.end() ? (moov + 1)->start : fileSize;
+  uint64_t readEnd = std::min(tailEnd, moov->start + kMaxMoovBytes);
   std::string oldMoov, newMoov;
-  uint64_t moovEnd = moov->start + moov->size;
-  if (!ReadRange(file, moov->start, moov->size, &oldMoov) ||
-      !RewriteMoovItems(oldMoov, moovEnd, items, {"gnre"}, &newMoov)) {
-    return -1;
+  if (!ReadRange(file, moov->start, readEnd - moov->start, &oldMoov)) return fail("", EIO);
+  uint64_t used = 0;
+  if (!RewriteMoovItems(oldMoov, moov->start, items, alsoRemove, &newMoov, &used)) {
+    return fail("the file's index is malformed");
   }
-  int64_t delta = static_cast<int64_t>(newMoov.size()) - static_cast<int64_t>(oldMoov.size());
+  const uint64_t moovStart = moov->start;
+  const uint64_t moovEnd = moovStart + used;
+  int64_t delta = static_cast<int64_t>(newMoov.size()) - static_cast<int64_t>(used);
+  if (moovEnd != moovStart + moov->size) {
+    boxes = TopLevelBoxes(file, moovEnd, fileSize);
+  } else {
+    boxes.erase(boxes.begin(), moov + 1);
+  }
 
   // The new version goes beside the song and is renamed over it, so the
   // song is never half-written and a reader that has it open (the
   // playing song) keeps its old bytes.
   FileReplacement out;
-  if (!out.Begin(path) || !CopyRange(file, 0, moov->start, out) ||
+  auto failed = [&] { return fail("", out.Error() != 0 ? out.Error() : EIO); };
+  if (!out.Begin(path) || !CopyRange(file, 0, moovStart, out) ||
       !out.Write(newMoov.data(), newMoov.size())) {
-    return -1;
+    return failed();
   }
   uint64_t pos = moovEnd;
-  for (auto box = moov + 1; box != boxes.end(); ++box) {
-    bool moves = delta != 0 && (box->name == "moof" || box->name == "mfra");
-    if (moves && box->size <= kMaxFragmentBoxBytes) {
+  for (const TopBox& box : boxes) {
+    bool moves = delta != 0 && (box.name == "moof" || box.name == "mfra");
+    if (moves && box.size <= kMaxFragmentBoxBytes) {
       std::string bytes;
-      if (!ReadRange(file, box->start, box->size, &bytes) ||
+      if (!ReadRange(file, box.start, box.size, &bytes) ||
           !MoveFragmentOffsets(&bytes, moovEnd, delta) || !out.Write(bytes.data(), bytes.size())) {
-        return -1;
+        return failed();
       }
-    } else if (!CopyRange(file, box->start, box->size, out)) {
-      return -1;
+    } else if (!CopyRange(file, box.start, box.size, out)) {
+      return failed();
     }
-    pos = box->start + box->size;
+    pos = box.start + box.size;
   }
-  if (!CopyRange(file, pos, fileSize - pos, out)) return -1;  // bytes after the last box
-  return out.Commit() ? 0 : -1;
+  if (!CopyRange(file, pos, fileSize - pos, out)) return failed();  // bytes after the last box
+  return out.Commit() ? 0 : failed();
 }
 
 int ReadLyricsTag(const std::string& path, std::string* bytes) {

@@ -43,6 +43,13 @@ extern const TagField kTagFields[kTagFieldCount];
 // callers clear the record first. 0 when the file was opened as an MP4
 // file, -1 otherwise (record untouched).
 int ReadTags(const std::string& path, TagRecord* record);
+// As ReadTags, but every text whole as the file stores it (not cut to its
+// field's capacity): what the tag editor shows.
+int ReadWholeTags(const std::string& path, TagRecord* record);
+
+// A set of fields: bit i stands for kTagFields[i].
+using TagFieldMask = unsigned;
+inline constexpr TagFieldMask kAllTagFields = (1u << kTagFieldCount) - 1;
 
 // Stores every field, an empty one by removing its item (so no old value
 // survives). Genre goes to the "©gen" text item, replacing a numeric
@@ -52,6 +59,12 @@ int ReadTags(const std::string& path, TagRecord* record);
 // open keeps reading the old bytes. 0 when the file was rewritten, -1 when
 // it is not an MP4 file or could not be written (the song untouched).
 int WriteTags(const std::string& path, const TagRecord& record);
+// As WriteTags, but stores only the fields in `fields`, each text as given
+// (not cut: the caller decided its length); the items of the other fields
+// keep their bytes. On failure `why` (when given) receives the reason in
+// the ANSI code page.
+int WriteTagFields(const std::string& path, const TagRecord& record, TagFieldMask fields,
+                   std::string* why = nullptr);
 
 // The raw bytes of the file's lyrics item ("©lyr"), as stored (UTF-8 in
 // files of today's writers). 0 when the file is an MP4 file with such an

@@ -9,7 +9,7 @@
 // when to use them.
 //
 // Threads: LoadConversionTables runs once at start-up before any other
-// thread exists, FreeConversionTables at shutdown after they have ended;
+// thread converts text, FreeConversionTables at shutdown after they have ended;
 // in between the tables are only read, so the conversions may run on any
 // thread at once.
 #include <cstddef>

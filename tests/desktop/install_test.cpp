@@ -7,6 +7,8 @@
 
 #include "desktop_support.h"
 #include "platform/mpris_player.h"
+#include "lumo_version.h"
+#include "shell/frame/frame_layout.h"
 #include "support/test_support.h"
 
 namespace lumo {
@@ -92,7 +94,7 @@ TEST_F(InstallTest, TheDebianPackageNamesItsRuntimePackages) {
   auto pack = test::Run({"cpack", "-G", "DEB", "--config",
                          std::string(LUMO_BINARY_DIR) + "/CPackConfig.cmake", "-B", out.path()});
   ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
-  std::string deb = out / "lumo_0.1_amd64.deb";
+  std::string deb = out / ("lumo_" LUMO_VERSION "_amd64.deb");
   auto fields = test::Run({"dpkg-deb", "-f", deb, "Package", "Depends"});
   ASSERT_EQ(fields.status, 0) << fields.err;
   EXPECT_EQ(fields.out.substr(0, 14), "Package: lumo\n");
@@ -108,7 +110,7 @@ TEST_F(InstallTest, TheDebianPackageNamesItsRuntimePackages) {
   for (const char* needed :
        {"libfdk-aac2", "libsdl2-2.0-0", "libqt6widgets6", "libqt6dbus6", "qt6-qpa-plugins",
         "libtag1v5", "libsoundtouch1", "libcurl4", "fonts-wqy-zenhei", "fonts-arphic-uming",
-        "fonts-dejavu-core", "ffmpeg", "fdkaac"}) {
+        "fonts-dejavu-core", "ffmpeg", "fdkaac", "libxcb1", "ca-certificates"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), needed), names.end()) << needed;
   }
   // Each is a package this Debian knows.
@@ -116,6 +118,24 @@ TEST_F(InstallTest, TheDebianPackageNamesItsRuntimePackages) {
   query.insert(query.end(), names.begin(), names.end());
   auto known = test::Run(query);
   EXPECT_EQ(known.status, 0) << known.err;
+}
+
+TEST_F(InstallTest, ThePackageTheMetainfoAndTheWindowShowOneVersion) {
+  TempDir out;
+  auto pack = test::Run({"cpack", "-G", "DEB", "--config",
+                         std::string(LUMO_BINARY_DIR) + "/CPackConfig.cmake", "-B", out.path()});
+  ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
+  auto listed = test::FolderNames(out.path());
+  auto deb = std::find_if(listed.begin(), listed.end(),
+                          [](const std::string& n) { return n.ends_with(".deb"); });
+  ASSERT_NE(deb, listed.end());
+  auto version = test::Run({"dpkg-deb", "-f", out / *deb, "Version"});
+  ASSERT_EQ(version.status, 0) << version.err;
+  EXPECT_EQ(test::Trim(version.out), LUMO_VERSION);
+  EXPECT_EQ(*deb, "lumo_" LUMO_VERSION "_amd64.deb");
+  EXPECT_NE(test::ReadFile(At(kMetainfo)).find("<release version=\"" LUMO_VERSION "\""),
+            std::string::npos);
+  EXPECT_EQ(std::string(kVersionText), "LumoMP4 " LUMO_VERSION);
 }
 
 }  // namespace

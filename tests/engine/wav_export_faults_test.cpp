@@ -49,45 +49,43 @@ class SmallDisk {
   bool mounted_ = false;
 };
 
-// Where the WAV file cannot be made or written, the export and lumo-tool
-// report it, and no WAV file is left (a folder of that name stays).
+// Where the WAV file cannot be made, the export and lumo-tool report it
+// and no WAV file is left; a name that is taken (here by a folder, which
+// stays) is never written into: the export takes the next free name.
 TEST_F(WavExportFaultTest, AFileThatCannotBeWrittenIsReportedAndRemoved) {
-  struct Case {
-    const char* name;
-    std::function<bool(const std::string& folder, const std::string& wav)> prepare;
-  } cases[] = {
-      {"folder", [](const std::string&,
-                    const std::string& wav) { return std::filesystem::create_directory(wav); }},
-      {"dev-full", [](const std::string&,
-                      const std::string& wav) { return ::symlink("/dev/full", wav.c_str()) == 0; }},
-      {"read-only folder",
-       [](const std::string& folder, const std::string&) {
-         return ::geteuid() != 0 && ::chmod(folder.c_str(), 0555) == 0;
-       }},
-  };
-  for (const Case& c : cases) {
-    for (bool viaTool : {false, true}) {
-      const std::string folder = dir_ / (std::string(c.name) + (viaTool ? "-tool" : ""));
-      std::filesystem::create_directory(folder);
-      const std::string song = folder + "/song.m4a";
-      std::filesystem::copy_file(TestData("short-lc.m4a"), song);
-      const std::string wav = WavPathFor(song);
-      if (!c.prepare(folder, wav)) continue;  // not possible here (root ignores permissions)
-      if (viaTool) {
-        CommandResult r = test::Run({ToolPath(), "export", song});
-        EXPECT_EQ(r.status, 1) << c.name << r.out << r.err;
-        EXPECT_EQ(r.out, "") << c.name;
-        EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << c.name << r.err;
-      } else {
-        EXPECT_EQ(ExportSong(song), ExportResult::kWriteFailed) << c.name;
-      }
-      const bool isFolder = std::string(c.name) == "folder";
-      EXPECT_EQ(std::filesystem::is_directory(wav), isFolder) << c.name;
-      if (!isFolder) {
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(wav))) << c.name;
-      }
-      ::chmod(folder.c_str(), 0755);
+  for (bool viaTool : {false, true}) {
+    const std::string folder = dir_ / (viaTool ? "locked-tool" : "locked");
+    std::filesystem::create_directory(folder);
+    const std::string song = folder + "/song.m4a";
+    std::filesystem::copy_file(TestData("short-lc.m4a"), song);
+    const std::string wav = WavPathFor(song);
+    test::LockedFolder lock(folder);
+    if (!lock.locked()) GTEST_SKIP() << "cannot lock a folder here";
+    if (viaTool) {
+      CommandResult r = test::Run({ToolPath(), "export", song});
+      EXPECT_EQ(r.status, 1) << r.out << r.err;
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(ExportSong(song), ExportResult::kWriteFailed);
     }
+    EXPECT_EQ(test::FolderNames(folder), std::vector<std::string>{"song.m4a"});
+  }
+  for (bool viaTool : {false, true}) {
+    const std::string folder = dir_ / (viaTool ? "taken-tool" : "taken");
+    std::filesystem::create_directory(folder);
+    const std::string song = folder + "/song.m4a";
+    std::filesystem::copy_file(TestData("short-lc.m4a"), song);
+    ASSERT_TRUE(std::filesystem::create_directory(WavPathFor(song)));
+    if (viaTool) {
+      CommandResult r = test::Run({ToolPath(), "export", song});
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, folder + "/song (2).wav\n");
+    } else {
+      EXPECT_EQ(ExportSong(song), ExportResult::kDone);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(WavPathFor(song)));
+    EXPECT_TRUE(FileExists(folder + "/song (2).wav"));
   }
 }
 
@@ -153,28 +151,17 @@ TEST_F(WavExportFaultTest, ShutDownLetsAnExportFinish) {
   EXPECT_GT(wav.size(), 46u + 60u * 44100 * 4);
 }
 
-// An export cut at shut-down leaves no file. The export writes into a pipe
-// that nobody reads, so it cannot end before the cut: it is held in a
-// write until the test drains the pipe.
+// A long song's export cut right after its start (the program's end) ends
+// as cut and leaves no file.
 TEST_F(WavExportFaultTest, ShutDownCutsAnExportAndRemovesItsFile) {
   const std::string song = Song("long-he1.m4a", "cut.m4a");
-  const std::string wav = WavPathFor(song);
-  ASSERT_EQ(::mkfifo(wav.c_str(), 0644), 0);
-  const int reader = ::open(wav.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
   std::promise<ExportResult> done;
   PlaybackEngine::StartWavExport(song, [&done](ExportResult r) { done.set_value(r); });
   EXPECT_EQ(RunningWavExports(), 1u);
   EXPECT_EQ(CutWavExports(), 1u);
-  // Drain until the export lets go of its end of the pipe.
-  ::fcntl(reader, F_SETFL, 0);
-  char sink[65536];
-  while (::read(reader, sink, sizeof sink) > 0) {
-  }
-  ::close(reader);
   EXPECT_TRUE(WaitWavExports(std::chrono::minutes(1)));
   EXPECT_EQ(done.get_future().get(), ExportResult::kCut);
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(wav)));
+  EXPECT_EQ(FolderNames(dir_.path()), std::vector<std::string>{"cut.m4a"});
   EXPECT_EQ(RunningWavExports(), 0u);
   EXPECT_EQ(EndWavExports(seconds(0)), 0u);  // nothing left to cut
 }

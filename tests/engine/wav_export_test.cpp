@@ -2,6 +2,7 @@
 // effects applied to what is exported; lumo-tool export and play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -52,7 +53,8 @@ TEST_F(WavExportTest, HeaderSizeAndSamples) {
   ASSERT_EQ(ProbeSong(song, &f), 0);
   ASSERT_EQ(Export(song), ExportResult::kDone);
 
-  const std::string wav = ReadFile(dir_ / "a.song.wav");
+  EXPECT_EQ(ReadFile(dir_ / "a.song.wav"), "an older file of that name");  // never replaced
+  const std::string wav = ReadFile(dir_ / "a.song (2).wav");
   const uint32_t data = static_cast<uint32_t>(f.frames) * 4;
   ASSERT_EQ(wav.size(), 46 + data);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
@@ -72,7 +74,7 @@ TEST_F(WavExportTest, HeaderSizeAndSamples) {
   EXPECT_TRUE(wav.compare(46, std::string::npos, std::string(reference.begin(), reference.end())) ==
               0);
   // An independent reader agrees on the format and the samples.
-  std::vector<int16_t> ffmpeg = FfmpegDecode(dir_ / "a.song.wav");
+  std::vector<int16_t> ffmpeg = FfmpegDecode(dir_ / "a.song (2).wav");
   EXPECT_EQ(ffmpeg.size() * 2, data);
 }
 
@@ -161,6 +163,55 @@ TEST_F(WavExportTest, ToolPlayWithoutDeviceAndWithStops) {
   EXPECT_NE(r.out.find("position 4 s"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("event StreamClosed"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("SongEnded"), std::string::npos) << r.out;
+}
+
+// An export never replaces a file: a song converted from a WAV file sits
+// beside its source, and "Save as WAV" on it takes the next free name
+// ("src (2).wav"), as the converter does; two exports of one song at once
+// write two files; the report names the file written.
+TEST_F(ExportTest, NeverReplacesAFileAndSaysWhereItWrote) {
+  const std::string song = Song("short-lc.m4a", "src.m4a");
+  const std::string original = dir_ / "src.wav";
+  WriteFile(original, "the user's own recording");
+  struct Case {
+    int exportsAtOnce;
+    std::vector<std::string> written;  // the names the reports give, sorted
+  } cases[] = {
+      {1, {"src (2).wav"}},
+      {2, {"src (3).wav", "src (4).wav"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::promise<WavExportReport>> done(c.exportsAtOnce);
+    for (auto& d : done) {
+      PlaybackEngine::StartWavExport(song,
+                                     [&d](const WavExportReport& r) { d.set_value(r); });
+    }
+    std::vector<std::string> written;
+    for (auto& d : done) {
+      WavExportReport r = d.get_future().get();
+      EXPECT_EQ(r.result, ExportResult::kDone);
+      EXPECT_TRUE(FileExists(r.path)) << r.path;
+      written.push_back(std::filesystem::path(r.path).filename().string());
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(ReadFile(original), "the user's own recording");
+  }
+  for (int n = 2; n <= 4; ++n) {
+    std::string wav = ReadFile(NumberedWavPath(original, n));
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(Le32(wav, 42), wav.size() - 46);  // whole
+  }
+}
+
+// lumo-tool export prints the file it wrote.
+TEST_F(ExportTest, ToolPrintsTheFreeNameItTook) {
+  const std::string song = Song("short-lc.m4a", "tool.m4a");
+  WriteFile(dir_ / "tool.wav", "mine");
+  auto r = test::Run({ToolPath(), "export", song});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(dir_ / "tool (2).wav") + "\n");
+  EXPECT_EQ(ReadFile(dir_ / "tool.wav"), "mine");
 }
 
 }  // namespace

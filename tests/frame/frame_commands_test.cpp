@@ -342,6 +342,37 @@ TEST_F(FrameCommandsTest, TheSeekBarAsksTheEngineToSeek) {
   EXPECT_TRUE(engine_->paused.load());
 }
 
+// A click on a line of the lyric panel seeks to that line's time, and the
+// bar follows; rows without a line, and the panel while lyrics are off,
+// do nothing.
+TEST_F(FrameCommandsTest, AClickOnALyricLineSeeksThere) {
+  RealSongs();
+  Click(128, 110);  // play
+  const int64_t length = frame_->SongLengthSeconds();
+  ASSERT_GE(length, 2);
+  services_.lyricRowTimes = {-1, 50, 100, 150, -1};
+  const int rowY[] = {134, 150, 166, 182, 198};
+  Click(100, rowY[3]);  // lyrics off: the panel is not shown
+  EXPECT_EQ(engine_->seekRequest.load(), -1.0);
+  Click(220, 110);  // the lyric button
+  ASSERT_TRUE(frame_->state().lyricMode);
+  struct Case {
+    int row;
+    double target;
+  } cases[] = {{3, 1.5}, {1, 0.5}, {2, 1.0}};
+  for (const Case& c : cases) {
+    engine_->seekRequest = -1.0;
+    Click(40 + 50 * c.row, rowY[c.row]);
+    EXPECT_EQ(engine_->seekRequest.load(), c.target) << "row " << c.row;
+    EXPECT_EQ(engine_->seekBarHeld.load(), 1);
+    EXPECT_EQ(frame_->state().seek.position, static_cast<int>(c.target * 1000 / length));
+  }
+  engine_->seekRequest = -1.0;
+  Click(100, rowY[0]);
+  Click(100, rowY[4]);
+  EXPECT_EQ(engine_->seekRequest.load(), -1.0);
+}
+
 TEST_F(FrameCommandsTest, FramesSleepWhileNothingCanChange) {
   Frames(200);
   EXPECT_FALSE(frame_->FrameWantsMore(now_));

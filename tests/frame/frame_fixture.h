@@ -52,6 +52,12 @@ class FakeServices : public ShellServices {
   }
   void LyricStep(int64_t) override { ++lyricSteps; }
   bool LyricsAnimating() const override { return animating; }
+  bool LyricLineTime(int row, int32_t* timeCs) const override {
+    if (row < 0 || row >= static_cast<int>(lyricRowTimes.size()) || lyricRowTimes[row] < 0)
+      return false;
+    *timeCs = lyricRowTimes[row];
+    return true;
+  }
   void ImportLyricFile(const std::string& lrc, const std::string& song) override {
     Log("ImportLyric " + lrc + " " + song);
   }
@@ -80,6 +86,7 @@ class FakeServices : public ShellServices {
   std::vector<std::u16string> files;
   bool tagEditorOpen = false;
   bool animating = false;
+  std::vector<int32_t> lyricRowTimes;  // per panel row; -1: no line there
 };
 
 class FrameTest : public ::testing::Test {

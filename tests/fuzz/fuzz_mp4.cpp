@@ -3,12 +3,26 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/memory_stream.h"
 #include "engine/mp4_audio_reader.h"
 #include "engine/song_file.h"
+
+namespace {
+
+// The file the probe reads, in the temporary folder; removed when the
+// fuzzer ends.
+struct ProbeFile {
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("lumo-fuzz-mp4-" + std::to_string(getpid()) + ".m4a"))
+                         .string();
+  ~ProbeFile() { std::remove(path.c_str()); }
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -28,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   // The whole probe, through a real file.
-  static const std::string path = "/tmp/lumo-fuzz-mp4-" + std::to_string(getpid()) + ".m4a";
+  static const ProbeFile probe;
+  const std::string& path = probe.path;
   if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);

@@ -15,9 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<lumo::Mp4TextItem> items = {
       {"\251nam", "A title"}, {"\251ART", ""}, {"\251gen", "Genre"}};
   std::string out;
-  if (lumo::RewriteMoovItems(moov, moov.size() / 2, items, {"gnre"}, &out)) {
+  uint64_t used = 0;
+  if (lumo::RewriteMoovItems(moov, 100, items, {"gnre"}, &out, &used)) {
     std::string again;
-    lumo::RewriteMoovItems(out, out.size() / 2, items, {"gnre"}, &again);
+    lumo::RewriteMoovItems(out, 100, items, {"gnre"}, &again, &used);
   }
   std::string box(bytes);
   lumo::MoveFragmentOffsets(&box, size / 3, -7);

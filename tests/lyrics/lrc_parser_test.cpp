@@ -5,6 +5,7 @@
 
 #include "lyrics/lyric_timeline.h"
 #include "platform/code_page.h"
+#include "settings/settings.h"
 
 namespace lumo {
 namespace {
@@ -60,6 +61,7 @@ const ParserCase kParserCases[] = {
     {"OffsetCaseless", "[OFFSET:1000]\n[00:10.00]A", {{900, "A"}}},
     {"OffsetBelowACentisecond", "[offset:5]\n[00:10.00]A", {{1000, "A"}}},
     {"OffsetWithoutValue", "[off]\n[00:10.00]A", {{1000, "A"}}},
+    {"OtherOffTagIsNoOffset", "[offset:500]\n[offxxxx:-9000]\n[00:10.00]A", {{950, "A"}}},
     {"LaterOffsetReplaces",
      "[offset:100]\n[00:10.00]A\n[offset:-100]\n[00:20.00]B",
      {{990, "A"}, {2010, "B"}}},
@@ -125,6 +127,37 @@ TEST(LyricTimeline, AdvanceFollowsPlayAndSeeks) {
     EXPECT_EQ(timeline.currentLineFade, s.fadesReset ? 16 : -4) << "position " << s.position;
     EXPECT_EQ(timeline.previousLineFade, s.fadesReset ? 16 : -4) << "position " << s.position;
   }
+}
+
+// The lead is a setting: a line becomes current exactly at its time less
+// the lead, and NextMoment names that instant for the line after the cursor.
+TEST(LyricTimeline, LeadSettingMovesTheMomentOfEveryLine) {
+  struct Case {
+    int lead;
+    int32_t justBefore;  // position one centisecond before the second line's moment
+  } cases[] = {{0, 1999}, {50, 1949}, {120, 1879}, {1000, 999}};
+  for (const Case& c : cases) {
+    lyricLead = c.lead;
+    LyricTimeline timeline;
+    timeline.LoadText("[00:10.00]one\n[00:20.00]two\n");
+    timeline.Advance(c.justBefore - 1000);
+    EXPECT_EQ(timeline.cursor()->first, 1000) << "lead " << c.lead;
+    EXPECT_EQ(timeline.NextMoment(), 2000 - c.lead) << "lead " << c.lead;
+    timeline.Advance(c.justBefore);
+    EXPECT_EQ(timeline.cursor()->first, 1000) << "lead " << c.lead;
+    timeline.Advance(c.justBefore + 1);
+    EXPECT_EQ(timeline.cursor()->first, 2000) << "lead " << c.lead;
+    EXPECT_EQ(timeline.NextMoment(), INT64_MAX) << "lead " << c.lead;
+    // The panel's rows around the cursor, for a click that seeks.
+    int32_t t = 0;
+    EXPECT_TRUE(timeline.LineTimeAt(-1, &t));
+    EXPECT_EQ(t, 1000);
+    EXPECT_TRUE(timeline.LineTimeAt(0, &t));
+    EXPECT_EQ(t, 2000);
+    EXPECT_FALSE(timeline.LineTimeAt(1, &t));
+    EXPECT_FALSE(timeline.LineTimeAt(-2, &t));
+  }
+  lyricLead = kDefaultLyricLead;
 }
 
 TEST(LyricTimeline, EmptyTimelineIgnoresAdvance) {

@@ -167,6 +167,8 @@ TEST(LyricOffset, ShiftKeepsTheOtherBytes) {
       {"GbkBytesStay", "[00:01]\xD6\x5B\xCE\xC4\n", 500, "[offset:500]\n[00:01]\xD6\x5B\xCE\xC4\n",
        500},
       {"SignatureStays", "\xEF\xBB\xBF[00:01]a", 500, "\xEF\xBB\xBF[offset:500]\r\n[00:01]a", 500},
+      {"OtherOffTagsStay", "[official:yes]\n[off]\n[00:01]a\n", 500,
+       "[offset:500]\n[official:yes]\n[off]\n[00:01]a\n", 500},
   };
   for (const Case& c : cases) {
     int offset = 0;

@@ -3,6 +3,7 @@
 // per-pixel opacity (a 32-bit window). xwininfo and xdotool are the
 // independent witnesses.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +59,12 @@ TEST(LyricWindowX11, PlacedClickThroughAndTranslucent) {
   test::BackgroundProcess xvfb(
       {"/usr/bin/Xvfb", name, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
   ASSERT_TRUE(xvfb.started());
+  // Ended with SIGTERM, even when the test fails: Xvfb then removes its
+  // lock file and socket.
+  struct EndServer {
+    test::BackgroundProcess& server;
+    ~EndServer() { server.Stop(SIGTERM); }
+  } endServer{xvfb};
   std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
   ASSERT_TRUE(WaitFor([&] { return test::FileExists(socket); }));
   setenv("DISPLAY", name.c_str(), 1);

@@ -135,6 +135,30 @@ TEST_F(PlaylistTest, LookupsByNumberAndIndex) {
   EXPECT_EQ(Order(), "ac");
 }
 
+TEST_F(PlaylistTest, RemovingASetOfIndexesKeepsTheOthersInOrder) {
+  const struct {
+    std::set<int> indexes;
+    const char* left;
+  } cases[] = {
+      {{}, "abcdef"},        {{0}, "bcdef"},           {{5}, "abcde"},
+      {{1, 3, 4}, "acf"},    {{-2, 2, 6, 9}, "abdef"}, {{0, 1, 2, 3, 4, 5}, ""},
+      {{-1, 6}, "abcdef"},
+  };
+  for (const auto& c : cases) {
+    thePlaylist.Clear();
+    Fill("abcdef");
+    thePlaylist.RemoveAt(c.indexes);
+    EXPECT_EQ(Order(), c.left) << c.left;
+  }
+  // The path counts follow: a removed copy leaves the other one known.
+  thePlaylist.Clear();
+  Fill("aba");
+  thePlaylist.RemoveAt(std::set<int>{0, 1});
+  thePlaylist.EntryAt(0)->sampleCount = 99;
+  Fill("a");
+  EXPECT_EQ(thePlaylist.EntryAt(0)->sampleCount, 0u);
+}
+
 TEST_F(PlaylistTest, AddingAPathAgainMarksItsFormatUnread) {
   thePlaylist.AddEntry("/m/Tune.M4A", "Tune.M4A", "");
   thePlaylist.AddEntry("/m/other.m4a", "other.m4a", "");

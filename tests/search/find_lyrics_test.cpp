@@ -48,6 +48,23 @@ TEST(FindLyrics, NoHitOnSiteAAsksSiteBForEveryWord) {
   EXPECT_EQ(ReadFile(target), "[00:01.00]Moon river\n");
 }
 
+// With the lyrics service first, a record for the song is stored at once
+// and the tool names the service as the source; the sites are not asked.
+TEST(FindLyrics, TheServiceAnswersFirstAndIsNamed) {
+  LyricServer service(
+      {{200, "/api/get?track_name=Moon%20River&artist_name=Andy%20Williams&album_name=",
+        "{\"id\":5,\"trackName\":\"Moon River\",\"syncedLyrics\":\"[00:01.00]Moon river\\n\"}"}});
+  LyricServer a({});
+  LyricHome home(a.base(), "", service.base());
+  CommandResult r = home.FindLyrics("/music/Andy Williams - Moon River.m4a");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string target = home.LyricsDir() + "/Andy Williams - Moon River.lrc";
+  EXPECT_EQ(r.out, target + "\n");
+  EXPECT_NE(r.err.find("source: lrclib"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(target), "[00:01.00]Moon river\n");
+  EXPECT_TRUE(a.Requests().empty());
+}
+
 // Each download's bytes and the file stored from them (the tests run in
 // a UTF-8 locale, so Unicode text is stored as UTF-8 without signature).
 struct Download {
@@ -161,6 +178,15 @@ TEST(FindLyrics, NothingFoundLeavesTheEmptyMarker) {
   std::string target = home.LyricsDir() + "/晴天.lrc";
   ASSERT_TRUE(FileExists(target));
   EXPECT_EQ(ReadFile(target), "");
+}
+
+TEST(FindLyrics, APickBeyondTheHitsWritesNothing) {
+  LyricServer a({{200, kSunnyA, Page(SiteAHit("7", "晴天", "周杰伦"))}});
+  LyricHome home(a.base(), "");
+  CommandResult r = home.FindLyrics("/music/晴天.m4a", {"--pick", "2"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no hit 2"), std::string::npos);
+  EXPECT_FALSE(FileExists(home.LyricsDir() + "/晴天.lrc"));
 }
 
 TEST(FindLyrics, NoSiteConfiguredAsksNothingAndWritesNothing) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -92,6 +93,34 @@ TEST_F(LyricSearchTest, NothingListeningLeavesNoFile) {
             LyricSearchOutcome::kUnreachable);
   EXPECT_FALSE(test::FileExists(dir_ / "晴天.lrc"));
   EXPECT_EQ(Log(), "HttpSendRequest Error=7\n");  // CURLE_COULDNT_CONNECT
+}
+
+// Only the user's own "none" marks the song as searched: a chooser taken
+// down without an answer (the program quitting under the result dialog)
+// and an answer beyond the hits write nothing.
+TEST_F(LyricSearchTest, OnlyTheUsersNoneWritesTheMarker) {
+  LyricServer a(
+      {{200, kSunnyA, "<a href=\"{BASE}/song/1\">晴天</a><a href=\"{BASE}/singer/2\">J</a>"}});
+  struct Case {
+    int answer;
+    LyricSearchOutcome outcome;
+    bool marker;
+  } cases[] = {
+      {kResultDialogAbandoned, LyricSearchOutcome::kCancelled, false},
+      {1, LyricSearchOutcome::kNoSuchHit, false},
+      {-1, LyricSearchOutcome::kNothingChosen, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    std::string target = dir_ / "晴天.lrc";
+    std::remove(target.c_str());
+    auto choose = [&](const std::vector<LyricHit>& hits) {
+      EXPECT_EQ(hits.size(), 1u);
+      return c.answer;
+    };
+    EXPECT_EQ(RunLyricSearch("/m/晴天.m4a", target, Config(a.base()), choose), c.outcome);
+    EXPECT_EQ(test::FileExists(target), c.marker);
+  }
 }
 
 // The worker with a chooser that answers from the test.

@@ -64,17 +64,28 @@ LyricServer::LyricServer(const std::vector<Route>& routes, ServerKind kind) {
   EXPECT_FALSE(base_.empty()) << "the stand-in lyrics site did not start";
 }
 
-std::vector<std::string> LyricServer::Requests() const {
+namespace {
+std::vector<std::string> LinesOf(const std::string& path) {
   std::vector<std::string> lines;
-  if (!FileExists(dir_ / "requests.log")) return lines;
-  std::istringstream in(ReadFile(dir_ / "requests.log"));
+  if (!FileExists(path)) return lines;
+  std::istringstream in(ReadFile(path));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
+}  // namespace
 
-LyricHome::LyricHome(const std::string& siteA, const std::string& siteB) {
-  WriteFile(dir_ / "Lumo.ini", "[Main]\r\nLyricSiteA=" + siteA + "\r\nLyricSiteB=" + siteB +
-                                   "\r\nLyricCaFile=" + Authorities().caFile + "\r\n");
+std::vector<std::string> LyricServer::Requests() const { return LinesOf(dir_ / "requests.log"); }
+std::vector<std::string> LyricServer::Agents() const {
+  return LinesOf(dir_ / "requests.log.agents");
+}
+
+LyricHome::LyricHome(const std::string& siteA, const std::string& siteB,
+                     const std::string& lrclib) {
+  std::string sources = lrclib.empty() ? "siteA,siteB"
+                                       : "lrclib,siteA,siteB\r\nLrclibBase=" + lrclib;
+  WriteFile(dir_ / "Lumo.ini", "[Main]\r\nLyricSources=" + sources + "\r\nLyricSiteA=" + siteA +
+                                   "\r\nLyricSiteB=" + siteB + "\r\nLyricCaFile=" +
+                                   Authorities().caFile + "\r\n");
 }
 
 CommandResult LyricHome::FindLyrics(const std::string& song,

@@ -33,6 +33,8 @@ class LyricServer {
   const std::string& base() const { return base_; }
   // The request targets received so far, in order.
   std::vector<std::string> Requests() const;
+  // The User-Agent of each request, in the same order.
+  std::vector<std::string> Agents() const;
 
  private:
   TempDir dir_;
@@ -44,7 +46,9 @@ class LyricServer {
 // authority), for lumo-tool find-lyrics --settings-dir and the library.
 class LyricHome {
  public:
-  LyricHome(const std::string& siteA, const std::string& siteB);
+  // Without `lrclib` the lyrics service is left out of the sources (the
+  // tests never reach the public one).
+  LyricHome(const std::string& siteA, const std::string& siteB, const std::string& lrclib = "");
   const std::string& path() const { return dir_.path(); }
   std::string LyricsDir() const { return dir_ / "Lyrics"; }
   std::string ErrorLog() const { return dir_ / "Error.log"; }

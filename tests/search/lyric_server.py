@@ -6,7 +6,9 @@ lyric_server.py CERT KEY ROUTES PORTFILE LOG [--silent]
 ROUTES holds one route a line: STATUS<TAB>REQUEST-TARGET<TAB>BODY-FILE.
 The request target is matched exactly as sent (path and query, still
 percent-encoded); "{BASE}" in a body is replaced by the server's own base
-address. Every request target is appended to LOG, one a line. Unknown
+address. Every request target is appended to LOG, one a line, and its
+User-Agent to LOG.agents. A body starting with "[" or "{" is sent as
+JSON. A 3xx route's body is its Location. Unknown
 targets get a 404 page. With --silent the server accepts connections and
 never says a word (not even the TLS handshake).
 """
@@ -37,8 +39,10 @@ def main():
         protocol_version = "HTTP/1.1"
 
         def do_GET(self):
-            with lock, open(log_file, "a", encoding="utf-8") as log:
+            with lock, open(log_file, "a", encoding="utf-8") as log, \
+                    open(log_file + ".agents", "a", encoding="utf-8") as agents:
                 log.write(self.path + "\n")
+                agents.write(self.headers.get("User-Agent", "") + "\n")
             status, body_file = routes.get(self.path, (404, None))
             if body_file:
                 with open(body_file, "rb") as f:
@@ -48,7 +52,12 @@ def main():
             base = "https://127.0.0.1:%d" % self.server.server_address[1]
             body = body.replace(b"{BASE}", base.encode())
             self.send_response(status)
-            self.send_header("Content-Type", "text/html; charset=utf-8")
+            if 300 <= status < 400:
+                self.send_header("Location", body.decode().strip())
+                body = b""
+            json_body = body[:1] in (b"[", b"{")
+            self.send_header("Content-Type", "application/json" if json_body
+                             else "text/html; charset=utf-8")
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             try:

@@ -34,7 +34,8 @@ class VirtualDisplay {
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
-      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+      // Never outlives the test; SIGTERM lets it remove its lock and socket.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
       dup2(null, 2);
@@ -213,6 +214,17 @@ TEST(ResultDialog, CancelClosesTheDialog) {
   WhenDialogOpens([&](QDialog*) { cancel = true; });
   EXPECT_EQ(ShowFromWorker(kRows, &cancel), -1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return VisibleDialogs() == 0; }, 60000));
+}
+
+// The program quitting ends every event loop, the dialog's too: that is
+// no answer of the user's, and the search must not take it for "none".
+TEST(ResultDialog, QuittingUnderTheDialogIsNoAnswer) {
+  ASSERT_NE(App(), nullptr);
+  WhenDialogOpens([&](QDialog*) { QCoreApplication::exit(0); });
+  EXPECT_EQ(ShowFromWorker(kRows), kResultDialogAbandoned);
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (qobject_cast<QDialog*>(w)) w->close();
+  }
 }
 
 }  // namespace

@@ -74,6 +74,30 @@ TEST_F(SettingsTest, WritesTheExampleFileFromTheExampleState) {
   EXPECT_EQ(thePlaylist.EntryAt(1)->lyricFile, "");
 }
 
+// A new install asks the lyrics service at its public address with the
+// half-second lead; the file can reorder, redirect or switch it off.
+TEST_F(SettingsTest, LyricSourcesServiceAndLeadDefaultsAndFileValues) {
+  struct Case {
+    std::string main;
+    std::string sources, base;
+    int lead;
+  } cases[] = {
+      {"", "lrclib,siteA,siteB", "https://lrclib.net", 50},
+      {"LyricSources=none\r\nLyricLead=0\r\n", "none", "https://lrclib.net", 0},
+      {"LyricSources=siteB lrclib\r\nLrclibBase=https://127.0.0.1:8443\r\nLyricLead=-5\r\n",
+       "siteB lrclib", "https://127.0.0.1:8443", 0},
+      {"LrclibBase=\r\nLyricLead=99999\r\n", "lrclib,siteA,siteB", "https://lrclib.net", 1000},
+  };
+  for (const Case& c : cases) {
+    ResetSettingsFields();
+    theIni = IniFile();
+    StartWith("[Main]\r\nVolume=50\r\n" + c.main);
+    EXPECT_EQ(lyricSources, c.sources) << c.main;
+    EXPECT_EQ(lrclibBase, c.base) << c.main;
+    EXPECT_EQ(lyricLead, c.lead) << c.main;
+  }
+}
+
 TEST_F(SettingsTest, LoadsEachFieldWithItsRules) {
   StartWith(
       "[Main]\r\nPlayMode=7\r\nVolume=abc\r\nAlwaysOnTop=1\r\nOutputMethod=1\r\n"

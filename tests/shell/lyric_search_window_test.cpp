@@ -31,7 +31,7 @@ TEST(LyricSearchWindow, OneClickInTheListStoresAndShowsTheLyrics) {
         test::SiteAHit("7", "晴天", "周杰伦") + test::SiteAHit("8", "晴天 (live)", "周杰伦")},
        {200, "/download/lrc/8", "\xEF\xBB\xBF[00:00.10]故事的小黄花\n"}});
   TempDir home, songs;
-  test::WriteFile(home / "Lumo.ini", "[Main]\r\nLyricSiteA=" + site.base() +
+  test::WriteFile(home / "Lumo.ini", "[Main]\r\nLyricSources=siteA\r\nLyricSiteA=" + site.base() +
                                          "\r\nLyricCaFile=" + test::Authorities().caFile + "\r\n");
   std::string song = songs / "晴天.m4a";
   std::filesystem::copy_file(test::TestData("he2-stereo.m4a"), song);
@@ -39,6 +39,8 @@ TEST(LyricSearchWindow, OneClickInTheListStoresAndShowsTheLyrics) {
   PlayerShell shell;
   ASSERT_TRUE(shell.StartUp({QString::fromStdString(song)}, home.path()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.window(), kPatience));
+  // The command line's song is taken once the window shows.
+  ASSERT_TRUE(QTest::qWaitFor([] { return thePlaylist.Count() == 1; }, kPatience));
   ASSERT_EQ(thePlaylist.Count(), 1);
 
   // The dialog runs in an event loop of its own: the click comes from a

@@ -22,10 +22,16 @@ std::string ShellTestDir() { return SourceDir() + "/tests/shell"; }
 
 VirtualDesktop::VirtualDesktop() {
   // Xvfb picks a free display number and writes it once it accepts clients.
-  std::string number = StartAndReadLine(
-      {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, &xvfb_);
+  // What it says (also about display numbers in use) goes to a log, shown
+  // when it does not start.
+  const std::string log = dir_ / "xvfb.log";
+  std::string number = StartAndReadLine({"/bin/sh", "-c",
+                                         "exec Xvfb -displayfd 1 -screen 0 1280x800x24 "
+                                         "-nolisten tcp 2>\"$0\"",
+                                         log},
+                                        &xvfb_);
   if (number.empty()) {
-    error_ = "Xvfb did not start";
+    error_ = "Xvfb did not start: " + ReadFile(log);
     return;
   }
   display_ = ":" + number;

@@ -25,6 +25,7 @@
 
 #include "engine/effect_values.h"
 #include "engine/playback_engine.h"
+#include "engine/sound_output.h"
 #include "graphics/skin.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
@@ -220,10 +221,28 @@ TEST_F(WindowTest, CloseButtonWritesTheSettings) {
   EXPECT_FALSE(shell_.menu()->IsChecked(menu::kEqualizerOff));
 
   Click(kClose);
+  // The window leaves the screen with the frame that saw the click.
+  ASSERT_TRUE(WaitFor(
+      [&] { return shell_.frame()->state().frameStage != FrameStage::kRunning; }));
+  EXPECT_FALSE(shell_.window()->isVisible());
   ASSERT_TRUE(WaitFor([&] { return shell_.quitRequested(); }));
   shell_.ShutDown();
   std::string ini = test::ReadFile(dir_ / "Lumo.ini");
   EXPECT_NE(ini.find("Equalizer=1"), std::string::npos) << ini;
+}
+
+TEST_F(WindowTest, TheCommandLineSongPlaysOnceTheWindowShowsItsFirstPicture) {
+  const std::string song = TestData("he2-stereo.m4a");
+  ASSERT_TRUE(shell_.StartUp({QString::fromStdString(song)}, dir_.path()));
+  // The window comes first: no song, no sound device, no global keys yet.
+  EXPECT_EQ(thePlaylist.Count(), 0);
+  EXPECT_FALSE(SoundReady());
+  EXPECT_TRUE(Playing().empty());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(shell_.window(), kPatience));
+  ASSERT_TRUE(WaitFor([&] { return Playing() == song; }));
+  EXPECT_TRUE(SoundReady());
+  EXPECT_EQ(thePlaylist.Count(), 1);
+  EXPECT_GE(shell_.driver()->framesRun(), 1);
 }
 
 TEST_F(WindowTest, HotkeysReachTheWindowInTheTray) {

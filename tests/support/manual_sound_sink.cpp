@@ -1,6 +1,7 @@
 #include "support/manual_sound_sink.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace lumo::test {
 
@@ -66,6 +67,11 @@ class ManualSoundSink::Buffer : public SoundBuffer {
     return sink_->cursor_;
   }
 
+  SoundProgress Progress() const override {
+    std::lock_guard<std::mutex> lock(sink_->mutex_);
+    return sink_->progress_;
+  }
+
   bool SetVolume(int hundredthsOfDb) override {
     std::lock_guard<std::mutex> lock(sink_->mutex_);
     if (sink_->rejectVolume_) return false;
@@ -92,6 +98,7 @@ std::unique_ptr<SoundBuffer> ManualSoundSink::CreateSoundBuffer(const SoundBuffe
   playing_ = false;
   locked_ = false;
   volume_ = 0;
+  progress_ = {};
   return buffer;
 }
 
@@ -107,6 +114,14 @@ bool ManualSoundSink::Consume(uint32_t bytes) {
       cursor_ = (cursor_ + 1) % size;
     }
     pendingRefill_ = true;
+    progress_.bytesTaken += bytes;
+    progress_.lastTakeBytes = bytes;
+    progress_.heldBytes = heldBytes_;
+    progress_.takenAtNs = takeTime_ != 0
+                              ? takeTime_
+                              : std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::steady_clock::now().time_since_epoch())
+                                    .count();
     report = periodPlayed_;
   }
   changed_.notify_all();
@@ -122,6 +137,16 @@ bool ManualSoundSink::WaitRefilled(std::chrono::milliseconds timeout) {
 bool ManualSoundSink::WaitReleased(std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(mutex_);
   return changed_.wait_for(lock, timeout, [this] { return !live_; });
+}
+
+void ManualSoundSink::SetTakeTime(int64_t nowNs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  takeTime_ = nowNs;
+}
+
+void ManualSoundSink::SetHeldBytes(uint32_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  heldBytes_ = bytes;
 }
 
 std::vector<uint8_t> ManualSoundSink::Played() const {

@@ -30,6 +30,12 @@ class ManualSoundSink : public SoundSink {
   // Waits until no buffer is alive; false on timeout.
   bool WaitReleased(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+  // The device's report (SoundProgress): every Consume is a take at the
+  // time set here (the steady clock's nanoseconds; until set, the real
+  // steady clock), with `heldBytes` still ahead of the speaker.
+  void SetTakeTime(int64_t nowNs);
+  void SetHeldBytes(uint32_t bytes);
+
   std::vector<uint8_t> Played() const;
   bool HasBuffer() const;
   bool BufferPlaying() const;
@@ -63,6 +69,9 @@ class ManualSoundSink : public SoundSink {
   int locks_ = 0;
   int creations_ = 0;
   std::vector<uint8_t> played_;
+  SoundProgress progress_;
+  int64_t takeTime_ = 0;
+  uint32_t heldBytes_ = 0;
   bool refuseAll_ = false;
   bool rejectVolume_ = false;
   bool holdRelease_ = false;

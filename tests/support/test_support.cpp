@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,36 @@ extern char** environ;
 namespace lumo::test {
 
 namespace {
+
+// Every test process (and what it starts) runs as in a bare session: no
+// session bus unless a test starts its own (so nothing autolaunches one
+// through dbus-launch), and a private runtime folder when the machine gives
+// none (so Qt neither warns nor leaves /tmp/runtime-USER behind), removed at
+// the end.
+class TestSession {
+ public:
+  TestSession() {
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) return;
+    std::string tmpl = std::filesystem::temp_directory_path().string() + "/lumo-runtime-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) return;
+    runtime_ = tmpl;
+    owner_ = getpid();
+    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+  }
+  ~TestSession() {
+    // Only the process that made it (not a forked child) removes it.
+    std::error_code ec;
+    if (!runtime_.empty() && getpid() == owner_) std::filesystem::remove_all(runtime_, ec);
+  }
+
+ private:
+  std::string runtime_;
+  pid_t owner_ = 0;
+};
+const TestSession testSession;
+
 std::string Env(const char* name, const char* fallback) {
   const char* v = std::getenv(name);
   return v && *v ? v : fallback;
@@ -154,9 +185,11 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_destroy(&actions);
 }
 
-void BackgroundProcess::Kill() {
+void BackgroundProcess::Kill() { Stop(SIGKILL); }
+
+void BackgroundProcess::Stop(int signal) {
   if (pid_ <= 0) return;
-  kill(pid_, SIGKILL);
+  kill(pid_, signal);
   waitpid(pid_, nullptr, 0);
   pid_ = -1;
 }
@@ -257,6 +290,23 @@ double BestAlignedSnr(const std::vector<int16_t>& reference, const std::vector<i
   size_t edge = static_cast<size_t>(maxShift);
   if (refFrames <= 2 * edge) return best;
   return SnrAt(reference, test, channels, bestShift, edge, refFrames - edge);
+}
+
+LockedFolder::LockedFolder(std::string folder) : folder_(std::move(folder)) {
+  ::chmod(folder_.c_str(), 0555);
+  if (::geteuid() == 0) immutable_ = Run({"chattr", "+i", folder_}).status == 0;
+  std::string probe = folder_ + "/.lock-probe";
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlink(probe.c_str());
+  }
+  locked_ = fd < 0;
+}
+
+LockedFolder::~LockedFolder() {
+  if (immutable_) Run({"chattr", "-i", folder_});
+  ::chmod(folder_.c_str(), 0755);
 }
 
 }  // namespace lumo::test

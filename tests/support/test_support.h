@@ -53,9 +53,28 @@ class BackgroundProcess {
   bool started() const { return pid_ > 0; }
   // SIGKILL, then waits for the end; harmless when already killed.
   void Kill();
+  // Sends `signal` (SIGTERM lets a server clean up), then waits for the end.
+  void Stop(int signal);
 
  private:
   int pid_ = -1;
+};
+
+// A folder made to refuse new files and renames for the object's life
+// (mode 0555, and for root, whom modes do not stop, the immutable
+// attribute). `locked()` is false when neither holds on this file system.
+class LockedFolder {
+ public:
+  explicit LockedFolder(std::string folder);
+  ~LockedFolder();
+  LockedFolder(const LockedFolder&) = delete;
+  LockedFolder& operator=(const LockedFolder&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  std::string folder_;
+  bool immutable_ = false;
+  bool locked_ = false;
 };
 
 std::string ReadFile(const std::string& path);

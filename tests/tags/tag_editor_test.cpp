@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 
 #include "platform/code_page.h"
 #include "support/mutagen_tags.h"
@@ -26,7 +27,9 @@ class FakeView : public TagEditorView {
   }
   std::u16string FieldText(int row) const override { return texts[row]; }
   bool FieldEdited(int row) const override { return edited[row]; }
+  void ShowMessage(const std::u16string& text) override { messages.push_back(text); }
   std::array<std::u16string, kTagEditorRows> texts;
+  std::vector<std::u16string> messages;
   std::array<bool, kTagEditorRows> edited{};
 
  private:
@@ -76,7 +79,8 @@ TEST_F(TagEditorTest, OpenShowsTheSongAndASecondOpenIsIgnored) {
   EXPECT_EQ(editingIndex, 2);
   EXPECT_EQ(editingPath, tagged);
   std::array<std::u16string, kTagEditorRows> expected = {
-      u"AP Title", u"AP Artist", u"AP Composer", u"AP Comment", u"2021", u"AP Album", u"Rock"};
+      u"AP Title", u"AP Artist",           u"AP Composer", u"AP Comment",
+      u"2021-03-25T00:00:00Z" /* shown whole */, u"AP Album", u"Rock"};
   EXPECT_EQ(view_->texts, expected);
   OpenTagEditor(plain, 5);
   EXPECT_EQ(windowsMade_, 1);
@@ -107,7 +111,7 @@ TEST_F(TagEditorTest, UpdateWritesTheEditedFieldsOnly) {
   std::string plain = Copy("lc-stereo.m4a", "plain.m4a");
   OpenTagEditor(plain, 3);
   Type(0, u"新的标题");
-  Type(kTagEditorYearRow, u"19991");
+  Type(kTagEditorYearRow, u"1999");
   PressTagEditorUpdate();
   auto tags = MutagenTags(plain);
   EXPECT_EQ(tags["\xc2\xa9nam"], "新的标题");
@@ -190,8 +194,115 @@ TEST_F(TagEditorTest, FieldTextsAreCutAsTheRecordHoldsThem) {
       {cjk40 + u"more", kTagTextCapacity, AnsiToUtf8(Utf16ToAnsi(cjk40.substr(0, 13)))},
   };
   for (const Case& c : cases) EXPECT_EQ(TagFieldStored(c.shown, c.capacity), c.stored);
-  EXPECT_EQ(TagFieldShown(std::string(50, 'b')), std::u16string(40, u'b'));
   SetAnsiCodePage(0);
+}
+
+// Editing one field writes that field alone: the others keep their stored
+// items whole, however long, in a UTF-8 and in a GBK code page.
+TEST_F(TagEditorTest, EditingOneFieldKeepsTheOthersWhole) {
+  struct Case {
+    int codePage;
+    bool viaSwitch;  // saved by selecting another song instead of "更新"
+  } cases[] = {{kCodePageUtf8, false}, {kCodePageGbk, false}, {kCodePageUtf8, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    SetAnsiCodePage(c.codePage);
+    std::string path = Copy("lc-stereo.m4a", "long.m4a");
+    auto made = test::Run({"/usr/bin/python3", "-c",
+                           "import sys, mutagen.mp4 as m\n"
+                           "f = m.MP4(sys.argv[1])\n"
+                           "f['\\xa9ART'] = ['\\u6b4c' * 18]\n"
+                           "f['\\xa9alb'] = ['B' * 56]\n"
+                           "f['\\xa9day'] = ['2021-03-25T00:00:00Z']\n"
+                           "f.save()\n",
+                           path});
+    ASSERT_EQ(made.status, 0) << made.err;
+    auto before = MutagenTags(path);
+    OpenTagEditor(path, 0);
+    // What is shown is what is stored.
+    EXPECT_EQ(view_->texts[1], std::u16string(18, u'歌'));
+    EXPECT_EQ(view_->texts[5], std::u16string(56, u'B'));
+    EXPECT_EQ(view_->texts[kTagEditorYearRow], u"2021-03-25T00:00:00Z");
+    Type(0, u"新标题");
+    if (c.viaSwitch) {
+      SwitchTagEditor(Copy("lc-stereo.m4a", "other.m4a"), 1);
+      CloseTagEditor();
+    } else {
+      PressTagEditorUpdate();
+    }
+    EXPECT_FALSE(viewAlive_);
+    auto after = MutagenTags(path);
+    EXPECT_EQ(after["\xc2\xa9nam"], "新标题");
+    after.erase("\xc2\xa9nam");
+    EXPECT_EQ(after, before);
+  }
+  SetAnsiCodePage(0);
+}
+
+// A field holds what was typed: 40 Chinese characters are stored whole
+// (120 bytes of UTF-8), and one character more, or a fifth year digit, is
+// refused with a message before anything is written; the edits stay.
+TEST_F(TagEditorTest, AFieldIsStoredAsTypedOrRefusedAsTooLong) {
+  SetAnsiCodePage(kCodePageUtf8);
+  std::string path = Copy("lc-stereo.m4a", "song.m4a");
+  std::string bytes = test::ReadFile(path);
+  struct Case {
+    int row;
+    std::u16string typed;
+  } refused[] = {{0, std::u16string(41, u'中')}, {kTagEditorYearRow, u"19991"}};
+  for (const Case& c : refused) {
+    OpenTagEditor(path, 0);
+    Type(c.row, c.typed);
+    PressTagEditorUpdate();
+    EXPECT_TRUE(viewAlive_);
+    ASSERT_EQ(view_->messages.size(), 1u);
+    EXPECT_NE(view_->messages[0].find(u"太长"), std::u16string::npos);
+    EXPECT_EQ(view_->texts[c.row], c.typed);
+    EXPECT_EQ(test::ReadFile(path), bytes);
+    CloseTagEditor();
+  }
+  OpenTagEditor(path, 0);
+  Type(0, std::u16string(40, u'中'));
+  Type(1, u"𝄞 clef");  // a surrogate pair is one character
+  PressTagEditorUpdate();
+  EXPECT_FALSE(viewAlive_);
+  auto tags = MutagenTags(path);
+  EXPECT_EQ(tags["\xc2\xa9nam"], Utf16ToUtf8(std::u16string(40, u'中')));
+  EXPECT_EQ(tags["\xc2\xa9" "ART"], "𝄞 clef");
+  SetAnsiCodePage(0);
+}
+
+// A save that fails (the song's folder takes no new file) says so and why,
+// and the editor stays open on the same song with the user's edits, after
+// "更新" and after a change of the selected song alike.
+TEST_F(TagEditorTest, AFailedSaveSaysSoAndKeepsTheEdits) {
+  std::string folder = dir_ / "locked";
+  std::filesystem::create_directory(folder);
+  std::string path = folder + "/song.m4a";
+  test::WriteFile(path, test::ReadFile(test::TestData("tagged-ap.m4a")));
+  std::string other = Copy("lc-stereo.m4a", "other.m4a");
+  std::string bytes = test::ReadFile(path);
+  test::LockedFolder lock(folder);
+  if (!lock.locked()) GTEST_SKIP() << "cannot lock a folder here";
+  for (bool viaSwitch : {false, true}) {
+    OpenTagEditor(path, 3);
+    Type(0, u"Never saved");
+    if (viaSwitch) {
+      SwitchTagEditor(other, 4);
+    } else {
+      PressTagEditorUpdate();
+    }
+    EXPECT_TRUE(viewAlive_);
+    EXPECT_EQ(editingIndex, 3);
+    EXPECT_EQ(editingPath, path);
+    EXPECT_EQ(view_->texts[0], u"Never saved");
+    ASSERT_EQ(view_->messages.size(), 1u);
+    EXPECT_EQ(view_->messages[0].rfind(u"标记没有保存：", 0), 0u);
+    EXPECT_GT(view_->messages[0].size(), 8u);  // and why
+    EXPECT_TRUE(written_.empty());
+    EXPECT_EQ(test::ReadFile(path), bytes);
+    CloseTagEditor();
+  }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ bool MutagenItems(const std::string& path, Items* items) {
       test::Run({"/usr/bin/python3", "-c",
                  "import sys, hashlib, mutagen.mp4 as m\n"
                  "for k, v in sorted((m.MP4(sys.argv[1]).tags or {}).items()):\n"
+                 "  v = v if isinstance(v, list) else [v]\n"
                  "  d = hashlib.sha1(repr([(bytes(x), getattr(x, 'imageformat', None),\n"
                  "      getattr(x, 'dataformat', None)) if isinstance(x, bytes) else x\n"
                  "      for x in v]).encode()).hexdigest()\n"
@@ -212,6 +213,106 @@ TEST_F(TagWriteTest, APlayingSongKeepsItsBytes) {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
     ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+// The peer file whose path ends in `tail`, or "" without peer data.
+std::string PeerFile(const std::string& tail) {
+  for (const std::string& f : test::PeerDataFiles()) {
+    if (f.size() >= tail.size() && f.compare(f.size() - tail.size(), tail.size(), tail) == 0) {
+      return f;
+    }
+  }
+  return "";
+}
+
+// How often `what` occurs in `bytes`.
+int Occurrences(const std::string& bytes, const std::string& what) {
+  int n = 0;
+  for (size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Setting one field (lumo-tool tags --set, in a UTF-8 and in a GBK locale)
+// changes that item only: every other item keeps its value whole, however
+// long, and the audio keeps its bytes. Files with 64-bit box headers are
+// rewritten as any other: one item list, every item kept.
+TEST_F(TagWriteTest, SettingOneFieldKeepsEveryOtherItem) {
+  TempDir dir;
+  // 18 Chinese characters, a 56-byte album and a full date.
+  const std::string longTags = dir / "long.m4a";
+  std::filesystem::copy_file(TestData("lc-stereo.m4a"), longTags);
+  auto tagged = test::Run(
+      {"/usr/bin/python3", "-c",
+       "import sys, mutagen.mp4 as m\n"
+       "f = m.MP4(sys.argv[1])\n"
+       "f['\\xa9nam'] = ['Old']\n"
+       "f['\\xa9ART'] = ['\\u4e2d' * 18]\n"
+       "f['\\xa9alb'] = ['A' * 56]\n"
+       "f['\\xa9day'] = ['2021-03-25T00:00:00Z']\n"
+       "f['\\xa9cmt'] = ['\\u6ce8' * 30]\n"
+       "f['\\xa9gen'] = ['Rock']\n"
+       "f.save()\n",
+       longTags});
+  ASSERT_EQ(tagged.status, 0) << tagged.err;
+  struct Case {
+    std::string source;  // "" when the peer file is missing
+    const char* locale;  // LC_ALL for lumo-tool
+    const char* field;
+    const char* item;  // mutagen's name of the changed item
+  } cases[] = {
+      {longTags, "C.UTF-8", "title", "'©nam'"},
+      {longTags, "zh_CN.GBK", "title", "'©nam'"},
+      {longTags, "C.UTF-8", "genre", "'©gen'"},
+      {PeerFile("/taglib/64bit.mp4"), "C.UTF-8", "title", "'©nam'"},
+      {PeerFile("/taglib/64bit.mp4"), "C.UTF-8", "album", "'©alb'"},
+  };
+  std::string locales = TestData("locale");
+  for (const Case& c : cases) {
+    if (c.source.empty()) continue;  // no peer data
+    SCOPED_TRACE(c.source + " " + c.locale + " " + c.field);
+    std::string path = dir / "song.m4a";
+    std::filesystem::remove(path);
+    std::filesystem::copy_file(c.source, path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    Items before, after;
+    ASSERT_TRUE(MutagenItems(path, &before));
+    std::string packets = PacketDigests(path);
+    auto set = test::Run({"env", "LOCPATH=" + locales, std::string("LC_ALL=") + c.locale,
+                          test::ToolPath(), "tags", path, "--set",
+                          std::string(c.field) + "=New"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    ASSERT_TRUE(MutagenItems(path, &after));
+    EXPECT_EQ(Text(after, c.item), "New");
+    before.erase(c.item);
+    after.erase(c.item);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(PacketDigests(path), packets);
+    EXPECT_EQ(Occurrences(test::ReadFile(path), "ilst"), 1);
+  }
+}
+
+// A song in a folder that takes no new files cannot be rewritten: the
+// write says so and why, and the song keeps its bytes.
+TEST_F(TagWriteTest, AFolderThatTakesNoNewFilesFailsWithTheReason) {
+  TempDir dir;
+  std::string folder = dir / "locked";
+  std::filesystem::create_directory(folder);
+  std::string path = folder + "/song.m4a";
+  std::filesystem::copy_file(TestData("tagged-ap.m4a"), path);
+  std::string bytes = test::ReadFile(path);
+  TagRecord record;
+  record.title = "New";
+  std::string why;
+  int result = 0;
+  {
+    test::LockedFolder lock(folder);
+    if (!lock.locked()) GTEST_SKIP() << "cannot lock a folder here";
+    result = WriteTagFields(path, record, 1u, &why);
+  }
+  EXPECT_EQ(result, -1);
+  EXPECT_NE(why, "");
+  EXPECT_EQ(test::ReadFile(path), bytes);
 }
 
 }  // namespace

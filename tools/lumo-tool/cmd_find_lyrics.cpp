@@ -1,4 +1,5 @@
 // find-lyrics: the player's lyric search from the command line.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -26,11 +27,15 @@ void PrintHits(const std::vector<LyricHit>& hits) {
   std::fflush(stdout);
 }
 
-// Searches the sites of the settings file for SONG and prints one line
-// per hit: "NUMBER<TAB>ARTIST<TAB>TITLE" (UTF-8). With --pick N it goes on
+// Searches the sources of the settings file for SONG and prints one line
+// per hit: "NUMBER<TAB>ARTIST<TAB>TITLE" (UTF-8). With the lyrics service
+// among the sources the whole chain runs as in the player: a record that
+// fits the song is stored at once, and "source: NAME" on the error output
+// names the source that gave the result. With --pick N it goes on
 // as the player does when hit N (1-based) is clicked: downloads it and
 // stores it as the song's lyric file, printing the file's path; --pick 0
-// closes the list without a pick (the song is then marked as searched).
+// closes the list without a pick (the song is then marked as searched);
+// a pick beyond the hits writes nothing.
 // --settings-dir DIR reads DIR/Lumo.ini and stores into DIR/Lyrics instead
 // of the player's own place. Status 1: no site configured, none reachable,
 // nothing found, or the pick could not be downloaded or stored.
@@ -62,11 +67,18 @@ int RunFindLyrics(const Args& args) {
   LoadSettings();
   LyricSiteConfig config = LyricSiteConfigFromSettings();
   if (!AnySiteConfigured(config)) {
-    return Fail("no lyric site configured (LyricSiteA, LyricSiteB in " + iniPath + ")", 1);
+    return Fail("no lyric site configured (LyricSources, LyricSiteA, LyricSiteB in " + iniPath +
+                    ")",
+                1);
   }
   std::string name = LyricSongName(song);
 
-  if (pick < 0) {
+  // Without --pick only the sites are listed when the lyrics service is
+  // not among the sources; with it the whole chain runs.
+  const bool serviceFirst = std::find(config.sources.begin(), config.sources.end(), "lrclib") !=
+                                config.sources.end() &&
+                            !config.lrclib.empty();
+  if (pick < 0 && !serviceFirst) {
     LyricHits found = FindLyricHits(name, config);
     if (!found.answered) return Fail("no lyric site could be reached (see Error.log)", 1);
     PrintHits(found.hits);
@@ -80,18 +92,20 @@ int RunFindLyrics(const Args& args) {
   auto choose = [&](const std::vector<LyricHit>& hits) {
     PrintHits(hits);
     hitCount = hits.size();
-    return pick - 1;
+    return pick - 1;  // -2 without --pick: nothing chosen
   };
-  switch (RunLyricSearch(song, target, config, choose)) {
+  std::string source;
+  LyricSearchOutcome outcome = RunLyricSearch(song, target, config, choose, nullptr, &source);
+  if (!source.empty()) std::fprintf(stderr, "source: %s\n", source.c_str());
+  switch (outcome) {
     case LyricSearchOutcome::kStored:
       std::printf("%s\n", target.c_str());
       return 0;
     case LyricSearchOutcome::kNothingChosen:
-      if (pick > 0 && hitCount < static_cast<size_t>(pick)) {
-        return Fail(
-            hitCount == 0 ? "no lyrics found for " + name : "no hit " + std::to_string(pick), 1);
-      }
+      if (pick > 0) return Fail("no lyrics found for " + name, 1);
       return 0;
+    case LyricSearchOutcome::kNoSuchHit:
+      return Fail("no hit " + std::to_string(pick), 1);
     case LyricSearchOutcome::kUnreachable:
       return Fail("no lyric site could be reached (see Error.log)", 1);
     case LyricSearchOutcome::kDownloadFailed:

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <future>
 #include <string>
@@ -202,10 +203,12 @@ int RunExport(const Args& args) {
   PlayOptions o;
   if (!ParseOptions(args, false, &o)) return Usage("export");
   ApplyEffects(o);
-  std::promise<ExportResult> done;
-  PlaybackEngine::StartWavExport(o.song, [&done](ExportResult r) { done.set_value(r); });
-  const std::string wav = WavPathFor(o.song);
-  switch (done.get_future().get()) {
+  std::promise<WavExportReport> done;
+  PlaybackEngine::StartWavExport(
+      o.song, [&done](const WavExportReport& r) { done.set_value(r); });
+  const WavExportReport report = done.get_future().get();
+  const std::string wav = report.path.empty() ? WavPathFor(o.song) : report.path;
+  switch (report.result) {
     case ExportResult::kDone:
       break;
     case ExportResult::kLimitReached:
@@ -216,7 +219,9 @@ int RunExport(const Args& args) {
       return Fail(o.song + ": not a playable M4A song");
     case ExportResult::kWriteFailed:
     case ExportResult::kCut:
-      return Fail(wav + ": cannot be written", 1);
+      return Fail(wav + ": cannot be written" +
+                      (report.error != 0 ? std::string(": ") + std::strerror(report.error) : ""),
+                  1);
   }
   std::printf("%s\n", wav.c_str());
   return 0;

@@ -9,6 +9,7 @@
 #include "graphics/frame_fonts.h"
 #include "graphics/game_tool.h"
 #include "graphics/skin.h"
+#include "lumo_version.h"
 #include "platform/code_page.h"
 
 namespace lumo::tool {
@@ -156,7 +157,7 @@ int RunSkin(const Args& args) {
   FontInit(kLatinFace, 10, chinese.c_str(), 10);
   Lock();
   Select(9);
-  DrawTextGlyphs(14 + 2, 101, 0, "LumoMP4 1.2.8", -1, 0xB9874E, -1);
+  DrawTextGlyphs(14 + 2, 101, 0, "LumoMP4 " LUMO_VERSION, -1, 0xB9874E, -1);
   if (o.demo) DrawDemo(o.tall);
   if (o.hasText) DrawTextGlyphs(72, 14, 0, Utf8ToAnsi(o.text), -1, 0x9D9D9D, 279 - 72);
   Unlock();

@@ -18,9 +18,9 @@ const TagField* FieldNamed(const std::string& name) {
 
 // Without --set prints "field=value" for the seven fields; with --set
 // FIELD=VALUE (repeatable) changes those fields and writes the file, the
-// others keeping their values. Texts are in the locale's code page; a
-// longer value is cut to its field. Status 1 when the file is not an M4A
-// file.
+// others keeping their stored items byte for byte. Texts are in the
+// locale's code page; a longer value is cut to its field (and said so).
+// Status 1 when the file is not an M4A file, 3 when it cannot be written.
 int RunTags(const Args& args) {
   if (args.empty()) return Usage("tags");
   TagRecord record;
@@ -31,6 +31,7 @@ int RunTags(const Args& args) {
     }
     return 0;
   }
+  TagFieldMask changed = 0;
   for (size_t i = 1; i < args.size(); ++i) {
     if (args[i] != "--set" || i + 1 == args.size()) return Usage("tags");
     const std::string& pair = args[++i];
@@ -39,12 +40,16 @@ int RunTags(const Args& args) {
         equals == std::string::npos ? nullptr : FieldNamed(pair.substr(0, equals));
     if (field == nullptr) return Fail("unknown field in " + pair, 2);
     std::string value = pair.substr(equals + 1);
+    changed |= 1u << (field - kTagFields);
     record.*field->member = CutAtCharBoundary(value, field->capacity - 1, AnsiCodePage());
     if ((record.*field->member).size() < value.size()) {
       std::fprintf(stderr, "lumo-tool: %s cut to %zu bytes\n", field->name, field->capacity - 1);
     }
   }
-  if (WriteTags(args[0], record) != 0) return Fail(args[0] + ": cannot write the tags");
+  std::string why;
+  if (WriteTagFields(args[0], record, changed, &why) != 0) {
+    return Fail(args[0] + ": cannot write the tags: " + why);
+  }
   return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/qt/mpris_service.h"
+#include "platform/session_bus.h"
 
 #include <unistd.h>
 
@@ -339,6 +340,7 @@ MprisService::~MprisService() {
 
 std::unique_ptr<MprisService> MprisService::Start(MprisPlayer* player,
                                                   const MprisIdentity& identity) {
+  if (!FindSessionBus()) return nullptr;
   auto impl = std::make_unique<Impl>();
   if (!impl->bus.isConnected()) return nullptr;
   impl->player = player;

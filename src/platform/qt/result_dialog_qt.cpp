@@ -111,6 +111,23 @@ class ResultDialog : public QDialog {
   int chosen_ = -1;
 };
 
+// Shows the dialog and runs `loop` (a fresh one when null) until it is
+// answered: the row picked, -1 when the user closed it without a pick, or
+// kResultDialogAbandoned when the loop ended without an answer (the
+// program quitting ends every event loop).
+int RunUntilAnswered(ResultDialog& dialog, QEventLoop* loop = nullptr) {
+  QEventLoop own;
+  if (loop == nullptr) loop = &own;
+  bool answered = false;
+  QObject::connect(&dialog, &QDialog::finished, loop, [&answered, loop] {
+    answered = true;
+    loop->quit();
+  });
+  dialog.show();
+  loop->exec();
+  return answered ? dialog.chosen() : kResultDialogAbandoned;
+}
+
 // A dialog asked for by another thread, shared by that thread and the
 // user-interface thread.
 struct PendingDialog {
@@ -129,15 +146,12 @@ int ShowFromAnyThread(const std::vector<ResultDialogRow>& rows, const std::atomi
   QMetaObject::invokeMethod(
       app,
       [pending, rows] {
-        int choice = -1;
+        int choice = kResultDialogAbandoned;
         if (!pending->abandoned) {
           ResultDialog dialog(rows);
           pending->dialog = &dialog;
-          QEventLoop loop;
-          QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
-          dialog.show();
-          loop.exec();
-          choice = pending->abandoned ? -1 : dialog.chosen();
+          choice = RunUntilAnswered(dialog);
+          if (pending->abandoned) choice = -1;
         }
         pending->answer.set_value(choice);
       },
@@ -158,7 +172,7 @@ int ShowFromAnyThread(const std::vector<ResultDialogRow>& rows, const std::atomi
   try {
     return answer.get();
   } catch (const std::future_error&) {
-    return -1;  // the application went away before it showed the dialog
+    return kResultDialogAbandoned;  // the application went away before it showed the dialog
   }
 }
 
@@ -167,7 +181,6 @@ int ShowFromAnyThread(const std::vector<ResultDialogRow>& rows, const std::atomi
 int RunResultDialog(const std::vector<ResultDialogRow>& rows, const std::atomic<bool>* cancel) {
   ResultDialog dialog(rows);
   QEventLoop loop;
-  QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
   QTimer poll;
   if (cancel) {
     QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
@@ -175,9 +188,8 @@ int RunResultDialog(const std::vector<ResultDialogRow>& rows, const std::atomic<
     });
     poll.start(kCancelPollMs);
   }
-  dialog.show();
-  loop.exec();
-  return cancel && cancel->load() ? -1 : dialog.chosen();
+  int choice = RunUntilAnswered(dialog, &loop);
+  return cancel && cancel->load() ? -1 : choice;
 }
 
 void InstallQtResultDialog() { SetResultDialogHandler(&ShowFromAnyThread); }

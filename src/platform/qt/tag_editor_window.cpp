@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -193,6 +194,14 @@ class QtTagEditorView : public TagEditorView {
   }
   std::u16string FieldText(int row) const override {
     return window_ == nullptr ? std::u16string() : window_->Field(row)->text().toStdU16String();
+  }
+  void ShowMessage(const std::u16string& text) override {
+    if (window_ == nullptr) return;
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Lumo"),
+                                QString::fromStdU16String(text), QMessageBox::Ok, window_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("tagEditorMessage"));
+    box->open();  // window-modal, returns at once; the edits stay in the fields
   }
 
  private:

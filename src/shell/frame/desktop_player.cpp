@@ -185,9 +185,7 @@ MprisMetadata DesktopPlayer::Metadata() const {
 }
 
 int64_t DesktopPlayer::PositionMicros() const {
-  if (!engine_->playing || engine_->sampleRate == 0 || engine_->channels == 0) return 0;
-  int64_t bytesPerSecond = int64_t(engine_->sampleRate) * engine_->channels * 2;
-  return engine_->bytesPlayed.load() * kMicros / bytesPerSecond;
+  return engine_->PositionMicros();
 }
 
 double DesktopPlayer::Volume() const { return std::clamp(volume, 0, 100) / 100.0; }

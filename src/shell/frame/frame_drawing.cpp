@@ -172,7 +172,7 @@ void PlayerFrame::DrawSongBlock() {
   const bool barDecides = engine_.seekBarHeld.load() != 0 || state_.seek.pressed;
   int64_t position;
   if (!barDecides)
-    position = engine_.bytesPlayed.load() / 2 / rate / channels;
+    position = engine_.PlaySeconds();
   else
     position = state_.seek.position * length / kSeekRange;
   if (now_ - state_.timers.lastSongLine >= kSongLineIntervalMs) {
@@ -189,8 +189,7 @@ void PlayerFrame::DrawSongBlock() {
     DrawTextGlyphs(kSongLine.left, kSongLine.top, 0, text, -1, 0x9D9D9D, -1);
     state_.timers.lastSongLine = now_;
   }
-  const int64_t bytesPerSecond = static_cast<int64_t>(2) * rate * channels;
-  services_.LyricStep(engine_.bytesPlayed.load() * 100 / bytesPerSecond);
+  services_.LyricStep(engine_.PositionCentis());
   if (!barDecides && length != 0)
     state_.seek.position =
         static_cast<int>(std::min<int64_t>(position * kSeekRange / length, kSeekRange));

@@ -209,6 +209,8 @@ bool PlayerFrame::LeftRelease(int x, int y, bool ctrl, bool shift) {
   } else if (kCloseButton.Contains(x, y)) {
     state_.frameStage = FrameStage::kClosing;
     return false;
+  } else if (state_.lyricMode && kLyricPanel.Contains(x, y)) {
+    SeekToLyricRow(y);
   }
   return true;
 }
@@ -303,12 +305,15 @@ void PlayerFrame::FocusDown(bool shift) {
 void PlayerFrame::DeleteSelection() {
   ListState& l = state_.list;
   if (l.selection.empty()) return;
-  for (int i = Count() - 1; i >= 0; --i) {
-    if (l.selection.count(i) == 0) continue;
-    if (i < currentSongNo) --currentSongNo;
-    l.focusRow = i;
-    thePlaylist.RemoveAt(i);
+  // The current song number as removing one entry after the other from
+  // the last would leave it; then all of them go in one pass.
+  const int before = Count();
+  for (auto i = l.selection.rbegin(); i != l.selection.rend(); ++i) {
+    if (*i < 0 || *i >= before) continue;
+    if (*i < currentSongNo) --currentSongNo;
+    l.focusRow = *i;
   }
+  thePlaylist.RemoveAt(l.selection);
   const int count = Count();
   if (l.focusRow > count - 1) {
     l.focusRow = count - 1;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "graphics/surface.h"
+#include "lumo_version.h"
 
 namespace lumo {
 
@@ -90,8 +91,9 @@ constexpr SpriteRect kEqualizerOn{152, 0, 20, 7};
 constexpr SpriteRect kVolumeFill{152, 7, 20, 7};
 constexpr SpriteRect kLyricOn{172, 0, 18, 19};
 
-// The version text drawn in the first frame.
-constexpr const char kVersionText[] = "LumoMP4 1.2.8";
+// The version text drawn in the first frame: "LumoMP4 " and the project
+// version.
+constexpr const char kVersionText[] = "LumoMP4 " LUMO_VERSION;
 constexpr uint32_t kVersionColour = 0xB9874E;
 
 }  // namespace lumo

@@ -177,6 +177,9 @@ class PlayerFrame {
   bool SeekBarPress(int x, int y);
   void SeekBarDrag(int x);
   void SeekBarRelease(int x);
+  // A click on the lyric panel: the song seeks to the clicked line's time.
+  void SeekToLyricRow(int y);
+  void SeekTo(double seconds);
   int SeekThumbLeft(int position) const;
   int SeekPositionAt(int x) const;
 

@@ -10,6 +10,7 @@ namespace lumo {
 namespace {
 
 constexpr int kThumbTravel = kSeekBox.width() - kSeekThumbWidth;  // 206
+constexpr int kLyricRowHeight = 16;                                // the panel's rows
 
 }  // namespace
 
@@ -60,6 +61,26 @@ void PlayerFrame::SeekBarRelease(int x) {
   const double target = static_cast<double>(s.position * length / kSeekRange);
   engine_.seekRequest = target;
   s.seekBarTarget = target;
+}
+
+void PlayerFrame::SeekToLyricRow(int y) {
+  int32_t timeCs = 0;
+  const int row = (y - kLyricPanel.top) / kLyricRowHeight;
+  if (!engine_.playing.load() || !services_.LyricLineTime(row, &timeCs)) return;
+  SeekTo(std::max(0, timeCs) / 100.0);
+}
+
+// The bar jumps to the target and the time follows it until the engine
+// has carried the seek out.
+void PlayerFrame::SeekTo(double seconds) {
+  const int64_t length = SongLengthSeconds();
+  if (engine_.sampleRate == 0 || length <= 0) return;
+  seconds = std::min(seconds, static_cast<double>(length));
+  SeekBarState& s = state_.seek;
+  s.position = static_cast<int>(seconds * kSeekRange / length);
+  engine_.seekBarHeld = 1;
+  engine_.seekRequest = seconds;
+  s.seekBarTarget = seconds;
 }
 
 }  // namespace lumo

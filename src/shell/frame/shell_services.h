@@ -71,6 +71,9 @@ class ShellServices {
   // True while the lyric displays change without any input (a fade, a
   // transient message that is still to be replaced).
   virtual bool LyricsAnimating() const = 0;
+  // The time (centiseconds) of the lyric line on panel row `row` (0 to 4;
+  // the current line is row 2); false when the row shows no line.
+  virtual bool LyricLineTime(int row, int32_t* timeCs) const { return false; }
   // A dropped ".lrc" file for the current song `songPath` (Part of the
   // lyric search: asks, stores, requests a reload).
   virtual void ImportLyricFile(const std::string& lrcPath, const std::string& songPath) = 0;

@@ -1,0 +1,292 @@
+#!/usr/bin/python3
+"""How the player starts and ends, measured from outside on a virtual X server.
+
+  start_bench.py BUILD_DIR [--runs N] [--songs N]
+
+All in one run, the programs taking turns so that each sees the same load,
+medians of N runs:
+1. Start to the mapped window (the X server's MapNotify): a bare shaped Qt
+   window of the same size (bare_qt_window, the yardstick), the player with
+   fresh settings, the player with a song on the command line, and the
+   player on a saved playlist of --songs entries.
+2. With the song on the command line: the time from the mapped window to
+   the first sound bytes (SDL's disk driver writing a file).
+3. Peak memory (RSS) of the bare window, the empty player and the player
+   on the long playlist, each 1 s after its window mapped.
+4. Quit with a session bus and a notification area (a private dbus-daemon
+   and tests/shell/fake_sni_watcher.py): the close button clicked, then the
+   time to the window's UnmapNotify and to the end of the process; and the
+   same on the long playlist (which quitting saves).
+"""
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from window_bench import make_song, peak_rss_mb, stop  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CLOSE_BUTTON = (275, 7)
+
+
+class Desktop:
+    """Xvfb plus an xev on the root window that timestamps MapNotify and
+    UnmapNotify."""
+
+    def __init__(self):
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        number = self.xvfb.stdout.readline().decode().strip()
+        os.environ["DISPLAY"] = ":" + number
+        os.environ["QT_QPA_PLATFORM"] = "xcb"
+        os.environ.pop("WAYLAND_DISPLAY", None)
+        self.events = []
+        self.cond = threading.Condition()
+        self.xev = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "substructure"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        threading.Thread(target=self._read, daemon=True).start()
+        time.sleep(0.3)
+
+    def _read(self):
+        for line in self.xev.stdout:
+            for kind in (b"MapNotify", b"UnmapNotify"):
+                if line.startswith(kind):
+                    with self.cond:
+                        self.events.append((kind.decode(), time.monotonic()))
+                        self.cond.notify_all()
+
+    def wait_after(self, kind, t0, timeout=30):
+        def later():
+            return [t for k, t in self.events if k == kind and t >= t0]
+        with self.cond:
+            self.cond.wait_for(lambda: later(), timeout)
+            found = later()
+            return found[0] if found else None
+
+    def close(self):
+        self.xev.terminate()
+        self.xvfb.terminate()
+        self.xev.wait()
+        self.xvfb.wait()
+
+
+class SessionBus:
+    """A private session bus with a stand-in notification area."""
+
+    def __init__(self):
+        self.daemon = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nosyslog", "--print-address=1"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        address = self.daemon.stdout.readline().decode().strip()
+        self.old = os.environ.get("DBUS_SESSION_BUS_ADDRESS")
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+        watcher = os.path.join(HERE, "..", "tests", "shell", "fake_sni_watcher.py")
+        self.watcher = subprocess.Popen(["/usr/bin/python3", watcher], stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+        self.watcher.stdout.readline()  # "ready"
+
+    def close(self):
+        for p in (self.watcher, self.daemon):
+            p.terminate()
+            p.wait()
+        if self.old is None:
+            os.environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        else:
+            os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.old
+
+
+def fresh(folder):
+    for name in ("Lumo.ini", "Lyrics"):
+        path = os.path.join(folder, name)
+        if os.path.isdir(path):
+            shutil.rmtree(path)
+        elif os.path.exists(path):
+            os.remove(path)
+
+
+def write_playlist(folder, songs, count):
+    """A settings file beside the player that lists `count` existing files."""
+    os.makedirs(songs, exist_ok=True)
+    lines = ["[List]"]
+    for i in range(count):
+        path = os.path.join(songs, f"song {i:05d}.m4a")
+        if not os.path.exists(path):
+            open(path, "wb").close()
+        lines.append(f"File{i:04d}={path}")
+    lines += ["", "[Main]", f"TotalSongNo={count}", "CurrentSongNo=1", ""]
+    with open(os.path.join(folder, "Lumo.ini"), "w") as f:
+        f.write("\r\n".join(lines))
+
+
+def window_of(pid, timeout=10):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                           capture_output=True, text=True)
+        ids = r.stdout.split()
+        if ids:
+            return ids[-1]
+        time.sleep(0.02)
+    return None
+
+
+def median_text(values, unit="ms"):
+    if not values:
+        return "-"
+    return f"{statistics.median(values):.0f} {unit} (min {min(values):.0f}, max {max(values):.0f})"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--songs", type=int, default=10000)
+    parser.add_argument("--earlier", help="another lumo executable (an earlier build) measured "
+                        "in the same runs, start only")
+    args = parser.parse_args()
+    built = os.path.join(args.build, "src/shell/lumo")
+    bare = os.path.join(args.build, "bench/bare_qt_window")
+    work = tempfile.mkdtemp(prefix="lumo-start-bench-")
+    # Two folders of their own: the settings beside the program.
+    empty_dir = os.path.join(work, "empty")
+    long_dir = os.path.join(work, "long")
+    for d in (empty_dir, long_dir):
+        os.makedirs(d)
+        shutil.copy(built, os.path.join(d, "lumo"))
+        if args.earlier:
+            shutil.copy(args.earlier, os.path.join(d, "lumo-earlier"))
+    songs = os.path.join(work, "songs")
+    media = os.path.join(tempfile.gettempdir(), "lumo-bench")
+    os.makedirs(media, exist_ok=True)
+    song = make_song(media)
+    audio = os.path.join(work, "audio.raw")
+    os.environ["SDL_AUDIODRIVER"] = "disk"
+    os.environ["SDL_DISKAUDIOFILE"] = audio
+    os.environ["XDG_CONFIG_HOME"] = os.path.join(work, "config")
+    desktop = Desktop()
+    bus = None
+    try:
+        starts = {"bare": [], "empty": [], "song": [], "long": [],
+                  "earlier empty": [], "earlier song": [], "earlier long": []}
+        audio_after = {"": [], "earlier ": []}
+        rss = {"bare": [], "empty": [], "long": []}
+        for run in range(args.runs):
+            fresh(empty_dir)
+            write_playlist(long_dir, songs, args.songs)
+            cases = [("bare", [bare])]
+            for prefix, name in (("", "lumo"), ("earlier ", "lumo-earlier")):
+                if prefix and not args.earlier:
+                    continue
+                cases += [(prefix + "empty", [os.path.join(empty_dir, name)]),
+                          (prefix + "song", [os.path.join(empty_dir, name), song]),
+                          (prefix + "long", [os.path.join(long_dir, name)])]
+            for label, command in cases:
+                if label.endswith("long"):
+                    write_playlist(long_dir, songs, args.songs)
+                if label.endswith("empty"):
+                    fresh(empty_dir)
+                if os.path.exists(audio):
+                    os.remove(audio)
+                first_sound = []
+                watching = threading.Event()
+                watching.set()
+
+                def watch_sound(first_sound=first_sound, watching=watching):
+                    while watching.is_set():
+                        if os.path.exists(audio) and os.path.getsize(audio) > 0:
+                            first_sound.append(time.monotonic())
+                            return
+                        time.sleep(0.002)
+
+                if label.endswith("song"):
+                    threading.Thread(target=watch_sound, daemon=True).start()
+                t0 = time.monotonic()
+                p = subprocess.Popen(command, stderr=subprocess.DEVNULL)
+                mapped = desktop.wait_after("MapNotify", t0)
+                if mapped is None:
+                    stop(p)
+                    sys.exit(f"the window of {command} did not appear")
+                starts[label].append((mapped - t0) * 1000)
+                if label.endswith("song"):
+                    end = time.monotonic() + 5
+                    while not first_sound and time.monotonic() < end:
+                        time.sleep(0.01)
+                    watching.clear()
+                    if first_sound:
+                        audio_after[label[:-4]].append((first_sound[0] - mapped) * 1000)
+                if label in rss and run < 3:
+                    time.sleep(1)
+                    rss[label].append(peak_rss_mb(p.pid))
+                # The long list is not saved by SIGTERM's ordinary end here:
+                # it is rewritten for every run anyway.
+                stop(p)
+        b = statistics.median(starts["bare"])
+        print(f"start to the mapped window, medians of {args.runs} runs:")
+        for label, text in (("bare", "bare Qt window (yardstick)"), ("empty", "lumo, no song"),
+                            ("song", "lumo, a song on the command line"),
+                            ("long", f"lumo, a saved playlist of {args.songs} songs")):
+            m = statistics.median(starts[label])
+            print(f"  {text:45s} {median_text(starts[label])}  = {m / b:.2f}x bare")
+            if label != "bare" and starts["earlier " + label]:
+                m = statistics.median(starts["earlier " + label])
+                print(f"  {'  the same, earlier build':45s} {median_text(starts['earlier ' + label])}"
+                      f"  = {m / b:.2f}x bare")
+        for prefix in ("", "earlier "):
+            if not starts[prefix + "empty"]:
+                continue
+            e = statistics.median(starts[prefix + "empty"])
+            print(f"  {prefix}{args.songs}-song playlist / empty start: "
+                  f"{statistics.median(starts[prefix + 'long']) / e:.2f}x")
+            print(f"{prefix}first sound bytes after the mapped window (negative: before it): "
+                  f"{median_text(audio_after[prefix])}")
+        print("peak RSS 1 s after the window mapped: " + ", ".join(
+            f"{k} {statistics.median(v):.1f} MB" for k, v in rss.items() if v))
+
+        bus = SessionBus()
+        quits = {"empty": ([], []), "long": ([], [])}
+        for run in range(args.runs):
+            fresh(empty_dir)
+            write_playlist(long_dir, songs, args.songs)
+            for label, folder in (("empty", empty_dir), ("long", long_dir)):
+                t0 = time.monotonic()
+                p = subprocess.Popen([os.path.join(folder, "lumo")], stderr=subprocess.DEVNULL)
+                desktop.wait_after("MapNotify", t0)
+                window = window_of(p.pid)
+                time.sleep(1.0)  # start-up's deferred work done
+                subprocess.run(["xdotool", "mousemove", "--window", window, str(CLOSE_BUTTON[0]),
+                                str(CLOSE_BUTTON[1])], check=True)
+                time.sleep(0.2)
+                t1 = time.monotonic()
+                subprocess.run(["xdotool", "click", "1"], check=True)
+                try:
+                    p.wait(10)
+                    ended = time.monotonic()
+                except subprocess.TimeoutExpired:
+                    stop(p)
+                    ended = None
+                gone = desktop.wait_after("UnmapNotify", t1, timeout=1)
+                if gone is not None:
+                    quits[label][0].append((gone - t1) * 1000)
+                if ended is not None:
+                    quits[label][1].append((ended - t1) * 1000)
+        for label, text in (("empty", "no playlist"), ("long", f"{args.songs} songs (saved)")):
+            gone, ended = quits[label]
+            print(f"quit, session bus and tray, {text}: window gone {median_text(gone)}, "
+                  f"process ended {median_text(ended)}")
+    finally:
+        if bus:
+            bus.close()
+        desktop.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
