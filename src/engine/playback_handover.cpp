@@ -74,6 +74,9 @@ bool PlaybackEngine::HandOver() {
   }
   changes_.push_back({std::move(song_), fillOut_ + pcmBytes_});
   song_ = std::move(next);
+  // The play clock counts the new song's frames from its first one, which
+  // is output once the old song's waiting samples are.
+  decodedSongEnd_ = pcmBytes_ / (channels * 2u);
   return true;
 }
 
