@@ -20,6 +20,10 @@ int AacDecoder::Open(const uint8_t* config, uint32_t length) {
   handle_ = h;
   // Streams with more channels are mixed down to stereo by the decoder.
   aacDecoder_SetParam(h, AAC_PCM_MAX_OUTPUT_CHANNELS, 2);
+  // The library's output limiter delays every sample by its look-ahead,
+  // which would shift the song against its declared delay and cut off its
+  // end; the samples are wanted exactly as encoded.
+  aacDecoder_SetParam(h, AAC_PCM_LIMITER_ENABLE, 0);
   if (config && length > 0) {
     UCHAR* buffers[1] = {const_cast<UCHAR*>(config)};
     UINT lengths[1] = {length};
@@ -73,6 +77,18 @@ uint32_t AacDecoder::Decode(int16_t* output) {
   // it was; play silence rather than stale samples.
   if (!IS_OUTPUT_VALID(err)) std::memset(output, 0, bytes);
   return bytes;
+}
+
+uint32_t AacDecoder::OutputDelay() const {
+  const CStreamInfo* info = handle_ ? aacDecoder_GetStreamInfo(Handle(handle_)) : nullptr;
+  return info ? info->outputDelay : 0;
+}
+
+uint32_t AacDecoder::DecodeFlush(int16_t* output) {
+  if (!handle_) return 0;
+  AAC_DECODER_ERROR err =
+      aacDecoder_DecodeFrame(Handle(handle_), output, kOutputSamples, AACDEC_FLUSH);
+  return IS_OUTPUT_VALID(err) ? FrameBytes() : 0;
 }
 
 void AacDecoder::Close() {

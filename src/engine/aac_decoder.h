@@ -37,6 +37,14 @@ class AacDecoder {
   // library could not conceal is returned as silence of the same length.
   uint32_t Decode(int16_t* output);
 
+  // Samples per channel by which the library delays its output behind the
+  // stream (known after the first frame); the stream's own encoder delay
+  // comes on top.
+  uint32_t OutputDelay() const;
+  // With no more access units: pushes out one frame of the delayed output
+  // (as Decode); 0 when the library has nothing more.
+  uint32_t DecodeFlush(int16_t* output);
+
   // Safe to call repeatedly.
   void Close();
 

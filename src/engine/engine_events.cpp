@@ -8,6 +8,10 @@ const char* EngineEventName(EngineEvent event) {
       return "StreamClosed";
     case EngineEvent::kSongEnded:
       return "SongEnded";
+    case EngineEvent::kNextSongWanted:
+      return "NextSongWanted";
+    case EngineEvent::kSongChanged:
+      return "SongChanged";
   }
   return "unknown";
 }

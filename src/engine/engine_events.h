@@ -20,13 +20,20 @@ enum class EngineEvent {
   // The song ran out by itself (no Stop): comes right after kStreamClosed,
   // from the same thread. The player then advances its playlist.
   kSongEnded,
+  // The song is a few seconds from its end: the player may name the song
+  // to follow (PlaybackEngine::PrepareNext) for a gapless hand-over.
+  kNextSongWanted,
+  // The first sample of the prepared song is being heard: the engine's
+  // path, format fields and positions now describe it.
+  kSongChanged,
 };
 
-// "StreamClosed" / "SongEnded".
+// "StreamClosed" / "SongEnded" / "NextSongWanted" / "SongChanged".
 const char* EngineEventName(EngineEvent event);
 
-// Called on the engine's streaming thread as it ends, after the engine's
-// `playing` is 0 and the song is closed. It must return quickly and must
+// Called on the engine's streaming thread: kNextSongWanted and kSongChanged
+// while it streams, the other two as it ends, after the engine's `playing`
+// is 0 and the song is closed. It must return quickly and must
 // not call the engine's operations (Play, Stop, TogglePause, Close) on
 // that thread: hand the event to the thread that owns the engine.
 using EngineEventHandler = std::function<void(EngineEvent event)>;

@@ -130,6 +130,9 @@ void ParseCo64(Cursor c, Mp4Track& track) {
 }
 
 // The track's ID, which its movie fragments name it by.
+void ParseMdhd(Cursor c, Mp4Track& track) { mp4::ParseMdhd(c, track.timing); }
+void ParseElst(Cursor c, Mp4Track& track) { mp4::ParseElst(c, track.timing); }
+
 void ParseTkhd(Cursor c, Mp4Track& track) {
   uint8_t version = c.U8();
   c.Skip(3 + (version == 1 ? 16 : 8));  // flags, creation and modification times
@@ -150,6 +153,8 @@ LeafParser ParserFor(const char* name) {
   if (NameIs(name, "stco")) return ParseStco;
   if (NameIs(name, "co64")) return ParseCo64;
   if (NameIs(name, "tkhd")) return ParseTkhd;
+  if (NameIs(name, "mdhd")) return ParseMdhd;
+  if (NameIs(name, "elst")) return ParseElst;
   return nullptr;
 }
 
@@ -217,6 +222,10 @@ class Mp4AudioReader::Walker {
   void ParseLeaf(const BoxHeader& h) {
     LeafParser parser = ParserFor(h.name);
     bool fragment = IsFragmentLeaf(h.name);
+    if (NameIs(h.name, "mvhd") || NameIs(h.name, "meta")) {
+      ParseMovieLeaf(h);
+      return;
+    }
     if (!fragment && (!parser || current_ < 0))
       return;  // tables before the first track have no owner
     std::vector<uint8_t> body = ReadBody(static_cast<uint64_t>(h.size) - h.headerLength);
@@ -225,6 +234,17 @@ class Mp4AudioReader::Walker {
       ParseFragmentLeaf(h.name, c);
     } else {
       parser(c, reader_.tracks_[current_]);
+    }
+  }
+
+  // Movie-level leaves: the movie time scale and the metadata items.
+  void ParseMovieLeaf(const BoxHeader& h) {
+    std::vector<uint8_t> body = ReadBody(static_cast<uint64_t>(h.size) - h.headerLength);
+    Cursor c(body.data(), body.size());
+    if (NameIs(h.name, "mvhd")) {
+      mp4::ParseMvhd(c, reader_.movie_);
+    } else {
+      mp4::ParseMeta(c, reader_.movie_);
     }
   }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/mp4_fragments.h"
+#include "engine/mp4_gapless.h"
 #include "engine/mp4_stream_callbacks.h"
 
 namespace lumo {
@@ -33,6 +34,7 @@ struct Mp4Track {
   std::vector<uint8_t> decoderConfig;         // esds: AudioSpecificConfig
   uint32_t averageBitrate = 0;                // esds: avgBitrate, bit/s
   Mp4FragmentTable fragments;                 // moof: samples after the tables' ones
+  mp4::TrackTiming timing;                    // mdhd time scale, edts/elst
 };
 
 class Mp4AudioReader {
@@ -68,6 +70,8 @@ class Mp4AudioReader {
   uint32_t ReadSample(int track, uint32_t n, uint8_t* buffer, uint32_t capacity);
 
   const Mp4Track* Track(int track) const;
+  // The movie time scale and the free-form metadata items.
+  const Mp4MovieInfo& Movie() const { return movie_; }
 
  private:
   explicit Mp4AudioReader(const Mp4StreamCallbacks& callbacks) : callbacks_(callbacks) {}
@@ -76,6 +80,7 @@ class Mp4AudioReader {
 
   Mp4StreamCallbacks callbacks_;
   std::vector<Mp4Track> tracks_;
+  Mp4MovieInfo movie_;
 };
 
 }  // namespace lumo

@@ -18,16 +18,14 @@ uint32_t BufferBytesFor(unsigned sampleRate, unsigned channels) {
   return bytes - bytes % frame;  // the cursor must stay on frame boundaries
 }
 
-SeekPosition SeekPositionFor(double seconds, unsigned sampleRate, int sbr, int channels,
-                             uint32_t bufferBytes, uint32_t sampleCount) {
-  const int m = sbr ? 2 : 1;
-  double unit = std::floor(seconds * sampleRate / (1024.0 * m));
+SeekPosition SeekPositionFor(double seconds, unsigned sampleRate, int channels,
+                             uint32_t bufferBytes, uint64_t songFrames) {
+  double frame = std::floor(seconds * sampleRate);
   // A target past the end lands on the end (the song then runs out).
-  unit = std::clamp(unit, 0.0, static_cast<double>(sampleCount));
+  frame = std::clamp(frame, 0.0, static_cast<double>(songFrames));
   SeekPosition p;
-  p.currentSample = static_cast<int>(unit);
-  p.bytesPlayed = static_cast<int64_t>(p.currentSample) * 2048 * m * channels -
-                  static_cast<int64_t>(bufferBytes);
+  p.frame = static_cast<uint64_t>(frame);
+  p.bytesPlayed = static_cast<int64_t>(p.frame) * 2 * channels - static_cast<int64_t>(bufferBytes);
   return p;
 }
 
@@ -39,7 +37,7 @@ PlaybackEngine::~PlaybackEngine() {
 }
 
 std::string PlaybackEngine::filePath() const {
-  std::lock_guard<std::mutex> lock(controlMutex_);
+  std::lock_guard<std::mutex> lock(pathMutex_);
   return filePath_;
 }
 
@@ -60,23 +58,29 @@ int64_t PlaybackEngine::PlaySeconds() const { return PositionMicros() / 1000000;
 
 int64_t PlaybackEngine::DurationSeconds() const {
   if (sampleRate == 0) return 0;
-  return static_cast<int64_t>(sampleCount) * 1024 * (sbr ? 2 : 1) / sampleRate;
+  return static_cast<int64_t>(songFrames.load() / sampleRate);
 }
 
 int PlaybackEngine::OpenSong() {
-  if (song_.Open(filePath_) != 0) return -1;
-  StreamFormat f;
-  if (song_.SelectTrack(decoder_, &f) != 0) return -1;
-  format_ = f;
+  auto song = std::make_unique<SongDecoder>();
+  if (song->Open(filePath()) != 0) return -1;
+  PublishFormat(song->format());
+  sampleRate = song->format().sampleRate;
+  channels = song->format().channels;
+  song_ = std::move(song);
+  fillOut_ = 0;
+  playedOut_ = 0;
+  nextWanted_ = false;
+  return 0;
+}
+
+void PlaybackEngine::PublishFormat(const StreamFormat& f) {
   sbr = f.sbr;
-  sampleRate = f.sampleRate;
-  channels = f.channels;
   averageBitrate = f.averageBitrate;
-  sampleBuffer_.assign(f.maxSampleSize, 0);
   currentSample = 0;
   decodedSongEnd_ = 0;
   sampleCount = f.sampleCount;
-  return 0;
+  songFrames = f.frames;
 }
 
 int PlaybackEngine::Play(const std::string& path) {
@@ -84,7 +88,10 @@ int PlaybackEngine::Play(const std::string& path) {
   // A thread that ended by itself is joined here; one still running is
   // stopped, so two streams never share the engine.
   if (streamThread_.joinable()) StopLocked();
-  filePath_ = path;
+  {
+    std::lock_guard<std::mutex> pathLock(pathMutex_);
+    filePath_ = path;
+  }
   seekRequest = -1.0;
   if (OpenAndStart() != 0) {
     ReleaseSong();
@@ -256,10 +263,14 @@ void PlaybackEngine::ReleaseSong() {
   pcmBuffer_.clear();
   pcmBuffer_.shrink_to_fit();
   pcmBytes_ = 0;
-  decoder_.Close();
-  sampleBuffer_.clear();
-  sampleBuffer_.shrink_to_fit();
-  song_.Close();
+  song_.reset();
+  changes_.clear();
+  {
+    std::lock_guard<std::mutex> lock(nextMutex_);
+    next_.reset();
+    nextPaths_.clear();
+    nextFailed_.clear();
+  }
   effects_.Release();
   wavFile_.Finish();
 }

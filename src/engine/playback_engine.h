@@ -22,6 +22,7 @@
 // the streaming thread writes is atomic.
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +35,7 @@
 #include "engine/effect_chain.h"
 #include "engine/engine_events.h"
 #include "engine/play_clock.h"
+#include "engine/song_decoder.h"
 #include "engine/song_file.h"
 #include "engine/wav_file.h"
 #include "platform/sound_sink.h"
@@ -44,14 +46,17 @@ namespace lumo {
 // bytes, in whole frames.
 uint32_t BufferBytesFor(unsigned sampleRate, unsigned channels);
 
-// Where a seek to `seconds` lands: the access unit to decode next, and the
+// Where a seek to `seconds` lands: the real frame to decode from, and the
 // play position before the whole buffer is rewritten from there.
 struct SeekPosition {
-  int currentSample = 0;
+  uint64_t frame = 0;
   int64_t bytesPlayed = 0;
 };
-SeekPosition SeekPositionFor(double seconds, unsigned sampleRate, int sbr, int channels,
-                             uint32_t bufferBytes, uint32_t sampleCount);
+SeekPosition SeekPositionFor(double seconds, unsigned sampleRate, int channels,
+                             uint32_t bufferBytes, uint64_t songFrames);
+
+// How long before a song's end the engine asks for the song to follow.
+constexpr double kHandOverLeadSeconds = 3.0;
 
 class PlaybackEngine {
  public:
@@ -69,6 +74,17 @@ class PlaybackEngine {
   // Pauses a playing engine (the buffer stops, the thread is held) or
   // resumes a paused one; nothing on a closed engine.
   void TogglePause();
+  // Names the song to follow the playing one without a gap (any thread;
+  // the player answers kNextSongWanted with it). The streaming thread
+  // opens it ahead; when its sample rate and channels match it follows
+  // the current song's last sample in the same stream, else the current
+  // song ends as usual. An empty path drops a prepared song.
+  void PrepareNext(const std::string& path);
+  // Names one more song to follow the last one named (a known list).
+  void AppendNext(const std::string& path);
+  // Drops the prepared song; false when there was none to drop (a song
+  // whose samples are already queued plays: kSongChanged will follow).
+  bool DropNext();
   // Releases every per-song resource; harmless when repeated. Called from
   // outside while a thread streams, it ends the thread first.
   void Close();
@@ -109,11 +125,12 @@ class PlaybackEngine {
   // Read directly by the rest of the program.
   std::atomic<int64_t> bytesPlayed{0};  // PCM bytes the play cursor passed
   std::atomic<int> currentSample{0};    // access units handed to the decoder
-  uint32_t sampleCount = 0;
-  uint8_t sbr = 0;
+  std::atomic<uint32_t> sampleCount{0};
+  std::atomic<uint8_t> sbr{0};
   unsigned sampleRate = 0;
   uint8_t channels = 0;
-  uint32_t averageBitrate = 0;
+  std::atomic<uint32_t> averageBitrate{0};
+  std::atomic<uint64_t> songFrames{0};  // the song's real length in frames
   std::atomic<int> playing{0};
   std::atomic<int> paused{0};
   // Written by the main window.
@@ -146,6 +163,11 @@ class PlaybackEngine {
 
  private:
   int OpenSong();
+  void PublishFormat(const StreamFormat& f);
+  void PollNextSong();
+  bool HandOver();
+  void CheckHandOverHeard();
+  void CancelHandOver();
   int OpenAndStart();
   void StopLocked();
   void EndStreamThread();
@@ -164,10 +186,24 @@ class PlaybackEngine {
   void SignalStop();
 
   std::string filePath_;
-  SongFile song_;
-  StreamFormat format_;
-  AacDecoder decoder_;
-  std::vector<uint8_t> sampleBuffer_;
+  mutable std::mutex pathMutex_;  // filePath_, written by the streaming thread at a hand-over
+  std::unique_ptr<SongDecoder> song_;  // the song being decoded
+
+  // Gapless hand-over. nextMutex_ (a leaf lock) guards the first three.
+  std::mutex nextMutex_;
+  std::deque<std::string> nextPaths_;   // the songs named to follow, in order
+  std::unique_ptr<SongDecoder> next_;   // opened ahead by the streaming thread
+  std::string nextFailed_;              // a path that did not open (not retried)
+  // Songs whose decoding ended but which are still (to be) heard, oldest
+  // first, each with the pipeline byte where the song after it starts.
+  struct SongChange {
+    std::unique_ptr<SongDecoder> outgoing;
+    int64_t boundary = 0;
+  };
+  std::deque<SongChange> changes_;
+  bool nextWanted_ = false;             // kNextSongWanted posted for this song
+  int64_t fillOut_ = 0;                 // bytes Fill has delivered since the open or a seek
+  int64_t playedOut_ = 0;               // the same count at the play cursor
 
   // Pipeline.
   std::vector<uint8_t> pcmBuffer_;

@@ -1,11 +1,25 @@
 // PlaybackEngine's PCM pipeline: a decode-ahead buffer refilled one access
 // unit at a time, and the effect chain run in place in the destination.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/playback_engine.h"
 
 namespace lumo {
+
+namespace {
+// The song's ReplayGain by the program-wide mode, in place, before the
+// effects and the volume.
+void ApplyLoudness(const SongLoudness& loudness, uint8_t* pcm, uint32_t bytes) {
+  const double factor =
+      LoudnessFactor(loudness, replayGainMode.load(), replayGainPreampTenths.load() / 10.0);
+  if (factor == 1.0) return;
+  auto* s = reinterpret_cast<int16_t*>(pcm);
+  const float f = static_cast<float>(factor);
+  for (uint32_t i = 0; i < bytes / 2; ++i) s[i] = FloatToPcm16(std::nearbyint(s[i] * f));
+}
+}  // namespace
 
 void PlaybackEngine::PreparePipeline() {
   refillThreshold_ = channels * 4096u;
@@ -16,30 +30,26 @@ void PlaybackEngine::PreparePipeline() {
   effects_.Prepare(sampleRate, channels);
 }
 
-// Decodes access units into the pipeline until it holds at least the
-// threshold; 0 when the song has run out, else the last frame's bytes
+// Decodes the song's real samples into the pipeline until it holds at
+// least the threshold; at the song's end the prepared next song takes over
+// when it can. 0 when the song has run out, else the last piece's bytes
 // (-1: nothing decoded).
 int PlaybackEngine::Refill() {
   int status = -1;
   for (;;) {
-    const int unit = currentSample.load();
-    if (unit < 0 || static_cast<uint32_t>(unit) >= sampleCount) return 0;
-    uint32_t size =
-        song_.reader()->ReadSample(format_.track, static_cast<uint32_t>(unit), sampleBuffer_.data(),
-                                   static_cast<uint32_t>(sampleBuffer_.size()));
-    if (size == 0) return 0;
-    decoder_.Fill(sampleBuffer_.data(), size);
-    uint32_t got = decoder_.Decode(reinterpret_cast<int16_t*>(pcmBuffer_.data() + pcmBytes_));
-    currentSample = unit + 1;
-    // Access unit 0 was decoded once already to learn the format; its
-    // second decoding primes the decoder and is not heard.
-    if (unit != 0) {
-      if (got == 0) return 0;
-      pcmBytes_ += got;
-      decodedSongEnd_ += got / (channels * 2u);
+    if (!song_) return 0;
+    uint32_t got = song_->DecodeNext(reinterpret_cast<int16_t*>(pcmBuffer_.data() + pcmBytes_));
+    // While the previous song is still heard its decode position stands.
+    if (changes_.empty()) currentSample = static_cast<int>(song_->nextUnit());
+    if (got == 0) {
+      if (HandOver()) continue;
+      return 0;
     }
+    ApplyLoudness(song_->format().loudness, pcmBuffer_.data() + pcmBytes_, got);
+    pcmBytes_ += got;
+    decodedSongEnd_ += got / (channels * 2u);
     status = static_cast<int>(got);
-    if (got == 0 || pcmBytes_ >= refillThreshold_) return status;
+    if (pcmBytes_ >= refillThreshold_) return status;
   }
 }
 
@@ -68,6 +78,7 @@ uint32_t PlaybackEngine::Fill(uint8_t* dest, uint32_t bytes) {
       uint32_t r = effects_.TakeReady(reinterpret_cast<int16_t*>(dest + delivered),
                                       static_cast<uint32_t>(remaining));
       delivered += r;
+      fillOut_ += r;
       remaining -= r;
     }
     if (pcmBytes_ > 0 && remaining > 0) {
@@ -78,13 +89,16 @@ uint32_t PlaybackEngine::Fill(uint8_t* dest, uint32_t bytes) {
       std::memmove(pcmBuffer_.data(), pcmBuffer_.data() + take, pcmBytes_ - take);
       pcmBytes_ -= take;
       delivered += r;
+      fillOut_ += r;
       remaining -= r;
     }
     if (ranOut) {
       // The song's last samples: what the tempo processor still holds.
       if (remaining > 0 && pcmBytes_ == 0) {
-        delivered += effects_.Drain(reinterpret_cast<int16_t*>(dest + delivered),
+        uint32_t r = effects_.Drain(reinterpret_cast<int16_t*>(dest + delivered),
                                     static_cast<uint32_t>(remaining));
+        delivered += r;
+        fillOut_ += r;
       }
       if (remaining <= 0 || pcmBytes_ == 0) break;
       continue;

@@ -61,24 +61,33 @@ bool PlaybackEngine::RefillCycle() {
   const uint32_t cursor = soundBuffer_->PlayCursor();
   if (cursor == refillPos_) return false;
 
+  // What the cursor passed since the last refill.
+  const uint32_t advance =
+      refillPos_ < cursor ? cursor - refillPos_ : bufferBytes_ - refillPos_ + cursor;
+  playedOut_ += advance;
+
   bool seeked = false;
   double target = seekRequest.load();
   if (target >= 0.0 && seekRequest.compare_exchange_strong(target, -1.0)) {
-    SeekPosition p = SeekPositionFor(target, sampleRate, sbr, channels, bufferBytes_, sampleCount);
+    CancelHandOver();
+    SeekPosition p = SeekPositionFor(target, sampleRate, channels, bufferBytes_, songFrames.load());
     // The byte at the cursor follows the last one the device took.
     const uint32_t passed = (cursor + bufferBytes_ - refillPos_) % bufferBytes_;
     writeIndex_ = writeIndex_ - bufferBytes_ + passed;
-    decodedSongEnd_ = static_cast<int64_t>(p.currentSample) * 1024 * (sbr ? 2 : 1);
+    if (song_) song_->SeekToFrame(p.frame);
+    decodedSongEnd_ = static_cast<int64_t>(p.frame);
     clock_.Rewrite(writeIndex_, static_cast<double>(decodedSongEnd_));
-    currentSample = p.currentSample;
+    currentSample = song_ ? static_cast<int>(song_->nextUnit()) : 0;
     bytesPlayed = p.bytesPlayed;
     pcmBytes_ = 0;
     effects_.Rewind();
     refillPos_ = cursor;
     queuedBytes_ = 0;
     ranOut_ = false;
+    fillOut_ = playedOut_;  // what was queued is replaced
     seeked = true;
   }
+  PollNextSong();
 
   // Everything from the last refill up to the cursor; right after a seek
   // the whole buffer, so what was queued is replaced from the new position.
@@ -97,6 +106,7 @@ bool PlaybackEngine::RefillCycle() {
     if (produced < region) ranOut_ = true;
     if (seeked) seekBarHeld = 0;
     soundBuffer_->Unlock(pieces);
+    CheckHandOverHeard();
   } else if (seeked) {
     seekBarHeld = 0;
   }

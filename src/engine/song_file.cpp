@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/song_decoder.h"
+
 namespace lumo {
 
 namespace {
@@ -103,9 +105,48 @@ int SongFile::SelectTrack(AacDecoder& decoder, StreamFormat* format) {
     return Refuse("the audio track does not decode as AAC");
   }
   if (f.channels == 0 || f.channels > 2) return Refuse("more than two channels");
+  if (!ReadTrim(track, decoder.OutputDelay(), &f)) return -1;
+  std::string problems;
+  f.loudness = ReadLoudness(reader_->Movie().freeform, &problems);
+  if (!problems.empty()) std::fprintf(stderr, "lumo: loudness tags: %s", problems.c_str());
+  decoderConfig_ = std::move(config);
+  if (ResetDecoder(decoder) != 0) return Refuse("the AAC decoder cannot be opened");
   error_.clear();
   *format = f;
   return 0;
+}
+
+bool SongFile::ReadTrim(int track, uint32_t libraryDelay, StreamFormat* f) {
+  const Mp4Track* t = reader_->Track(track);
+  TrimInputs in;
+  in.decodedFrames = f->DecodedFrames();
+  in.outputRate = f->sampleRate;
+  in.unitFrames = 1024u * (f->sbr ? 2 : 1);
+  in.mediaTimescale = t->timing.mediaTimescale;
+  in.movieTimescale = reader_->Movie().movieTimescale;
+  in.hasEditList = t->timing.hasEditList;
+  in.edits = t->timing.edits;
+  in.sbr = f->sbr != 0;
+  auto smpb = reader_->Movie().freeform.find("iTunSMPB");
+  if (smpb != reader_->Movie().freeform.end()) in.smpb = smpb->second;
+  SongTrim trim;
+  std::string why;
+  if (!ResolveSongTrim(in, &trim, &why)) {
+    error_ = why;
+    return false;
+  }
+  f->trimSource = trim.source;
+  // A declared delay counts from the stream; the decoder's own delay comes
+  // on top (and its last frames are flushed out at the end). Without one,
+  // dropping unit 0's output covers the decoder's delay.
+  f->decoderDelay = trim.source == SongTrim::Source::kNone ? 0 : libraryDelay;
+  f->delay = trim.delay + f->decoderDelay;
+  f->frames = trim.frames;
+  return true;
+}
+
+int SongFile::ResetDecoder(AacDecoder& decoder) const {
+  return decoder.Open(decoderConfig_.data(), static_cast<uint32_t>(decoderConfig_.size()));
 }
 
 int SongFile::AudioTrack(std::vector<uint8_t>* config) const {
@@ -123,6 +164,7 @@ int SongFile::AudioTrack(std::vector<uint8_t>* config) const {
 
 void SongFile::Close() {
   error_.clear();
+  decoderConfig_.clear();
   reader_.reset();
   file_.Close();
 }
@@ -137,17 +179,14 @@ int ProbeSong(const std::string& path, StreamFormat* format, std::string* why) {
 
 int DecodeSong(const std::string& path, StreamFormat* format,
                const std::function<void(const int16_t* pcm, uint32_t bytes)>& frame) {
-  SongFile song;
-  AacDecoder decoder;
-  StreamFormat f;
-  if (song.Open(path) != 0 || song.SelectTrack(decoder, &f) != 0) return -1;
-  *format = f;
-  std::vector<uint8_t> unit(f.maxSampleSize);
+  SongDecoder song;
+  if (song.Open(path) != 0) return -1;
+  *format = song.format();
   std::vector<int16_t> pcm(AacDecoder::kOutputSamples);
-  for (uint32_t n = 1; n < f.sampleCount; ++n) {
-    uint32_t size = song.reader()->ReadSample(f.track, n, unit.data(), f.maxSampleSize);
-    if (decoder.Fill(unit.data(), size) != 0) continue;
-    frame(pcm.data(), decoder.Decode(pcm.data()));
+  for (;;) {
+    uint32_t bytes = song.DecodeNext(pcm.data());
+    if (bytes == 0) break;
+    frame(pcm.data(), bytes);
   }
   return 0;
 }

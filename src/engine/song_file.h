@@ -10,6 +10,8 @@
 
 #include "engine/aac_decoder.h"
 #include "engine/mp4_audio_reader.h"
+#include "engine/mp4_gapless.h"
+#include "engine/song_loudness.h"
 #include "engine/mp4_stream_callbacks.h"
 #include "platform/input_file.h"
 
@@ -24,6 +26,15 @@ struct StreamFormat {
   uint8_t channels = 0;         // output channels, 1 or 2
   uint32_t averageBitrate = 0;  // bit/s, from the track's configuration
   uint32_t maxSampleSize = 0;   // bytes of the largest access unit
+  // The real song inside the decoder's output (mp4_gapless.h): frames
+  // dropped at the start, and the frames played after them.
+  SongTrim::Source trimSource = SongTrim::Source::kNone;
+  uint64_t delay = 0;
+  uint64_t frames = 0;
+  uint32_t decoderDelay = 0;  // frames the decoder lags (included in delay)
+  SongLoudness loudness;      // ReplayGain or Sound Check, when tagged
+  // Output frames of all access units decoded: sampleCount x 1024, x 2 with SBR.
+  uint64_t DecodedFrames() const { return uint64_t{sampleCount} * 1024 * (sbr ? 2 : 1); }
 };
 
 class SongFile {
@@ -37,12 +48,15 @@ class SongFile {
   // or cannot be read.
   int Open(const std::string& path);
   // Picks the audio track and learns its format by decoding access unit 0
-  // with `decoder`, which is left open and configured for that track.
+  // with `decoder`, which is left open, configured for that track and
+  // fresh (unit 0 decodes again as if first), and reads where the song's
+  // real samples lie.
   // -1 when no track carries a decoder configuration, the track has no
   // access unit to read (or claims units larger than AAC allows), none of
   // its audio data is in the file, or its first frame does not decode to a
   // format. A file cut short gives the count of the access units whose
-  // bytes are all there (and says so on stderr).
+  // bytes are all there (and says so on stderr). Also -1 when the declared
+  // encoder delay and padding leave no song.
   int SelectTrack(AacDecoder& decoder, StreamFormat* format);
   void Close();
   // Why the last Open or SelectTrack failed, in a few words for the user
@@ -50,6 +64,9 @@ class SongFile {
   const std::string& error() const { return error_; }
 
   Mp4AudioReader* reader() { return reader_.get(); }
+  // Opens `decoder` afresh with the selected track's configuration (a
+  // clean state before decoding from a unit other than the next).
+  int ResetDecoder(AacDecoder& decoder) const;
   // The song's audio track: the first one that carries a decoder
   // configuration (copied into `config` when given); -1 when none does.
   int AudioTrack(std::vector<uint8_t>* config = nullptr) const;
@@ -59,20 +76,22 @@ class SongFile {
   Mp4StreamCallbacks callbacks_;
   std::unique_ptr<Mp4AudioReader> reader_;
   std::string error_;
+  std::vector<uint8_t> decoderConfig_;
 
   int Refuse(const char* why);
   const char* WhyNoTrack();
   uint32_t WholeSamples(int track);
+  bool ReadTrim(int track, uint32_t libraryDelay, StreamFormat* f);
 };
 
 // Reads a song's stream format without playing it; 0 or -1 (format
 // untouched, and the reason in *why when given).
 int ProbeSong(const std::string& path, StreamFormat* format, std::string* why = nullptr);
 
-// Decodes the whole song with no effects: every access unit after unit 0
-// (which went to learning the format), handing each frame's PCM to
-// `frame`; a unit the decoder refuses is skipped. -1 when the song does
-// not open, else 0; `format` is filled in before the first frame.
+// Decodes the whole song with no effects: exactly its real samples (the
+// encoder delay and padding dropped, see StreamFormat), handed to `frame`
+// a piece at a time. -1 when the song does not open, else 0; `format` is
+// filled in before the first piece.
 int DecodeSong(const std::string& path, StreamFormat* format,
                const std::function<void(const int16_t* pcm, uint32_t bytes)>& frame);
 

@@ -10,7 +10,10 @@ namespace lumo {
 
 int PlaybackEngine::ExportWav(const std::string& path) {
   std::lock_guard<std::mutex> lock(controlMutex_);
-  filePath_ = path;
+  {
+    std::lock_guard<std::mutex> pathLock(pathMutex_);
+    filePath_ = path;
+  }
   seekRequest = -1.0;
   // No sound device is needed.
   if (OpenSong() != 0) {
@@ -19,7 +22,7 @@ int PlaybackEngine::ExportWav(const std::string& path) {
     return -1;
   }
   if (writeWav) {
-    if (!wavFile_.OpenNew(WavPathFor(filePath_), channels, sampleRate, wavDataLimit)) {
+    if (!wavFile_.OpenNew(WavPathFor(path), channels, sampleRate, wavDataLimit)) {
       ReleaseSong();
       exportResult_ = ExportResult::kWriteFailed;
       return -1;

@@ -194,6 +194,7 @@ int ReadEntryInfo(PlaylistEntry* entry) {
   entry->sampleRate = format.sampleRate;
   entry->channels = format.channels;
   entry->averageBitrate = format.averageBitrate;
+  entry->frames = format.frames;
   TagRecord tags;
   ReadTags(entry->path, &tags);
   int cp = AnsiCodePage();

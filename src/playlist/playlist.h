@@ -20,6 +20,7 @@ struct PlaylistEntry {
   uint32_t sampleRate = 0;
   uint8_t channels = 0;
   uint32_t averageBitrate = 0;
+  uint64_t frames = 0;    // the song's real length in frames
   std::string path;       // full path of the song file
   std::string title;      // the file name without its last four bytes, at most 259 bytes
   std::string lyricFile;  // name of its lyric file in the lyrics folder; empty when none

@@ -1,6 +1,9 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/file_system.h"
 
@@ -12,6 +15,8 @@ int alwaysOnTop = 0;
 int outputMethod = 0;
 std::string outputPath;
 int equalizerSetting = 0;
+int replayGainSetting = 1;
+int replayGainPreampSetting = 0;
 int bitrateIndex = 3;
 std::string lyricSiteA;
 std::string lyricSiteB;
@@ -71,6 +76,8 @@ void ResetSettingsFields() {
   outputMethod = 0;
   outputPath.clear();
   equalizerSetting = 0;
+  replayGainSetting = 1;
+  replayGainPreampSetting = 0;
   bitrateIndex = 3;
   lyricSiteA.clear();
   lyricSiteB.clear();
@@ -85,6 +92,38 @@ void LoadVolume() { volume = theIni.GetInt(kMainSection, "Volume", 100); }
 void LoadAlwaysOnTop() { alwaysOnTop = theIni.GetInt(kMainSection, "AlwaysOnTop", 0); }
 void LoadOutputMethod() { outputMethod = theIni.GetInt(kMainSection, "OutputMethod", 0); }
 void LoadEqualizer() { equalizerSetting = theIni.GetInt(kMainSection, "Equalizer", 0); }
+
+namespace {
+constexpr const char* kReplayGainNames[3] = {"off", "track", "album"};
+}  // namespace
+
+// An unknown mode or a pre-amp that is no number keeps the default.
+void LoadReplayGain() {
+  std::string text;
+  replayGainSetting = 1;
+  if (theIni.GetString(kMainSection, "ReplayGainMode", &text)) {
+    for (int i = 0; i < 3; ++i) {
+      if (text == kReplayGainNames[i]) replayGainSetting = i;
+    }
+  }
+  replayGainPreampSetting = 0;
+  if (theIni.GetString(kMainSection, "ReplayGainPreamp", &text)) {
+    char* end = nullptr;
+    double db = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() && *end == '\0' && db >= -20.0 && db <= 20.0) {
+      replayGainPreampSetting = static_cast<int>(std::lround(db * 10));
+    }
+  }
+}
+
+void StoreReplayGain() {
+  const int mode = replayGainSetting >= 0 && replayGainSetting < 3 ? replayGainSetting : 1;
+  theIni.SetString(kMainSection, "ReplayGainMode", kReplayGainNames[mode]);
+  char preamp[32];
+  std::snprintf(preamp, sizeof preamp, "%.1f", replayGainPreampSetting / 10.0);
+  theIni.SetString(kMainSection, "ReplayGainPreamp", preamp);
+  theIni.modified = 1;
+}
 
 void LoadOutputPath() {
   if (!theIni.GetString(kMainSection, "OutputPath", &outputPath)) outputPath = kUserDefinedLabel;
@@ -142,6 +181,7 @@ bool LoadSettings() {
     LoadAlwaysOnTop();
     LoadBitrate();
     LoadEqualizer();
+    LoadReplayGain();
     LoadVolume();
     LoadPlayMode();
     LoadOutputMethod();
@@ -152,6 +192,7 @@ bool LoadSettings() {
   StoreAlwaysOnTop();
   StoreBitrate(BitrateTable[bitrateIndex].bitsPerSecond);
   StoreEqualizer();
+  StoreReplayGain();
   StoreVolume();
   StorePlayMode();
   StoreOutputMethod();

@@ -26,6 +26,12 @@ extern std::string outputPath;
 // streaming threads read is the engine's `equalizerOn`; start-up copies
 // this field into it, and a change sets both (see shell/wiring).
 extern int equalizerSetting;
+// ReplayGain: 0 off, 1 track gain, 2 album gain ("ReplayGainMode" off /
+// track / album), and the pre-amp in tenths of a decibel
+// ("ReplayGainPreamp", in dB). The engine's replayGainMode and
+// replayGainPreampTenths are what the streaming threads read.
+extern int replayGainSetting;
+extern int replayGainPreampSetting;
 // Index 0 to 4 into BitrateTable.
 extern int bitrateIndex;
 
@@ -94,6 +100,7 @@ void LoadAlwaysOnTop();
 void LoadOutputMethod();
 void LoadOutputPath();
 void LoadEqualizer();
+void LoadReplayGain();
 void LoadBitrate();
 // "LyricSiteA", "LyricSiteB" and "LyricCaFile"; missing keys give "".
 // Also "LyricSources", "LrclibBase" and "LyricLead" (missing keys give
@@ -107,6 +114,7 @@ void StoreAlwaysOnTop();
 void StoreOutputMethod();
 void StoreOutputPath();  // a path with a line break is left out
 void StoreEqualizer();
+void StoreReplayGain();
 // Stores `bitsPerSecond`; callers pass BitrateTable[bitrateIndex].
 void StoreBitrate(int bitsPerSecond);
 

@@ -353,6 +353,11 @@ void PlayerShell::OnEngineEvent(EngineEvent event) {
   if (event == EngineEvent::kSongEnded) {
     frame_->HandleEndOfSong();
     if (window_) window_->update();
+  } else if (event == EngineEvent::kNextSongWanted) {
+    frame_->HandleNextSongWanted();
+  } else if (event == EngineEvent::kSongChanged) {
+    frame_->HandleSongChanged();
+    if (window_) window_->update();
   }
   Wake();
 }

@@ -27,6 +27,10 @@ PopupMenu::PopupMenu(std::function<void(int)> chosen)
   QMenu* equalizer = m->addMenu(QString::fromUtf8("均衡器"));
   Add(equalizer, menu::kEqualizerOff, "关", true);
   Add(equalizer, menu::kEqualizerOn, "开", false);
+  QMenu* loudness = m->addMenu(QString::fromUtf8("音量均衡"));
+  Add(loudness, menu::kReplayGainOff, "关", false);
+  Add(loudness, menu::kReplayGainTrack, "按曲目", true);
+  Add(loudness, menu::kReplayGainAlbum, "按专辑", false);
   QMenu* quality = m->addMenu(QString::fromUtf8("压缩品质"));
   Add(quality, 40013, "一般品质 (16k bps)", false);
   Add(quality, 40014, "娱乐品质 (24k bps)", false);

@@ -46,7 +46,7 @@ TEST_P(DecoderTest, ReportsTheFormatAndDecodesLikeFfmpeg) {
   std::vector<int16_t> all;
   uint32_t frames = 0;
   ASSERT_EQ(DecodeSong(path, &f, [&](const int16_t* pcm, uint32_t bytes) {
-              EXPECT_EQ(bytes, c.frameBytes) << "frame " << frames;
+              EXPECT_LE(bytes, c.frameBytes) << "frame " << frames;
               ++frames;
               all.insert(all.end(), pcm, pcm + bytes / 2);
             }),
@@ -54,7 +54,8 @@ TEST_P(DecoderTest, ReportsTheFormatAndDecodesLikeFfmpeg) {
   EXPECT_EQ(f.sbr, c.sbr);
   EXPECT_EQ(f.sampleRate, c.sampleRate);
   EXPECT_EQ(f.channels, c.channels);
-  EXPECT_EQ(frames, f.sampleCount - 1);  // no unit refused by the decoder
+  // Exactly the song's real frames (the encoder delay and padding cut).
+  EXPECT_EQ(all.size(), f.frames * f.channels);
   auto reference = test::FfmpegDecode(path);
   ASSERT_FALSE(reference.empty());
   int shift = 0;
@@ -122,7 +123,10 @@ TEST(LumoTool, ProbeSamplesAndDecode) {
   ASSERT_EQ(decode.status, 0) << decode.err;
   std::string wav = test::ReadFile(dir / "out.wav");
   uint32_t units = file.reader()->SampleCount(0);
-  EXPECT_EQ(wav.size(), 46u + (units - 1) * 8192u);
+  StreamFormat f;
+  ASSERT_EQ(ProbeSong(song, &f), 0);
+  EXPECT_GT(units, 0u);
+  EXPECT_EQ(wav.size(), 46u + f.frames * 4);
   auto ffprobe = test::Run({"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate,channels",
                             "-of", "csv=p=0", dir / "out.wav"});
   EXPECT_EQ(ffprobe.out, "44100,2\n");

@@ -15,13 +15,22 @@ namespace {
 
 using test::TestData;
 
+// Every access unit decoded, whatever the file says of its real length:
+// what the reader's tables deliver (a rewritten file may lose the length's
+// metadata and still carry the same units).
 std::vector<int16_t> Decoded(const std::string& path, uint32_t* units = nullptr) {
+  SongFile song;
+  AacDecoder decoder;
   StreamFormat f;
+  if (song.Open(path) != 0 || song.SelectTrack(decoder, &f) != 0) return {};
   std::vector<int16_t> all;
-  if (DecodeSong(path, &f, [&](const int16_t* pcm, uint32_t bytes) {
-        all.insert(all.end(), pcm, pcm + bytes / 2);
-      }) != 0) {
-    return {};
+  std::vector<uint8_t> unit(f.maxSampleSize);
+  std::vector<int16_t> pcm(AacDecoder::kOutputSamples);
+  for (uint32_t n = 0; n < f.sampleCount; ++n) {
+    uint32_t size = song.reader()->ReadSample(f.track, n, unit.data(), f.maxSampleSize);
+    if (decoder.Fill(unit.data(), size) != 0) continue;
+    uint32_t bytes = decoder.Decode(pcm.data());
+    all.insert(all.end(), pcm.data(), pcm.data() + bytes / 2);
   }
   if (units) *units = f.sampleCount;
   return all;

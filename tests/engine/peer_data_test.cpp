@@ -63,15 +63,14 @@ TEST(PeerData, EveryAacFilePlays) {
     EXPECT_EQ(differences, 0) << path << ": " << difference;
     if (differences == 0) ++matching;
     EXPECT_EQ(probed, 0) << path << ": " << why;
-    uint32_t frames = 0;
+    uint64_t bytes = 0;
     StreamFormat decoded;
-    int result = DecodeSong(path, &decoded, [&](const int16_t*, uint32_t bytes) {
-      if (bytes > 0) ++frames;
-    });
+    int result = DecodeSong(path, &decoded, [&](const int16_t*, uint32_t n) { bytes += n; });
     EXPECT_EQ(result, 0) << path;
-    // Every unit after the first decodes to a frame.
-    EXPECT_EQ(frames + 1, decoded.sampleCount) << path;
-    if (probed == 0 && result == 0 && frames + 1 == decoded.sampleCount) ++playing;
+    // Every real frame of the song is decoded.
+    const uint64_t real = decoded.frames * decoded.channels * 2;
+    EXPECT_EQ(bytes, real) << path;
+    if (probed == 0 && result == 0 && bytes == real) ++playing;
   }
   std::printf(
       "peer data: %d AAC files with packets: %d MP4 files play, %d tables equal "

@@ -138,7 +138,7 @@ TEST_F(EngineClockTest, TempoZeroFollowsTheHeardSampleWithin10MsThroughPauseAndS
   engine_.TogglePause();
   TakePeriod();  // the seek is carried out: the ring is rewritten from here
   const double heardAtSeek = taken_ / 176400.0;  // the first rewritten byte
-  const double unitStart = 645 * 2048 / kRate;                  // 30 s, SBR units of 2048
+  const double unitStart = 30.0;  // the very frame asked for
   EXPECT_NEAR(ClockAt(PeriodNs() / 2), unitStart, 1e-6);
   now_ += PeriodNs();
   for (int i = 0; i < 10; ++i) {

@@ -35,24 +35,24 @@ TEST(BufferBytesTest, HalfASecondAtLeast22050BytesInWholeFrames) {
   }
 }
 
-TEST(SeekPositionTest, UnitAndPlayPositionOfATarget) {
+TEST(SeekPositionTest, FrameAndPlayPositionOfATarget) {
   struct Case {
     double seconds;
     unsigned rate;
-    int sbr, channels;
+    int channels;
     uint32_t bufferBytes;
-    int unit;
+    uint64_t frame;
     int64_t bytesPlayed;
   } cases[] = {
-      {61.5, 44100, 1, 2, 88200, 1324, 10758008},
-      {61.5, 44100, 1, 1, 44100, 1324, 1324 * 4096 - 44100},
-      {61.5, 44100, 0, 2, 88200, 2648, 2648LL * 4096 - 88200},
-      {0.0, 44100, 0, 2, 88200, 0, -88200},
-      {1e12, 44100, 0, 2, 88200, 5000, 5000LL * 4096 - 88200},  // past the end: the end
+      {61.5, 44100, 2, 88200, 2712150, 2712150LL * 4 - 88200},
+      {61.5, 44100, 1, 44100, 2712150, 2712150LL * 2 - 44100},
+      {61.5, 22050, 2, 88200, 1356075, 1356075LL * 4 - 88200},
+      {0.0, 44100, 2, 88200, 0, -88200},
+      {1e12, 44100, 2, 88200, 5120000, 5120000LL * 4 - 88200},  // past the end: the end
   };
   for (const Case& c : cases) {
-    SeekPosition p = SeekPositionFor(c.seconds, c.rate, c.sbr, c.channels, c.bufferBytes, 5000);
-    EXPECT_EQ(p.currentSample, c.unit) << c.seconds;
+    SeekPosition p = SeekPositionFor(c.seconds, c.rate, c.channels, c.bufferBytes, 5120000);
+    EXPECT_EQ(p.frame, c.frame) << c.seconds;
     EXPECT_EQ(p.bytesPlayed, c.bytesPlayed) << c.seconds;
   }
 }
@@ -155,15 +155,16 @@ TEST_F(PlaybackTest, SeekWrittenWhilePausedActsAfterResume) {
   Advance(8820);
   EXPECT_EQ(engine.seekRequest.load(), -1.0);
   EXPECT_EQ(engine.seekBarHeld.load(), 0);
-  SeekPosition p = SeekPositionFor(3.5, 44100, 0, 2, 88200, engine.sampleCount);
+  SeekPosition p = SeekPositionFor(3.5, 44100, 2, 88200, engine.songFrames);
   EXPECT_EQ(engine.bytesPlayed.load(), p.bytesPlayed + 88200);
   EXPECT_EQ(engine.PlaySeconds(), 3);
   engine.Stop();
 }
 
-// Seeking to 61.5 s in SBR stereo at 44.1 kHz: unit 1324, the whole buffer
-// rewritten from there, position 10846208 bytes (61 s).
-TEST_F(PlaybackTest, SeekRewritesTheBufferFromTheTargetUnit) {
+// Seeking to 61.5 s in SBR stereo at 44.1 kHz: frame 2712150, the whole
+// buffer rewritten from there, position 10848600 bytes (61 s); what plays
+// is the very samples a decode from the start gives there.
+TEST_F(PlaybackTest, SeekRewritesTheBufferFromTheTargetFrame) {
   const std::string song = TestData("long-he1.m4a");
   std::vector<uint8_t> reference = ReferencePcm(song);
   PlaybackEngine engine;
@@ -175,22 +176,22 @@ TEST_F(PlaybackTest, SeekRewritesTheBufferFromTheTargetUnit) {
   engine.seekRequest = 61.5;
   engine.seekBarHeld = 1;
   Advance(4);
-  EXPECT_EQ(engine.bytesPlayed.load(), 10846208);
+  EXPECT_EQ(engine.bytesPlayed.load(), 10848600);
   EXPECT_EQ(engine.PlaySeconds(), 61);
   EXPECT_EQ(engine.seekBarHeld.load(), 0);
   EXPECT_GT(engine.currentSample.load(), 1324 + 10);  // half a second decoded ahead
 
-  // What plays next is the song from unit 1324 (the reference holds units
-  // from 1 on); the first frames after the jump are left out, as the
-  // decoder still carries the state of the old position.
+  // The decoder was primed from the units before the target, so the very
+  // first frames after the jump match the decode from the start.
   const size_t before = sink_.Played().size();
   Advance(88000);  // a whole lap would look like no movement at all
   std::vector<uint8_t> played = sink_.Played();
-  const size_t frameBytes = 8192, skip = 3 * frameBytes;
-  std::vector<int16_t> got((88000 - skip) / 2), want(got.size());
-  std::memcpy(got.data(), played.data() + before + skip, got.size() * 2);
-  std::memcpy(want.data(), reference.data() + 1323 * frameBytes + skip, want.size() * 2);
-  EXPECT_GT(BestAlignedSnr(want, got, 2, 4), 30.0);
+  std::vector<int16_t> got(88000 / 2), want(got.size());
+  std::memcpy(got.data(), played.data() + before, got.size() * 2);
+  std::memcpy(want.data(), reference.data() + 2712150 * 4, want.size() * 2);
+  int shift = 99;
+  EXPECT_GT(BestAlignedSnr(want, got, 2, 4, &shift), 60.0);
+  EXPECT_EQ(shift, 0);
   engine.Stop();
 }
 
@@ -237,16 +238,17 @@ TEST_F(PlaybackTest, PlayAfterASongEndedByItself) {
 
 // Right after the open the whole buffer is filled and the decode-ahead
 // buffer topped up to its threshold (channels x 4096 bytes): lc-stereo
-// (4096 bytes a unit, 88200-byte buffer) has decoded unit 0 and 24 more,
-// as 23 units would leave only 1912 bytes waiting.
+// (4096 bytes a unit, 88200-byte buffer) has decoded the 3 units that the
+// encoder's delay (2048 frames) and the decoder's own (1024) take, and 24
+// more, as 23 would leave only 1912 bytes waiting.
 TEST_F(PlaybackTest, CurrentSampleRightAfterTheOpen) {
   struct Case {
     const char* song;
     int currentSample;
   } cases[] = {
-      {"lc-stereo.m4a", 25},      // 1 + ceil((88200 + 8192) / 4096)
-      {"he2-stereo.m4a", 13},     // SBR: 8192 bytes a unit: 1 + ceil(96392 / 8192)
-      {"lc-stereo-22k.m4a", 14},  // 44100-byte buffer: 1 + ceil((44100 + 8192) / 4096)
+      {"lc-stereo.m4a", 27},       // 3 + ceil((88200 + 8192) / 4096)
+      {"he2-stereo.m4a", 17},      // SBR, 8192 bytes a unit, a longer delay: 17
+      {"lc-stereo-22k.m4a", 16},   // 44100-byte buffer: 3 + ceil((44100 + 8192) / 4096)
   };
   for (const Case& c : cases) {
     PlaybackEngine engine;

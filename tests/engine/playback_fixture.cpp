@@ -21,8 +21,21 @@ std::vector<uint8_t> ReferencePcm(const std::string& path) {
   return pcm;
 }
 
+// The events that close a stream; the advisory kNextSongWanted (a song
+// within its last seconds asking for a follower) is left out.
 std::vector<EngineEvent> TakeEvents(EngineEventQueue& queue, size_t expected) {
-  return queue.TakeAll(expected, std::chrono::seconds(expected == 0 ? 0 : 20));
+  std::vector<EngineEvent> taken;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    for (EngineEvent e : queue.TakeAll(0, std::chrono::seconds(0))) {
+      if (e != EngineEvent::kNextSongWanted) taken.push_back(e);
+    }
+    if (expected == 0 || taken.size() >= expected || std::chrono::steady_clock::now() >= deadline)
+      return taken;
+    EngineEvent e;
+    if (queue.Take(&e, std::chrono::milliseconds(100)) && e != EngineEvent::kNextSongWanted)
+      taken.push_back(e);
+  }
 }
 
 ExportResult ExportSong(const std::string& song, uint32_t dataLimit) {

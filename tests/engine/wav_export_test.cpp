@@ -44,8 +44,8 @@ TEST(WavPathTest, ExtensionReplacedOrAdded) {
   for (const Case& c : cases) EXPECT_EQ(WavPathFor(c.song), c.wav);
 }
 
-// LC stereo at 44.1 kHz with N access units: 46 + (N - 1) x 4096 bytes of
-// which the data are the decoded PCM after unit 0.
+// LC stereo at 44.1 kHz: 46 bytes and the song's real frames x 4, the
+// decoded PCM without the encoder's delay and padding.
 TEST_F(WavExportTest, HeaderSizeAndSamples) {
   const std::string song = Song("lc-stereo.m4a", "a.song.m4a");
   WriteFile(dir_ / "a.song.wav", "an older file of that name");
@@ -55,7 +55,7 @@ TEST_F(WavExportTest, HeaderSizeAndSamples) {
 
   EXPECT_EQ(ReadFile(dir_ / "a.song.wav"), "an older file of that name");  // never replaced
   const std::string wav = ReadFile(dir_ / "a.song (2).wav");
-  const uint32_t data = (f.sampleCount - 1) * 4096;
+  const uint32_t data = static_cast<uint32_t>(f.frames) * 4;
   ASSERT_EQ(wav.size(), 46 + data);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(Le32(wav, 4), 38 + data);

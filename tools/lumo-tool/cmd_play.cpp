@@ -1,16 +1,19 @@
 // play, export, sound-check: the playback engine from the command line.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <future>
 #include <string>
+#include <vector>
 
 #include "command.h"
 #include "engine/effect_values.h"
 #include "engine/engine_events.h"
 #include "engine/playback_engine.h"
+#include "engine/song_loudness.h"
 #include "engine/sound_output.h"
 #include "engine/wav_file.h"
 #include "platform/sound_sink_sdl.h"
@@ -20,12 +23,15 @@ namespace {
 
 struct PlayOptions {
   std::string song;
+  std::vector<std::string> songs;  // play: every song named, in order
   double seek = -1.0;
   double seconds = -1.0;  // negative: to the end
   int volume = 100;
   bool eq = false;
   int tempo = 0;
   int pitch = 0;
+  int replayGain = kReplayGainTrack;
+  int preampTenths = 0;
 };
 
 bool ParseNumber(const std::string& text, double* value) {
@@ -44,6 +50,17 @@ bool ParseOptions(const Args& args, bool playOnly, PlayOptions* o) {
       o->eq = true;
       continue;
     }
+    if (a == "--replaygain") {
+      static const char* const kModes[] = {"off", "track", "album"};
+      if (i + 1 >= args.size()) return false;
+      const std::string& mode = args[++i];
+      o->replayGain = -1;
+      for (int m = 0; m < 3; ++m) {
+        if (mode == kModes[m]) o->replayGain = m;
+      }
+      if (o->replayGain < 0) return false;
+      continue;
+    }
     if (a.rfind("--", 0) == 0) {
       if (i + 1 >= args.size() || !ParseNumber(args[i + 1], &v)) return false;
       ++i;
@@ -51,6 +68,8 @@ bool ParseOptions(const Args& args, bool playOnly, PlayOptions* o) {
         o->tempo = static_cast<int>(v);
       } else if (a == "--pitch") {
         o->pitch = static_cast<int>(v);
+      } else if (a == "--preamp") {
+        o->preampTenths = static_cast<int>(std::lround(v * 10));
       } else if (playOnly && a == "--seek") {
         o->seek = v;
       } else if (playOnly && a == "--seconds") {
@@ -62,8 +81,9 @@ bool ParseOptions(const Args& args, bool playOnly, PlayOptions* o) {
       }
       continue;
     }
-    if (!o->song.empty()) return false;
-    o->song = a;
+    if (!o->song.empty() && !playOnly) return false;
+    if (o->song.empty()) o->song = a;
+    o->songs.push_back(a);
   }
   return !o->song.empty();
 }
@@ -72,6 +92,8 @@ bool ParseOptions(const Args& args, bool playOnly, PlayOptions* o) {
 // the tempo change wins, as in the player.
 void ApplyEffects(const PlayOptions& o) {
   equalizerOn = o.eq ? 1 : 0;
+  replayGainMode = o.replayGain;
+  replayGainPreampTenths = o.preampTenths;
   pitchSemitones = o.pitch;
   tempoChange = o.tempo;
 }
@@ -79,6 +101,28 @@ void ApplyEffects(const PlayOptions& o) {
 void PrintEvent(EngineEvent event) {
   std::printf("event %s\n", EngineEventName(event));
   std::fflush(stdout);
+}
+
+void PrintPlaying(const PlaybackEngine& engine) {
+  std::printf("playing %s: %u Hz, %u channel(s)%s, %u kbit/s, %lld s, driver %s\n",
+              engine.filePath().c_str(), engine.sampleRate, engine.channels,
+              engine.sbr ? ", SBR" : "", engine.averageBitrate / 1000,
+              static_cast<long long>(engine.DurationSeconds()), SoundDriverName().c_str());
+  std::fflush(stdout);
+}
+
+// Starts songs[*index], or the first playable one after it (an unplayable
+// song is reported and skipped, as in the player); false when none plays.
+bool StartFrom(PlaybackEngine& engine, const std::vector<std::string>& songs, size_t* index) {
+  for (; *index < songs.size(); ++*index) {
+    engine.Play(songs[*index]);
+    if (engine.playing) {
+      PrintPlaying(engine);
+      return true;
+    }
+    std::fprintf(stderr, "lumo-tool: %s: not a playable M4A song\n", songs[*index].c_str());
+  }
+  return false;
 }
 
 int RunPlay(const Args& args) {
@@ -93,15 +137,18 @@ int RunPlay(const Args& args) {
     PlaybackEngine engine;
     engine.SetVolume(masterVolume, o.volume);
     ApplyEffects(o);
-    engine.Play(o.song);
-    if (!engine.playing) {
+    size_t index = 0;  // the song heard
+    // The list is known in full: every song after the one started is
+    // named at once, so each is ready long before it is wanted.
+    auto nameNext = [&] {
+      engine.PrepareNext("");
+      for (size_t n = index + 1; n < o.songs.size(); ++n) engine.AppendNext(o.songs[n]);
+    };
+    if (!StartFrom(engine, o.songs, &index)) {
       status = Fail(o.song + ": not a playable M4A song");
     } else {
-      std::printf("playing %s: %u Hz, %u channel(s)%s, %u kbit/s, %lld s, driver %s\n",
-                  o.song.c_str(), engine.sampleRate, engine.channels, engine.sbr ? ", SBR" : "",
-                  engine.averageBitrate / 1000, static_cast<long long>(engine.DurationSeconds()),
-                  SoundDriverName().c_str());
       if (o.seek >= 0) engine.seekRequest = o.seek;
+      nameNext();
       using Clock = std::chrono::steady_clock;
       const auto start = Clock::now();
       auto nextPrint = start;
@@ -126,8 +173,19 @@ int RunPlay(const Args& args) {
         EngineEvent event;
         if (queue.Take(&event, wait)) {
           PrintEvent(event);
+          if (event == EngineEvent::kSongChanged) {
+            ++index;
+            PrintPlaying(engine);
+          } else if (event == EngineEvent::kSongEnded) {
+            // No hand-over (another format, or the next song did not
+            // open): the next playable song starts on a new stream.
+            ++index;
+            closed = false;
+            ended = !StartFrom(engine, o.songs, &index);
+            if (!ended) nameNext();
+            continue;
+          }
           closed = closed || event == EngineEvent::kStreamClosed;
-          ended = event == EngineEvent::kSongEnded;
         } else if (closed) {
           break;  // closed without an end of song
         }
@@ -179,11 +237,12 @@ int RunSoundCheck(const Args& args) {
 }
 
 ToolCommand play{"play",
-                 "SONG [--seek S] [--seconds N] [--volume V] [--eq] [--tempo N] [--pitch N]",
-                 "play through the sound device, printing the position each second and each "
+                 "SONG... [--seek S] [--seconds N] [--volume V] [--eq] [--tempo N] [--pitch N] [--replaygain off|track|album] [--preamp DB]",
+                 "play through the sound device, the songs one after another without a gap "
+                 "where their formats match, printing the position each second and each "
                  "engine event; 1 when there is no sound device",
                  RunPlay};
-ToolCommand exportWav{"export", "SONG [--eq] [--tempo N] [--pitch N]",
+ToolCommand exportWav{"export", "SONG [--eq] [--tempo N] [--pitch N] [--replaygain off|track|album] [--preamp DB]",
                       "save the song as a WAV file beside it (\"Save to wav\"); prints its path",
                       RunExport};
 ToolCommand soundCheck{"sound-check", "", "0 when a sound device opens, 1 when none does",

@@ -18,10 +18,17 @@ int RunProbe(const Args& args) {
   if (ProbeSong(args[0], &f, &why) != 0) {
     return Fail(args[0] + ": not a playable M4A song: " + why);
   }
+  static const char* const kSources[] = {"none", "edit list", "iTunSMPB"};
   std::printf(
       "track=%d\nsampleCount=%u\nsbr=%u\nsampleRate=%u\nchannels=%u\naverageBitrate=%u\n"
       "maxSampleSize=%u\n",
       f.track, f.sampleCount, f.sbr, f.sampleRate, f.channels, f.averageBitrate, f.maxSampleSize);
+  // Both lengths: every decoded frame, and the song's real frames.
+  std::printf("decodedFrames=%llu\nframes=%llu\ndelay=%llu\nlengthFrom=%s\nseconds=%.3f\n",
+              static_cast<unsigned long long>(f.DecodedFrames()),
+              static_cast<unsigned long long>(f.frames), static_cast<unsigned long long>(f.delay),
+              kSources[static_cast<int>(f.trimSource)],
+              static_cast<double>(f.frames) / f.sampleRate);
   return 0;
 }
 
@@ -54,8 +61,9 @@ int RunDecode(const Args& args) {
   if (!wav.IsOpen() && created) created = wav.Open(args[1], f.channels, f.sampleRate);  // no frames
   if (!created) return Fail(args[1] + ": cannot create");
   if (!wav.Finish()) return Fail(args[1] + ": cannot be written", 1);
-  std::fprintf(stderr, "decoded %u access units: %u Hz, %u channels%s\n", f.sampleCount - 1,
-               f.sampleRate, f.channels, f.sbr ? ", SBR" : "");
+  std::fprintf(stderr, "decoded %llu frames: %u Hz, %u channels%s\n",
+               static_cast<unsigned long long>(f.frames), f.sampleRate, f.channels,
+               f.sbr ? ", SBR" : "");
   return 0;
 }
 
@@ -63,7 +71,7 @@ ToolCommand probe{"probe", "FILE", "print the stream format of the song's audio 
 ToolCommand samples{"samples", "FILE [TRACK]",
                     "print each access unit: number, absolute file offset, size", RunSamples};
 ToolCommand decode{"decode", "FILE OUT.wav",
-                   "decode every access unit after unit 0 to a 16-bit WAV file", RunDecode};
+                   "decode the song's real samples to a 16-bit WAV file", RunDecode};
 
 }  // namespace
 }  // namespace lumo::tool

@@ -163,7 +163,7 @@ std::string DesktopPlayer::TrackId() const {
 
 int64_t DesktopPlayer::LengthMicros() const {
   if (!engine_->playing || engine_->sampleRate == 0) return 0;
-  int64_t samples = int64_t(engine_->sampleCount) * 1024 * (engine_->sbr ? 2 : 1);
+  int64_t samples = static_cast<int64_t>(engine_->songFrames.load());
   return samples * kMicros / engine_->sampleRate;
 }
 

@@ -167,6 +167,11 @@ void PlayerFrame::SetEqualizer(bool on) {
   state_.flags.indicatorsDirty = true;
 }
 
+void PlayerFrame::SetReplayGain(int mode) {
+  lumo::SetReplayGainMode(mode);
+  for (int m = 0; m < 3; ++m) services_.SetMenuCheck(menu::kReplayGainItems[m], m == mode);
+}
+
 void PlayerFrame::SetMute(bool on) {
   services_.SetMenuCheck(menu::kMuteOff, !on);
   services_.SetMenuCheck(menu::kMuteOn, on);
@@ -208,6 +213,8 @@ void PlayerFrame::ApplySettingsToMenu() {
   services_.SetMenuCheck(menu::kEqualizerOn, equalizerOn.load() == 1);
   for (int mode = 0; mode < 4; ++mode)
     services_.SetMenuCheck(menu::kPlayModeItems[mode], playMode == mode);
+  for (int mode = 0; mode < 3; ++mode)
+    services_.SetMenuCheck(menu::kReplayGainItems[mode], replayGainSetting == mode);
   for (int i = 0; i < kBitrateCount; ++i)
     services_.SetMenuCheck(BitrateTable[i].menuCommand, bitrateIndex == i);
 }
@@ -230,6 +237,11 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
     case menu::kEqualizerOn:
     case menu::kEqualizerOff:
       SetEqualizer(id == menu::kEqualizerOn);
+      return;
+    case menu::kReplayGainOff:
+    case menu::kReplayGainTrack:
+    case menu::kReplayGainAlbum:
+      SetReplayGain(id - menu::kReplayGainOff);
       return;
     case menu::kModeNormal:
     case menu::kModeListRepeat:
@@ -358,8 +370,12 @@ void PlayerFrame::HandleConversionEnded(const std::string& target, bool written)
 void PlayerFrame::HandleEndOfSong() {
   // An entry that does not play (a missing or broken file) is named in the
   // song line and passed over, at most once round the list.
+  // The first try takes the song prepared for the hand-over, when there was
+  // one (a shuffle draw is not made twice), else the play mode's rule.
+  int prepared = TakePreparedSongNo();
   for (int tries = Count(); tries > 0; --tries) {
-    currentSongNo = SongNoAfterEnd();
+    currentSongNo = prepared != 0 ? prepared : SongNoAfterEnd();
+    prepared = 0;
     if (currentSongNo == 0 || EntryConverting(currentSongNo - 1)) break;
     BeginSong(false);
     ScrollToCurrent();

@@ -99,8 +99,7 @@ std::u16string PlayerFrame::SongInfoTooltip(int index) {
   char codec[96];
   std::snprintf(codec, sizeof codec, "He-AAC v2 %uHz %s %ukbps", entry->sampleRate,
                 ChannelWord(entry->channels), (entry->averageBitrate + 999) / 1000);
-  const uint64_t length =
-      static_cast<uint64_t>(entry->sbr ? 2 : 1) * entry->sampleCount * 1024 / entry->sampleRate;
+  const uint64_t length = entry->frames / entry->sampleRate;
   char time[48];
   std::snprintf(time, sizeof time, "%01u:%02u:%02u", static_cast<unsigned>(length / 3600),
                 static_cast<unsigned>(length % 3600 / 60), static_cast<unsigned>(length % 60));

@@ -119,6 +119,7 @@ void PlayerFrame::RunFrame(int64_t nowMs) {
   const bool ctrl = state_.input.ctrlHeld;
   const bool shift = state_.input.shiftHeld;
   if (!HandleFrameInput(ctrl, shift)) return;
+  CheckPreparedSong();
   DrawingPass(shift);
 }
 
@@ -191,8 +192,7 @@ bool PlayerFrame::EntryConverting(int index) const {
 int64_t PlayerFrame::SongLengthSeconds() const {
   const unsigned rate = engine_.sampleRate;
   if (rate == 0 || engine_.channels == 0) return 0;
-  const uint64_t units = static_cast<uint64_t>(engine_.sbr ? 2 : 1) * engine_.sampleCount * 1024;
-  return static_cast<int64_t>(units / rate);
+  return static_cast<int64_t>(engine_.songFrames.load() / rate);
 }
 
 void PlayerFrame::ClampScrollTop() {

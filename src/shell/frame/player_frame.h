@@ -103,6 +103,12 @@ class PlayerFrame {
   // there). When it is the song the user asked to play, and no other song
   // was started since, it plays now.
   void HandleConversionEnded(const std::string& target, bool written);
+  // Gapless hand-over (frame_handover.cpp): the engine asks for the song
+  // to follow; the song it prepared is now heard; a change of the list or
+  // the play mode drops a prepared song.
+  void HandleNextSongWanted();
+  void HandleSongChanged();
+  void CheckPreparedSong();
   // Start-up: the window's topmost state and every menu check mark and
   // the output folder's label from the settings.
   void ApplySettingsToMenu();
@@ -128,6 +134,17 @@ class PlayerFrame {
   int64_t SongLengthSeconds() const;
 
  private:
+  // The song named to the engine to follow, and what it was chosen from.
+  struct PreparedSong {
+    int songNo = 0;  // 0: none
+    std::string path;
+    int mode = 0;
+    int count = 0;
+    int after = 0;  // currentSongNo when chosen
+  };
+  PreparedSong prepared_;
+  int TakePreparedSongNo();
+
   // Input (frame_input.cpp: mouse, selection, repetition; frame_keys.cpp).
   bool HandleFrameInput(bool ctrl, bool shift);  // false: stop the frame
   bool LeftPress(int x, int y, bool doubleClick);
@@ -146,6 +163,7 @@ class PlayerFrame {
   void DeleteFocusRow();
   void ChangeVolume(int step);
   void SetEqualizer(bool on);
+  void SetReplayGain(int mode);
   void SetMute(bool on);
   void CycleBitrate();
   void ClampScrollTop();

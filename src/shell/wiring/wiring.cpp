@@ -1,6 +1,7 @@
 #include "shell/wiring/wiring.h"
 
 #include "engine/effect_values.h"
+#include "engine/song_loudness.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
 #include "text/lyric_store.h"
@@ -10,7 +11,15 @@ namespace lumo {
 bool LoadPlayerSettings() {
   bool loaded = LoadSettings();
   equalizerOn = equalizerSetting;
+  replayGainMode = replayGainSetting;
+  replayGainPreampTenths = replayGainPreampSetting;
   return loaded;
+}
+
+void SetReplayGainMode(int mode) {
+  replayGainSetting = mode;
+  replayGainMode = mode;
+  StoreReplayGain();
 }
 
 void SetEqualizer(int on) {

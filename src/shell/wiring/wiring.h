@@ -35,6 +35,8 @@ bool LoadPlayerSettings();
 // Switches the equalizer (0/1) for the streaming threads and remembers it
 // in the settings store.
 void SetEqualizer(int on);
+// The ReplayGain menu items: mode 0 off, 1 track, 2 album; stored at once.
+void SetReplayGainMode(int mode);
 
 // The conversion options the settings give now: the bitrate of
 // `bitrateIndex`, and `outputPath` as the output folder when

@@ -1,0 +1,119 @@
+// PlaybackEngine's gapless hand-over: the song named to follow is opened
+// ahead on the streaming thread; when the playing song's decoding runs out
+// and the formats match, the next song's first real sample is decoded
+// straight behind the last one into the same pipeline and device stream.
+// The engine switches its path, format fields and positions (and reports
+// kSongChanged) only once the play cursor reaches that first sample.
+#include "engine/playback_engine.h"
+#include "engine/sound_output.h"
+
+namespace lumo {
+
+void PlaybackEngine::PrepareNext(const std::string& path) {
+  std::lock_guard<std::mutex> lock(nextMutex_);
+  nextPaths_.clear();
+  if (!path.empty()) nextPaths_.push_back(path);
+  if (next_ && next_->path() != path) next_.reset();
+}
+
+void PlaybackEngine::AppendNext(const std::string& path) {
+  std::lock_guard<std::mutex> lock(nextMutex_);
+  if (!path.empty()) nextPaths_.push_back(path);
+}
+
+bool PlaybackEngine::DropNext() {
+  std::lock_guard<std::mutex> lock(nextMutex_);
+  const bool had = !nextPaths_.empty();
+  nextPaths_.clear();
+  next_.reset();
+  return had;
+}
+
+// Streaming thread, each cycle: opens the named song when it is not open
+// yet (outside the lock; the player may rename it meanwhile), and asks for
+// one when the song heard nears its end.
+void PlaybackEngine::PollNextSong() {
+  if (!nextWanted_ && changes_.empty() && song_ && sampleRate > 0) {
+    const uint64_t left = song_->format().frames - song_->position();
+    if (left <= static_cast<uint64_t>(kHandOverLeadSeconds * sampleRate)) {
+      nextWanted_ = true;
+      NotifyEngineEvent(EngineEvent::kNextSongWanted);
+    }
+  }
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(nextMutex_);
+    if (nextPaths_.empty() || nextPaths_.front() == nextFailed_) return;
+    if (next_ && next_->path() == nextPaths_.front()) return;
+    path = nextPaths_.front();
+  }
+  auto next = std::make_unique<SongDecoder>();
+  const bool opened = next->Open(path) == 0;
+  std::lock_guard<std::mutex> lock(nextMutex_);
+  if (nextPaths_.empty() || nextPaths_.front() != path) return;
+  if (opened) {
+    next_ = std::move(next);
+  } else {
+    nextFailed_ = path;  // it ends the song as usual; the player skips it
+  }
+}
+
+// In the pipeline, when the playing song's decoding has run out: true when
+// the prepared song took its place.
+bool PlaybackEngine::HandOver() {
+  if (writeWav) return false;
+  std::unique_ptr<SongDecoder> next;
+  {
+    std::lock_guard<std::mutex> lock(nextMutex_);
+    if (!next_ || nextPaths_.empty() || next_->path() != nextPaths_.front() ||
+        next_->format().sampleRate != sampleRate || next_->format().channels != channels) {
+      return false;  // a different format reopens the device after a full play-out
+    }
+    next = std::move(next_);
+    nextPaths_.pop_front();
+  }
+  changes_.push_back({std::move(song_), fillOut_ + pcmBytes_});
+  song_ = std::move(next);
+  // The play clock counts the new song's frames from its first one, which
+  // is output once the old song's waiting samples are.
+  decodedSongEnd_ = pcmBytes_ / (channels * 2u);
+  return true;
+}
+
+// Streaming thread, after each refill: once the play cursor has reached the
+// next song's first sample, the engine describes that song.
+void PlaybackEngine::CheckHandOverHeard() {
+  while (!changes_.empty() && playedOut_ >= changes_.front().boundary) {
+    const int64_t boundary = changes_.front().boundary;
+    changes_.pop_front();
+    SongDecoder* heard = changes_.empty() ? song_.get() : changes_.front().outgoing.get();
+    bytesPlayed = playedOut_ - boundary;
+    {
+      std::lock_guard<std::mutex> lock(pathMutex_);
+      filePath_ = heard->path();
+    }
+    PublishFormat(heard->format());
+    currentSample = static_cast<int>(heard->nextUnit());
+    nextWanted_ = false;
+    NotifyEngineEvent(EngineEvent::kSongChanged);
+  }
+}
+
+// A seek while an earlier song is still heard: it is that song's seek; the
+// songs queued after it go back to waiting, the first from its start.
+void PlaybackEngine::CancelHandOver() {
+  if (changes_.empty()) return;
+  std::vector<std::string> queued;
+  for (size_t i = 1; i < changes_.size(); ++i) queued.push_back(changes_[i].outgoing->path());
+  queued.push_back(song_->path());
+  std::unique_ptr<SongDecoder> following =
+      changes_.size() > 1 ? std::move(changes_[1].outgoing) : std::move(song_);
+  song_ = std::move(changes_.front().outgoing);
+  changes_.clear();
+  following->SeekToFrame(0);
+  std::lock_guard<std::mutex> lock(nextMutex_);
+  nextPaths_.insert(nextPaths_.begin(), queued.begin(), queued.end());
+  next_ = std::move(following);
+}
+
+}  // namespace lumo
