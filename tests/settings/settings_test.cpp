@@ -49,7 +49,7 @@ TEST_F(SettingsTest, FirstRunWritesTheDefaults) {
   SaveSettings();
   EXPECT_EQ(ReadFile(iniPath),
             "[Main]\r\nAlwaysOnTop=0\r\nBitrate=48000\r\nCurrentSongNo=0\r\nEqualizer=0\r\n"
-            "OutputMethod=0\r\nOutputPath=\r\nPlayMode=1\r\nTotalSongNo=0\r\nVolume=100\r\n\r\n");
+            "OutputMethod=0\r\nOutputPath=\r\nPlayMode=1\r\nReplayGainMode=track\r\nReplayGainPreamp=0.0\r\nTotalSongNo=0\r\nVolume=100\r\n\r\n");
 }
 
 TEST_F(SettingsTest, WritesTheExampleFileFromTheExampleState) {
@@ -62,7 +62,7 @@ TEST_F(SettingsTest, WritesTheExampleFileFromTheExampleState) {
   EXPECT_EQ(ReadFile(iniPath), "[List]\r\nFile0000=" + a + "|Song A.lrc\r\nFile0001=" + b +
                                    "\r\n\r\n[Main]\r\nAlwaysOnTop=0\r\nBitrate=48000\r\n"
                                    "CurrentSongNo=1\r\nEqualizer=0\r\nOutputMethod=0\r\n"
-                                   "OutputPath=\r\nPlayMode=1\r\nTotalSongNo=2\r\nVolume=100\r\n"
+                                   "OutputPath=\r\nPlayMode=1\r\nReplayGainMode=track\r\nReplayGainPreamp=0.0\r\nTotalSongNo=2\r\nVolume=100\r\n"
                                    "\r\n");
   // And it loads back to the same state.
   thePlaylist.Clear();
