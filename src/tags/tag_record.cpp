@@ -152,7 +152,9 @@ std::vector<TopBox> TopLevelBoxes(InputFile& file, uint64_t from, uint64_t fileS
     } else if (size == 0) {
       size = fileSize - pos;
     }
-    if (size > fileSize - pos && size >= header && cutShort != nullptr) *cutShort = true;
+    if (size > fileSize - pos && cutShort != nullptr && std::memcmp(h + 4, "mdat", 4) == 0) {
+      *cutShort = true;  // the audio data runs past the end: a download cut short
+    }
     if (size < header || size > fileSize - pos) break;
     boxes.push_back({pos, size, std::string(reinterpret_cast<char*>(h) + 4, 4)});
     pos += size;

@@ -185,8 +185,8 @@ TEST_F(TagEditorWindowTest, UpdateWritesTheTypedFieldsAndCloses) {
   Key("Tab");
   Key("Tab");
   Key("Tab");
-  Type("20245");  // five digits: four are stored
-  ASSERT_TRUE(FieldShows(fields[4], "20245"));
+  Type("2024");  // a fifth digit would be refused as too long, not cut
+  ASSERT_TRUE(FieldShows(fields[4], "2024"));
   Click(Button(editor, "更新"));
   ASSERT_TRUE(QtWaitFor([] { return editingIndex == -1; }));
   auto tags = MutagenTags(song);
