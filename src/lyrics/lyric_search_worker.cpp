@@ -108,10 +108,11 @@ class Worker {
   LyricSearchHooks hooks_;  // set before the thread starts, then read only by it
 };
 
-Worker& TheWorker() {
-  static Worker worker;
-  return worker;
-}
+// Made before main() runs, so it outlives every exit handler the player
+// registers later (the one for a lost display stops this worker itself).
+Worker theWorker;
+
+Worker& TheWorker() { return theWorker; }
 
 }  // namespace
 

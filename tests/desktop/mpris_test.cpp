@@ -89,8 +89,10 @@ TEST_F(MprisTest, NextAndPreviousChangeTheMetadata) {
   EXPECT_TRUE(WaitFor([&] { return Trim(test::ReadFile(log)) == "AP Title\nsecond"; }))
       << test::ReadFile(log);
   double length = std::atof(Ctl({"metadata", "mpris:length"}).c_str()) / 1e6;
-  auto probe = test::Run(
-      {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", second_});
+  // The song's real length is its source's: the encoder's priming and
+  // padding are not part of it.
+  auto probe = test::Run({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                          "csv=p=0", test::TestData("long-stereo.wav")});
   EXPECT_NEAR(length, std::atof(probe.out.c_str()), 0.1);
   Ctl({"previous"});
   EXPECT_TRUE(Becomes({"metadata", "xesam:title"}, "AP Title"));

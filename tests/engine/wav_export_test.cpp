@@ -140,7 +140,9 @@ std::string TrimSilence(const std::string& pcm) {
 // Through SDL's disk driver the device receives exactly the exported PCM,
 // and the tool reports the engine's events.
 TEST_F(WavExportTest, ToolPlayDeliversThePcmToTheDevice) {
-  const std::string song = Song("short-lc.m4a", "play.m4a");
+  // Long enough that the position heard passes a whole second before the
+  // song ends, however late the device starts.
+  const std::string song = Song("lc-stereo.m4a", "play.m4a");
   ASSERT_EQ(Export(song), ExportResult::kDone);
   const std::string expected = ReadFile(dir_ / "play.wav").substr(46);
   CommandResult r = test::Run({"env", "SDL_AUDIODRIVER=disk",

@@ -99,7 +99,14 @@ TEST_F(TagWriteTest, PeerFilesKeepEveryOtherItemAndTheAudio) {
     if (ReadTags(path, &old) != 0 || !MutagenItems(path, &items)) continue;  // not an MP4 file
     std::string packets = PacketDigests(path);
     bool ffprobeReads = FfprobeTags(path) != "<unreadable>";
-    ASSERT_EQ(WriteTags(path, kNewTags), 0) << source;
+    std::string why;
+    int status = WriteTagFields(path, kNewTags, kAllTagFields, &why);
+    if (status != 0 && why.find("cut short") != std::string::npos) {
+      // A file cut short is refused and left exactly as it was.
+      EXPECT_EQ(test::ReadFile(path), test::ReadFile(source)) << source;
+      continue;
+    }
+    ASSERT_EQ(status, 0) << source << ": " << why;
     ++written;
     if (!items.empty()) ++tagged;
     // ffprobe reads the new texts in every file it reads at all.
