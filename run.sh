@@ -42,8 +42,10 @@ fi
 
 echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set):" \
   "starting a virtual X server and playing silently"
-# Its messages go to a log, shown when it does not start.
-exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>build/xvfb.log)
+# Its messages go to a log, shown when it does not start. It runs in a
+# session of its own, so that Ctrl+C reaches the player alone and the server
+# goes only after the player has ended (below).
+exec 3< <(exec setsid Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>build/xvfb.log)
 xvfb=$!
 read -r number <&3 || { cat build/xvfb.log >&2; echo "run.sh: the virtual X server did not start (its messages above)" >&2; exit 1; }
 export DISPLAY=":$number"
