@@ -10,8 +10,6 @@ namespace lumo {
 
 namespace {
 
-bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
-
 std::string Trimmed(std::string text) {
   size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
@@ -112,7 +110,7 @@ std::optional<LyricSearchOutcome> SearchLrclib(const std::string& songPath,
       if (LrclibHasLyrics(record)) return StoreRecord(record, q.durationSeconds, target);
     }
   }
-  if (Cancelled(cancel)) return LyricSearchOutcome::kCancelled;
+  if (SearchCancelled(cancel)) return LyricSearchOutcome::kCancelled;
 
   // Then the searches: by title and artist, then by the words.
   std::vector<LrclibRecord> records;
@@ -120,7 +118,7 @@ std::optional<LyricSearchOutcome> SearchLrclib(const std::string& songPath,
   if (!q.title.empty()) urls.push_back(LrclibSearchUrl(config.lrclib, q));
   if (!q.words.empty()) urls.push_back(LrclibWordSearchUrl(config.lrclib, q));
   for (const std::string& url : urls) {
-    if (Cancelled(cancel)) return LyricSearchOutcome::kCancelled;
+    if (SearchCancelled(cancel)) return LyricSearchOutcome::kCancelled;
     body.clear();
     if (!Ask(client, url, config, answered, &body)) continue;
     std::vector<LrclibRecord> found;

@@ -17,6 +17,8 @@ namespace lumo {
 // the empty file that marks a song as searched.
 HttpsOptions LyricFetchOptions(const LyricSiteConfig& config, const std::atomic<bool>* cancel);
 bool WriteEmptyLyricMarker(const std::string& target);
+// True when the search was asked to stop.
+bool SearchCancelled(const std::atomic<bool>* cancel);
 // What the chooser's answer settles: nothing when it picked one of the
 // `hitCount` hits (go on and store it); the user's "none" writes the empty
 // marker; a chooser taken down or an answer beyond the hits writes nothing.

@@ -16,8 +16,6 @@ namespace lumo {
 
 namespace {
 
-bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
-
 // A base address as configured, without surrounding blanks or trailing "/".
 std::string TrimBase(std::string base) {
   size_t first = base.find_first_not_of(" \t");
@@ -37,7 +35,7 @@ void SearchSite(HttpsClient& client, LyricSite site, const std::string& base,
                 const std::atomic<bool>* cancel) {
   client.Connect(base);  // when this fails, every request below fails too
   for (const std::string& word : words) {
-    if (Cancelled(cancel)) break;
+    if (SearchCancelled(cancel)) break;
     HttpsResponse page;
     if (!client.Get(SearchUrl(site, base, word), false, &page)) continue;
     if (page.status < 500) found->answered = true;
@@ -60,14 +58,14 @@ std::optional<LyricSearchOutcome> SearchOneSite(const std::string& songPath,
   LyricSiteConfig only = config;
   (site == LyricSite::kA ? only.siteB : only.siteA).clear();
   LyricHits found = FindLyricHits(LyricSongName(songPath), only, cancel);
-  if (Cancelled(cancel)) return LyricSearchOutcome::kCancelled;
+  if (SearchCancelled(cancel)) return LyricSearchOutcome::kCancelled;
   if (found.answered) *answered = true;
   if (found.hits.empty()) return std::nullopt;
   int choice = choose ? choose(found.hits) : -1;
   if (auto settled = SettleChoice(choice, found.hits.size(), target, cancel)) return settled;
   std::string body;
   if (!DownloadLyrics(found, static_cast<size_t>(choice), only, &body, cancel)) {
-    return Cancelled(cancel) ? LyricSearchOutcome::kCancelled : LyricSearchOutcome::kDownloadFailed;
+    return SearchCancelled(cancel) ? LyricSearchOutcome::kCancelled : LyricSearchOutcome::kDownloadFailed;
   }
   return StoreDownloadedLyrics(body, target) ? LyricSearchOutcome::kStored
                                              : LyricSearchOutcome::kWriteFailed;
@@ -86,6 +84,8 @@ HttpsOptions LyricFetchOptions(const LyricSiteConfig& config, const std::atomic<
   return options;
 }
 
+bool SearchCancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
+
 bool WriteEmptyLyricMarker(const std::string& target) {
   return PathExists(target) || ReplaceFileContents(target, "");
 }
@@ -95,7 +95,7 @@ std::optional<LyricSearchOutcome> SettleChoice(int choice, size_t hitCount,
                                                const std::atomic<bool>* cancel) {
   // Only the user's own "none" marks the song as searched: a chooser taken
   // down (the program quitting) or an answer beyond the hits writes nothing.
-  if (Cancelled(cancel) || choice < -1) return LyricSearchOutcome::kCancelled;
+  if (SearchCancelled(cancel) || choice < -1) return LyricSearchOutcome::kCancelled;
   if (choice >= 0 && static_cast<size_t>(choice) < hitCount) return std::nullopt;
   if (choice >= 0 && hitCount > 0) return LyricSearchOutcome::kNoSuchHit;
   return WriteEmptyLyricMarker(target) ? LyricSearchOutcome::kNothingChosen
@@ -169,7 +169,7 @@ LyricHits FindLyricHits(const std::string& songName, const LyricSiteConfig& conf
     found.site = LyricSite::kA;
     SearchSite(client, LyricSite::kA, config.siteA, words, &found, cancel);
   }
-  if (found.hits.empty() && !config.siteB.empty() && !Cancelled(cancel)) {
+  if (found.hits.empty() && !config.siteB.empty() && !SearchCancelled(cancel)) {
     found.site = LyricSite::kB;
     SearchSite(client, LyricSite::kB, config.siteB, words, &found, cancel);
   }
@@ -227,12 +227,12 @@ LyricSearchOutcome RunLyricSearch(const std::string& songPath, const std::string
       if (answeredBy) *answeredBy = source;
       return *outcome;
     }
-    if (Cancelled(cancel)) return LyricSearchOutcome::kCancelled;
+    if (SearchCancelled(cancel)) return LyricSearchOutcome::kCancelled;
   }
   if (!answered) return LyricSearchOutcome::kUnreachable;
   // Nothing anywhere: a site's list is shown empty, as it always was.
   if (siteAsked && choose) choose({});
-  if (Cancelled(cancel)) return LyricSearchOutcome::kCancelled;
+  if (SearchCancelled(cancel)) return LyricSearchOutcome::kCancelled;
   return WriteEmptyLyricMarker(target) ? LyricSearchOutcome::kNothingChosen
                                   : LyricSearchOutcome::kWriteFailed;
 }
