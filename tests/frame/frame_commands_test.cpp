@@ -10,6 +10,7 @@
 #include "playlist/playlist.h"
 #include "settings/settings.h"
 #include "shell/frame/key_codes.h"
+#include "support/play_button.h"
 
 namespace lumo::test {
 namespace {
@@ -31,14 +32,6 @@ class FrameCommandsTest : public FrameTest {
     thePlaylist.AddEntry(Song("lc-stereo.m4a"), "lc-stereo.m4a", "");
   }
   std::string Playing() const { return engine_->playing.load() ? engine_->filePath() : ""; }
-  // True when the play button shows the pause symbol of the highlight image.
-  static bool ShowsPauseSymbol() {
-    for (int y = 0; y < 20; ++y)
-      for (int x = 0; x < 17; ++x)
-        if (compositionSurface->PixelAt(120 + x, 100 + y) != highlightSurface->PixelAt(85 + x, y))
-          return false;
-    return true;
-  }
 };
 
 struct MenuCase {
@@ -302,16 +295,16 @@ TEST_F(FrameCommandsTest, ASongBeingConvertedIsNotStarted) {
 
 TEST_F(FrameCommandsTest, ThePlayButtonShowsThePauseSymbolWhileASongPlays) {
   RealSongs();
-  EXPECT_FALSE(ShowsPauseSymbol());
+  EXPECT_FALSE(PlayButtonShowsPauseSymbol());
   Click(150, 110);  // next while stopped: the song starts
   ASSERT_NE(Playing(), "");
-  EXPECT_TRUE(ShowsPauseSymbol());
+  EXPECT_TRUE(PlayButtonShowsPauseSymbol());
   playMode = 0;
   currentSongNo = 2;
   engine_->Stop();
   frame_->HandleEndOfSong();  // the last song ended: nothing plays
   Frame();
-  EXPECT_FALSE(ShowsPauseSymbol());
+  EXPECT_FALSE(PlayButtonShowsPauseSymbol());
 }
 
 // The desktop lyric line empties when nothing plays any more: at stop and

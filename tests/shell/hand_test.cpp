@@ -30,6 +30,7 @@
 #include "shell/frame/player_frame.h"
 #include "shell/frame_driver.h"
 #include "shell/popup_menu.h"
+#include "support/play_button.h"
 #include "window_fixture.h"
 
 namespace lumo {
@@ -109,13 +110,6 @@ class HandTest : public WindowTest {
     }
     *why = std::to_string(different) + " of " + std::to_string(compared) + " pixels differ";
     return compared > 1000 && different == 0;
-  }
-  static bool ShowsPauseSymbol() {
-    for (int y = 0; y < 20; ++y)
-      for (int x = 0; x < 17; ++x)
-        if (compositionSurface->PixelAt(120 + x, 100 + y) != highlightSurface->PixelAt(85 + x, y))
-          return false;
-    return true;
   }
   double PositionSeconds() const {
     PlaybackEngine* e = shell_.engine();
@@ -232,7 +226,7 @@ TEST_F(HandTest, ASongFromTheCommandLineShowsThePauseSymbol) {
     return !Playing().empty() && shell_.frame()->state().frameStage == FrameStage::kRunning;
   }));
   Xdo({"mousemove", "0", "0"});
-  EXPECT_TRUE(WaitFor([&] { return ShowsPauseSymbol(); }));
+  EXPECT_TRUE(WaitFor([&] { return test::PlayButtonShowsPauseSymbol(); }));
 }
 
 TEST_F(HandTest, EnterDoesNotSeekToAPlaceInTheSongBefore) {
