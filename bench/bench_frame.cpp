@@ -77,7 +77,8 @@ struct Scene {
     list.selection = {4, 6};
   }
   NullServices services;
-  PlaybackEngine engine;
+  EffectValues effects;
+  PlaybackEngine engine{effects};
   std::unique_ptr<PlayerFrame> frame;
   int64_t now = 1000000;
 };

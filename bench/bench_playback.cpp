@@ -48,18 +48,17 @@ void BareDecode(benchmark::State& state) {
 
 void Export(benchmark::State& state, int eq, int tempo) {
   const std::string song = ScratchSong();
+  lumo::EffectValues effects;
   for (auto _ : state) {
-    lumo::equalizerOn = eq;
-    lumo::tempoChange = tempo;
+    effects.equalizerOn = eq;
+    effects.tempoChange = tempo;
     std::promise<lumo::WavExportReport> done;
     lumo::PlaybackEngine::StartWavExport(
-        song, [&done](const lumo::WavExportReport& r) { done.set_value(r); });
+        effects, song, [&done](const lumo::WavExportReport& r) { done.set_value(r); });
     const lumo::WavExportReport report = done.get_future().get();
     if (report.result != lumo::ExportResult::kDone) state.SkipWithError("export failed");
     std::remove(report.path.c_str());  // the next export takes the same name again
   }
-  lumo::equalizerOn = 0;
-  lumo::tempoChange = 0;
 }
 
 void ExportPlain(benchmark::State& state) { Export(state, 0, 0); }

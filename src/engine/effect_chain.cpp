@@ -8,18 +8,16 @@
 
 namespace lumo {
 
-std::atomic<int> equalizerOn{0};
-std::atomic<int> tempoChange{0};
-std::atomic<int> pitchSemitones{0};
-
 int16_t FloatToPcm16(float value) {
   if (value > 32767.0f) return 32767;
   if (value < -32768.0f) return -32768;
   return static_cast<int16_t>(value);
 }
 
-EffectChain::EffectChain()
-    : tempoProcessor_(std::make_unique<soundtouch::SoundTouch>()), floatBuffer_(2 * kBlockFrames) {}
+EffectChain::EffectChain(EffectValues& values)
+    : values_(values),
+      tempoProcessor_(std::make_unique<soundtouch::SoundTouch>()),
+      floatBuffer_(2 * kBlockFrames) {}
 
 EffectChain::~EffectChain() = default;
 
@@ -48,27 +46,28 @@ void EffectChain::Prepare(unsigned sampleRate, unsigned channels) {
 
 void EffectChain::Release() { equalizer_.Free(); }
 
-bool EffectChain::AnyActive() {
-  return tempoChange.load() != 0 || pitchSemitones.load() != 0 || equalizerOn.load() != 0;
+bool EffectChain::AnyActive() const {
+  return values_.tempoChange.load() != 0 || values_.pitchSemitones.load() != 0 ||
+         values_.equalizerOn.load() != 0;
 }
 
 void EffectChain::SyncTempoAndPitch() {
   soundtouch::SoundTouch& st = *tempoProcessor_;
-  int tempo = tempoChange.load();
+  int tempo = values_.tempoChange.load();
   if (tempo != appliedTempo_) {
     st.setTempoChange(tempo);
     st.setPitchSemiTones(0.0);
     st.clear();
     appliedTempo_ = tempo;
-    pitchSemitones.store(0);
+    values_.pitchSemitones.store(0);
     appliedPitch_ = 0;
   }
-  int pitch = pitchSemitones.load();
+  int pitch = values_.pitchSemitones.load();
   if (pitch != appliedPitch_) {
     st.setTempoChange(0.0);
     st.setPitchSemiTones(pitch);
     st.clear();
-    tempoChange.store(0);
+    values_.tempoChange.store(0);
     appliedTempo_ = 0;
     appliedPitch_ = pitch;
   }
@@ -93,7 +92,7 @@ double EffectChain::HeldSongFrames() const {
 }
 
 void EffectChain::Equalize(uint32_t frames) {
-  if (equalizerOn.load() == 0 || frames == 0) return;
+  if (values_.equalizerOn.load() == 0 || frames == 0) return;
   block_.samples = floatBuffer_.data();
   block_.bytes = frames * channels_ * 4;
   equalizer_.Process(&block_);

@@ -1,11 +1,13 @@
 #pragma once
 // The effects of the PCM pipeline: tempo or pitch change (SoundTouch, float
 // samples) and the ten-band equalizer, run in place over 16-bit PCM in
-// blocks of at most 4096 frames. One chain per engine, used on one thread.
+// blocks of at most 4096 frames, as the shared EffectValues say. One chain
+// per engine, used on one thread.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/effect_values.h"
 #include "engine/equalizer.h"
 
 namespace soundtouch {
@@ -18,7 +20,7 @@ class EffectChain {
  public:
   static constexpr uint32_t kBlockFrames = 4096;
 
-  EffectChain();
+  explicit EffectChain(EffectValues& values);
   ~EffectChain();
   EffectChain(const EffectChain&) = delete;
   EffectChain& operator=(const EffectChain&) = delete;
@@ -29,8 +31,8 @@ class EffectChain {
   // Frees the equalizer's state (at song close).
   void Release();
 
-  // True when any of the three program-wide effect values is non-zero.
-  static bool AnyActive();
+  // True when any of the three effect values is non-zero.
+  bool AnyActive() const;
 
   // Runs the chain over `bytes` bytes of PCM at `pcm` in place; returns the
   // bytes it yields, which the tempo processor may make fewer.
@@ -62,6 +64,7 @@ class EffectChain {
   // Converts `frames` frames of the float block to 16-bit at `out`.
   void StoreBlock(int16_t* out, uint32_t frames) const;
 
+  EffectValues& values_;
   std::unique_ptr<soundtouch::SoundTouch> tempoProcessor_;
   std::vector<float> floatBuffer_;
   Equalizer equalizer_;

@@ -29,7 +29,7 @@ SeekPosition SeekPositionFor(double seconds, unsigned sampleRate, int channels,
   return p;
 }
 
-PlaybackEngine::PlaybackEngine() = default;
+PlaybackEngine::PlaybackEngine(EffectValues& effects) : effectValues_(effects), effects_(effects) {}
 
 PlaybackEngine::~PlaybackEngine() {
   std::lock_guard<std::mutex> lock(controlMutex_);
@@ -145,12 +145,12 @@ int PlaybackEngine::OpenAndStart() {
 
   // Start silent, then at the engine's volume.
   const int volumeBefore = volume_.load();
-  SetVolumeLocked(masterVolume.load(), 0);
+  SetVolumeLocked(effectValues_.masterVolume.load(), 0);
   {
     std::lock_guard<std::mutex> lock(bufferMutex_);
     if (!soundBuffer_->Play()) return -1;
   }
-  SetVolumeLocked(masterVolume.load(), volumeBefore);
+  SetVolumeLocked(effectValues_.masterVolume.load(), volumeBefore);
 
   playing = 1;
   seekBarHeld = 0;
@@ -292,7 +292,7 @@ int PlaybackEngine::SetVolumeLocked(int master, int volume) {
     }
   }
   volume_ = volume;
-  masterVolume = master;
+  effectValues_.masterVolume = master;
   return 0;
 }
 

@@ -60,7 +60,8 @@ constexpr double kHandOverLeadSeconds = 3.0;
 
 class PlaybackEngine {
  public:
-  PlaybackEngine();
+  // `effects` (the player's effect values) must outlive the engine.
+  explicit PlaybackEngine(EffectValues& effects);
   ~PlaybackEngine();
   PlaybackEngine(const PlaybackEngine&) = delete;
   PlaybackEngine& operator=(const PlaybackEngine&) = delete;
@@ -106,13 +107,14 @@ class PlaybackEngine {
   // after the file is final and the engine deleted, or at once when the
   // export cannot start. `dataLimit` caps the PCM bytes written (the WAV
   // format's limit; smaller in tests).
-  static void StartWavExport(const std::string& path,
+  // `effects` must outlive the export (EndWavExports waits for it).
+  static void StartWavExport(EffectValues& effects, const std::string& path,
                              std::function<void(ExportResult result)> finished = nullptr,
                              uint32_t dataLimit = kWavMaxDataBytes);
   // The same, telling `finished` also which file was written (a free
   // numbered name when the song's WAV name is taken: an export never
   // replaces a file) and why one could not be.
-  static void StartWavExport(const std::string& path,
+  static void StartWavExport(EffectValues& effects, const std::string& path,
                              std::function<void(const WavExportReport& report)> finished,
                              uint32_t dataLimit = kWavMaxDataBytes);
 
@@ -140,6 +142,7 @@ class PlaybackEngine {
   uint32_t wavDataLimit = kWavMaxDataBytes;  // set before ExportWav
 
   std::string filePath() const;
+  EffectValues& effects() const { return effectValues_; }
   uint32_t bufferBytes() const { return bufferBytes_; }
   int volume() const { return volume_.load(); }
   const std::string& wavPath() const { return wavPath_; }
@@ -185,6 +188,7 @@ class PlaybackEngine {
   void SetHeld(bool held);
   void SignalStop();
 
+  EffectValues& effectValues_;
   std::string filePath_;
   mutable std::mutex pathMutex_;  // filePath_, written by the streaming thread at a hand-over
   std::unique_ptr<SongDecoder> song_;  // the song being decoded

@@ -9,11 +9,12 @@
 namespace lumo {
 
 namespace {
-// The song's ReplayGain by the program-wide mode, in place, before the
-// effects and the volume.
-void ApplyLoudness(const SongLoudness& loudness, uint8_t* pcm, uint32_t bytes) {
-  const double factor =
-      LoudnessFactor(loudness, replayGainMode.load(), replayGainPreampTenths.load() / 10.0);
+// The song's ReplayGain by the player's mode, in place, before the effects
+// and the volume.
+void ApplyLoudness(const SongLoudness& loudness, const EffectValues& values, uint8_t* pcm,
+                   uint32_t bytes) {
+  const double factor = LoudnessFactor(loudness, values.replayGainMode.load(),
+                                       values.replayGainPreampTenths.load() / 10.0);
   if (factor == 1.0) return;
   auto* s = reinterpret_cast<int16_t*>(pcm);
   const float f = static_cast<float>(factor);
@@ -45,7 +46,7 @@ int PlaybackEngine::Refill() {
       if (HandOver()) continue;
       return 0;
     }
-    ApplyLoudness(song_->format().loudness, pcmBuffer_.data() + pcmBytes_, got);
+    ApplyLoudness(song_->format().loudness, effectValues_, pcmBuffer_.data() + pcmBytes_, got);
     pcmBytes_ += got;
     decodedSongEnd_ += got / (channels * 2u);
     status = static_cast<int>(got);
@@ -70,7 +71,7 @@ uint32_t PlaybackEngine::Fill(uint8_t* dest, uint32_t bytes) {
   uint32_t delivered = 0;
   bool ranOut = false;
   for (;;) {
-    const bool effectsOn = EffectChain::AnyActive();
+    const bool effectsOn = effects_.AnyActive();
     if (!effectsOn) effects_.Idle();
     // What the tempo processor already holds goes first, so a slower
     // tempo does not pile samples up inside it.

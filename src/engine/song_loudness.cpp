@@ -7,9 +7,6 @@
 
 namespace lumo {
 
-std::atomic<int> replayGainMode{kReplayGainTrack};
-std::atomic<int> replayGainPreampTenths{0};
-
 namespace {
 std::string Trimmed(const std::string& text) {
   size_t a = 0, b = text.size();

@@ -4,18 +4,14 @@
 // "0.988525", and the album pair) and Apple's Sound Check ("iTunNORM"),
 // turned into one factor applied to the decoded samples before the
 // effects and the volume.
-#include <atomic>
 #include <map>
 #include <string>
 
+#include "engine/effect_values.h"
+
 namespace lumo {
 
-// Program-wide switch written by the user-interface thread and read by the
-// streaming threads: 0 off, 1 track gain (the default), 2 album gain.
-enum ReplayGainMode { kReplayGainOff = 0, kReplayGainTrack = 1, kReplayGainAlbum = 2 };
-extern std::atomic<int> replayGainMode;
-// Added to every song's gain, in tenths of a decibel.
-extern std::atomic<int> replayGainPreampTenths;
+// The mode and the pre-amp are EffectValues members (engine/effect_values.h).
 
 struct SongLoudness {
   bool hasTrack = false, hasAlbum = false;

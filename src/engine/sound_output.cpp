@@ -8,8 +8,6 @@
 
 namespace lumo {
 
-std::atomic<int> masterVolume{100};
-
 namespace {
 std::atomic<SoundSink*> soundDevice{nullptr};
 std::mutex notifyMutex;
@@ -33,7 +31,6 @@ int SoundStartup(EngineEventHandler notify, const SoundConfig& config) {
     if (!ownedDevice) return -1;
     soundDevice = ownedDevice.get();
   }
-  masterVolume = 100;
   soundReady = true;
   return 0;
 }

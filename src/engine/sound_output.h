@@ -31,9 +31,6 @@ void NotifyEngineEvent(EngineEvent event);
 // 1 after a complete set-up.
 bool SoundReady();
 
-// 0..100, the first argument of every PlaybackEngine::SetVolume call.
-extern std::atomic<int> masterVolume;
-
 // Hundredths of a decibel for a level of 0..100: 0 is silence (-10000),
 // 100 full level (0), otherwise -3000 x log10(100 / level) truncated.
 int VolumeToAttenuation(int level);

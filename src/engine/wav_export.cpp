@@ -91,18 +91,18 @@ void PlaybackEngine::ExportLoop() {
   UnlistWavExport(listed);
 }
 
-void PlaybackEngine::StartWavExport(const std::string& path,
+void PlaybackEngine::StartWavExport(EffectValues& effects, const std::string& path,
                                     std::function<void(ExportResult)> finished,
                                     uint32_t dataLimit) {
   std::function<void(const WavExportReport&)> report;
   if (finished) report = [finished](const WavExportReport& r) { finished(r.result); };
-  StartWavExport(path, std::move(report), dataLimit);
+  StartWavExport(effects, path, std::move(report), dataLimit);
 }
 
-void PlaybackEngine::StartWavExport(const std::string& path,
+void PlaybackEngine::StartWavExport(EffectValues& effects, const std::string& path,
                                     std::function<void(const WavExportReport&)> finished,
                                     uint32_t dataLimit) {
-  auto* engine = new PlaybackEngine();
+  auto* engine = new PlaybackEngine(effects);
   engine->ResetVolume();
   engine->writeWav = 1;
   engine->wavDataLimit = dataLimit;

@@ -72,7 +72,7 @@ void PlayerShell::StartDesktop() {
   commands.setVolume = [this](int level) {
     volume = level;
     StoreVolume();
-    if (engine_) engine_->SetVolume(masterVolume.load(), volume);
+    if (engine_) engine_->SetVolume(effects_.masterVolume.load(), volume);
     if (frame_) frame_->state().flags.indicatorsDirty = true;
     Wake();
   };

@@ -73,7 +73,7 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
     LocateSettings(programFolder, config.empty() ? std::string() : config + "/lumo");
   }
   MakeDirs(lyricsDir);
-  LoadPlayerSettings();
+  LoadPlayerSettings(effects_);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 
   // The skin, the composition surface and the fonts.
@@ -90,9 +90,9 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   // picture (StartBehindWindow). A missing sound device is not fatal.
   engineMessages_ =
       std::make_unique<EngineMessages>([this](EngineEvent event) { OnEngineEvent(event); });
-  engine_ = std::make_unique<PlaybackEngine>();
+  engine_ = std::make_unique<PlaybackEngine>(effects_);
   engine_->ResetVolume();
-  engine_->SetVolume(masterVolume, volume);
+  engine_->SetVolume(effects_.masterVolume, volume);
 
   frame_ = std::make_unique<PlayerFrame>(*this, *engine_);
   frame_->state().keys.ResetKeyboard();

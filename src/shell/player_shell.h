@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/effect_values.h"
 #include "engine/engine_events.h"
 #include "platform/qt/overlay_window_qt.h"
 #include "shell/dialogs.h"
@@ -138,6 +139,9 @@ class PlayerShell : public QObject, public ShellServices {
   void Wake();
   int64_t Now() const;
 
+  // The effect values of the engine and of every export; outlives both
+  // (ShutDown ends the exports).
+  EffectValues effects_;
   std::unique_ptr<EngineMessages> engineMessages_;
   std::unique_ptr<PlaybackEngine> engine_;
   std::unique_ptr<PlayerFrame> frame_;

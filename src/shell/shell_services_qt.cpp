@@ -146,46 +146,47 @@ void PlayerShell::ImportLyricFile(const std::string& lrcPath, const std::string&
 
 void PlayerShell::RemoveLyricFile(const std::string& songPath) { lumo::RemoveLyricFile(songPath); }
 
-void PlayerShell::ShowPitchMessage() { lumo::ShowPitchMessage(pitchSemitones.load()); }
-void PlayerShell::ShowTempoMessage() { lumo::ShowTempoMessage(tempoChange.load()); }
+void PlayerShell::ShowPitchMessage() { lumo::ShowPitchMessage(effects_.pitchSemitones.load()); }
+void PlayerShell::ShowTempoMessage() { lumo::ShowTempoMessage(effects_.tempoChange.load()); }
 void PlayerShell::ShiftLyricOffset(int deltaMs) { lumo::ShiftLyricOffset(deltaMs); }
 
 void PlayerShell::SaveToWav(const std::string& songPath) {
   // When the export ends (on its thread) the user hears where it went or
   // why it could not be made; the notice waits for no answer, so an export
   // never holds up the program's end.
-  PlaybackEngine::StartWavExport(songPath, [this, songPath](const WavExportReport& report) {
-    std::u16string text;
-    switch (report.result) {
-      case ExportResult::kDone:
-        text = u"已存为 " + AnsiToUtf16(report.path);
-        break;
-      case ExportResult::kLimitReached:
-        text = u"已存为 " + AnsiToUtf16(report.path) + u"（超过 WAV 的 4 GB 上限，只存到那里）";
-        break;
-      case ExportResult::kUnplayable:
-        text = u"无法存为 wav：" + AnsiToUtf16(songPath) + u" 不是可以播放的 M4A 歌曲";
-        break;
-      case ExportResult::kWriteFailed:
-        text = u"无法存为 wav：" + AnsiToUtf16(WavPathFor(songPath)) + u"：" +
-               AnsiToUtf16(report.error != 0 ? std::strerror(report.error) : "write error");
-        break;
-      case ExportResult::kCut:
-        return;  // the program is ending
-    }
-    QMetaObject::invokeMethod(
-        this,
-        [this, text] {
-          if (!window_) return;
-          auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Lumo"),
-                                      ToQString(text), QMessageBox::Ok, window_.get());
-          box->setObjectName(QStringLiteral("wavExportNotice"));
-          box->setAttribute(Qt::WA_DeleteOnClose);
-          box->setModal(false);
-          box->show();
-        },
-        Qt::QueuedConnection);
-  });
+  PlaybackEngine::StartWavExport(
+      effects_, songPath, [this, songPath](const WavExportReport& report) {
+        std::u16string text;
+        switch (report.result) {
+          case ExportResult::kDone:
+            text = u"已存为 " + AnsiToUtf16(report.path);
+            break;
+          case ExportResult::kLimitReached:
+            text = u"已存为 " + AnsiToUtf16(report.path) + u"（超过 WAV 的 4 GB 上限，只存到那里）";
+            break;
+          case ExportResult::kUnplayable:
+            text = u"无法存为 wav：" + AnsiToUtf16(songPath) + u" 不是可以播放的 M4A 歌曲";
+            break;
+          case ExportResult::kWriteFailed:
+            text = u"无法存为 wav：" + AnsiToUtf16(WavPathFor(songPath)) + u"：" +
+                   AnsiToUtf16(report.error != 0 ? std::strerror(report.error) : "write error");
+            break;
+          case ExportResult::kCut:
+            return;  // the program is ending
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, text] {
+              if (!window_) return;
+              auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Lumo"),
+                                          ToQString(text), QMessageBox::Ok, window_.get());
+              box->setObjectName(QStringLiteral("wavExportNotice"));
+              box->setAttribute(Qt::WA_DeleteOnClose);
+              box->setModal(false);
+              box->show();
+            },
+            Qt::QueuedConnection);
+      });
 }
 
 }  // namespace lumo

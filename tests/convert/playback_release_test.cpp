@@ -38,7 +38,8 @@ class PlaybackReleaseTest : public test::NoChildrenLeft {
 
   test::ManualSoundSink sink_;
   EngineEventQueue queue_;
-  PlaybackEngine engine_;
+  EffectValues effects_;
+  PlaybackEngine engine_{effects_};
   TempDir dir;
 };
 

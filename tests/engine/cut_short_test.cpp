@@ -41,7 +41,9 @@ TEST(CutShort, PlaysAndExportsWhatIsThereAndKeepsItsTagsAsTheyAre) {
     EXPECT_EQ(f.sampleCount, there);
 
     std::promise<WavExportReport> done;
-    PlaybackEngine::StartWavExport(song, [&done](const WavExportReport& r) { done.set_value(r); });
+    EffectValues effects;
+    PlaybackEngine::StartWavExport(effects, song,
+                                   [&done](const WavExportReport& r) { done.set_value(r); });
     WavExportReport report = done.get_future().get();
     ASSERT_EQ(report.result, ExportResult::kDone);
     // LC stereo: 4096 bytes of PCM for each access unit after unit 0.

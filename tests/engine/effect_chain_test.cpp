@@ -26,57 +26,56 @@ TEST(FloatToPcm16Test, LimitsAndTruncation) {
 class EffectChainTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EffectsOff();
     chain_.Prepare(44100, 2);
     for (int i = 0; i < 4096; ++i) {
       pcm_[2 * i] = static_cast<int16_t>(5000 * std::sin(i * 0.05));
       pcm_[2 * i + 1] = static_cast<int16_t>(3000 * std::sin(i * 0.11));
     }
   }
-  void TearDown() override { EffectsOff(); }
   uint32_t Run() {
     std::vector<int16_t> block(pcm_.begin(), pcm_.end());
     return chain_.Process(block.data(), static_cast<uint32_t>(block.size() * 2));
   }
 
-  EffectChain chain_;
+  EffectValues effects_;
+  EffectChain chain_{effects_};
   std::vector<int16_t> pcm_ = std::vector<int16_t>(8192);
 };
 
 TEST_F(EffectChainTest, TempoAndPitchResetEachOther) {
-  tempoChange = 20;
+  effects_.tempoChange = 20;
   Run();
   EXPECT_EQ(chain_.appliedTempo(), 20);
 
-  pitchSemitones = 3;  // the later change wins; tempo goes back to 0
+  effects_.pitchSemitones = 3;  // the later change wins; tempo goes back to 0
   Run();
-  EXPECT_EQ(tempoChange.load(), 0);
+  EXPECT_EQ(effects_.tempoChange.load(), 0);
   EXPECT_EQ(chain_.appliedTempo(), 0);
   EXPECT_EQ(chain_.appliedPitch(), 3);
 
-  tempoChange = -10;
+  effects_.tempoChange = -10;
   Run();
-  EXPECT_EQ(pitchSemitones.load(), 0);
+  EXPECT_EQ(effects_.pitchSemitones.load(), 0);
   EXPECT_EQ(chain_.appliedPitch(), 0);
   EXPECT_EQ(chain_.appliedTempo(), -10);
 
-  tempoChange = 15;  // both at once: tempo wins
-  pitchSemitones = 2;
+  effects_.tempoChange = 15;  // both at once: tempo wins
+  effects_.pitchSemitones = 2;
   Run();
-  EXPECT_EQ(pitchSemitones.load(), 0);
-  EXPECT_EQ(tempoChange.load(), 15);
+  EXPECT_EQ(effects_.pitchSemitones.load(), 0);
+  EXPECT_EQ(effects_.tempoChange.load(), 15);
   EXPECT_EQ(chain_.appliedTempo(), 15);
 }
 
 TEST_F(EffectChainTest, EqualizerAloneKeepsTheLengthAndChangesTheSamples) {
-  equalizerOn = 1;
+  effects_.equalizerOn = 1;
   std::vector<int16_t> block(pcm_.begin(), pcm_.end());
   EXPECT_EQ(chain_.Process(block.data(), 8192 * 2), 8192u * 2);
   EXPECT_NE(block, pcm_);
 }
 
 TEST_F(EffectChainTest, TempoProcessorHoldsSamplesUntilDrained) {
-  tempoChange = 20;
+  effects_.tempoChange = 20;
   uint32_t yielded = 0;
   for (int i = 0; i < 20; ++i) yielded += Run();
   EXPECT_LT(yielded, 20u * 8192 * 2);  // its latency is still inside

@@ -112,7 +112,7 @@ class EngineClockTest : public PlaybackTest {
     return PlayClock::HeardOutputAt(p, 176400, now_ + offsetNs) / 176400;
   }
 
-  PlaybackEngine engine_;
+  PlaybackEngine engine_{effects_};
   int64_t now_ = 0;
   uint64_t taken_ = 0;
 };
@@ -164,7 +164,7 @@ TEST_F(EngineClockTest, TempoChangeKeepsSongTimeNotOutputTime) {
     int periods;
   } cases[] = {{50, 1.5, 220}, {-50, 0.5, 320}};
   for (const Case& c : cases) {
-    tempoChange = c.tempo;
+    effects_.tempoChange = c.tempo;
     taken_ = 0;
     Start("long-he1.m4a");
     double worst = 0;
@@ -178,7 +178,7 @@ TEST_F(EngineClockTest, TempoChangeKeepsSongTimeNotOutputTime) {
     }
     EXPECT_LT(worst, 0.050) << "tempo " << c.tempo;
     engine_.Stop();
-    tempoChange = 0;
+    effects_.tempoChange = 0;
   }
 }
 

@@ -65,7 +65,7 @@ TEST_F(PlaybackTest, DevicePlaysThePipelinePcmToTheEnd) {
   std::vector<uint8_t> expected = ReferencePcm(song);
   ASSERT_GT(expected.size(), 100000u);
 
-  PlaybackEngine engine;
+  PlaybackEngine engine(effects_);
   engine.Play(song);
   ASSERT_EQ(engine.playing.load(), 1);
   EXPECT_EQ(sink_.BufferBytes(), 88200u);
@@ -88,7 +88,7 @@ TEST_F(PlaybackTest, DevicePlaysThePipelinePcmToTheEnd) {
 }
 
 TEST_F(PlaybackTest, ClosingAnEndedEngineAgainDoesNothing) {
-  PlaybackEngine engine;
+  PlaybackEngine engine(effects_);
   engine.Play(TestData("short-lc.m4a"));
   ASSERT_TRUE(PlayToEnd(engine, 8820));
   EXPECT_EQ(TakeEvents(queue_, 2), kClosedThenEnded);
@@ -103,7 +103,7 @@ TEST_F(PlaybackTest, ClosingAnEndedEngineAgainDoesNothing) {
 
 TEST_F(PlaybackTest, StopPostsOnlyStreamClosed) {
   for (bool pauseFirst : {false, true}) {
-    PlaybackEngine engine;
+    PlaybackEngine engine(effects_);
     engine.Play(TestData("lc-stereo.m4a"));
     Advance(8820);
     if (pauseFirst) engine.TogglePause();
@@ -119,7 +119,7 @@ TEST_F(PlaybackTest, StopPostsOnlyStreamClosed) {
 TEST_F(PlaybackTest, PauseHoldsTheThreadAndResumeGoesOn) {
   const std::string song = TestData("lc-stereo.m4a");
   std::vector<uint8_t> expected = ReferencePcm(song);
-  PlaybackEngine engine;
+  PlaybackEngine engine(effects_);
   engine.Play(song);
   Advance(17640);
   engine.TogglePause();
@@ -143,7 +143,7 @@ TEST_F(PlaybackTest, PauseHoldsTheThreadAndResumeGoesOn) {
 }
 
 TEST_F(PlaybackTest, SeekWrittenWhilePausedActsAfterResume) {
-  PlaybackEngine engine;
+  PlaybackEngine engine(effects_);
   engine.Play(TestData("lc-stereo.m4a"));
   Advance(8820);
   engine.TogglePause();
@@ -167,7 +167,7 @@ TEST_F(PlaybackTest, SeekWrittenWhilePausedActsAfterResume) {
 TEST_F(PlaybackTest, SeekRewritesTheBufferFromTheTargetFrame) {
   const std::string song = TestData("long-he1.m4a");
   std::vector<uint8_t> reference = ReferencePcm(song);
-  PlaybackEngine engine;
+  PlaybackEngine engine(effects_);
   engine.Play(song);
   ASSERT_EQ(engine.sbr, 1);
   ASSERT_EQ(engine.sampleRate, 44100u);
@@ -201,7 +201,7 @@ TEST_F(PlaybackTest, RefusedSongsLeaveTheEngineClosedAndSilent) {
   const std::string songs[] = {dir / "missing.m4a", dir / "text.m4a", TestData("alac.m4a"),
                                dir.path()};
   for (const std::string& song : songs) {
-    PlaybackEngine engine;
+    PlaybackEngine engine(effects_);
     EXPECT_EQ(engine.Play(song), 1);
     EXPECT_EQ(engine.playing.load(), 0) << song;
     EXPECT_FALSE(sink_.HasBuffer()) << song;
@@ -210,7 +210,7 @@ TEST_F(PlaybackTest, RefusedSongsLeaveTheEngineClosedAndSilent) {
 }
 
 TEST_F(PlaybackTest, ABufferTheDeviceRefusesLeavesTheEngineClosed) {
-  PlaybackEngine engine;
+  PlaybackEngine engine(effects_);
   engine.Play(TestData("lc-stereo-22k.m4a"));
   EXPECT_EQ(engine.playing.load(), 1);
   EXPECT_EQ(sink_.BufferBytes(), 44100u);
@@ -225,7 +225,7 @@ TEST_F(PlaybackTest, ABufferTheDeviceRefusesLeavesTheEngineClosed) {
 }
 
 TEST_F(PlaybackTest, PlayAfterASongEndedByItself) {
-  PlaybackEngine engine;
+  PlaybackEngine engine(effects_);
   engine.Play(TestData("short-lc.m4a"));
   ASSERT_TRUE(PlayToEnd(engine, 17640));
   EXPECT_EQ(TakeEvents(queue_, 2), kClosedThenEnded);
@@ -251,7 +251,7 @@ TEST_F(PlaybackTest, CurrentSampleRightAfterTheOpen) {
       {"lc-stereo-22k.m4a", 16},   // 44100-byte buffer: 3 + ceil((44100 + 8192) / 4096)
   };
   for (const Case& c : cases) {
-    PlaybackEngine engine;
+    PlaybackEngine engine(effects_);
     engine.Play(TestData(c.song));
     ASSERT_EQ(engine.playing.load(), 1) << c.song;
     EXPECT_EQ(engine.currentSample.load(), c.currentSample) << c.song;
@@ -265,7 +265,7 @@ TEST_F(PlaybackTest, CurrentSampleRightAfterTheOpen) {
 TEST_F(PlaybackTest, PauseWhileTheSongsEndReleasesTheDevice) {
   const std::string song = TestData("short-lc.m4a");
   const size_t songBytes = ReferencePcm(song).size();
-  PlaybackEngine engine;
+  PlaybackEngine engine(effects_);
   engine.Play(song);
   ASSERT_EQ(engine.playing.load(), 1);
   sink_.HoldRelease(true);
@@ -303,16 +303,16 @@ TEST_F(PlaybackTest, EffectsPlayToTheEndAsTheyExport) {
     TempDir dir;
     const std::string song = dir / "song.m4a";
     std::filesystem::copy_file(TestData("short-lc.m4a"), song);
-    tempoChange = c.tempo;
-    pitchSemitones = c.pitch;
-    ASSERT_EQ(ExportSong(song), ExportResult::kDone) << c.name;
+    effects_.tempoChange = c.tempo;
+    effects_.pitchSemitones = c.pitch;
+    ASSERT_EQ(ExportSong(effects_, song), ExportResult::kDone) << c.name;
     const std::string wav = ReadFile(WavPathFor(song));
     const std::vector<uint8_t> exported(wav.begin() + 46, wav.end());
 
-    tempoChange = c.tempo;
-    pitchSemitones = c.pitch;
+    effects_.tempoChange = c.tempo;
+    effects_.pitchSemitones = c.pitch;
     const size_t before = sink_.Played().size();
-    PlaybackEngine engine;
+    PlaybackEngine engine(effects_);
     engine.Play(song);
     ASSERT_EQ(engine.playing.load(), 1) << c.name;
     ASSERT_TRUE(PlayToEnd(engine, 5292)) << c.name;
@@ -324,13 +324,14 @@ TEST_F(PlaybackTest, EffectsPlayToTheEndAsTheyExport) {
       return b == 0;
     })) << c.name;
     EXPECT_EQ(TakeEvents(queue_, 2), kClosedThenEnded) << c.name;
-    EffectsOff();
+    EffectsOff(effects_);
   }
 }
 
 TEST(NoDeviceTest, SongsDoNotPlayAndVolumeFails) {
   SoundShutdown();
-  PlaybackEngine engine;
+  EffectValues effects;
+  PlaybackEngine engine(effects);
   engine.Play(TestData("lc-stereo.m4a"));
   EXPECT_EQ(engine.playing.load(), 0);
   EXPECT_EQ(engine.SetVolume(100, 50), -1);

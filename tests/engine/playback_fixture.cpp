@@ -38,10 +38,10 @@ std::vector<EngineEvent> TakeEvents(EngineEventQueue& queue, size_t expected) {
   }
 }
 
-ExportResult ExportSong(const std::string& song, uint32_t dataLimit) {
+ExportResult ExportSong(EffectValues& effects, const std::string& song, uint32_t dataLimit) {
   std::promise<ExportResult> done;
   PlaybackEngine::StartWavExport(
-      song, [&done](ExportResult result) { done.set_value(result); }, dataLimit);
+      effects, song, [&done](ExportResult result) { done.set_value(result); }, dataLimit);
   return done.get_future().get();
 }
 
@@ -51,23 +51,19 @@ std::string ExportTest::Song(const std::string& source, const std::string& name)
   return path;
 }
 
-void EffectsOff() {
-  equalizerOn = 0;
-  tempoChange = 0;
-  pitchSemitones = 0;
+void EffectsOff(EffectValues& effects) {
+  effects.equalizerOn = 0;
+  effects.tempoChange = 0;
+  effects.pitchSemitones = 0;
 }
 
 void PlaybackTest::SetUp() {
-  EffectsOff();
   SoundConfig config;
   config.device = &sink_;
   ASSERT_EQ(SoundStartup(queue_.Handler(), config), 0);
 }
 
-void PlaybackTest::TearDown() {
-  SoundShutdown();
-  EffectsOff();
-}
+void PlaybackTest::TearDown() { SoundShutdown(); }
 
 void PlaybackTest::Advance(uint32_t bytes) {
   sink_.Consume(bytes);

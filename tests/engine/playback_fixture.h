@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/effect_values.h"
 #include "engine/engine_events.h"
 #include "engine/playback_engine.h"
 #include "support/manual_sound_sink.h"
@@ -27,19 +28,19 @@ inline const std::vector<EngineEvent> kClosedOnly{EngineEvent::kStreamClosed};
 inline const std::vector<EngineEvent> kClosedThenEnded{EngineEvent::kStreamClosed,
                                                        EngineEvent::kSongEnded};
 
-// Exports `song` with the effects that are on ("Save to wav"); the result.
-ExportResult ExportSong(const std::string& song, uint32_t dataLimit = kWavMaxDataBytes);
+// Exports `song` with `effects` ("Save to wav"); the result.
+ExportResult ExportSong(EffectValues& effects, const std::string& song,
+                        uint32_t dataLimit = kWavMaxDataBytes);
 
-// Switches every program-wide effect off.
-void EffectsOff();
+// Switches every effect of `effects` off.
+void EffectsOff(EffectValues& effects);
 
-// Exports in a temporary folder, with every effect off before and after.
+// Exports in a temporary folder, with effect values of its own.
 class ExportTest : public ::testing::Test {
  protected:
-  void SetUp() override { EffectsOff(); }
-  void TearDown() override { EffectsOff(); }
   // A copy of a test song in the temporary folder, named `name`.
   std::string Song(const std::string& source, const std::string& name);
+  EffectValues effects_;
   TempDir dir_;
 };
 
@@ -54,6 +55,7 @@ class PlaybackTest : public ::testing::Test {
   // Moves the cursor by `bytes` and waits for the engine to refill.
   void Advance(uint32_t bytes);
 
+  EffectValues effects_;
   ManualSoundSink sink_;
   EngineEventQueue queue_;
 };

@@ -29,13 +29,13 @@ TEST(SoundStartupTest, NeedsAnEventHandler) {
   EXPECT_EQ(SoundStartup(queue.Handler(), config), 0);
   EXPECT_TRUE(SoundReady());
   EXPECT_EQ(SoundDevice(), &sink);
-  EXPECT_EQ(masterVolume.load(), 100);
+  EXPECT_EQ(EffectValues{}.masterVolume.load(), 100);  // the master volume a player starts with
   SoundShutdown();
   EXPECT_EQ(SoundDevice(), nullptr);
 }
 
 TEST_F(PlaybackTest, VolumeIsClampedAndApplied) {
-  PlaybackEngine engine;
+  PlaybackEngine engine(effects_);
   engine.Play(TestData("lc-stereo.m4a"));
   ASSERT_EQ(engine.playing.load(), 1);
   EXPECT_EQ(sink_.BufferVolume(), 0);
@@ -55,7 +55,7 @@ TEST_F(PlaybackTest, VolumeIsClampedAndApplied) {
 }
 
 TEST_F(PlaybackTest, VolumeSetWithoutASongIsUsedByTheNextOpen) {
-  PlaybackEngine engine;
+  PlaybackEngine engine(effects_);
   EXPECT_EQ(engine.SetVolume(100, 50), 0);
   EXPECT_EQ(engine.volume(), 50);
   engine.Play(TestData("lc-stereo.m4a"));

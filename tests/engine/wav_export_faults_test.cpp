@@ -67,7 +67,7 @@ TEST_F(WavExportFaultTest, AFileThatCannotBeWrittenIsReportedAndRemoved) {
       EXPECT_EQ(r.out, "");
       EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
     } else {
-      EXPECT_EQ(ExportSong(song), ExportResult::kWriteFailed);
+      EXPECT_EQ(ExportSong(effects_, song), ExportResult::kWriteFailed);
     }
     EXPECT_EQ(test::FolderNames(folder), std::vector<std::string>{"song.m4a"});
   }
@@ -82,7 +82,7 @@ TEST_F(WavExportFaultTest, AFileThatCannotBeWrittenIsReportedAndRemoved) {
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.out, folder + "/song (2).wav\n");
     } else {
-      EXPECT_EQ(ExportSong(song), ExportResult::kDone);
+      EXPECT_EQ(ExportSong(effects_, song), ExportResult::kDone);
     }
     EXPECT_TRUE(std::filesystem::is_directory(WavPathFor(song)));
     EXPECT_TRUE(FileExists(folder + "/song (2).wav"));
@@ -95,7 +95,7 @@ TEST_F(WavExportFaultTest, AFullDiskLeavesNoFile) {
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
   const std::string song = folder + "/song.m4a";
   std::filesystem::copy_file(TestData("short-lc.m4a"), song);  // 2 s: 350 KB of PCM
-  EXPECT_EQ(ExportSong(song), ExportResult::kWriteFailed);
+  EXPECT_EQ(ExportSong(effects_, song), ExportResult::kWriteFailed);
   EXPECT_FALSE(FileExists(WavPathFor(song)));
   CommandResult r = test::Run({ToolPath(), "export", song});
   EXPECT_EQ(r.status, 1) << r.out << r.err;
@@ -108,7 +108,7 @@ TEST_F(WavExportFaultTest, ASongPastTheLimitStopsThereWithACorrectHeader) {
   const std::string song = Song("lc-stereo.m4a", "long.m4a");
   std::vector<uint8_t> reference = ReferencePcm(song);
   ASSERT_GT(reference.size(), 20000u);
-  EXPECT_EQ(ExportSong(song, 10002), ExportResult::kLimitReached);
+  EXPECT_EQ(ExportSong(effects_, song, 10002), ExportResult::kLimitReached);
   const std::string wav = ReadFile(dir_ / "long.wav");
   ASSERT_EQ(wav.size(), 46u + 10000u);
   EXPECT_EQ(Le32(wav, 4), 38u + 10000u);
@@ -140,7 +140,7 @@ TEST(WavFileTest, AppendStopsAtTheLimit) {
 TEST_F(WavExportFaultTest, ShutDownLetsAnExportFinish) {
   const std::string song = Song("long-he1.m4a", "finish.m4a");
   std::promise<ExportResult> done;
-  PlaybackEngine::StartWavExport(song, [&done](ExportResult r) { done.set_value(r); });
+  PlaybackEngine::StartWavExport(effects_, song, [&done](ExportResult r) { done.set_value(r); });
   EXPECT_EQ(EndWavExports(std::chrono::minutes(5)), 0u);
   EXPECT_EQ(RunningWavExports(), 0u);
   EXPECT_EQ(done.get_future().get(), ExportResult::kDone);
@@ -156,7 +156,7 @@ TEST_F(WavExportFaultTest, ShutDownLetsAnExportFinish) {
 TEST_F(WavExportFaultTest, ShutDownCutsAnExportAndRemovesItsFile) {
   const std::string song = Song("long-he1.m4a", "cut.m4a");
   std::promise<ExportResult> done;
-  PlaybackEngine::StartWavExport(song, [&done](ExportResult r) { done.set_value(r); });
+  PlaybackEngine::StartWavExport(effects_, song, [&done](ExportResult r) { done.set_value(r); });
   EXPECT_EQ(RunningWavExports(), 1u);
   EXPECT_EQ(CutWavExports(), 1u);
   EXPECT_TRUE(WaitWavExports(std::chrono::minutes(1)));

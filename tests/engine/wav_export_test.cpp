@@ -28,9 +28,10 @@ uint16_t Le16(const std::string& b, size_t at) {
   return v;
 }
 
-ExportResult Export(const std::string& song) { return ExportSong(song); }
-
-using WavExportTest = ExportTest;
+class WavExportTest : public ExportTest {
+ protected:
+  ExportResult Export(const std::string& song) { return ExportSong(effects_, song); }
+};
 
 TEST(WavPathTest, ExtensionReplacedOrAdded) {
   struct Case {
@@ -83,25 +84,25 @@ TEST_F(WavExportTest, EffectsShapeTheExport) {
   ASSERT_EQ(Export(song), ExportResult::kDone);
   std::vector<int16_t> plain = WavSamples(dir_ / "plain.wav");
 
-  equalizerOn = 1;
+  effects_.equalizerOn = 1;
   ASSERT_EQ(Export(Song("lc-stereo.m4a", "eq.m4a")), ExportResult::kDone);
   std::vector<int16_t> eq = WavSamples(dir_ / "eq.wav");
-  equalizerOn = 0;
+  effects_.equalizerOn = 0;
   ASSERT_EQ(eq.size(), plain.size());
   EXPECT_NE(eq, plain);
 
-  tempoChange = 20;
+  effects_.tempoChange = 20;
   ASSERT_EQ(Export(Song("lc-stereo.m4a", "fast.m4a")), ExportResult::kDone);
   // The song's last samples are in the file too: exactly 1 / 1.2 as long.
   EXPECT_NEAR(WavSamples(dir_ / "fast.wav").size() / static_cast<double>(plain.size()), 1 / 1.2,
               0.002);
-  tempoChange = -20;
+  effects_.tempoChange = -20;
   ASSERT_EQ(Export(Song("lc-stereo.m4a", "slow.m4a")), ExportResult::kDone);
   EXPECT_NEAR(WavSamples(dir_ / "slow.wav").size() / static_cast<double>(plain.size()), 1 / 0.8,
               0.002);
-  tempoChange = 0;
+  effects_.tempoChange = 0;
 
-  pitchSemitones = 3;
+  effects_.pitchSemitones = 3;
   ASSERT_EQ(Export(Song("lc-stereo.m4a", "high.m4a")), ExportResult::kDone);
   std::vector<int16_t> high = WavSamples(dir_ / "high.wav");
   EXPECT_NEAR(high.size() / static_cast<double>(plain.size()), 1.0, 0.002);
@@ -122,7 +123,7 @@ TEST_F(WavExportTest, ToolExportRunsTheSamePath) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, dir_ / "tool.wav\n");
   std::string viaTool = ReadFile(dir_ / "tool.wav");
-  equalizerOn = 1;
+  effects_.equalizerOn = 1;
   ASSERT_EQ(Export(Song("he2-stereo.m4a", "lib.m4a")), ExportResult::kDone);
   EXPECT_EQ(viaTool, ReadFile(dir_ / "lib.wav"));
 
@@ -185,7 +186,7 @@ TEST_F(ExportTest, NeverReplacesAFileAndSaysWhereItWrote) {
   for (const Case& c : cases) {
     std::vector<std::promise<WavExportReport>> done(c.exportsAtOnce);
     for (auto& d : done) {
-      PlaybackEngine::StartWavExport(song,
+      PlaybackEngine::StartWavExport(effects_, song,
                                      [&d](const WavExportReport& r) { d.set_value(r); });
     }
     std::vector<std::string> written;

@@ -24,7 +24,8 @@ TEST(DesktopPlayerTest, TheSongsTagsFollowItsFileAsItIsRetagged) {
   thePlaylist.Clear();
   thePlaylist.AddEntry(song, "song.m4a", "");
   currentSongNo = 1;
-  PlaybackEngine engine;
+  EffectValues effects;
+  PlaybackEngine engine(effects);
   DesktopPlayer player(&engine, PlayerCommands{});
 
   MprisMetadata m = player.Metadata();

@@ -47,12 +47,12 @@ const MenuCase kMenuCases[] = {
      40003,
      nullptr,
      {"Check 40003 1", "Check 40005 0"},
-     [](auto&) { EXPECT_EQ(equalizerOn.load(), 1); }},
+     [](auto& t) { EXPECT_EQ(t.effects_.equalizerOn.load(), 1); }},
     {"equalizer off",
      40005,
-     [](auto&) { equalizerOn = 1; },
+     [](auto& t) { t.effects_.equalizerOn = 1; },
      {"Check 40003 0", "Check 40005 1"},
-     [](auto&) { EXPECT_EQ(equalizerOn.load(), 0); }},
+     [](auto& t) { EXPECT_EQ(t.effects_.equalizerOn.load(), 0); }},
     {"shuffle",
      40008,
      nullptr,
@@ -195,7 +195,7 @@ TEST_F(FrameCommandsTest, MenuCommands) {
 }
 
 TEST_F(FrameCommandsTest, SettingsReachTheMenuAtStartUp) {
-  equalizerOn = 1;
+  effects_.equalizerOn = 1;
   playMode = 2;
   bitrateIndex = 1;
   alwaysOnTop = 1;
@@ -413,10 +413,10 @@ TEST_F(FrameCommandsTest, PlayingFramesWakeAtTheNextLyricMoment) {
   } cases[] = {{cs + 1, 0, 10}, {cs + 2, 50, 14}, {cs + 2, -50, 40}, {cs - 5, 0, 1}};
   for (const Case& c : cases) {
     services_.nextLyricMoment = c.momentCs;
-    tempoChange = c.tempo;
+    effects_.tempoChange = c.tempo;
     EXPECT_EQ(frame_->NextFrameDelayMs(now_), c.expectedMs) << c.momentCs - cs << " " << c.tempo;
   }
-  tempoChange = 0;
+  effects_.tempoChange = 0;
   services_.nextLyricMoment = INT64_MAX;
   const int idle = frame_->NextFrameDelayMs(now_);
   EXPECT_GE(idle, 33);

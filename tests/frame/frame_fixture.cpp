@@ -25,9 +25,6 @@ void FrameTest::SetUp() {
   ResetSettingsFields();
   thePlaylist.Clear();
   currentSongNo = 1;
-  tempoChange = 0;
-  equalizerOn = 0;  // the engine's switch; settings keep their own copy
-  pitchSemitones = 0;
   SetConversionTarget("");
   SetConversionTargetSource([] { return testConversionTarget; });
   SoundConfig config;
@@ -37,7 +34,7 @@ void FrameTest::SetUp() {
   ASSERT_TRUE(SetUpFrameGraphics(kFormat565, &failed)) << failed;
   for (int y = 0; y < kWindowHeight; ++y)
     for (int x = 0; x < kWindowWidth; ++x) skin_.push_back(compositionSurface->PixelAt(x, y));
-  engine_ = std::make_unique<PlaybackEngine>();
+  engine_ = std::make_unique<PlaybackEngine>(effects_);
   frame_ = std::make_unique<PlayerFrame>(services_, *engine_);
   Frame();  // the first frame
   Frame();  // the first drawing pass

@@ -126,6 +126,7 @@ class FrameTest : public ::testing::Test {
   ManualSoundSink sink_;
   EngineEventQueue queue_;
   FakeServices services_;
+  EffectValues effects_;  // the engine's switches; settings keep their own copy
   std::unique_ptr<PlaybackEngine> engine_;
   std::unique_ptr<PlayerFrame> frame_;
   std::vector<uint32_t> skin_;  // the composed skin before the first frame

@@ -436,7 +436,7 @@ TEST_F(FrameInputTest, MinimiseAndCloseButtons) {
 
 TEST_F(FrameInputTest, ButtonsOfIndicatorsAndKeysOfEffects) {
   Click(257, 104);  // equalizer indicator
-  EXPECT_EQ(equalizerOn.load(), 1);
+  EXPECT_EQ(effects_.equalizerOn.load(), 1);
   Click(220, 110);  // lyric button
   EXPECT_TRUE(frame_->state().lyricMode);
   Click(30, 18);  // bitrate text: 48 -> 64 kbit/s
@@ -450,17 +450,17 @@ TEST_F(FrameInputTest, ButtonsOfIndicatorsAndKeysOfEffects) {
                                 "Check 40017 1", "Check 40013 0", "Check 40014 0", "Check 40015 0",
                                 "Check 40016 0", "Check 40017 0", "Check 40013 1"}));
   for (int k : {xkey::kF2, xkey::kF2, xkey::kF4, xkey::kF1, xkey::kF3, xkey::kF3}) Key(k);
-  EXPECT_EQ(pitchSemitones.load(), 1);
-  EXPECT_EQ(tempoChange.load(), -10);
+  EXPECT_EQ(effects_.pitchSemitones.load(), 1);
+  EXPECT_EQ(effects_.tempoChange.load(), -10);
   Key(xkey::kG);
-  EXPECT_EQ(pitchSemitones.load(), 0);
-  EXPECT_EQ(tempoChange.load(), 0);
+  EXPECT_EQ(effects_.pitchSemitones.load(), 0);
+  EXPECT_EQ(effects_.tempoChange.load(), 0);
   EXPECT_EQ(services_.Take(), (std::vector<std::string>{"Pitch", "Pitch", "Tempo", "Pitch", "Tempo",
                                                         "Tempo", "Tempo", "Pitch"}));
   for (int i = 0; i < 12; ++i) Key(xkey::kF2);
-  EXPECT_EQ(pitchSemitones.load(), 8);
+  EXPECT_EQ(effects_.pitchSemitones.load(), 8);
   Key(xkey::kE);
-  EXPECT_EQ(equalizerOn.load(), 0);
+  EXPECT_EQ(effects_.equalizerOn.load(), 0);
 }
 
 TEST_F(FrameInputTest, SelectingARowSwitchesAnOpenTagEditor) {

@@ -21,7 +21,6 @@ class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSettingsFields();
-    equalizerOn = 0;
     theIni = IniFile();
     thePlaylist.Clear();
     currentSongNo = 1;
@@ -32,13 +31,14 @@ class SettingsTest : public ::testing::Test {
   void StartWith(const std::string& text) {
     WriteFile(iniPath, text);
     thePlaylist.Clear();
-    ASSERT_TRUE(LoadPlayerSettings());
+    ASSERT_TRUE(LoadPlayerSettings(effects_));
     LoadPlaylist();
   }
   std::string Song(const std::string& name) {
     WriteFile(dir_ / name, "song");
     return dir_ / name;
   }
+  EffectValues effects_;
   TempDir dir_;
 };
 
@@ -108,7 +108,7 @@ TEST_F(SettingsTest, LoadsEachFieldWithItsRules) {
   EXPECT_EQ(outputMethod, 1);
   EXPECT_EQ(outputPath, "/music/out");
   EXPECT_EQ(equalizerSetting, 1);
-  EXPECT_EQ(equalizerOn.load(), 1);  // start-up hands it to the engine
+  EXPECT_EQ(effects_.equalizerOn.load(), 1);  // start-up hands it to the engine
   EXPECT_EQ(bitrateIndex, 4);
   EXPECT_EQ(theIni.modified, 0);
 }

@@ -133,7 +133,11 @@ TEST_F(HandTest, AHeldKeyActsOnceUnlessItRepeatsByThePlayersClock) {
   volume = 50;
   const std::vector<HeldKeyCase> cases = {
       {"Space pauses once", {"space"}, [this] { return shell_.engine()->paused.load(); }, 1, 1},
-      {"E switches the equalizer once", {"e"}, [] { return equalizerOn.load(); }, 1, 1},
+      {"E switches the equalizer once",
+       {"e"},
+       [this] { return shell_.engine()->effects().equalizerOn.load(); },
+       1,
+       1},
       {"Ctrl+Right goes one song on", {"ctrl", "Right"}, [] { return currentSongNo; }, 1, 1},
       // Ctrl+Up repeats after half a second by the player's own clock.
       {"Ctrl+Up keeps raising the volume", {"ctrl", "Up"}, [] { return volume; }, 10, 100},

@@ -156,7 +156,7 @@ TEST_F(WindowTest, CloseButtonWritesTheSettings) {
   // Equalizer on from the keyboard, the key the E indicator shares.
   MoveTo(kList);
   Xdo({"key", "e"});
-  ASSERT_TRUE(WaitFor([] { return equalizerOn.load() == 1; }));
+  ASSERT_TRUE(WaitFor([this] { return shell_.engine()->effects().equalizerOn.load() == 1; }));
   EXPECT_TRUE(shell_.menu()->IsChecked(menu::kEqualizerOn));
   EXPECT_FALSE(shell_.menu()->IsChecked(menu::kEqualizerOff));
 

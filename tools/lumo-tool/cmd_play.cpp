@@ -88,14 +88,14 @@ bool ParseOptions(const Args& args, bool playOnly, PlayOptions* o) {
   return !o->song.empty();
 }
 
-// Switches the program-wide effects; when both tempo and pitch are given
-// the tempo change wins, as in the player.
-void ApplyEffects(const PlayOptions& o) {
-  equalizerOn = o.eq ? 1 : 0;
-  replayGainMode = o.replayGain;
-  replayGainPreampTenths = o.preampTenths;
-  pitchSemitones = o.pitch;
-  tempoChange = o.tempo;
+// Sets the effects; when both tempo and pitch are given the tempo change
+// wins, as in the player.
+void ApplyEffects(EffectValues& effects, const PlayOptions& o) {
+  effects.equalizerOn = o.eq ? 1 : 0;
+  effects.replayGainMode = o.replayGain;
+  effects.replayGainPreampTenths = o.preampTenths;
+  effects.pitchSemitones = o.pitch;
+  effects.tempoChange = o.tempo;
 }
 
 void PrintEvent(EngineEvent event) {
@@ -134,9 +134,10 @@ int RunPlay(const Args& args) {
   }
   int status = 0;
   {
-    PlaybackEngine engine;
-    engine.SetVolume(masterVolume, o.volume);
-    ApplyEffects(o);
+    EffectValues effects;
+    PlaybackEngine engine(effects);
+    engine.SetVolume(effects.masterVolume, o.volume);
+    ApplyEffects(effects, o);
     size_t index = 0;  // the song heard
     // The list is known in full: every song after the one started is
     // named at once, so each is ready long before it is wanted.
@@ -202,10 +203,11 @@ int RunPlay(const Args& args) {
 int RunExport(const Args& args) {
   PlayOptions o;
   if (!ParseOptions(args, false, &o)) return Usage("export");
-  ApplyEffects(o);
+  EffectValues effects;
+  ApplyEffects(effects, o);
   std::promise<WavExportReport> done;
-  PlaybackEngine::StartWavExport(
-      o.song, [&done](const WavExportReport& r) { done.set_value(r); });
+  PlaybackEngine::StartWavExport(effects, o.song,
+                                 [&done](const WavExportReport& r) { done.set_value(r); });
   const WavExportReport report = done.get_future().get();
   const std::string wav = report.path.empty() ? WavPathFor(o.song) : report.path;
   switch (report.result) {

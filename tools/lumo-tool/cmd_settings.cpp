@@ -17,12 +17,13 @@ namespace {
 int RunSettings(const Args& args) {
   if (args.size() != 1) return Usage("settings");
   iniPath = args[0];
-  bool loaded = LoadPlayerSettings();
+  EffectValues effects;
+  bool loaded = LoadPlayerSettings(effects);
   LoadPlaylist();
   std::printf(
       "playMode=%d\nvolume=%d\nalwaysOnTop=%d\noutputMethod=%d\noutputPath=%s\n"
       "equalizerOn=%d\nbitrateIndex=%d\nbitrate=%d\ncurrentSongNo=%d\n",
-      playMode, volume, alwaysOnTop, outputMethod, outputPath.c_str(), equalizerOn.load(),
+      playMode, volume, alwaysOnTop, outputMethod, outputPath.c_str(), effects.equalizerOn.load(),
       bitrateIndex, BitrateTable[bitrateIndex].bitsPerSecond, currentSongNo);
   for (int i = 0; i < thePlaylist.Count(); ++i) {
     const PlaylistEntry* entry = thePlaylist.EntryAt(i);

@@ -161,21 +161,22 @@ void PlayerFrame::OpenAndPlay(const std::vector<std::u16string>& paths) {
 // --- Settings with check marks ---
 
 void PlayerFrame::SetEqualizer(bool on) {
-  lumo::SetEqualizer(on ? 1 : 0);  // the streaming threads' switch and the settings
+  lumo::SetEqualizer(engine_.effects(),
+                     on ? 1 : 0);  // the streaming threads' switch and the settings
   services_.SetMenuCheck(menu::kEqualizerOn, on);
   services_.SetMenuCheck(menu::kEqualizerOff, !on);
   state_.flags.indicatorsDirty = true;
 }
 
 void PlayerFrame::SetReplayGain(int mode) {
-  lumo::SetReplayGainMode(mode);
+  lumo::SetReplayGainMode(engine_.effects(), mode);
   for (int m = 0; m < 3; ++m) services_.SetMenuCheck(menu::kReplayGainItems[m], m == mode);
 }
 
 void PlayerFrame::SetMute(bool on) {
   services_.SetMenuCheck(menu::kMuteOff, !on);
   services_.SetMenuCheck(menu::kMuteOn, on);
-  engine_.SetVolume(masterVolume.load(), on ? 0 : volume);
+  engine_.SetVolume(engine_.effects().masterVolume.load(), on ? 0 : volume);
   state_.muted = on;
   state_.flags.indicatorsDirty = true;
 }
@@ -209,8 +210,8 @@ void PlayerFrame::ApplySettingsToMenu() {
   services_.SetMenuCheck(menu::kOutputUserFolder, outputMethod != 0);
   services_.SetMenuText(menu::kOutputUserFolder,
                         outputPath.empty() ? DefaultOutputFolderLabel() : AnsiToUtf16(outputPath));
-  services_.SetMenuCheck(menu::kEqualizerOff, equalizerOn.load() != 1);
-  services_.SetMenuCheck(menu::kEqualizerOn, equalizerOn.load() == 1);
+  services_.SetMenuCheck(menu::kEqualizerOff, engine_.effects().equalizerOn.load() != 1);
+  services_.SetMenuCheck(menu::kEqualizerOn, engine_.effects().equalizerOn.load() == 1);
   for (int mode = 0; mode < 4; ++mode)
     services_.SetMenuCheck(menu::kPlayModeItems[mode], playMode == mode);
   for (int mode = 0; mode < 3; ++mode)

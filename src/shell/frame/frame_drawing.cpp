@@ -227,7 +227,8 @@ void PlayerFrame::DrawIndicators() {
   RestoreRect(ToRect(kLyricButton));
   if (state_.lyricMode) BlitImage(kLyricButton.left, kLyricButton.top, kLyricOn);
   RestoreRect(ToRect(kEqIndicator));
-  if (equalizerOn.load() == 1) BlitImage(kEqIndicator.left, kEqIndicator.top, kEqualizerOn);
+  if (engine_.effects().equalizerOn.load() == 1)
+    BlitImage(kEqIndicator.left, kEqIndicator.top, kEqualizerOn);
   RestoreRect({247, 111, 267, 118});
   if (!state_.muted)
     BlitImage(247, 111, 20 * std::clamp(volume, 0, 100) / 100, 7, kVolumeFill.x, kVolumeFill.y);

@@ -200,10 +200,10 @@ bool PlayerFrame::LeftRelease(int x, int y, bool ctrl, bool shift) {
     services_.ToggleLyricMode(state_.lyricMode);
     state_.flags.indicatorsDirty = true;
   } else if (kEqIndicator.Contains(x, y)) {
-    SetEqualizer(equalizerOn.load() == 0);
+    SetEqualizer(engine_.effects().equalizerOn.load() == 0);
   } else if (kVolumeBar.Contains(x, y)) {
     volume = std::clamp(((x - kVolumeBar.left) - 10) * 100 / 20, 0, 100);
-    engine_.SetVolume(masterVolume.load(), volume);
+    engine_.SetVolume(engine_.effects().masterVolume.load(), volume);
     state_.flags.indicatorsDirty = true;
   } else if (kVersionLink.Contains(x, y)) {
     // Nothing.
@@ -420,7 +420,7 @@ void PlayerFrame::ChangeVolume(int step) {
   const int next = volume + step;
   if (next < 0 || next > 100) return;
   volume = next;
-  engine_.SetVolume(masterVolume.load(), volume);
+  engine_.SetVolume(engine_.effects().masterVolume.load(), volume);
   state_.flags.indicatorsDirty = true;
 }
 

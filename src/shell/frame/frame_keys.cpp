@@ -66,6 +66,7 @@ void PlayerFrame::KeyDown(const KeyEvent& event, bool ctrl, bool shift) {
 void PlayerFrame::KeyUp(const KeyEvent& event, bool ctrl, bool shift) {
   ListState& l = state_.list;
   HeldFlags& h = state_.held;
+  EffectValues& effects = engine_.effects();
   const uint8_t key = event.scanCode();
   const uint8_t ch = static_cast<uint8_t>(event.code);
   const uint8_t letter = event.upperChar();
@@ -82,7 +83,7 @@ void PlayerFrame::KeyUp(const KeyEvent& event, bool ctrl, bool shift) {
     engine_.TogglePause();
     state_.flags.hoverDirty = true;
   } else if (letter == 'E') {
-    SetEqualizer(equalizerOn.load() == 0);
+    SetEqualizer(effects.equalizerOn.load() == 0);
   } else if (letter == 'R') {
     services_.RestoreFromTray();
   } else if (key == scan::kHome) {
@@ -104,21 +105,21 @@ void PlayerFrame::KeyUp(const KeyEvent& event, bool ctrl, bool shift) {
     l.scrollTop = std::max(0, count - kListRows);
     state_.flags.listDirty = true;
   } else if (key == scan::kF1) {
-    if (pitchSemitones.load() > -8) --pitchSemitones;
+    if (effects.pitchSemitones.load() > -8) --effects.pitchSemitones;
     services_.ShowPitchMessage();
   } else if (key == scan::kF3) {
-    if (tempoChange.load() > -100) tempoChange -= 10;
+    if (effects.tempoChange.load() > -100) effects.tempoChange -= 10;
     services_.ShowTempoMessage();
   } else if (letter == 'G') {
-    tempoChange = 0;
-    pitchSemitones = 0;
+    effects.tempoChange = 0;
+    effects.pitchSemitones = 0;
     services_.ShowTempoMessage();
     services_.ShowPitchMessage();
   } else if (key == scan::kF2) {
-    if (pitchSemitones.load() < 8) ++pitchSemitones;
+    if (effects.pitchSemitones.load() < 8) ++effects.pitchSemitones;
     services_.ShowPitchMessage();
   } else if (key == scan::kF4) {
-    if (tempoChange.load() < 100) tempoChange += 10;
+    if (effects.tempoChange.load() < 100) effects.tempoChange += 10;
     services_.ShowTempoMessage();
   } else if (key == scan::kF5) {
     state_.hotkeyPending = false;

@@ -155,7 +155,7 @@ int PlayerFrame::PlayingFrameDelayMs() const {
   due = std::max(due, kFrameUs);
   const int64_t moment = services_.NextLyricMomentCs();
   if (moment != INT64_MAX) due = std::min(due, std::max<int64_t>(0, moment * 10000 - position));
-  const double pace = std::max(0.1, 1.0 + tempoChange.load() / 100.0);
+  const double pace = std::max(0.1, 1.0 + engine_.effects().tempoChange.load() / 100.0);
   const int64_t ms = static_cast<int64_t>(due / pace / 1000.0 + 0.999);
   return static_cast<int>(std::clamp<int64_t>(ms, 1, 1000));
 }

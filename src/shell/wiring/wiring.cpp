@@ -1,30 +1,29 @@
 #include "shell/wiring/wiring.h"
 
 #include "engine/effect_values.h"
-#include "engine/song_loudness.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
 #include "text/lyric_store.h"
 
 namespace lumo {
 
-bool LoadPlayerSettings() {
+bool LoadPlayerSettings(EffectValues& effects) {
   bool loaded = LoadSettings();
-  equalizerOn = equalizerSetting;
-  replayGainMode = replayGainSetting;
-  replayGainPreampTenths = replayGainPreampSetting;
+  effects.equalizerOn = equalizerSetting;
+  effects.replayGainMode = replayGainSetting;
+  effects.replayGainPreampTenths = replayGainPreampSetting;
   return loaded;
 }
 
-void SetReplayGainMode(int mode) {
+void SetReplayGainMode(EffectValues& effects, int mode) {
   replayGainSetting = mode;
-  replayGainMode = mode;
+  effects.replayGainMode = mode;
   StoreReplayGain();
 }
 
-void SetEqualizer(int on) {
+void SetEqualizer(EffectValues& effects, int on) {
   equalizerSetting = on;
-  equalizerOn = on;
+  effects.equalizerOn = on;
   StoreEqualizer();
 }
 

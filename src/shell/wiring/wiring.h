@@ -6,13 +6,13 @@
 //
 // Start-up, on the user-interface thread:
 //   LocateSettings();
-//   LoadPlayerSettings();                 // the settings, the equalizer switch
+//   LoadPlayerSettings(effects);          // the settings, the equalizer switch
 //   ... sound, the program's PlaybackEngine ...
 //   StartConversionService({&engine, listChanged, finished});
 //   AddIncomingFile(argument)  or  LoadPlaylist();
 // During the run:
 //   AddIncomingFile(path)                 // drops, the open dialog
-//   SetEqualizer(on)                      // the equalizer command
+//   SetEqualizer(effects, on)             // the equalizer command
 //   thePlaylist.IsConverting(path)        // answered by the worker's target
 // Shut-down:
 //   StopConversionService();              // ends the running job at once
@@ -24,19 +24,20 @@
 
 #include "convert/conversion_queue.h"
 #include "convert/conversion_worker.h"
+#include "engine/effect_values.h"
 #include "engine/playback_engine.h"
 
 namespace lumo {
 
-// LoadSettings, then the remembered equalizer choice becomes the engine's
-// `equalizerOn`. True when the settings file was read.
-bool LoadPlayerSettings();
+// LoadSettings, then the remembered equalizer and ReplayGain choices become
+// the engines' `effects`. True when the settings file was read.
+bool LoadPlayerSettings(EffectValues& effects);
 
 // Switches the equalizer (0/1) for the streaming threads and remembers it
 // in the settings store.
-void SetEqualizer(int on);
+void SetEqualizer(EffectValues& effects, int on);
 // The ReplayGain menu items: mode 0 off, 1 track, 2 album; stored at once.
-void SetReplayGainMode(int mode);
+void SetReplayGainMode(EffectValues& effects, int mode);
 
 // The conversion options the settings give now: the bitrate of
 // `bitrateIndex`, and `outputPath` as the output folder when

@@ -36,8 +36,9 @@ int main(int argc, char** argv) {
   }
   for (int i = 1; i < argc; ++i) AddFileToPlaylist(argv[i]);
   currentSongNo = 1;
-  PlaybackEngine engine;
-  engine.SetVolume(masterVolume, volume);
+  EffectValues effects;
+  PlaybackEngine engine(effects);
+  engine.SetVolume(effects.masterVolume, volume);
 
   auto startSong = [&engine] {
     const std::string* path = thePlaylist.PathOf(currentSongNo);
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
   };
   commands.setVolume = [&engine](int level) {
     volume = level;
-    engine.SetVolume(masterVolume, volume);
+    engine.SetVolume(engine.effects().masterVolume, volume);
     Say("volume " + std::to_string(volume));
   };
   commands.setPlayMode = [](int mode) {
