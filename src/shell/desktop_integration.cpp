@@ -30,7 +30,7 @@ constexpr uint32_t kAudioPlay = 0x1008FF14, kAudioStop = 0x1008FF15, kAudioPrev 
 }  // namespace
 
 void PlayerShell::StartDesktop() {
-  RegisterTagEditorClasses(
+  tagEditor_.RegisterClasses(
       [this](TagEditorEvents events) {
         return CreateTagEditorWindow(window_.get(), std::move(events));
       },
@@ -101,20 +101,20 @@ void PlayerShell::StartDesktop() {
 }
 
 void PlayerShell::StopDesktop() {
-  CloseTagEditor();
-  RegisterTagEditorClasses(nullptr, nullptr);
+  tagEditor_.Close();
+  tagEditor_.RegisterClasses(nullptr, nullptr);
   mpris_.reset();
   desktopPlayer_.reset();
 }
 
 void PlayerShell::OpenTagEditor(const std::string& songPath, int index) {
-  lumo::OpenTagEditor(songPath, index);
+  tagEditor_.Open(songPath, index);
 }
 
-bool PlayerShell::TagEditorOpen() const { return editingIndex >= 0; }
+bool PlayerShell::TagEditorOpen() const { return tagEditor_.editingIndex() >= 0; }
 
 void PlayerShell::SwitchTagEditor(const std::string& songPath, int index) {
-  lumo::SwitchTagEditor(songPath, index);
+  tagEditor_.Switch(songPath, index);
 }
 
 }  // namespace lumo

@@ -30,6 +30,7 @@
 #include "platform/qt/overlay_window_qt.h"
 #include "shell/dialogs.h"
 #include "shell/frame/shell_services.h"
+#include "tags/tag_editor.h"
 
 namespace lumo {
 
@@ -146,6 +147,7 @@ class PlayerShell : public QObject, public ShellServices {
   std::unique_ptr<PlaybackEngine> engine_;
   std::unique_ptr<PlayerFrame> frame_;
   std::unique_ptr<MainWindow> window_;
+  TagEditor tagEditor_;  // its window is a child of window_: goes first
   std::unique_ptr<FrameDriver> driver_;
   std::unique_ptr<PopupMenu> menu_;
   std::unique_ptr<TrayIcon> tray_;

@@ -7,49 +7,29 @@
 
 namespace lumo {
 
-int editingIndex = -1;
-std::string editingPath;
-
 namespace {
-
 constexpr size_t kFieldChars = 40;
-
-struct EditorState {
-  TagEditorViewFactory factory;
-  TagsWrittenHook written;
-  std::unique_ptr<TagEditorView> view;
-  // The texts the fields showed after the song was loaded.
-  std::array<std::u16string, kTagEditorRows> shown;
-  // The genre field showed "Pop" for a song without a genre.
-  bool defaultGenreShown = false;
-};
-
-EditorState& State() {
-  static EditorState state;
-  return state;
-}
+}  // namespace
 
 // A field counts as changed when the user edited it and it no longer shows
 // what it showed, or when the user edited the "Pop" shown for a song
 // without a genre and left it so (confirming it).
-bool FieldChanged(int row) {
-  EditorState& state = State();
-  if (!state.view->FieldEdited(row)) return false;
-  if (state.view->FieldText(row) != state.shown[row]) return true;
-  return row == kTagEditorGenreRow && state.defaultGenreShown;
+bool TagEditor::FieldChanged(int row) const {
+  if (!view_->FieldEdited(row)) return false;
+  if (view_->FieldText(row) != shown_[row]) return true;
+  return row == kTagEditorGenreRow && defaultGenreShown_;
 }
 
 // The editor's song's texts from the rows the user edited, and which rows
 // those are; false (and the user told why) when one cannot be stored.
-bool EditedRecord(TagRecord* record, TagFieldMask* edited) {
-  EditorState& state = State();
+bool TagEditor::EditedRecord(TagRecord* record, TagFieldMask* edited) {
   *edited = 0;
   for (int row = 0; row < kTagEditorRows; ++row) {
     if (!FieldChanged(row)) continue;
     std::string ansi;
-    std::u16string problem = TagFieldProblem(row, state.view->FieldText(row), &ansi);
+    std::u16string problem = TagFieldProblem(row, view_->FieldText(row), &ansi);
     if (!problem.empty()) {
-      state.view->ShowMessage(problem);
+      view_->ShowMessage(problem);
       return false;
     }
     record->*kTagFields[row].member = ansi;
@@ -61,30 +41,28 @@ bool EditedRecord(TagRecord* record, TagFieldMask* edited) {
 // Writes the fields the user edited into the editor's song; false when
 // they could not be stored (the user was told, the fields stay as they
 // are).
-bool SaveEditedSong() {
+bool TagEditor::SaveEditedSong() {
   TagRecord record;
   TagFieldMask edited = 0;
   if (!EditedRecord(&record, &edited)) return false;
   if (edited == 0) return true;
   std::string why;
-  if (WriteTagFields(editingPath, record, edited, &why) != 0) {
-    State().view->ShowMessage(u"标记没有保存：" + AnsiToUtf16(why));
+  if (WriteTagFields(editingPath_, record, edited, &why) != 0) {
+    view_->ShowMessage(u"标记没有保存：" + AnsiToUtf16(why));
     return false;
   }
-  if (State().written) State().written(editingIndex);
+  if (written_) written_(editingIndex_);
   return true;
 }
 
-void LoadSong(const std::string& path, int index) {
-  editingIndex = index;
-  editingPath = path;
+void TagEditor::LoadSong(const std::string& path, int index) {
+  editingIndex_ = index;
+  editingPath_ = path;
   TagRecord record;
   ReadWholeTags(path, &record);
-  SetTagFields(record);
-  if (State().view) State().view->SetSongName(AnsiToUtf16(path.substr(path.rfind('/') + 1)));
+  SetFields(record);
+  if (view_) view_->SetSongName(AnsiToUtf16(path.substr(path.rfind('/') + 1)));
 }
-
-}  // namespace
 
 std::u16string TagFieldShown(const std::string& ansi) { return AnsiToUtf16(ansi); }
 
@@ -110,59 +88,56 @@ std::string TagFieldStored(const std::u16string& shown, size_t capacity) {
   return CutAtCharBoundary(Utf16ToAnsi(head), capacity - 1, AnsiCodePage());
 }
 
-void RegisterTagEditorClasses(TagEditorViewFactory factory, TagsWrittenHook written) {
-  State().factory = std::move(factory);
-  State().written = std::move(written);
+void TagEditor::RegisterClasses(TagEditorViewFactory factory, TagsWrittenHook written) {
+  factory_ = std::move(factory);
+  written_ = std::move(written);
 }
 
-void OpenTagEditor(const std::string& path, int index) {
-  EditorState& state = State();
-  if (editingIndex >= 0 || !state.factory) return;
-  state.view = state.factory({PressTagEditorUpdate, CloseTagEditor});
-  if (!state.view) return;
+void TagEditor::Open(const std::string& path, int index) {
+  if (editingIndex_ >= 0 || !factory_) return;
+  view_ = factory_({[this] { PressUpdate(); }, [this] { Close(); }});
+  if (!view_) return;
   LoadSong(path, index);
 }
 
-void SwitchTagEditor(const std::string& path, int index) {
-  if (path.empty() || editingIndex < 0 || !State().view) return;
+void TagEditor::Switch(const std::string& path, int index) {
+  if (path.empty() || editingIndex_ < 0 || !view_) return;
   if (!SaveEditedSong()) return;  // the edits stay on screen, on their song
   LoadSong(path, index);
 }
 
-void SetTagFields(const TagRecord& record) {
-  EditorState& state = State();
-  if (!state.view) return;
+void TagEditor::SetFields(const TagRecord& record) {
+  if (!view_) return;
   for (int row = 0; row < kTagEditorRows; ++row) {
     std::u16string text = TagFieldShown(record.*kTagFields[row].member);
     if (row == kTagEditorGenreRow) {
-      state.defaultGenreShown = text.empty();
+      defaultGenreShown_ = text.empty();
       if (text.empty()) text = kDefaultGenre;
     }
-    state.view->SetFieldText(row, text);
-    state.shown[row] = text;
+    view_->SetFieldText(row, text);
+    shown_[row] = text;
   }
 }
 
-void GetTagFields(TagRecord* record) {
-  EditorState& state = State();
-  if (!state.view) return;
+void TagEditor::GetFields(TagRecord* record) {
+  if (!view_) return;
   for (int row = 0; row < kTagEditorRows; ++row) {
     const TagField& field = kTagFields[row];
-    record->*field.member = TagFieldStored(state.view->FieldText(row), field.capacity);
+    record->*field.member = TagFieldStored(view_->FieldText(row), field.capacity);
   }
 }
 
-void PressTagEditorUpdate() {
-  if (editingIndex < 0 || !State().view) return;
-  if (SaveEditedSong()) CloseTagEditor();
+void TagEditor::PressUpdate() {
+  if (editingIndex_ < 0 || !view_) return;
+  if (SaveEditedSong()) Close();
 }
 
-void CloseTagEditor() {
+void TagEditor::Close() {
   // Keep the view alive until the state is reset: its destruction may call
   // back (a window that reports its own closing).
-  std::unique_ptr<TagEditorView> view = std::move(State().view);
-  editingIndex = -1;
-  editingPath.clear();
+  std::unique_ptr<TagEditorView> view = std::move(view_);
+  editingIndex_ = -1;
+  editingPath_.clear();
   view.reset();
 }
 

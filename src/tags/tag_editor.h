@@ -15,8 +15,11 @@
 // is refused with a message before anything is written. A save that fails
 // says so and why; the window then stays open with the user's edits.
 //
+// The shell owns one TagEditor (the editing session); tests make their own.
 // User-interface thread only.
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/tag_editor_view.h"
@@ -24,32 +27,57 @@
 
 namespace lumo {
 
-// The playlist position of the song being edited, -1 while the editor is
-// closed, and that song's path (empty while closed).
-extern int editingIndex;
-extern std::string editingPath;
-
 // Called with a playlist index after the editor wrote that song's file, so
 // that its information is read again.
 using TagsWrittenHook = std::function<void(int index)>;
 
-// Start-up: how editor windows are made and who hears of written songs.
-void RegisterTagEditorClasses(TagEditorViewFactory factory, TagsWrittenHook written);
+class TagEditor {
+ public:
+  TagEditor() = default;
+  // Closes an open window.
+  ~TagEditor() { Close(); }
+  TagEditor(const TagEditor&) = delete;
+  TagEditor& operator=(const TagEditor&) = delete;
 
-// Opens the editor for the song unless one is open already.
-void OpenTagEditor(const std::string& path, int index);
-// Saves the open editor's song when its fields were edited and loads
-// another song into the same window; nothing when `path` is empty or no
-// editor is open.
-void SwitchTagEditor(const std::string& path, int index);
-// Shows a record in the fields (genre "Pop" when it has none); the texts
-// shown become the ones that count as unchanged.
-void SetTagFields(const TagRecord& record);
-// Takes every field's text into the record.
-void GetTagFields(TagRecord* record);
-// "更新": writes the edited fields and closes. "取消" and Escape: closes.
-void PressTagEditorUpdate();
-void CloseTagEditor();
+  // Start-up: how editor windows are made and who hears of written songs.
+  void RegisterClasses(TagEditorViewFactory factory, TagsWrittenHook written);
+
+  // Opens the editor for the song unless one is open already.
+  void Open(const std::string& path, int index);
+  // Saves the open editor's song when its fields were edited and loads
+  // another song into the same window; nothing when `path` is empty or no
+  // editor is open.
+  void Switch(const std::string& path, int index);
+  // Shows a record in the fields (genre "Pop" when it has none); the texts
+  // shown become the ones that count as unchanged.
+  void SetFields(const TagRecord& record);
+  // Takes every field's text into the record.
+  void GetFields(TagRecord* record);
+  // "更新": writes the edited fields and closes. "取消" and Escape: closes.
+  void PressUpdate();
+  void Close();
+
+  // The playlist position of the song being edited, -1 while the editor
+  // is closed, and that song's path (empty while closed).
+  int editingIndex() const { return editingIndex_; }
+  const std::string& editingPath() const { return editingPath_; }
+
+ private:
+  bool FieldChanged(int row) const;
+  bool EditedRecord(TagRecord* record, TagFieldMask* edited);
+  bool SaveEditedSong();
+  void LoadSong(const std::string& path, int index);
+
+  int editingIndex_ = -1;
+  std::string editingPath_;
+  TagEditorViewFactory factory_;
+  TagsWrittenHook written_;
+  std::unique_ptr<TagEditorView> view_;
+  // The texts the fields showed after the song was loaded.
+  std::array<std::u16string, kTagEditorRows> shown_;
+  // The genre field showed "Pop" for a song without a genre.
+  bool defaultGenreShown_ = false;
+};
 
 // The pure rules, for tests and for the functions above.
 // A field's text as shown: the whole ANSI text as UTF-16.

@@ -64,13 +64,13 @@ class TagEditorWindowTest : public ::testing::Test {
   void SetUp() override {
     if (app_ == nullptr) GTEST_SKIP() << "no Xvfb";
     if (!test::HaveProgram("xdotool")) GTEST_SKIP() << "no xdotool";
-    RegisterTagEditorClasses(
+    editor_.RegisterClasses(
         [this](TagEditorEvents events) { return CreateTagEditorWindow(owner_, events); },
         [this](int index) { written_.push_back(index); });
   }
   void TearDown() override {
-    CloseTagEditor();
-    RegisterTagEditorClasses(nullptr, nullptr);
+    editor_.Close();
+    editor_.RegisterClasses(nullptr, nullptr);
     QApplication::processEvents();
   }
 
@@ -134,6 +134,7 @@ class TagEditorWindowTest : public ::testing::Test {
   static QApplication* app_;
   QWidget* owner_ = nullptr;
   TempDir dir_;
+  TagEditor editor_;
   std::vector<int> written_;
 };
 
@@ -142,7 +143,7 @@ QApplication* TagEditorWindowTest::app_ = nullptr;
 
 TEST_F(TagEditorWindowTest, TypingAndTheFieldOrderInBothDirections) {
   std::string song = Copy("lc-stereo.m4a", "song.m4a");
-  OpenTagEditor(song, 0);
+  editor_.Open(song, 0);
   QWidget* editor = Editor();
   ASSERT_NE(editor, nullptr);
   Focus(editor);
@@ -173,7 +174,7 @@ TEST_F(TagEditorWindowTest, TypingAndTheFieldOrderInBothDirections) {
 
 TEST_F(TagEditorWindowTest, UpdateWritesTheTypedFieldsAndCloses) {
   std::string song = Copy("lc-stereo.m4a", "song.m4a");
-  OpenTagEditor(song, 4);
+  editor_.Open(song, 4);
   QWidget* editor = Editor();
   ASSERT_NE(editor, nullptr);
   QPointer<QWidget> window(editor);
@@ -188,7 +189,7 @@ TEST_F(TagEditorWindowTest, UpdateWritesTheTypedFieldsAndCloses) {
   Type("2024");  // a fifth digit would be refused as too long, not cut
   ASSERT_TRUE(FieldShows(fields[4], "2024"));
   Click(Button(editor, "更新"));
-  ASSERT_TRUE(QtWaitFor([] { return editingIndex == -1; }));
+  ASSERT_TRUE(QtWaitFor([this] { return editor_.editingIndex() == -1; }));
   auto tags = MutagenTags(song);
   EXPECT_EQ(tags[kTitle], "New Title");
   EXPECT_EQ(tags[kArtist], "Singer");
@@ -202,13 +203,13 @@ TEST_F(TagEditorWindowTest, SwitchingSongsWritesOnlyAnEditedSong) {
   std::string first = Copy("tagged-ap.m4a", "first.m4a");
   std::string second = Copy("tagged-ff.m4a", "second.m4a");
   std::string firstBytes = test::ReadFile(first);
-  OpenTagEditor(first, 0);
+  editor_.Open(first, 0);
   QWidget* editor = Editor();
   ASSERT_NE(editor, nullptr);
   auto fields = Fields(editor);
   // The title names the song being edited.
   EXPECT_EQ(editor->windowTitle().toStdString(), "MP4 Tag Editor - first.m4a");
-  SwitchTagEditor(second, 1);  // a click on another row: the first is unchanged
+  editor_.Switch(second, 1);  // a click on another row: the first is unchanged
   EXPECT_EQ(editor->windowTitle().toStdString(), "MP4 Tag Editor - second.m4a");
   EXPECT_EQ(test::ReadFile(first), firstBytes);
   EXPECT_EQ(fields[0]->text(), "中文标题");
@@ -217,7 +218,7 @@ TEST_F(TagEditorWindowTest, SwitchingSongsWritesOnlyAnEditedSong) {
   Key("ctrl+a");
   Type("Another");
   ASSERT_TRUE(FieldShows(fields[1], "Another"));
-  SwitchTagEditor(first, 0);
+  editor_.Switch(first, 0);
   EXPECT_EQ(fields[0]->text(), "AP Title");
   auto tags = MutagenTags(second);
   EXPECT_EQ(tags[kArtist], "Another");
@@ -230,7 +231,7 @@ TEST_F(TagEditorWindowTest, EscapeAndCancelWriteNothing) {
   std::string song = Copy("tagged-ap.m4a", "song.m4a");
   std::string bytes = test::ReadFile(song);
   for (const char* how : {"Escape", "cancel"}) {
-    OpenTagEditor(song, 2);
+    editor_.Open(song, 2);
     QWidget* editor = Editor();
     ASSERT_NE(editor, nullptr) << how;
     QPointer<QWidget> window(editor);
@@ -244,7 +245,7 @@ TEST_F(TagEditorWindowTest, EscapeAndCancelWriteNothing) {
     } else {
       Click(Button(editor, "取消"));
     }
-    EXPECT_TRUE(QtWaitFor([] { return editingIndex == -1; })) << how;
+    EXPECT_TRUE(QtWaitFor([this] { return editor_.editingIndex() == -1; })) << how;
     EXPECT_EQ(test::ReadFile(song), bytes) << how;
     EXPECT_TRUE(QtWaitFor([&] { return window.isNull(); })) << how;
   }
@@ -258,15 +259,15 @@ TEST_F(TagEditorWindowTest, OpensUnderTheMainWindowAndOnTop) {
   ASSERT_TRUE(QtWaitFor([&] { return main.windowHandle()->isExposed(); }));
   owner_ = &main;
   std::string song = Copy("lc-stereo.m4a", "song.m4a");
-  OpenTagEditor(song, 0);
+  editor_.Open(song, 0);
   QWidget* editor = Editor();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->pos(), main.mapToGlobal(QPoint(0, 0)) + QPoint(0, 220));
   EXPECT_EQ(editor->size(), QSize(408, 220));
   EXPECT_TRUE(editor->windowFlags() & Qt::WindowStaysOnTopHint);
-  OpenTagEditor(song, 3);  // a second open is ignored
-  EXPECT_EQ(editingIndex, 0);
-  CloseTagEditor();
+  editor_.Open(song, 3);  // a second open is ignored
+  EXPECT_EQ(editor_.editingIndex(), 0);
+  editor_.Close();
   owner_ = nullptr;
 }
 

@@ -39,7 +39,7 @@ class FakeView : public TagEditorView {
 class TagEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterTagEditorClasses(
+    editor_.RegisterClasses(
         [this](TagEditorEvents events) {
           ++windowsMade_;
           events_ = events;
@@ -50,8 +50,8 @@ class TagEditorTest : public ::testing::Test {
         [this](int index) { written_.push_back(index); });
   }
   void TearDown() override {
-    CloseTagEditor();
-    RegisterTagEditorClasses(nullptr, nullptr);
+    editor_.Close();
+    editor_.RegisterClasses(nullptr, nullptr);
   }
   std::string Copy(const std::string& media, const std::string& name) {
     std::string path = dir_ / name;
@@ -64,6 +64,7 @@ class TagEditorTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  TagEditor editor_;
   FakeView* view_ = nullptr;
   bool viewAlive_ = false;
   int windowsMade_ = 0;
@@ -74,17 +75,17 @@ class TagEditorTest : public ::testing::Test {
 TEST_F(TagEditorTest, OpenShowsTheSongAndASecondOpenIsIgnored) {
   std::string tagged = Copy("tagged-ap.m4a", "a.m4a");
   std::string plain = Copy("lc-stereo.m4a", "b.m4a");
-  OpenTagEditor(tagged, 2);
+  editor_.Open(tagged, 2);
   ASSERT_TRUE(viewAlive_);
-  EXPECT_EQ(editingIndex, 2);
-  EXPECT_EQ(editingPath, tagged);
+  EXPECT_EQ(editor_.editingIndex(), 2);
+  EXPECT_EQ(editor_.editingPath(), tagged);
   std::array<std::u16string, kTagEditorRows> expected = {
       u"AP Title", u"AP Artist",           u"AP Composer", u"AP Comment",
       u"2021-03-25T00:00:00Z" /* shown whole */, u"AP Album", u"Rock"};
   EXPECT_EQ(view_->texts, expected);
-  OpenTagEditor(plain, 5);
+  editor_.Open(plain, 5);
   EXPECT_EQ(windowsMade_, 1);
-  EXPECT_EQ(editingIndex, 2);
+  EXPECT_EQ(editor_.editingIndex(), 2);
   EXPECT_EQ(view_->texts[0], u"AP Title");
 }
 
@@ -94,14 +95,14 @@ TEST_F(TagEditorTest, UnchangedSongsAreNeverWritten) {
   std::string plain = Copy("lc-stereo.m4a", "plain.m4a");
   std::string tagged = Copy("tagged-ap.m4a", "tagged.m4a");
   std::string plainBytes = test::ReadFile(plain), taggedBytes = test::ReadFile(tagged);
-  OpenTagEditor(plain, 0);
+  editor_.Open(plain, 0);
   EXPECT_EQ(view_->texts[kTagEditorGenreRow], u"Pop");
-  SwitchTagEditor(tagged, 1);
+  editor_.Switch(tagged, 1);
   EXPECT_EQ(view_->texts[0], u"AP Title");
-  SwitchTagEditor(plain, 0);
-  PressTagEditorUpdate();
+  editor_.Switch(plain, 0);
+  editor_.PressUpdate();
   EXPECT_FALSE(viewAlive_);
-  EXPECT_EQ(editingIndex, -1);
+  EXPECT_EQ(editor_.editingIndex(), -1);
   EXPECT_EQ(test::ReadFile(plain), plainBytes);
   EXPECT_EQ(test::ReadFile(tagged), taggedBytes);
   EXPECT_TRUE(written_.empty());
@@ -109,10 +110,10 @@ TEST_F(TagEditorTest, UnchangedSongsAreNeverWritten) {
 
 TEST_F(TagEditorTest, UpdateWritesTheEditedFieldsOnly) {
   std::string plain = Copy("lc-stereo.m4a", "plain.m4a");
-  OpenTagEditor(plain, 3);
+  editor_.Open(plain, 3);
   Type(0, u"新的标题");
   Type(kTagEditorYearRow, u"1999");
-  PressTagEditorUpdate();
+  editor_.PressUpdate();
   auto tags = MutagenTags(plain);
   EXPECT_EQ(tags["\xc2\xa9nam"], "新的标题");
   EXPECT_EQ(tags["\xc2\xa9"
@@ -126,17 +127,17 @@ TEST_F(TagEditorTest, UpdateWritesTheEditedFieldsOnly) {
 TEST_F(TagEditorTest, AFieldEditedBackIsUnchangedButAConfirmedPopIsStored) {
   std::string tagged = Copy("tagged-ap.m4a", "tagged.m4a");
   std::string bytes = test::ReadFile(tagged);
-  OpenTagEditor(tagged, 0);
+  editor_.Open(tagged, 0);
   Type(0, u"AP Titl");
   Type(0, u"AP Title");
-  PressTagEditorUpdate();
+  editor_.PressUpdate();
   EXPECT_EQ(test::ReadFile(tagged), bytes);
 
   std::string plain = Copy("lc-stereo.m4a", "plain.m4a");
-  OpenTagEditor(plain, 0);
+  editor_.Open(plain, 0);
   Type(kTagEditorGenreRow, u"Po");
   Type(kTagEditorGenreRow, u"Pop");
-  PressTagEditorUpdate();
+  editor_.PressUpdate();
   EXPECT_EQ(MutagenTags(plain)["\xc2\xa9gen"], "Pop");
   EXPECT_EQ(written_, std::vector<int>{0});
 }
@@ -145,11 +146,11 @@ TEST_F(TagEditorTest, SwitchingWritesAnEditedSongAndLoadsTheOther) {
   std::string first = Copy("tagged-ap.m4a", "first.m4a");
   std::string second = Copy("tagged-ff.m4a", "second.m4a");
   std::string secondBytes = test::ReadFile(second);
-  OpenTagEditor(first, 2);
+  editor_.Open(first, 2);
   Type(1, u"Someone Else");
-  SwitchTagEditor(second, 4);
-  EXPECT_EQ(editingIndex, 4);
-  EXPECT_EQ(editingPath, second);
+  editor_.Switch(second, 4);
+  EXPECT_EQ(editor_.editingIndex(), 4);
+  EXPECT_EQ(editor_.editingPath(), second);
   EXPECT_EQ(view_->texts[0], u"中文标题");
   EXPECT_EQ(written_, std::vector<int>{2});
   auto tags = MutagenTags(first);
@@ -162,19 +163,19 @@ TEST_F(TagEditorTest, SwitchingWritesAnEditedSongAndLoadsTheOther) {
   Type(0, u"never stored");
   events_.cancel();
   EXPECT_FALSE(viewAlive_);
-  EXPECT_EQ(editingIndex, -1);
+  EXPECT_EQ(editor_.editingIndex(), -1);
   EXPECT_EQ(test::ReadFile(second), secondBytes);
-  SwitchTagEditor(first, 2);  // no editor: nothing
+  editor_.Switch(first, 2);  // no editor: nothing
   EXPECT_EQ(windowsMade_, 1);
 }
 
 TEST_F(TagEditorTest, SwitchWithoutAPathDoesNothing) {
   std::string first = Copy("tagged-ap.m4a", "first.m4a");
   std::string bytes = test::ReadFile(first);
-  OpenTagEditor(first, 1);
+  editor_.Open(first, 1);
   Type(0, u"edited");
-  SwitchTagEditor("", 7);
-  EXPECT_EQ(editingIndex, 1);
+  editor_.Switch("", 7);
+  EXPECT_EQ(editor_.editingIndex(), 1);
   EXPECT_EQ(view_->texts[0], u"edited");
   EXPECT_EQ(test::ReadFile(first), bytes);
 }
@@ -218,17 +219,17 @@ TEST_F(TagEditorTest, EditingOneFieldKeepsTheOthersWhole) {
                            path});
     ASSERT_EQ(made.status, 0) << made.err;
     auto before = MutagenTags(path);
-    OpenTagEditor(path, 0);
+    editor_.Open(path, 0);
     // What is shown is what is stored.
     EXPECT_EQ(view_->texts[1], std::u16string(18, u'歌'));
     EXPECT_EQ(view_->texts[5], std::u16string(56, u'B'));
     EXPECT_EQ(view_->texts[kTagEditorYearRow], u"2021-03-25T00:00:00Z");
     Type(0, u"新标题");
     if (c.viaSwitch) {
-      SwitchTagEditor(Copy("lc-stereo.m4a", "other.m4a"), 1);
-      CloseTagEditor();
+      editor_.Switch(Copy("lc-stereo.m4a", "other.m4a"), 1);
+      editor_.Close();
     } else {
-      PressTagEditorUpdate();
+      editor_.PressUpdate();
     }
     EXPECT_FALSE(viewAlive_);
     auto after = MutagenTags(path);
@@ -251,20 +252,20 @@ TEST_F(TagEditorTest, AFieldIsStoredAsTypedOrRefusedAsTooLong) {
     std::u16string typed;
   } refused[] = {{0, std::u16string(41, u'中')}, {kTagEditorYearRow, u"19991"}};
   for (const Case& c : refused) {
-    OpenTagEditor(path, 0);
+    editor_.Open(path, 0);
     Type(c.row, c.typed);
-    PressTagEditorUpdate();
+    editor_.PressUpdate();
     EXPECT_TRUE(viewAlive_);
     ASSERT_EQ(view_->messages.size(), 1u);
     EXPECT_NE(view_->messages[0].find(u"太长"), std::u16string::npos);
     EXPECT_EQ(view_->texts[c.row], c.typed);
     EXPECT_EQ(test::ReadFile(path), bytes);
-    CloseTagEditor();
+    editor_.Close();
   }
-  OpenTagEditor(path, 0);
+  editor_.Open(path, 0);
   Type(0, std::u16string(40, u'中'));
   Type(1, u"𝄞 clef");  // a surrogate pair is one character
-  PressTagEditorUpdate();
+  editor_.PressUpdate();
   EXPECT_FALSE(viewAlive_);
   auto tags = MutagenTags(path);
   EXPECT_EQ(tags["\xc2\xa9nam"], Utf16ToUtf8(std::u16string(40, u'中')));
@@ -285,23 +286,23 @@ TEST_F(TagEditorTest, AFailedSaveSaysSoAndKeepsTheEdits) {
   test::LockedFolder lock(folder);
   if (!lock.locked()) GTEST_SKIP() << "cannot lock a folder here";
   for (bool viaSwitch : {false, true}) {
-    OpenTagEditor(path, 3);
+    editor_.Open(path, 3);
     Type(0, u"Never saved");
     if (viaSwitch) {
-      SwitchTagEditor(other, 4);
+      editor_.Switch(other, 4);
     } else {
-      PressTagEditorUpdate();
+      editor_.PressUpdate();
     }
     EXPECT_TRUE(viewAlive_);
-    EXPECT_EQ(editingIndex, 3);
-    EXPECT_EQ(editingPath, path);
+    EXPECT_EQ(editor_.editingIndex(), 3);
+    EXPECT_EQ(editor_.editingPath(), path);
     EXPECT_EQ(view_->texts[0], u"Never saved");
     ASSERT_EQ(view_->messages.size(), 1u);
     EXPECT_EQ(view_->messages[0].rfind(u"标记没有保存：", 0), 0u);
     EXPECT_GT(view_->messages[0].size(), 8u);  // and why
     EXPECT_TRUE(written_.empty());
     EXPECT_EQ(test::ReadFile(path), bytes);
-    CloseTagEditor();
+    editor_.Close();
   }
 }
 
