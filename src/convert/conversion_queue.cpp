@@ -9,8 +9,6 @@
 
 namespace lumo {
 
-std::atomic<float> conversionProgress{0.0f};
-
 namespace {
 
 // Guards the queue and the choice of targets; the job in progress is

@@ -1,7 +1,7 @@
 #pragma once
-// The queue of files waiting for conversion, and the state of the job in
-// progress that the rest of the program reads: conversionProgress and the
-// job's target, ConversionTarget().
+// The queue of files waiting for conversion, and the target of the job in
+// progress that the rest of the program reads, ConversionTarget(). (The
+// job's percent goes where ConversionHooks::progress points.)
 //
 // Threads: QueueConversion runs on the user-interface thread (or any
 // other); the worker takes jobs with TakeConversionJob. The queue lock
@@ -26,9 +26,6 @@ struct ConversionOptions {
   std::string outputFolder;  // converted files go here when it is writable;
                              // empty: beside the source
 };
-
-// Percent 0..100 of the job in progress.
-extern std::atomic<float> conversionProgress;
 
 // conversionTarget: the path of the M4A file that the worker is writing
 // right now, empty while it is idle. The worker sets it; any thread reads

@@ -43,7 +43,7 @@ void ConversionWorker() {
     if (workerHooks.listChanged) workerHooks.listChanged();
     if (workerHooks.releaseTarget) workerHooks.releaseTarget(job.targetPath);
     std::string error;
-    int result = ConvertFile(job, &error, &cancelRunningJob);
+    int result = ConvertFile(job, &error, &cancelRunningJob, nullptr, workerHooks.progress);
     FinishConversionJob();
     if (workerHooks.listChanged) workerHooks.listChanged();
     if (workerHooks.finished) workerHooks.finished(job, result, error);

@@ -7,6 +7,7 @@
 // end, its temporary files go, no target is written) and drops the jobs
 // still queued. Start-up starts the worker after the playback engine
 // exists; shutdown stops it.
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -25,6 +26,9 @@ struct ConversionHooks {
   // After each job: 1 written, 0 failed with the reason (kCancelledError
   // for the job that a stop ended).
   std::function<void(const ConversionJob& job, int result, const std::string& error)> finished;
+  // The running job's percent 0..100: written by the worker, read by any
+  // thread (the frame draws it). Must outlive the worker.
+  std::atomic<float>* progress = nullptr;
 };
 
 inline constexpr int kWorkerTickMs = 500;

@@ -78,9 +78,10 @@ namespace {
 // Decodes the source into `wav`, again at the encoder's lowest rate when
 // the source's own rate is below it. True when done.
 bool Decode(const std::string& source, const std::string& wav, std::string* error,
-            const std::atomic<bool>* cancel, const std::function<void(float)>& watch) {
+            const std::atomic<bool>* cancel, const std::function<void(float)>& watch,
+            std::atomic<float>* progress) {
   std::string program = ProgramPath(kDecoderProgram);
-  FfmpegRunner decoder(&conversionProgress);
+  FfmpegRunner decoder(progress);
   decoder.WatchProgress(watch);
   if (!decoder.Run(DecoderArguments(program, source, wav), error, cancel)) return false;
   WavFormat f;
@@ -93,22 +94,24 @@ bool Cancelled(const std::atomic<bool>* cancel) { return cancel != nullptr && ca
 }  // namespace
 
 int ConvertFile(const ConversionJob& job, std::string* error, const std::atomic<bool>* cancel,
-                const std::function<void(float)>& watch) {
+                const std::function<void(float)>& watch, std::atomic<float>* progress) {
+  std::atomic<float> ownProgress{0.0f};
+  if (progress == nullptr) progress = &ownProgress;
   std::string folder = FolderOf(job.targetPath);
   std::string stem = StemOf(job.targetPath);
   std::string wav = job.sourcePath;
   TemporaryFile decoded;
   if (!IsEncoderReadyWav(job.sourcePath)) {
     if (!decoded.Create(folder, stem, ".wav")) return NoTemporaryFile(error, folder);
-    if (!Decode(job.sourcePath, decoded.path, error, cancel, watch)) return 0;
+    if (!Decode(job.sourcePath, decoded.path, error, cancel, watch, progress)) return 0;
     wav = decoded.path;
   }
   // The decode step is done (or there was none): the encode step starts at 5.
-  conversionProgress = 5.0f;
+  *progress = 5.0f;
   if (watch) watch(5.0f);
   TemporaryFile encoded;
   if (!encoded.Create(folder, stem, ".m4a")) return NoTemporaryFile(error, folder);
-  FdkaacRunner encoder(&conversionProgress);
+  FdkaacRunner encoder(progress);
   encoder.WatchProgress(watch);
   if (!encoder.Run(EncoderArguments(ProgramPath(kEncoderProgram), job.bitrate, wav, encoded.path),
                    error, cancel)) {

@@ -26,16 +26,18 @@ std::vector<std::string> DecoderArguments(const std::string& program, const std:
 std::vector<std::string> EncoderArguments(const std::string& program, int bitrate,
                                           const std::string& wav, const std::string& m4a);
 
-// Runs the job on the calling thread, writing conversionProgress. 1 when
+// Runs the job on the calling thread, writing its percent 0..100 into
+// *progress (optional; written on this thread, read by any). 1 when
 // the target was written; 0 when a step failed (*error, optional, says
 // which), and then no file of the job remains. When `cancel` (optional)
 // becomes true, the running program is ended at once and the job fails
 // with kCancelledError: its temporary files are removed, no target is
 // written, the source is untouched. `watch` (optional) is called with
-// conversionProgress after every step that may have changed it, on the
-// thread that made the step.
+// the percent after every step that may have changed it, on the thread
+// that made the step.
 int ConvertFile(const ConversionJob& job, std::string* error = nullptr,
                 const std::atomic<bool>* cancel = nullptr,
-                const std::function<void(float)>& watch = nullptr);
+                const std::function<void(float)>& watch = nullptr,
+                std::atomic<float>* progress = nullptr);
 
 }  // namespace lumo

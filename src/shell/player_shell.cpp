@@ -94,7 +94,7 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   engine_->ResetVolume();
   engine_->SetVolume(effects_.masterVolume, volume);
 
-  frame_ = std::make_unique<PlayerFrame>(*this, *engine_);
+  frame_ = std::make_unique<PlayerFrame>(*this, *engine_, conversionProgress_);
   frame_->state().keys.ResetKeyboard();
   CreateWindow();
   SetOverlayWindowSystem(&overlays_);
@@ -206,6 +206,7 @@ void PlayerShell::GrabHotkeys() {
 void PlayerShell::StartConverter() {
   ConversionWiring wiring;
   wiring.engine = engine_.get();
+  wiring.progress = &conversionProgress_;
   // The worker's thread: the list is redrawn on the user-interface thread.
   wiring.listChanged = [this] {
     QMetaObject::invokeMethod(

@@ -143,6 +143,9 @@ class PlayerShell : public QObject, public ShellServices {
   // The effect values of the engine and of every export; outlives both
   // (ShutDown ends the exports).
   EffectValues effects_;
+  // The running conversion's percent: written by the conversion worker,
+  // read by the frame. The worker stops before the shell goes.
+  std::atomic<float> conversionProgress_{0.0f};
   std::unique_ptr<EngineMessages> engineMessages_;
   std::unique_ptr<PlaybackEngine> engine_;
   std::unique_ptr<PlayerFrame> frame_;

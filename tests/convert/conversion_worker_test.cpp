@@ -97,15 +97,16 @@ TEST_F(WorkerTest, StoppingEndsTheRunningJobAndDropsTheQueuedOnes) {
     std::string dropped = Queue("conv-stereo.mp3", std::string("next-") + c.name + ".mp3");
     std::mutex lock;
     std::vector<std::string> results;
+    std::atomic<float> progress{0.0f};
     ConversionHooks hooks;
+    hooks.progress = &progress;
     hooks.finished = [&](const ConversionJob& job, int result, const std::string& error) {
       std::lock_guard<std::mutex> hold(lock);
       results.push_back(job.targetPath + " " + std::to_string(result) + " " + error);
     };
-    conversionProgress = 0.0f;
     ASSERT_TRUE(StartConversionWorker(hooks));
     ASSERT_TRUE(test::Eventually([&] {
-      return ConversionTarget() == running && conversionProgress.load() > c.progressAbove &&
+      return ConversionTarget() == running && progress.load() > c.progressAbove &&
              !test::ChildPids().empty();
     }));
     StopConversionWorker();

@@ -179,15 +179,17 @@ TEST_F(ConvertFileTest, TheJobsBitrateIsTheEncodersBitrate) {
 
 TEST_F(ConvertFileTest, ProgressRisesFromZeroThroughFiveToHundred) {
   std::string mp3 = Copy("conv-stereo.mp3", "a.mp3");
-  conversionProgress = 77.0f;  // what a previous job left
+  std::atomic<float> progress{77.0f};  // what a previous job left
   // Every figure the job writes, as it writes it.
   std::mutex lock;
-  std::vector<float> seen{conversionProgress.load()};
-  ASSERT_EQ(ConvertFile({mp3, dir / "a.m4a", 32000}, nullptr, nullptr,
-                        [&](float now) {
-                          std::lock_guard<std::mutex> hold(lock);
-                          if (now != seen.back()) seen.push_back(now);
-                        }),
+  std::vector<float> seen{progress.load()};
+  ASSERT_EQ(ConvertFile(
+                {mp3, dir / "a.m4a", 32000}, nullptr, nullptr,
+                [&](float now) {
+                  std::lock_guard<std::mutex> hold(lock);
+                  if (now != seen.back()) seen.push_back(now);
+                },
+                &progress),
             1);
   std::lock_guard<std::mutex> hold(lock);
   ASSERT_GE(seen.size(), 4u);

@@ -35,7 +35,7 @@ void FrameTest::SetUp() {
   for (int y = 0; y < kWindowHeight; ++y)
     for (int x = 0; x < kWindowWidth; ++x) skin_.push_back(compositionSurface->PixelAt(x, y));
   engine_ = std::make_unique<PlaybackEngine>(effects_);
-  frame_ = std::make_unique<PlayerFrame>(services_, *engine_);
+  frame_ = std::make_unique<PlayerFrame>(services_, *engine_, conversionProgress_);
   Frame();  // the first frame
   Frame();  // the first drawing pass
   services_.Take();

@@ -127,6 +127,7 @@ class FrameTest : public ::testing::Test {
   EngineEventQueue queue_;
   FakeServices services_;
   EffectValues effects_;  // the engine's switches; settings keep their own copy
+  std::atomic<float> conversionProgress_{0.0f};
   std::unique_ptr<PlaybackEngine> engine_;
   std::unique_ptr<PlayerFrame> frame_;
   std::vector<uint32_t> skin_;  // the composed skin before the first frame

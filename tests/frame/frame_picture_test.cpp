@@ -122,17 +122,17 @@ TEST_F(FramePictureTest, FiveEntriesUseTheWideRowsWithoutScrollBar) {
 TEST_F(FramePictureTest, AConvertingRowIsDarkenedBeyondItsPercent) {
   FillPlaylist(3);
   SetConversionTarget("/m/s1.m4a");  // the worker writes entry 1
-  conversionProgress = 40.0f;
+  conversionProgress_ = 40.0f;
   Frames(120);
   const int L = 25, R = 274, width = R - L + 4;  // five entries or fewer: the wide rows
   const int f = width * 40 / 100;
   EXPECT_EQ(At(L - 2 + f, 42), Colour(0x695945));
   EXPECT_EQ(At(L - 2 + width - 1, 42), Colour(0x695945));
   EXPECT_NE(At(L - 2 + f - 1, 42), Colour(0x695945));
-  conversionProgress = 90.0f;
+  conversionProgress_ = 90.0f;
   Frames(120);  // the band follows the percent without other changes
   EXPECT_NE(At(L - 2 + f, 42), Colour(0x695945));
-  conversionProgress = 0.0f;
+  conversionProgress_ = 0.0f;
 }
 
 TEST_F(FramePictureTest, HoverHighlightsAndTooltips) {

@@ -66,7 +66,9 @@ int RunConvert(const Args& args) {
   std::atomic<int> failed{0};
   std::mutex printLock;  // guards `done` and the output
   std::condition_variable jobEnded;
+  std::atomic<float> progress{0.0f};
   ConversionWiring wiring;
+  wiring.progress = &progress;
   wiring.finished = [&](const ConversionJob& job, int result, const std::string& error) {
     std::lock_guard<std::mutex> hold(printLock);
     if (result) {
@@ -87,7 +89,7 @@ int RunConvert(const Args& args) {
     std::unique_lock<std::mutex> hold(printLock);
     if (jobEnded.wait_for(hold, kProgressPoll, [&] { return done == queued; })) break;
     std::string target = ConversionTarget();
-    int tenths = static_cast<int>(std::lround(conversionProgress.load() * 10));
+    int tenths = static_cast<int>(std::lround(progress.load() * 10));
     if (target.empty() || (target == shownTarget && tenths == shownTenths)) continue;
     std::printf("progress: %s %.1f%%\n", target.c_str(), tenths / 10.0);
     std::fflush(stdout);

@@ -153,7 +153,7 @@ void PlayerFrame::DrawingPass(bool shift) {
                     state_.seek.position != state_.seek.drawnPosition;
   if (draw) {
     if (!shift) state_.list.shiftAnchor = -1;
-    const int percent = static_cast<int>(conversionProgress.load());
+    const int percent = static_cast<int>(conversionProgress_.load());
     if (f.listDirty || percent != state_.list.shownConversionPercent) DrawList();
     if (!state_.songLineNotice.empty()) {
       if (state_.songLineNotice != state_.shownNotice) {

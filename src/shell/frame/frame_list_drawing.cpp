@@ -16,7 +16,7 @@ void PlayerFrame::DrawList() {
   const int count = Count();
   const LayoutRect a = count > kListRows ? kListArea : kListWithBar;
   const int left = a.left, top = a.top, right = a.right;
-  const int percent = static_cast<int>(conversionProgress.load());
+  const int percent = static_cast<int>(conversionProgress_.load());
   const int first = std::max(0, l.scrollTop);
   const int last = std::min(count, first + kListRows);  // one past the last visible entry
 

@@ -12,8 +12,9 @@
 
 namespace lumo {
 
-PlayerFrame::PlayerFrame(ShellServices& services, PlaybackEngine& engine)
-    : services_(services), engine_(engine) {
+PlayerFrame::PlayerFrame(ShellServices& services, PlaybackEngine& engine,
+                         const std::atomic<float>& conversionProgress)
+    : services_(services), engine_(engine), conversionProgress_(conversionProgress) {
   state_.keys.ResetKeyboard();
 }
 

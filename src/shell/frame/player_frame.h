@@ -39,7 +39,10 @@ std::u16string DefaultOutputFolderLabel();
 
 class PlayerFrame {
  public:
-  PlayerFrame(ShellServices& services, PlaybackEngine& engine);
+  // `conversionProgress`: the running conversion's percent, written by the
+  // conversion worker.
+  PlayerFrame(ShellServices& services, PlaybackEngine& engine,
+              const std::atomic<float>& conversionProgress);
   ~PlayerFrame();
   PlayerFrame(const PlayerFrame&) = delete;
   PlayerFrame& operator=(const PlayerFrame&) = delete;
@@ -219,6 +222,7 @@ class PlayerFrame {
 
   ShellServices& services_;
   PlaybackEngine& engine_;
+  const std::atomic<float>& conversionProgress_;
   ShellState state_;
   std::unique_ptr<Surface> backgroundCopy_;
   std::unique_ptr<Surface> playButtonCopy_;

@@ -56,6 +56,7 @@ bool StartConversionService(ConversionWiring wiring) {
   }
   hooks.listChanged = std::move(wiring.listChanged);
   hooks.finished = std::move(wiring.finished);
+  hooks.progress = wiring.progress;
   SetConversionTargetSource(ConversionTarget);
   return StartConversionWorker(std::move(hooks));
 }

@@ -65,6 +65,8 @@ struct ConversionWiring {
   std::function<void()> listChanged;
   // On the worker thread after each job (see ConversionHooks::finished).
   std::function<void(const ConversionJob& job, int result, const std::string& error)> finished;
+  // Where the worker writes the running job's percent (ConversionHooks).
+  std::atomic<float>* progress = nullptr;
 };
 
 // Lets the playlist see the worker's target (Playlist::IsConverting) and
