@@ -45,11 +45,11 @@ struct Scene {
     SetFontSurface(compositionSurface.get());
     FontInit(kLatinFace, 9, FrameChineseFace(9).c_str(), 9);
     SetOverlayWindowSystem(&overlays);
-    ToggleLyricMode();
-    timeline.LoadText(ThreeHundredLines());
+    ToggleLyricMode(lyrics);
+    lyrics.timeline.LoadText(ThreeHundredLines());
   }
   MemoryOverlayWindowSystem overlays{OverlayScreen{0, 1920, 1039}};
-  LyricTimeline timeline;
+  LyricState lyrics;
   std::string lyricFile;
 };
 
@@ -64,8 +64,8 @@ void BM_AdvanceNormalPlay(benchmark::State& state) {
   int32_t position = 0;
   for (auto _ : state) {
     position = position >= kLines * kLineGap ? 0 : position + 3;
-    s.timeline.Advance(position);
-    benchmark::DoNotOptimize(s.timeline.cursor());
+    s.lyrics.timeline.Advance(position);
+    benchmark::DoNotOptimize(s.lyrics.timeline.cursor());
   }
 }
 BENCHMARK(BM_AdvanceNormalPlay);
@@ -76,8 +76,8 @@ void BM_AdvanceAfterSeek(benchmark::State& state) {
   bool end = false;
   for (auto _ : state) {
     end = !end;
-    s.timeline.Advance(end ? kLines * kLineGap : 0);
-    benchmark::DoNotOptimize(s.timeline.cursor());
+    s.lyrics.timeline.Advance(end ? kLines * kLineGap : 0);
+    benchmark::DoNotOptimize(s.lyrics.timeline.cursor());
   }
 }
 BENCHMARK(BM_AdvanceAfterSeek);
@@ -92,7 +92,7 @@ void BM_LyricStepNormalPlay(benchmark::State& state) {
   uint64_t redraws = LyricWindowRedraws();
   for (auto _ : state) {
     position = position >= kLines * kLineGap ? 0 : position + 3;
-    RunLyricStep(s.timeline, position, "", &s.lyricFile, 33);
+    RunLyricStep(s.lyrics, position, "", &s.lyricFile, 33);
   }
   state.counters["redraws/step"] =
       static_cast<double>(LyricWindowRedraws() - redraws) / static_cast<double>(state.iterations());
@@ -107,7 +107,7 @@ void BM_LyricStepAfterSeek(benchmark::State& state) {
   bool end = false;
   for (auto _ : state) {
     end = !end;
-    RunLyricStep(s.timeline, end ? kLines * kLineGap : 0, "", &s.lyricFile, 33);
+    RunLyricStep(s.lyrics, end ? kLines * kLineGap : 0, "", &s.lyricFile, 33);
   }
   surfaceMemory = nullptr;
   compositionSurface->Unlock();
@@ -118,11 +118,11 @@ BENCHMARK(BM_LyricStepAfterSeek);
 void BM_LyricStepSteadyLine(benchmark::State& state) {
   Scene& s = TheScene();
   surfaceMemory = compositionSurface->Lock();
-  s.timeline.Advance(0);
-  s.timeline.Advance(5000);
-  for (int i = 0; i < 10; ++i) RunLyricStep(s.timeline, 5000, "", &s.lyricFile, 33);
+  s.lyrics.timeline.Advance(0);
+  s.lyrics.timeline.Advance(5000);
+  for (int i = 0; i < 10; ++i) RunLyricStep(s.lyrics, 5000, "", &s.lyricFile, 33);
   uint64_t redraws = LyricWindowRedraws();
-  for (auto _ : state) RunLyricStep(s.timeline, 5000, "", &s.lyricFile, 33);
+  for (auto _ : state) RunLyricStep(s.lyrics, 5000, "", &s.lyricFile, 33);
   state.counters["redraws"] = static_cast<double>(LyricWindowRedraws() - redraws);
   surfaceMemory = nullptr;
   compositionSurface->Unlock();
@@ -131,12 +131,12 @@ BENCHMARK(BM_LyricStepSteadyLine);
 
 // One redraw of the 1920 x 120 line (the level changes every time).
 void BM_LyricWindowRedraw1920(benchmark::State& state) {
-  TheScene();
-  windowText = Utf8ToAnsi("月亮代表我的心 Moon river");
+  LyricState& lyrics = TheScene().lyrics;
+  lyrics.windowText = Utf8ToAnsi("月亮代表我的心 Moon river");
   int level = 0;
   for (auto _ : state) {
-    windowLevel = level = (level + 64) % 256;
-    DrawLyricWindow();
+    lyrics.windowLevel = level = (level + 64) % 256;
+    DrawLyricWindow(lyrics);
   }
 }
 BENCHMARK(BM_LyricWindowRedraw1920)->Unit(benchmark::kMillisecond);

@@ -88,7 +88,8 @@ bool IsLyricFileName(const std::string& path) {
   return Lower(name[dot + 1]) == 'l' && Lower(name[dot + 2]) == 'r' && Lower(name[dot + 3]) == 'c';
 }
 
-bool ImportLyricFile(const std::string& droppedPath, const std::string& songPath) {
+bool ImportLyricFile(LyricState& lyrics, const std::string& droppedPath,
+                     const std::string& songPath) {
   std::string question =
       Utf8ToAnsi("确定是 \"") + NameAfterSlash(songPath) + Utf8ToAnsi("\" 的歌词 ?");
   if (!AskYesNo(question, kCaption)) return false;
@@ -98,7 +99,7 @@ bool ImportLyricFile(const std::string& droppedPath, const std::string& songPath
   LyricStoreResult stored = StoreLyricText(bytes, target);
   if (stored == LyricStoreResult::kNotUnicode && !ReplaceFileContents(target, bytes)) return false;
   if (stored == LyricStoreResult::kWriteFailed) return false;
-  reloadLyrics = 1;
+  lyrics.reloadLyrics = 1;
   return true;
 }
 
@@ -140,15 +141,15 @@ std::string OffsetMessageText(int offsetMs) {
   return std::string(offsetMs > 0 ? "歌词提前" : "歌词延后") + number + "秒";
 }
 
-bool ShiftLyricOffset(int deltaMs) {
-  const std::string& path = theLyricTimeline.loadedFile();
+bool ShiftLyricOffset(LyricState& lyrics, int deltaMs) {
+  const std::string& path = lyrics.timeline.loadedFile();
   std::string bytes;
   if (path.empty() || !ReadLyricBytes(path, &bytes) || bytes.empty()) return false;
   int offset = 0;
   std::string edited = ShiftOffsetInText(bytes, deltaMs, &offset);
   if (!ReplaceFileContents(path, edited)) return false;
-  reloadLyrics = 1;
-  ShowLyricMessageUtf8(OffsetMessageText(offset));
+  lyrics.reloadLyrics = 1;
+  ShowLyricMessageUtf8(lyrics, OffsetMessageText(offset));
   return true;
 }
 

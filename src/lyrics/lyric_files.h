@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "lyrics/lyric_state.h"
+
 namespace lumo {
 
 // Asks "确定是 "NAME" 的歌词 ?" for the current song `songPath`; on Yes
@@ -16,7 +18,8 @@ namespace lumo {
 // unchanged (replacing the old file), then sets reloadLyrics. False when
 // nothing was stored (No, unreadable or unwritable file). Questions are
 // texts in the ANSI code page.
-bool ImportLyricFile(const std::string& droppedPath, const std::string& songPath);
+bool ImportLyricFile(LyricState& lyrics, const std::string& droppedPath,
+                     const std::string& songPath);
 
 // Asks "确定删除 "NAME.lrc" 歌词 ?" and on Yes deletes the song's lyric
 // file (LyricFilePath). The loaded lines stay until the next load. True
@@ -40,7 +43,7 @@ std::string ShiftOffsetInText(std::string_view bytes, int deltaMs, int* newOffse
 // reload and shows the new offset on the desktop line. False, and nothing
 // changed, when the lyrics did not come from a file or it cannot be
 // written.
-bool ShiftLyricOffset(int deltaMs);
+bool ShiftLyricOffset(LyricState& lyrics, int deltaMs);
 // The message shown for an offset (UTF-8), e.g. "歌词提前0.5秒".
 std::string OffsetMessageText(int offsetMs);
 

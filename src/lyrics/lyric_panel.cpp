@@ -60,16 +60,16 @@ std::string ProgramText(const char* utf8) {
   return gbk;
 }
 
-void UpdateWindow(const std::string& currentText, uint32_t elapsedMs) {
-  if (windowLevel != lastDrawnLevel || windowText != currentText) {
-    if (holdTime == 0) {
-      lastDrawnLevel = windowLevel;
-      windowText = CutAtCharBoundary(currentText, kWindowTextMaxBytes, AnsiCodePage());
-      DrawLyricWindow();
+void UpdateWindow(LyricState& lyrics, const std::string& currentText, uint32_t elapsedMs) {
+  if (lyrics.windowLevel != lyrics.lastDrawnLevel || lyrics.windowText != currentText) {
+    if (lyrics.holdTime == 0) {
+      lyrics.lastDrawnLevel = lyrics.windowLevel;
+      lyrics.windowText = CutAtCharBoundary(currentText, kWindowTextMaxBytes, AnsiCodePage());
+      DrawLyricWindow(lyrics);
       return;
     }
   }
-  holdTime = elapsedMs >= holdTime ? 0 : holdTime - elapsedMs;
+  lyrics.holdTime = elapsedMs >= lyrics.holdTime ? 0 : lyrics.holdTime - elapsedMs;
 }
 
 }  // namespace
@@ -99,7 +99,8 @@ uint32_t CurrentLineColour(int g) {
   return Colour(248 - 147 * g / 16, 226 - 161 * g / 16, 172 - 156 * g / 16);
 }
 
-void DrawLyricPanel(LyricTimeline& timeline, uint32_t elapsedMs) {
+void DrawLyricPanel(LyricState& lyrics, uint32_t elapsedMs) {
+  LyricTimeline& timeline = lyrics.timeline;
   if (timeline.empty() || (timeline.currentLineFade == 0 && timeline.previousLineFade == 0)) {
     return;
   }
@@ -118,10 +119,10 @@ void DrawLyricPanel(LyricTimeline& timeline, uint32_t elapsedMs) {
     if (f >= 0) timeline.previousLineFade = f - 2;
   }
   int g = timeline.currentLineFade;
-  windowLevel = g >= 0 ? 254 - 254 * g / 16 : 254;
+  lyrics.windowLevel = g >= 0 ? 254 - 254 * g / 16 : 254;
   DrawCentred(top + 2 * kLyricRowStep, cursor->second, CurrentLineColour(g));
   if (g >= 0) timeline.currentLineFade = g - 4;
-  UpdateWindow(cursor->second, elapsedMs);
+  UpdateWindow(lyrics, cursor->second, elapsedMs);
   auto next = std::next(cursor);
   if (next != lines.end()) {
     DrawCentred(top + 3 * kLyricRowStep, next->second, kLyricNormalColour);
@@ -132,7 +133,8 @@ void DrawLyricPanel(LyricTimeline& timeline, uint32_t elapsedMs) {
   SelectPanelFont(9);
 }
 
-void DrawNoLyricsMessage(LyricTimeline& timeline) {
+void DrawNoLyricsMessage(LyricState& lyrics) {
+  LyricTimeline& timeline = lyrics.timeline;
   if (timeline.currentLineFade == 0 && timeline.previousLineFade == 0) return;
   RestorePanel();
   SelectPanelFont(12);
@@ -144,19 +146,20 @@ void DrawNoLyricsMessage(LyricTimeline& timeline) {
   SelectPanelFont(9);
   timeline.currentLineFade = 0;
   timeline.previousLineFade = 0;
-  windowText.clear();
-  DrawLyricWindow();
+  lyrics.windowText.clear();
+  DrawLyricWindow(lyrics);
 }
 
-void RunLyricStep(LyricTimeline& timeline, int32_t position, const std::string& songPath,
+void RunLyricStep(LyricState& lyrics, int32_t position, const std::string& songPath,
                   std::string* lyricFile, uint32_t elapsedMs) {
-  if (reloadLyrics.exchange(0) != 0) timeline.Load(songPath, lyricFile);
+  LyricTimeline& timeline = lyrics.timeline;
+  if (lyrics.reloadLyrics.exchange(0) != 0) timeline.Load(songPath, lyricFile, lyrics.lyricMode);
   if (timeline.empty()) {
-    DrawNoLyricsMessage(timeline);
+    DrawNoLyricsMessage(lyrics);
     return;
   }
   timeline.Advance(position);
-  DrawLyricPanel(timeline, elapsedMs);
+  DrawLyricPanel(lyrics, elapsedMs);
 }
 
 }  // namespace lumo

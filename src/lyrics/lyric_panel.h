@@ -11,7 +11,7 @@
 #include <string>
 
 #include "graphics/surface.h"
-#include "lyrics/lyric_timeline.h"
+#include "lyrics/lyric_state.h"
 
 namespace lumo {
 
@@ -42,15 +42,15 @@ uint32_t CurrentLineColour(int g);
 // The five rows, the window update between rows 2 and 3, and the fade
 // steps. `elapsedMs` is the time since the end of the previous frame's
 // drawing (for holdTime). Draws only while a fade counter is not 0.
-void DrawLyricPanel(LyricTimeline& timeline, uint32_t elapsedMs);
+void DrawLyricPanel(LyricState& lyrics, uint32_t elapsedMs);
 // The no-lyrics notice: once after a load that found no lines (while a
 // fade counter is not 0); also empties the desktop line.
-void DrawNoLyricsMessage(LyricTimeline& timeline);
+void DrawNoLyricsMessage(LyricState& lyrics);
 
 // The frame's lyric step, run while the engine has a song open: reloads
 // when reloadLyrics is set (the current song's path and its entry's
 // lyricFile), then the notice or Advance(position) and the panel.
-void RunLyricStep(LyricTimeline& timeline, int32_t position, const std::string& songPath,
+void RunLyricStep(LyricState& lyrics, int32_t position, const std::string& songPath,
                   std::string* lyricFile, uint32_t elapsedMs);
 
 }  // namespace lumo

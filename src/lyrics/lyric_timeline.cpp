@@ -11,10 +11,6 @@
 
 namespace lumo {
 
-LyricTimeline theLyricTimeline;
-int lyricMode = 0;
-std::atomic<int> reloadLyrics{0};
-
 namespace {
 
 LyricSearchStarter& SearchStarter() {
@@ -66,7 +62,7 @@ void LyricTimeline::LoadText(std::string_view text) {
   ResetCursor();
 }
 
-void LyricTimeline::Load(const std::string& songPath, std::string* lyricFile) {
+void LyricTimeline::Load(const std::string& songPath, std::string* lyricFile, int lyricMode) {
   lines_.clear();
   loadedFile_.clear();
   std::string path = !lyricFile->empty() ? lyricsDir + "/" + *lyricFile : LyricFilePath(songPath);

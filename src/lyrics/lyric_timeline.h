@@ -3,10 +3,8 @@
 // from time (centiseconds) to text, a cursor on the current line, and the
 // two fade counters the lyric panel counts down.
 //
-// The user-interface thread owns the timeline and `lyricMode`;
-// `reloadLyrics` is the one value other threads (the lyric search, the
-// lyric-file drop) write: they set it after writing a lyric file and the
-// frame's lyric step reloads.
+// The player's timeline is a member of its LyricState (lyric_state.h).
+// User-interface thread only.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -32,7 +30,7 @@ class LyricTimeline {
   // there are none either and `lyricMode` is 1, the song goes to the lyric
   // search and `*lyricFile` is emptied. An empty or unreadable file loads
   // nothing and starts no search. Ends with ResetCursor().
-  void Load(const std::string& songPath, std::string* lyricFile);
+  void Load(const std::string& songPath, std::string* lyricFile, int lyricMode);
   // Parses `text` (already in the parser's code page) as the lines.
   void LoadText(std::string_view text);
 
@@ -67,13 +65,6 @@ class LyricTimeline {
   LyricLines::const_iterator cursor_ = lines_.end();
   std::string loadedFile_;
 };
-
-// The program's one timeline.
-extern LyricTimeline theLyricTimeline;
-// 1 while lyrics are shown (the lyric button); not saved.
-extern int lyricMode;
-// Set by other threads after writing the current song's lyric file.
-extern std::atomic<int> reloadLyrics;
 
 // Reads a lyric file's bytes whole (NUL bytes included); false when it
 // cannot be opened or read.

@@ -11,11 +11,6 @@
 
 namespace lumo {
 
-std::string windowText;
-int windowLevel = 0;
-int lastDrawnLevel = 0;
-uint32_t holdTime = 0;
-
 namespace {
 
 struct LyricWindow {
@@ -52,7 +47,7 @@ void CreateLyricWindow() {
   theWindow = std::move(window);
 }
 
-void Render(const std::u16string& text) {
+void Render(const std::u16string& text, int windowLevel) {
   if (!theWindow) return;
   fontUsed = theWindow->renderer->Render(CodePointsOf(text), windowLevel, theWindow->width,
                                          theWindow->height, &theWindow->pixels);
@@ -91,19 +86,19 @@ int LyricWindowFontCount() { return theWindow ? theWindow->renderer->fontCount()
 uint64_t LyricWindowRedraws() { return redraws; }
 int LyricWindowFontUsed() { return fontUsed; }
 
-void DrawLyricWindow() {
-  if (theWindow) Render(AnsiToUtf16(windowText));
+void DrawLyricWindow(const LyricState& lyrics) {
+  if (theWindow) Render(AnsiToUtf16(lyrics.windowText), lyrics.windowLevel);
 }
 
-void DrawLyricWindowGbk() {
-  if (theWindow) Render(GbkToUtf16(windowText));
+void DrawLyricWindowGbk(const LyricState& lyrics) {
+  if (theWindow) Render(GbkToUtf16(lyrics.windowText), lyrics.windowLevel);
 }
 
-void ShowLyricMessage(std::string_view gbkText) {
-  windowText = CutAtCharBoundary(gbkText, kWindowTextMaxBytes, kCodePageGbk);
-  windowLevel = 255;
-  DrawLyricWindowGbk();
-  holdTime = 1000;
+void ShowLyricMessage(LyricState& lyrics, std::string_view gbkText) {
+  lyrics.windowText = CutAtCharBoundary(gbkText, kWindowTextMaxBytes, kCodePageGbk);
+  lyrics.windowLevel = 255;
+  DrawLyricWindowGbk(lyrics);
+  lyrics.holdTime = 1000;
 }
 
 std::string PitchMessageText(int semitones) {
@@ -112,22 +107,28 @@ std::string PitchMessageText(int semitones) {
 
 std::string TempoMessageText(int percent) { return SettingText("升速", "原速", "降速", percent); }
 
-void ShowLyricMessageUtf8(std::string_view utf8Text) { ShowLyricMessage(Utf8ToGbk(utf8Text)); }
+void ShowLyricMessageUtf8(LyricState& lyrics, std::string_view utf8Text) {
+  ShowLyricMessage(lyrics, Utf8ToGbk(utf8Text));
+}
 
-void ShowPitchMessage(int semitones) { ShowLyricMessageUtf8(PitchMessageText(semitones)); }
+void ShowPitchMessage(LyricState& lyrics, int semitones) {
+  ShowLyricMessageUtf8(lyrics, PitchMessageText(semitones));
+}
 
-void ShowTempoMessage(int percent) { ShowLyricMessageUtf8(TempoMessageText(percent)); }
+void ShowTempoMessage(LyricState& lyrics, int percent) {
+  ShowLyricMessageUtf8(lyrics, TempoMessageText(percent));
+}
 
 void SetMainWindowReshaper(MainWindowReshaper r) { reshaper = std::move(r); }
 void SetLyricButtonChanged(std::function<void()> changed) { buttonChanged = std::move(changed); }
 
-void ToggleLyricMode() {
-  lyricMode = 1 - lyricMode;
-  if (reshaper) reshaper(lyricMode == 1);
-  if (lyricMode == 1) {
+void ToggleLyricMode(LyricState& lyrics) {
+  lyrics.lyricMode = 1 - lyrics.lyricMode;
+  if (reshaper) reshaper(lyrics.lyricMode == 1);
+  if (lyrics.lyricMode == 1) {
     if (!theWindow) {
       CreateLyricWindow();
-      DrawLyricWindow();
+      DrawLyricWindow(lyrics);
     }
     if (theWindow) theWindow->window->SetVisible(true);
   } else if (theWindow) {
@@ -136,12 +137,12 @@ void ToggleLyricMode() {
   if (buttonChanged) buttonChanged();
 }
 
-void DestroyLyricWindow() {
+void DestroyLyricWindow(LyricState& lyrics) {
   theWindow.reset();
-  windowText.clear();
-  windowLevel = 0;
-  lastDrawnLevel = 0;
-  holdTime = 0;
+  lyrics.windowText.clear();
+  lyrics.windowLevel = 0;
+  lyrics.lastDrawnLevel = 0;
+  lyrics.holdTime = 0;
 }
 
 }  // namespace lumo

@@ -13,18 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "lyrics/lyric_state.h"
+
 namespace lumo {
 
-// What the window shows: the ANSI code page, or GBK for a transient
-// message; at most 127 bytes.
-extern std::string windowText;
+// The longest `windowText`, in bytes.
 inline constexpr size_t kWindowTextMaxBytes = 127;
-// 0..255: brightness and opacity of the text.
-extern int windowLevel;
-// The level the lyric step last drew with.
-extern int lastDrawnLevel;
-// Milliseconds during which the lyric step leaves the window alone.
-extern uint32_t holdTime;
 
 // True once the window has been made (lyric mode switched on once).
 bool LyricWindowExists();
@@ -37,18 +31,18 @@ int LyricWindowFontUsed();
 
 // Fits `windowText` (ANSI code page) to the window's width and draws it
 // at `windowLevel`; nothing while the window does not exist.
-void DrawLyricWindow();
+void DrawLyricWindow(const LyricState& lyrics);
 // The same for a `windowText` in GBK.
-void DrawLyricWindowGbk();
+void DrawLyricWindowGbk(const LyricState& lyrics);
 
 // Shows `gbkText` at full level for one second (holdTime 1000).
-void ShowLyricMessage(std::string_view gbkText);
+void ShowLyricMessage(LyricState& lyrics, std::string_view gbkText);
 // The same for a program text given in UTF-8.
-void ShowLyricMessageUtf8(std::string_view utf8Text);
+void ShowLyricMessageUtf8(LyricState& lyrics, std::string_view utf8Text);
 // "升调+%d" / "原调" / "降调%d" for the pitch in semitone steps.
-void ShowPitchMessage(int semitones);
+void ShowPitchMessage(LyricState& lyrics, int semitones);
 // "升速+%d" / "原速" / "降速%d" for the tempo change in percent.
-void ShowTempoMessage(int percent);
+void ShowTempoMessage(LyricState& lyrics, int percent);
 // The message texts (UTF-8), for tests.
 std::string PitchMessageText(int semitones);
 std::string TempoMessageText(int percent);
@@ -63,10 +57,10 @@ void SetLyricButtonChanged(std::function<void()> changed);
 
 // Flips lyricMode, reshapes the main window, makes the lyric window the
 // first time (and draws it) and shows or hides it.
-void ToggleLyricMode();
+void ToggleLyricMode(LyricState& lyrics);
 
-// Forgets the window and its fonts, and puts the state back to its start
-// (shutdown, tests).
-void DestroyLyricWindow();
+// Forgets the window and its fonts, and puts the desktop line's state in
+// `lyrics` back to its start (shutdown, tests).
+void DestroyLyricWindow(LyricState& lyrics);
 
 }  // namespace lumo

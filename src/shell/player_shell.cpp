@@ -238,7 +238,7 @@ void PlayerShell::StartLyricSearch() {
   // The worker's thread, after it stored the current song's lyric file:
   // the next frame reloads the lyrics.
   hooks.onStored = [this] {
-    reloadLyrics = 1;
+    lyrics_.reloadLyrics = 1;
     QMetaObject::invokeMethod(
         this, [this] { Wake(); }, Qt::QueuedConnection);
   };
@@ -305,7 +305,7 @@ void PlayerShell::ShutDown() {
   // lyrics with them) do the conversion tables go.
   if (tablesLoaded_) FreeConversionTables();
   if (soundStarted_) SoundShutdown();
-  DestroyLyricWindow();
+  DestroyLyricWindow(lyrics_);
   SetOverlayWindowSystem(nullptr);
   SetMainWindowReshaper(nullptr);
   if (saveOnExit_) SaveSettings();

@@ -27,6 +27,7 @@
 
 #include "engine/effect_values.h"
 #include "engine/engine_events.h"
+#include "lyrics/lyric_state.h"
 #include "platform/qt/overlay_window_qt.h"
 #include "shell/dialogs.h"
 #include "shell/frame/shell_services.h"
@@ -75,6 +76,7 @@ class PlayerShell : public QObject, public ShellServices {
   TrayIcon* tray() const { return tray_.get(); }
   FrameDriver* driver() const { return driver_.get(); }
   PlaybackEngine* engine() const { return engine_.get(); }
+  LyricState& lyrics() { return lyrics_; }
   bool saveOnExit() const { return saveOnExit_; }
   // True once the close sequence or the quit command has ended the run.
   bool quitRequested() const { return quitRequested_; }
@@ -146,6 +148,9 @@ class PlayerShell : public QObject, public ShellServices {
   // The running conversion's percent: written by the conversion worker,
   // read by the frame. The worker stops before the shell goes.
   std::atomic<float> conversionProgress_{0.0f};
+  // The timeline, the lyric mode and the desktop line; reloadLyrics is set
+  // by the lyric search worker, which ends before the shell goes.
+  LyricState lyrics_;
   std::unique_ptr<EngineMessages> engineMessages_;
   std::unique_ptr<PlaybackEngine> engine_;
   std::unique_ptr<PlayerFrame> frame_;

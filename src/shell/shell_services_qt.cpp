@@ -92,14 +92,14 @@ void PlayerShell::Quit() {
 
 // Lyric mode reshapes the window through the reshaper start-up installed.
 void PlayerShell::ToggleLyricMode(bool on) {
-  if ((lyricMode == 1) != on) lumo::ToggleLyricMode();
+  if ((lyrics_.lyricMode == 1) != on) lumo::ToggleLyricMode(lyrics_);
   // The song already playing gets its lyrics (or its search) at once: the
   // next lyric step reloads.
-  if (lyricMode == 1 && theLyricTimeline.empty()) reloadLyrics = 1;
+  if (lyrics_.lyricMode == 1 && lyrics_.timeline.empty()) lyrics_.reloadLyrics = 1;
 }
 
 void PlayerShell::LoadLyrics(const std::string& songPath, std::string* lyricFile) {
-  theLyricTimeline.Load(songPath, lyricFile);
+  lyrics_.timeline.Load(songPath, lyricFile, lyrics_.lyricMode);
 }
 
 void PlayerShell::LyricStep(int64_t positionCs) {
@@ -111,44 +111,48 @@ void PlayerShell::LyricStep(int64_t positionCs) {
       static_cast<int32_t>(std::clamp<int64_t>(positionCs, INT32_MIN, INT32_MAX - 100));
   PlaylistEntry* entry = thePlaylist.EntryAt(currentSongNo >= 1 ? currentSongNo - 1 : 0);
   std::string noPath, noFile;
-  RunLyricStep(theLyricTimeline, position, entry ? entry->path : noPath,
-               entry ? &entry->lyricFile : &noFile, elapsedMs);
+  RunLyricStep(lyrics_, position, entry ? entry->path : noPath, entry ? &entry->lyricFile : &noFile,
+               elapsedMs);
 }
 
 // A fade, a transient message still to be replaced, a pending reload or
 // the no-lyrics notice not yet drawn.
 // Only while a song is open: the lyric step runs for an open song alone.
 bool PlayerShell::LyricsAnimating() const {
-  const LyricTimeline& t = theLyricTimeline;
+  const LyricTimeline& t = lyrics_.timeline;
   if (!engine_ || engine_->playing.load() == 0) return false;
-  if (reloadLyrics.load() != 0 || holdTime != 0) return true;
+  if (lyrics_.reloadLyrics.load() != 0 || lyrics_.holdTime != 0) return true;
   if (t.empty()) return t.currentLineFade != 0 || t.previousLineFade != 0;
   return t.currentLineFade >= 0 || t.previousLineFade >= 0;
 }
 
 bool PlayerShell::LyricLineTime(int row, int32_t* timeCs) const {
-  return theLyricTimeline.LineTimeAt(row - 2, timeCs);
+  return lyrics_.timeline.LineTimeAt(row - 2, timeCs);
 }
 
 int64_t PlayerShell::NextLyricMomentCs() const {
-  return lyricMode == 1 ? theLyricTimeline.NextMoment() : INT64_MAX;
+  return lyrics_.lyricMode == 1 ? lyrics_.timeline.NextMoment() : INT64_MAX;
 }
 
 void PlayerShell::ClearLyricLine() {
-  if (windowText.empty()) return;
-  windowText.clear();
-  DrawLyricWindow();
+  if (lyrics_.windowText.empty()) return;
+  lyrics_.windowText.clear();
+  DrawLyricWindow(lyrics_);
 }
 
 void PlayerShell::ImportLyricFile(const std::string& lrcPath, const std::string& songPath) {
-  lumo::ImportLyricFile(lrcPath, songPath);
+  lumo::ImportLyricFile(lyrics_, lrcPath, songPath);
 }
 
 void PlayerShell::RemoveLyricFile(const std::string& songPath) { lumo::RemoveLyricFile(songPath); }
 
-void PlayerShell::ShowPitchMessage() { lumo::ShowPitchMessage(effects_.pitchSemitones.load()); }
-void PlayerShell::ShowTempoMessage() { lumo::ShowTempoMessage(effects_.tempoChange.load()); }
-void PlayerShell::ShiftLyricOffset(int deltaMs) { lumo::ShiftLyricOffset(deltaMs); }
+void PlayerShell::ShowPitchMessage() {
+  lumo::ShowPitchMessage(lyrics_, effects_.pitchSemitones.load());
+}
+void PlayerShell::ShowTempoMessage() {
+  lumo::ShowTempoMessage(lyrics_, effects_.tempoChange.load());
+}
+void PlayerShell::ShiftLyricOffset(int deltaMs) { lumo::ShiftLyricOffset(lyrics_, deltaMs); }
 
 void PlayerShell::SaveToWav(const std::string& songPath) {
   // When the export ends (on its thread) the user hears where it went or

@@ -33,14 +33,12 @@ class LyricDisplayTest : public ::testing::Test {
         for (int x = 0; x < 300; ++x) surface_->SetPixel(x, y, 0);
     });
     SetOverlayWindowSystem(&overlays_);
-    lyricMode = 0;
   }
   void TearDown() override {
-    DestroyLyricWindow();
+    DestroyLyricWindow(lyrics_);
     SetOverlayWindowSystem(nullptr);
     SetMainWindowReshaper(nullptr);
     SetLyricPanelRestorer(nullptr);
-    lyricMode = 0;
     surfaceMemory = nullptr;
     surface_->Unlock();
     FontFree();
@@ -78,20 +76,21 @@ class LyricDisplayTest : public ::testing::Test {
 
   std::unique_ptr<Surface> surface_;
   MemoryOverlayWindowSystem overlays_{kScreen};
-  LyricTimeline timeline_;
+  LyricState lyrics_;
   std::string lyricFile_;
 };
 
 TEST_F(LyricDisplayTest, FadesAcrossFramesAfterALineChange) {
-  ToggleLyricMode();
-  timeline_.LoadText("[00:10.00]first line\n[00:20.00]second line\n[00:30.00]third\n[00:40.00]x\n");
+  ToggleLyricMode(lyrics_);
+  lyrics_.timeline.LoadText(
+      "[00:10.00]first line\n[00:20.00]second line\n[00:30.00]third\n[00:40.00]x\n");
   // Right after the start: the first line in row 2, the next two below.
-  RunLyricStep(timeline_, 0, "", &lyricFile_, 33);
+  RunLyricStep(lyrics_, 0, "", &lyricFile_, 33);
   EXPECT_TRUE(RowColours(0).empty());
   EXPECT_TRUE(RowColours(1).empty());
   EXPECT_EQ(RowColour(3), kLyricNormalColour);
   EXPECT_EQ(RowColour(4), kLyricNormalColour);
-  for (int i = 0; i < 6; ++i) RunLyricStep(timeline_, 0, "", &lyricFile_, 33);
+  for (int i = 0; i < 6; ++i) RunLyricStep(lyrics_, 0, "", &lyricFile_, 33);
 
   // The line changes: the current row fades in over five frames, the row
   // before it back to normal over nine.
@@ -99,11 +98,11 @@ TEST_F(LyricDisplayTest, FadesAcrossFramesAfterALineChange) {
   uint64_t redrawsBefore = LyricWindowRedraws();
   for (int frame = 0; frame < 10; ++frame) {
     int g = 16 - 4 * frame, f = 16 - 2 * frame;
-    RunLyricStep(timeline_, 1960, "", &lyricFile_, 33);
+    RunLyricStep(lyrics_, 1960, "", &lyricFile_, 33);
     EXPECT_EQ(RowColour(2), CurrentLineColour(g < 0 ? -4 : g)) << "frame " << frame;
     EXPECT_EQ(RowColour(1), PreviousLineColour(f < 0 ? -2 : f)) << "frame " << frame;
-    EXPECT_EQ(windowLevel, levels[frame]) << "frame " << frame;
-    EXPECT_EQ(windowText, "second line");
+    EXPECT_EQ(lyrics_.windowLevel, levels[frame]) << "frame " << frame;
+    EXPECT_EQ(lyrics_.windowText, "second line");
   }
   EXPECT_EQ(RowColour(2), kLyricHighlightColour);
   EXPECT_EQ(RowColour(1), kLyricNormalColour);
@@ -116,26 +115,26 @@ TEST_F(LyricDisplayTest, FadesAcrossFramesAfterALineChange) {
 }
 
 TEST_F(LyricDisplayTest, NoLyricsNoticeOnceAndEmptyLine) {
-  ToggleLyricMode();
-  windowText = "old";
-  timeline_.LoadText("");
-  RunLyricStep(timeline_, 0, "", &lyricFile_, 33);
+  ToggleLyricMode(lyrics_);
+  lyrics_.windowText = "old";
+  lyrics_.timeline.LoadText("");
+  RunLyricStep(lyrics_, 0, "", &lyricFile_, 33);
   int y0 = kLyricPanelTop + (kLyricPanelBottom - kLyricPanelTop - 32) / 2;
   int lit = 0;
   for (int y = y0; y < y0 + 32; ++y)
     for (int x = 0; x < 300; ++x) lit += surface_->ColourAt(x, y) == Rgb{0xAC, 0xE2, 0xF8};
   EXPECT_GT(lit, 20);
-  EXPECT_EQ(windowText, "");
-  EXPECT_EQ(timeline_.currentLineFade, 0);
+  EXPECT_EQ(lyrics_.windowText, "");
+  EXPECT_EQ(lyrics_.timeline.currentLineFade, 0);
   // Later frames draw nothing.
   for (int y = 0; y < 220; ++y)
     for (int x = 0; x < 300; ++x) surface_->SetPixel(x, y, 0);
-  RunLyricStep(timeline_, 100, "", &lyricFile_, 33);
+  RunLyricStep(lyrics_, 100, "", &lyricFile_, 33);
   EXPECT_TRUE(RowColours(2).empty());
 }
 
 TEST_F(LyricDisplayTest, WindowPictureIsBlueWithAWhiteOutline) {
-  ToggleLyricMode();
+  ToggleLyricMode(lyrics_);
   MemoryOverlayWindow* w = Window();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->x, 0);
@@ -143,9 +142,9 @@ TEST_F(LyricDisplayTest, WindowPictureIsBlueWithAWhiteOutline) {
   EXPECT_EQ(w->height, 120);
   EXPECT_EQ(w->y + w->height - 1, kScreen.availableBottom);
   EXPECT_TRUE(w->visible());
-  windowText = "Moon 月亮";
-  windowLevel = 200;
-  DrawLyricWindow();
+  lyrics_.windowText = "Moon 月亮";
+  lyrics_.windowLevel = 200;
+  DrawLyricWindow(lyrics_);
   int outline = 0, text = 0;
   for (uint32_t p : w->pixels) {
     uint32_t a = p >> 24, r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
@@ -162,41 +161,41 @@ TEST_F(LyricDisplayTest, WindowPictureIsBlueWithAWhiteOutline) {
 TEST_F(LyricDisplayTest, ToggleMakesOneWindowAndReshapes) {
   std::vector<bool> shapes;
   SetMainWindowReshaper([&](bool tall) { shapes.push_back(tall); });
-  for (int i = 0; i < 4; ++i) ToggleLyricMode();
+  for (int i = 0; i < 4; ++i) ToggleLyricMode(lyrics_);
   EXPECT_EQ(overlays_.windows.size(), 1u);
   EXPECT_EQ(LyricWindowFontCount(), 1);
   EXPECT_EQ(shapes, (std::vector<bool>{true, false, true, false}));
   EXPECT_FALSE(Window()->visible());
-  EXPECT_EQ(lyricMode, 0);
+  EXPECT_EQ(lyrics_.lyricMode, 0);
 }
 
 TEST_F(LyricDisplayTest, LongLinesTakeANarrowerFont) {
-  ToggleLyricMode();
-  windowLevel = 254;
-  windowText = std::string(40, 'W') + "很长很长很长的一行歌词很长很长很长";
-  DrawLyricWindow();
+  ToggleLyricMode(lyrics_);
+  lyrics_.windowLevel = 254;
+  lyrics_.windowText = std::string(40, 'W') + "很长很长很长的一行歌词很长很长很长";
+  DrawLyricWindow(lyrics_);
   EXPECT_GT(LyricWindowFontUsed(), 0);
   EXPECT_EQ(LyricWindowFontCount(), LyricWindowFontUsed() + 1);
-  windowText = "short";
-  DrawLyricWindow();
+  lyrics_.windowText = "short";
+  DrawLyricWindow(lyrics_);
   EXPECT_EQ(LyricWindowFontUsed(), 0);
 }
 
 TEST_F(LyricDisplayTest, TransientMessageHoldsForOneSecond) {
-  ToggleLyricMode();
-  timeline_.LoadText("[00:00.00]line\n");
-  for (int i = 0; i < 8; ++i) RunLyricStep(timeline_, 100, "", &lyricFile_, 33);
+  ToggleLyricMode(lyrics_);
+  lyrics_.timeline.LoadText("[00:00.00]line\n");
+  for (int i = 0; i < 8; ++i) RunLyricStep(lyrics_, 100, "", &lyricFile_, 33);
   EXPECT_EQ(PitchMessageText(-3), "降调-3");
   EXPECT_EQ(PitchMessageText(0), "原调");
   EXPECT_EQ(TempoMessageText(20), "升速+20");
   EXPECT_EQ(TempoMessageText(-5), "降速-5");
-  ShowPitchMessage(1);
+  ShowPitchMessage(lyrics_, 1);
   std::string gbk;
   ConvertCodePage(kCodePageUtf8, kCodePageGbk, "升调+1", &gbk);
-  EXPECT_EQ(windowText, gbk);
+  EXPECT_EQ(lyrics_.windowText, gbk);
   int elapsed = 0;
-  while (windowText != "line" && elapsed < 5000) {
-    RunLyricStep(timeline_, 100, "", &lyricFile_, 33);
+  while (lyrics_.windowText != "line" && elapsed < 5000) {
+    RunLyricStep(lyrics_, 100, "", &lyricFile_, 33);
     elapsed += 33;
   }
   EXPECT_GE(elapsed, 1000);
@@ -215,9 +214,9 @@ TEST_F(LyricDisplayTest, PanelRestoresTheCapturedBackground) {
   std::unique_ptr<Surface> saved = std::move(compositionSurface);
   compositionSurface = std::move(surface_);
   surfaceMemory = compositionSurface->Lock();
-  timeline_.LoadText("[00:00]WWWWWWWWWWWWWWWWWWWWWWWWW\n[00:05]i\n");
-  RunLyricStep(timeline_, 0, "", &lyricFile_, 33);
-  RunLyricStep(timeline_, 500, "", &lyricFile_, 33);
+  lyrics_.timeline.LoadText("[00:00]WWWWWWWWWWWWWWWWWWWWWWWWW\n[00:05]i\n");
+  RunLyricStep(lyrics_, 0, "", &lyricFile_, 33);
+  RunLyricStep(lyrics_, 500, "", &lyricFile_, 33);
   // Row 1 now shows the first line, row 2 a short one: the long line's
   // pixels at the edges of row 2 are background again.
   int top = kLyricPanelTop + 2 * kLyricRowStep;
@@ -232,11 +231,11 @@ TEST_F(LyricDisplayTest, PanelRestoresTheCapturedBackground) {
 
 TEST_F(LyricDisplayTest, NothingDrawnWithoutAWindowSystem) {
   SetOverlayWindowSystem(nullptr);
-  ToggleLyricMode();
+  ToggleLyricMode(lyrics_);
   EXPECT_FALSE(LyricWindowExists());
   uint64_t before = LyricWindowRedraws();
-  windowText = "x";
-  DrawLyricWindow();
+  lyrics_.windowText = "x";
+  DrawLyricWindow(lyrics_);
   EXPECT_EQ(LyricWindowRedraws(), before);
 }
 

@@ -30,8 +30,6 @@ class LyricFilesTest : public ::testing::Test {
     SetYesNoHandler(&Answer);
     questions.clear();
     SetLyricSearchStarter([this](const std::string& song) { searches_.push_back(song); });
-    lyricMode = 0;
-    reloadLyrics = 0;
     thePlaylist.Clear();
   }
   void TearDown() override {
@@ -39,15 +37,13 @@ class LyricFilesTest : public ::testing::Test {
     SetLyricSearchStarter(nullptr);
     thePlaylist.Clear();
     currentSongNo = 0;
-    lyricMode = 0;
-    reloadLyrics = 0;
     SetAnsiCodePage(0);
   }
   std::string Lyric(const std::string& name) const { return lyricsDir + "/" + name; }
 
   test::TempDir dir_;
   std::vector<std::string> searches_;
-  LyricTimeline timeline_;
+  LyricState lyrics_;
 };
 
 TEST_F(LyricFilesTest, LyricFilePathUsesTheSongsName) {
@@ -77,15 +73,15 @@ TEST_F(LyricFilesTest, LoadFindsRemembersAndSearches) {
       {"/m/Empty.m4a", "", 1, {}, "", 0},  // an empty file starts no search
   };
   for (const Case& c : cases) {
-    lyricMode = c.mode;
+    lyrics_.lyricMode = c.mode;
     searches_.clear();
     std::string lyricFile = c.lyricFile;
-    timeline_.Load(c.song, &lyricFile);
-    EXPECT_EQ(timeline_.lines(), c.lines) << c.song << " " << c.lyricFile;
+    lyrics_.timeline.Load(c.song, &lyricFile, lyrics_.lyricMode);
+    EXPECT_EQ(lyrics_.timeline.lines(), c.lines) << c.song << " " << c.lyricFile;
     EXPECT_EQ(lyricFile, c.lyricFileAfter) << c.song << " " << c.lyricFile;
     EXPECT_EQ(searches_.size(), c.searches) << c.song << " " << c.lyricFile;
-    EXPECT_EQ(timeline_.cursor(), timeline_.lines().begin());
-    EXPECT_EQ(timeline_.currentLineFade, 16);
+    EXPECT_EQ(lyrics_.timeline.cursor(), lyrics_.timeline.lines().begin());
+    EXPECT_EQ(lyrics_.timeline.currentLineFade, 16);
   }
 }
 
@@ -98,16 +94,16 @@ TEST_F(LyricFilesTest, TagLyricsWithTimesComeBeforeASearch) {
                  "f['\\xa9lyr'] = ['[00:01.00]标签里的歌词\\n[00:03.00]from the tag']\nf.save()\n",
                  song});
   ASSERT_EQ(r.status, 0) << r.err;
-  lyricMode = 1;
+  lyrics_.lyricMode = 1;
   std::string lyricFile;
-  timeline_.Load(song, &lyricFile);
-  EXPECT_EQ(timeline_.lines(), (LyricLines{{100, "标签里的歌词"}, {300, "from the tag"}}));
+  lyrics_.timeline.Load(song, &lyricFile, lyrics_.lyricMode);
+  EXPECT_EQ(lyrics_.timeline.lines(), (LyricLines{{100, "标签里的歌词"}, {300, "from the tag"}}));
   EXPECT_TRUE(searches_.empty());
-  EXPECT_EQ(timeline_.loadedFile(), "");
+  EXPECT_EQ(lyrics_.timeline.loadedFile(), "");
   // A lyric file wins over the tag.
   test::WriteFile(LyricFilePath(song), "[00:02]file\n");
-  timeline_.Load(song, &lyricFile);
-  EXPECT_EQ(timeline_.lines(), (LyricLines{{200, "file"}}));
+  lyrics_.timeline.Load(song, &lyricFile, lyrics_.lyricMode);
+  EXPECT_EQ(lyrics_.timeline.lines(), (LyricLines{{200, "file"}}));
 }
 
 TEST_F(LyricFilesTest, ImportAsksAndStores) {
@@ -115,21 +111,21 @@ TEST_F(LyricFilesTest, ImportAsksAndStores) {
   std::string gbk = "[00:01]\xD6\xD0\xCE\xC4\r\n";  // 中文 in GBK: copied as it is
   test::WriteFile(dir_ / "Moon.LRC", gbk);
   answer = false;
-  EXPECT_FALSE(ImportLyricFile(dir_ / "Moon.LRC", kSong));
+  EXPECT_FALSE(ImportLyricFile(lyrics_, dir_ / "Moon.LRC", kSong));
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0], "Lumo|确定是 \"Moon River.m4a\" 的歌词 ?");
   EXPECT_FALSE(test::FileExists(Lyric("Moon River.lrc")));
-  EXPECT_EQ(reloadLyrics, 0);
+  EXPECT_EQ(lyrics_.reloadLyrics, 0);
 
   answer = true;
-  EXPECT_TRUE(ImportLyricFile(dir_ / "Moon.LRC", kSong));
+  EXPECT_TRUE(ImportLyricFile(lyrics_, dir_ / "Moon.LRC", kSong));
   EXPECT_EQ(test::ReadFile(Lyric("Moon River.lrc")), gbk);
-  EXPECT_EQ(reloadLyrics, 1);
+  EXPECT_EQ(lyrics_.reloadLyrics, 1);
   // Unicode content is stored in the code page (UTF-8 without signature).
   test::WriteFile(dir_ / "bom.lrc", "\xEF\xBB\xBF[00:01]中文\n");
-  EXPECT_TRUE(ImportLyricFile(dir_ / "bom.lrc", kSong));
+  EXPECT_TRUE(ImportLyricFile(lyrics_, dir_ / "bom.lrc", kSong));
   EXPECT_EQ(test::ReadFile(Lyric("Moon River.lrc")), "[00:01]中文\n");
-  EXPECT_FALSE(ImportLyricFile(dir_ / "absent.lrc", kSong));
+  EXPECT_FALSE(ImportLyricFile(lyrics_, dir_ / "absent.lrc", kSong));
 
   EXPECT_TRUE(IsLyricFileName("/x/a.LRC"));
   EXPECT_TRUE(IsLyricFileName("/x/a.lrcx"));
@@ -192,22 +188,21 @@ TEST(LyricOffset, ShiftKeepsTheOtherBytes) {
 TEST_F(LyricFilesTest, OffsetKeysRewriteTheLoadedFile) {
   test::WriteFile(Lyric("Moon.lrc"), "[ti:Moon]\n[00:10.00]A\n");
   std::string lyricFile;
-  timeline_.Load("/m/Moon.m4a", &lyricFile);
-  theLyricTimeline.Load("/m/Moon.m4a", &lyricFile);
-  EXPECT_TRUE(ShiftLyricOffset(500));
+  lyrics_.timeline.Load("/m/Moon.m4a", &lyricFile, lyrics_.lyricMode);
+  EXPECT_TRUE(ShiftLyricOffset(lyrics_, 500));
   EXPECT_EQ(test::ReadFile(Lyric("Moon.lrc")), "[offset:500]\n[ti:Moon]\n[00:10.00]A\n");
-  EXPECT_EQ(reloadLyrics, 1);
-  EXPECT_TRUE(ShiftLyricOffset(-500));
-  EXPECT_TRUE(ShiftLyricOffset(-500));
+  EXPECT_EQ(lyrics_.reloadLyrics, 1);
+  EXPECT_TRUE(ShiftLyricOffset(lyrics_, -500));
+  EXPECT_TRUE(ShiftLyricOffset(lyrics_, -500));
   EXPECT_EQ(test::ReadFile(Lyric("Moon.lrc")), "[offset:-500]\n[ti:Moon]\n[00:10.00]A\n");
-  theLyricTimeline.Load("/m/Moon.m4a", &lyricFile);
-  EXPECT_EQ(theLyricTimeline.lines(), (LyricLines{{1050, "A"}}));
+  lyrics_.timeline.Load("/m/Moon.m4a", &lyricFile, lyrics_.lyricMode);
+  EXPECT_EQ(lyrics_.timeline.lines(), (LyricLines{{1050, "A"}}));
   EXPECT_EQ(OffsetMessageText(-500), "歌词延后0.5秒");
   EXPECT_EQ(OffsetMessageText(1500), "歌词提前1.5秒");
   // Lyrics that did not come from a file have nothing to store.
   std::string none;
-  theLyricTimeline.Load("/m/None.m4a", &none);
-  EXPECT_FALSE(ShiftLyricOffset(500));
+  lyrics_.timeline.Load("/m/None.m4a", &none, lyrics_.lyricMode);
+  EXPECT_FALSE(ShiftLyricOffset(lyrics_, 500));
 }
 
 }  // namespace

@@ -77,8 +77,8 @@ TEST(LyricWindowX11, PlacedClickThroughAndTranslucent) {
 
   QtOverlayWindowSystem system;
   SetOverlayWindowSystem(&system);
-  lyricMode = 0;
-  ToggleLyricMode();
+  LyricState lyrics_;
+  ToggleLyricMode(lyrics_);
   ASSERT_TRUE(LyricWindowExists());
   int height = 1280 * 120 / 1920;
 
@@ -89,11 +89,11 @@ TEST(LyricWindowX11, PlacedClickThroughAndTranslucent) {
   below.show();
   ASSERT_TRUE(WaitFor([&] { return below.isVisible() && below.windowHandle()->isExposed(); }));
   // The lyric line on top again, as it is in use.
-  ToggleLyricMode();
-  ToggleLyricMode();
-  windowText = "Moon river 月亮";
-  windowLevel = 254;
-  DrawLyricWindow();
+  ToggleLyricMode(lyrics_);
+  ToggleLyricMode(lyrics_);
+  lyrics_.windowText = "Moon river 月亮";
+  lyrics_.windowLevel = 254;
+  DrawLyricWindow(lyrics_);
 
   std::string info;
   ASSERT_TRUE(WaitFor([&] {
@@ -115,9 +115,8 @@ TEST(LyricWindowX11, PlacedClickThroughAndTranslucent) {
   EXPECT_EQ(click.status, 0) << click.err;
   EXPECT_TRUE(WaitFor([&] { return below.presses > 0; }));
 
-  DestroyLyricWindow();
+  DestroyLyricWindow(lyrics_);
   SetOverlayWindowSystem(nullptr);
-  lyricMode = 0;
   unsetenv("DISPLAY");
 }
 

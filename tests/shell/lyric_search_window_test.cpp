@@ -70,7 +70,7 @@ TEST(LyricSearchWindow, OneClickInTheListStoresAndShowsTheLyrics) {
                        lyricButton, buttonRow, "click", "1"})
                 .status,
             0);
-  ASSERT_TRUE(QTest::qWaitFor([] { return lyricMode == 1; }, kPatience));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shell.lyrics().lyricMode == 1; }, kPatience));
   std::string stored = home / "Lyrics/晴天.lrc";
   EXPECT_FALSE(test::FileExists(stored));
   // Stop, then play: the song starts again and loads its lyrics.
@@ -87,8 +87,8 @@ TEST(LyricSearchWindow, OneClickInTheListStoresAndShowsTheLyrics) {
   EXPECT_TRUE(clicked);
   EXPECT_EQ(test::ReadFile(stored), "[00:00.10]故事的小黄花\n");
   EXPECT_EQ(site.Requests().back(), "/download/lrc/8");
-  ASSERT_TRUE(QTest::qWaitFor([] { return !theLyricTimeline.empty(); }, kPatience));
-  EXPECT_EQ(theLyricTimeline.lines().begin()->second, "故事的小黄花");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.lyrics().timeline.empty(); }, kPatience));
+  EXPECT_EQ(shell.lyrics().timeline.lines().begin()->second, "故事的小黄花");
   shell.ShutDown();
 }
 
@@ -127,8 +127,8 @@ TEST(LyricSearchWindow, LyricModeOnFindsTheServiceRecordWithoutADialog) {
             0);
   std::string stored = home / "Lyrics/周杰伦 - 晴天.lrc";
   ASSERT_TRUE(QTest::qWaitFor([&] { return test::FileExists(stored); }, 15000));
-  ASSERT_TRUE(QTest::qWaitFor([] { return !theLyricTimeline.empty(); }, kPatience));
-  EXPECT_EQ(theLyricTimeline.lines().begin()->second, "故事的小黄花");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.lyrics().timeline.empty(); }, kPatience));
+  EXPECT_EQ(shell.lyrics().timeline.lines().begin()->second, "故事的小黄花");
   EXPECT_FALSE(dialogSeen);
   shell.ShutDown();
 }

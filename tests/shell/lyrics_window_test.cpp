@@ -36,18 +36,19 @@ TEST(LyricsInThePlayer, ButtonShowsPanelAndDesktopLineInTime) {
   // The lyric button: the window grows to 220 rows, the desktop line appears.
   auto r = test::Run({"xdotool", "mousemove", "--window", id, "220", "110", "click", "1"});
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_TRUE(QTest::qWaitFor([] { return lyricMode == 1 && LyricWindowExists(); }, kPatience));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shell.lyrics().lyricMode == 1 && LyricWindowExists(); },
+                              kPatience));
   auto info = test::Run({"xwininfo", "-shape", "-id", id});
   EXPECT_NE(info.out.find("Window shape extents:  300x220+0+0"), std::string::npos) << info.out;
   auto line = test::Run({"xwininfo", "-name", "LyricClass"});
   EXPECT_NE(line.out.find("IsViewable"), std::string::npos) << line.out;
 
   // The song plays from the command line: the lines follow it.
-  ASSERT_TRUE(QTest::qWaitFor([] { return !theLyricTimeline.empty(); }, kPatience));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shell.lyrics().timeline.empty(); }, kPatience));
   const std::string later = Utf8ToAnsi("月光洒在小河上");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return windowText == later; }, kPatience));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shell.lyrics().windowText == later; }, kPatience));
   // The panel shows the current line in the highlight colour.
-  ASSERT_TRUE(QTest::qWaitFor([] { return windowLevel == 254; }, kPatience));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shell.lyrics().windowLevel == 254; }, kPatience));
   const uint32_t highlight = compositionSurface->PixelOf(Rgb{0xAC, 0xE2, 0xF8});
   int highlighted = 0;
   for (int y = kLyricPanelTop + 32; y < kLyricPanelTop + 48; ++y)
@@ -62,12 +63,12 @@ TEST(LyricsInThePlayer, ButtonShowsPanelAndDesktopLineInTime) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return test::ReadFile(dir / "Lyrics/demo.lrc").rfind("[offset:500]\r\n", 0) == 0; },
       kPatience));
-  ASSERT_TRUE(
-      QTest::qWaitFor([] { return theLyricTimeline.lines().begin()->first == -50; }, kPatience));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shell.lyrics().timeline.lines().begin()->first == -50; },
+                              kPatience));
 
   // Off again: the small window, the desktop line hidden.
   r = test::Run({"xdotool", "mousemove", "--window", id, "220", "110", "click", "1"});
-  ASSERT_TRUE(QTest::qWaitFor([] { return lyricMode == 0; }, kPatience));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shell.lyrics().lyricMode == 0; }, kPatience));
   ASSERT_TRUE(QTest::qWaitFor(
       [] {
         auto l = test::Run({"xwininfo", "-name", "LyricClass"});

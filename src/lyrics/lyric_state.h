@@ -1,0 +1,36 @@
+#pragma once
+// The lyric state of one player: the current song's timeline, the lyric
+// mode and what the desktop lyric line shows. The composition root (or a
+// test, a benchmark) owns one and hands it to the lyric functions.
+//
+// Threads: the user-interface thread owns every member but
+// `reloadLyrics`, the one value other threads (the lyric search worker,
+// the lyric-file drop) write: they set it after writing the current
+// song's lyric file; the frame's lyric step takes it on the user-interface
+// thread and reloads.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "lyrics/lyric_timeline.h"
+
+namespace lumo {
+
+struct LyricState {
+  LyricTimeline timeline;
+  // 1 while lyrics are shown (the lyric button); not saved.
+  int lyricMode = 0;
+  std::atomic<int> reloadLyrics{0};
+
+  // The desktop lyric line (lyric_window.h). What it shows: the ANSI code
+  // page, or GBK for a transient message; at most kWindowTextMaxBytes.
+  std::string windowText;
+  // 0..255: brightness and opacity of the text.
+  int windowLevel = 0;
+  // The level the lyric step last drew with.
+  int lastDrawnLevel = 0;
+  // Milliseconds during which the lyric step leaves the window alone.
+  uint32_t holdTime = 0;
+};
+
+}  // namespace lumo
