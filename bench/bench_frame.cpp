@@ -54,7 +54,7 @@ struct Scene {
   Scene() {
     SetAnsiCodePage(kCodePageGbk);
     const char* failed = nullptr;
-    SetUpFrameGraphics(kFormat565, &failed);
+    SetUpFrameGraphics(skin, kFormat565, &failed);
     const char* titles[] = {"Morning Light", "月亮代表我的心 - 邓丽君", "Blue Harbour (live)",
                             "後來 - 刘若英", "Paper Lanterns"};
     thePlaylist.Clear();
@@ -68,7 +68,7 @@ struct Scene {
     engine.sampleCount = 180 * 44100 / 2048;
     engine.sbr = 1;
     engine.averageBitrate = 47500;
-    frame = std::make_unique<PlayerFrame>(services, engine, conversionProgress);
+    frame = std::make_unique<PlayerFrame>(services, engine, conversionProgress, skin);
     frame->RunFrame(now);
     frame->OnMouseMove(128, 110);  // over the play button
     ListState& list = frame->state().list;
@@ -76,6 +76,7 @@ struct Scene {
     list.focusRow = 4;
     list.selection = {4, 6};
   }
+  Skin skin;
   NullServices services;
   EffectValues effects;
   PlaybackEngine engine{effects};

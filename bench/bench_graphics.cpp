@@ -22,15 +22,16 @@ struct Scene {
   Scene() {
     SetAnsiCodePage(kCodePageGbk);
     const char* failed = nullptr;
-    LoadSkinSurfaces(kFormat565, &failed);
-    GameToolInit(compositionSurface.get());
-    SetFontSurface(compositionSurface.get());
+    LoadSkinSurfaces(skin, kFormat565, &failed);
+    GameToolInit(skin.compositionSurface.get());
+    SetFontSurface(skin.compositionSurface.get());
     FontInit(kLatinFace, 10, FrameChineseFace(10).c_str(), 10);
     const char* titles[] = {"Morning Light", "月亮代表我的心 - 邓丽君", "Blue Harbour (live)",
                             "後來 - 刘若英", "Paper Lanterns"};
     for (int k = 0; k < 5; ++k)
       rows.push_back(std::to_string(k + 1) + ". " + Utf8ToAnsi(titles[k]));
   }
+  Skin skin;
   std::vector<std::string> rows;
 };
 
@@ -53,34 +54,34 @@ void DrawFrameText() {
 }
 
 void BM_FrameTextWarm(benchmark::State& state) {
-  TheScene();
-  surfaceMemory = compositionSurface->Lock();
+  Skin& skin = TheScene().skin;
+  surfaceMemory = skin.compositionSurface->Lock();
   DrawFrameText();  // fills the glyph cache
   for (auto _ : state) {
     DrawFrameText();
     benchmark::ClobberMemory();
   }
   surfaceMemory = nullptr;
-  compositionSurface->Unlock();
+  skin.compositionSurface->Unlock();
 }
 BENCHMARK(BM_FrameTextWarm)->Unit(benchmark::kMicrosecond);
 
 void BM_ComposeSurface(benchmark::State& state) {
-  TheScene();
-  auto master = CreatePcxSurface(kFormat565, kPlateResource);
+  Skin& skin = TheScene().skin;
+  auto master = CreatePcxSurface(skin, kFormat565, kPlateResource);
   for (auto _ : state) {
     auto plate = Surface::Create(300, 84, kFormat565);
     plate->Blt({0, 0, 300, 84}, *master, {0, 0, 300, 84});
-    auto surface = BuildCompositionSurface(&plate, 220, kBandA, kBandB, kBandC, kBandD);
+    auto surface = BuildCompositionSurface(skin, &plate, 220, kBandA, kBandB, kBandC, kBandD);
     benchmark::DoNotOptimize(surface.get());
   }
 }
 BENCHMARK(BM_ComposeSurface)->Unit(benchmark::kMicrosecond);
 
 void BM_RegionTall(benchmark::State& state) {
-  TheScene();
+  Skin& skin = TheScene().skin;
   for (auto _ : state) {
-    auto rects = RegionFromSurface(compositionSurface.get(), 300, 220, kSkinKeyColour);
+    auto rects = RegionFromSurface(skin.compositionSurface.get(), 300, 220, kSkinKeyColour);
     benchmark::DoNotOptimize(rects);
   }
 }

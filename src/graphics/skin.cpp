@@ -7,13 +7,6 @@
 
 namespace lumo {
 
-std::vector<uint8_t> colorBuffer;
-int imageWidth = 0;
-int imageHeight = 0;
-int compactHeight = 0;
-std::unique_ptr<Surface> highlightSurface;
-std::unique_ptr<Surface> compositionSurface;
-
 namespace {
 
 // Rectangles handed over at once, and the step the list grows by.
@@ -33,26 +26,27 @@ const char* PcxResourceName(int resourceId) {
   }
 }
 
-bool LoadPcxResource(int resourceId) {
+bool LoadPcxResource(Skin& skin, int resourceId) {
   std::span<const unsigned char> bytes = FindResource(PcxResourceName(resourceId));
   PcxImage image;
   if (bytes.empty() || !DecodePcx(bytes, &image)) return false;
   LiftNearBlack(&image.rgb);
-  colorBuffer = std::move(image.rgb);
-  imageWidth = image.width;
-  imageHeight = image.height;
+  skin.colorBuffer = std::move(image.rgb);
+  skin.imageWidth = image.width;
+  skin.imageHeight = image.height;
   return true;
 }
 
-std::unique_ptr<Surface> CreatePcxSurface(const PixelFormat& display, int resourceId) {
-  if (!LoadPcxResource(resourceId)) return nullptr;
+std::unique_ptr<Surface> CreatePcxSurface(Skin& skin, const PixelFormat& display, int resourceId) {
+  if (!LoadPcxResource(skin, resourceId)) return nullptr;
+  const int imageWidth = skin.imageWidth, imageHeight = skin.imageHeight;
   auto surface = Surface::Create(imageWidth, imageHeight, display);
   if (!surface) return nullptr;
   uint8_t* memory = surface->Lock();
   if (memory == nullptr) return nullptr;
   const bool is555 = display.bitCount == 16 && display.greenMask == 0x3E0;
   for (int y = 0; y < imageHeight; ++y) {
-    const uint8_t* src = colorBuffer.data() + static_cast<size_t>(y) * imageWidth * 3;
+    const uint8_t* src = skin.colorBuffer.data() + static_cast<size_t>(y) * imageWidth * 3;
     uint8_t* dst = memory + static_cast<size_t>(y) * surface->pitch();
     for (int x = 0; x < imageWidth; ++x, src += 3) {
       const uint32_t r = src[0], g = src[1], b = src[2];
@@ -83,8 +77,8 @@ std::unique_ptr<Surface> CreatePcxSurface(const PixelFormat& display, int resour
   return surface;
 }
 
-std::unique_ptr<Surface> BuildCompositionSurface(std::unique_ptr<Surface>* plate, int newHeight,
-                                                 int a, int b, int c, int d) {
+std::unique_ptr<Surface> BuildCompositionSurface(Skin& skin, std::unique_ptr<Surface>* plate,
+                                                 int newHeight, int a, int b, int c, int d) {
   if (plate == nullptr || !*plate) return nullptr;
   Surface& source = **plate;
   auto surface = Surface::Create(source.width(), newHeight, source.format());
@@ -105,27 +99,27 @@ std::unique_ptr<Surface> BuildCompositionSurface(std::unique_ptr<Surface>* plate
       return nullptr;
     }
   }
-  compactHeight = 120;
-  imageHeight = newHeight;
+  skin.compactHeight = 120;
+  skin.imageHeight = newHeight;
   plate->reset();
   return surface;
 }
 
-bool LoadSkinSurfaces(const PixelFormat& display, const char** failedImage) {
+bool LoadSkinSurfaces(Skin& skin, const PixelFormat& display, const char** failedImage) {
   *failedImage = "";
-  highlightSurface = CreatePcxSurface(display, kHighlightResource);
-  if (!highlightSurface) {
+  skin.highlightSurface = CreatePcxSurface(skin, display, kHighlightResource);
+  if (!skin.highlightSurface) {
     *failedImage = PcxResourceName(kHighlightResource);
     return false;
   }
-  std::unique_ptr<Surface> plate = CreatePcxSurface(display, kPlateResource);
+  std::unique_ptr<Surface> plate = CreatePcxSurface(skin, display, kPlateResource);
   if (!plate) {
     *failedImage = PcxResourceName(kPlateResource);
     return false;
   }
-  compositionSurface =
-      BuildCompositionSurface(&plate, kWindowHeight, kBandA, kBandB, kBandC, kBandD);
-  return compositionSurface != nullptr;
+  skin.compositionSurface =
+      BuildCompositionSurface(skin, &plate, kWindowHeight, kBandA, kBandB, kBandC, kBandD);
+  return skin.compositionSurface != nullptr;
 }
 
 std::optional<std::vector<Rect>> RegionFromSurface(const Surface* surface, int width, int height,

@@ -16,6 +16,7 @@ namespace {
 
 std::function<void()> restorer;
 std::unique_ptr<Surface> panelBackground;
+Surface* panelSurface = nullptr;  // the surface the background came from
 
 constexpr Rect kPanelRect{kLyricPanelLeft, kLyricPanelTop, kLyricPanelRight, kLyricPanelBottom + 1};
 
@@ -24,15 +25,15 @@ void RestorePanel() {
     restorer();
     return;
   }
-  if (!panelBackground || !compositionSurface) return;
-  bool locked = compositionSurface->locked();
+  if (!panelBackground || panelSurface == nullptr) return;
+  bool locked = panelSurface->locked();
   if (locked) {
     surfaceMemory = nullptr;
-    compositionSurface->Unlock();
+    panelSurface->Unlock();
   }
-  compositionSurface->Blt(kPanelRect, *panelBackground,
-                          Rect{0, 0, kPanelRect.width(), kPanelRect.height()});
-  if (locked) surfaceMemory = compositionSurface->Lock();
+  panelSurface->Blt(kPanelRect, *panelBackground,
+                    Rect{0, 0, kPanelRect.width(), kPanelRect.height()});
+  if (locked) surfaceMemory = panelSurface->Lock();
 }
 
 uint32_t Colour(int blue, int green, int red) {
@@ -76,8 +77,9 @@ void UpdateWindow(LyricState& lyrics, const std::string& currentText, uint32_t e
 
 void SetLyricPanelRestorer(std::function<void()> restore) { restorer = std::move(restore); }
 
-void CaptureLyricPanelBackground(const Surface& surface) {
+void CaptureLyricPanelBackground(Surface& surface) {
   panelBackground.reset();
+  panelSurface = &surface;
   if (surface.width() < kPanelRect.right || surface.height() < kPanelRect.bottom) return;
   auto copy = Surface::Create(kPanelRect.width(), kPanelRect.height(), surface.format());
   if (!copy) return;

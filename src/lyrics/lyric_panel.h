@@ -26,10 +26,11 @@ inline constexpr uint32_t kLyricHighlightColour = 0xF8E2AC;
 
 // Keeps a copy of the panel's area of `surface` (the composition surface
 // as start-up composed it, before anything is drawn on the panel): the
-// background the panel is restored from before each drawing.
-void CaptureLyricPanelBackground(const Surface& surface);
+// background the panel is restored from before each drawing, into that
+// same surface, which must outlive the panel's drawing.
+void CaptureLyricPanelBackground(Surface& surface);
 // Replaces the restoring of the panel's background (tests); unset, the
-// captured background is copied back into compositionSurface (unlocked
+// captured background is copied back into the captured surface (unlocked
 // for the copy and locked again, `surfaceMemory` following the lock).
 void SetLyricPanelRestorer(std::function<void()> restore);
 

@@ -62,7 +62,7 @@ QPoint MainWindow::StartPosition() {
 }
 
 bool MainWindow::SetShape(int height) {
-  auto runs = RegionFromSurface(compositionSurface.get(), kWindowWidth, height, kSkinKeyColour);
+  auto runs = RegionFromSurface(&surface_, kWindowWidth, height, kSkinKeyColour);
   if (!runs) return false;
   std::vector<QRect> rects;
   rects.reserve(runs->size());

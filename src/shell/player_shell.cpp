@@ -78,13 +78,13 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
 
   // The skin, the composition surface and the fonts.
   const char* failedImage = "";
-  if (!SetUpFrameGraphics(kFormat565, &failedImage)) {
+  if (!SetUpFrameGraphics(skin_, kFormat565, &failedImage)) {
     Fatal(*failedImage ? std::string("Cannot Load ") + failedImage + " File!"
                        : std::string("Create primary surface failure!"));
     return false;
   }
   graphicsReady_ = true;
-  CaptureLyricPanelBackground(*compositionSurface);
+  CaptureLyricPanelBackground(*skin_.compositionSurface);
 
   // The engine; the sound device opens once the window shows its first
   // picture (StartBehindWindow). A missing sound device is not fatal.
@@ -94,12 +94,12 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   engine_->ResetVolume();
   engine_->SetVolume(effects_.masterVolume, volume);
 
-  frame_ = std::make_unique<PlayerFrame>(*this, *engine_, conversionProgress_);
+  frame_ = std::make_unique<PlayerFrame>(*this, *engine_, conversionProgress_, skin_);
   frame_->state().keys.ResetKeyboard();
   CreateWindow();
   SetOverlayWindowSystem(&overlays_);
   SetMainWindowReshaper([this](bool withPanel) {
-    if (window_) window_->SetShape(withPanel ? kWindowHeight : compactHeight);
+    if (window_) window_->SetShape(withPanel ? kWindowHeight : skin_.compactHeight);
   });
   // The saved playlist is part of the first picture; a file from the
   // command line is taken behind the window.
@@ -184,10 +184,10 @@ void PlayerShell::CreateWindow() {
   hooks.firstPictureShown = [this] {
     QTimer::singleShot(0, this, [this] { StartBehindWindow(); });
   };
-  window_ = std::make_unique<MainWindow>(*compositionSurface, *frame_, std::move(hooks));
+  window_ = std::make_unique<MainWindow>(*skin_.compositionSurface, *frame_, std::move(hooks));
   window_->setWindowIcon(ProgramIcon());
   window_->move(MainWindow::StartPosition());
-  window_->SetShape(compactHeight);
+  window_->SetShape(skin_.compactHeight);
 
   menu_ = std::make_unique<PopupMenu>([this](int id) { RunMenuCommand(id); });
   tray_ =
@@ -316,7 +316,7 @@ void PlayerShell::ShutDown() {
   window_.reset();
   hotkeys_.reset();
   driver_.reset();
-  if (graphicsReady_) ReleaseFrameGraphics();
+  if (graphicsReady_) ReleaseFrameGraphics(skin_);
   engineMessages_.reset();
   UninstallQtMessageBoxes();
 }

@@ -27,6 +27,7 @@
 
 #include "engine/effect_values.h"
 #include "engine/engine_events.h"
+#include "graphics/skin.h"
 #include "lyrics/lyric_state.h"
 #include "platform/qt/overlay_window_qt.h"
 #include "shell/dialogs.h"
@@ -77,6 +78,7 @@ class PlayerShell : public QObject, public ShellServices {
   FrameDriver* driver() const { return driver_.get(); }
   PlaybackEngine* engine() const { return engine_.get(); }
   LyricState& lyrics() { return lyrics_; }
+  Skin& skin() { return skin_; }
   bool saveOnExit() const { return saveOnExit_; }
   // True once the close sequence or the quit command has ended the run.
   bool quitRequested() const { return quitRequested_; }
@@ -144,6 +146,9 @@ class PlayerShell : public QObject, public ShellServices {
 
   // The effect values of the engine and of every export; outlives both
   // (ShutDown ends the exports).
+  // The skin's pictures and surfaces: the frame and the window draw on
+  // them; released in ShutDown.
+  Skin skin_;
   EffectValues effects_;
   // The running conversion's percent: written by the conversion worker,
   // read by the frame. The worker stops before the shell goes.

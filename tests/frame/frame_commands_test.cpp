@@ -295,16 +295,16 @@ TEST_F(FrameCommandsTest, ASongBeingConvertedIsNotStarted) {
 
 TEST_F(FrameCommandsTest, ThePlayButtonShowsThePauseSymbolWhileASongPlays) {
   RealSongs();
-  EXPECT_FALSE(PlayButtonShowsPauseSymbol());
+  EXPECT_FALSE(PlayButtonShowsPauseSymbol(skin));
   Click(150, 110);  // next while stopped: the song starts
   ASSERT_NE(Playing(), "");
-  EXPECT_TRUE(PlayButtonShowsPauseSymbol());
+  EXPECT_TRUE(PlayButtonShowsPauseSymbol(skin));
   playMode = 0;
   currentSongNo = 2;
   engine_->Stop();
   frame_->HandleEndOfSong();  // the last song ended: nothing plays
   Frame();
-  EXPECT_FALSE(PlayButtonShowsPauseSymbol());
+  EXPECT_FALSE(PlayButtonShowsPauseSymbol(skin));
 }
 
 // The desktop lyric line empties when nothing plays any more: at stop and

@@ -31,11 +31,11 @@ void FrameTest::SetUp() {
   config.device = &sink_;
   ASSERT_EQ(SoundStartup(queue_.Handler(), config), 0);
   const char* failed = "";
-  ASSERT_TRUE(SetUpFrameGraphics(kFormat565, &failed)) << failed;
+  ASSERT_TRUE(SetUpFrameGraphics(skin, kFormat565, &failed)) << failed;
   for (int y = 0; y < kWindowHeight; ++y)
-    for (int x = 0; x < kWindowWidth; ++x) skin_.push_back(compositionSurface->PixelAt(x, y));
+    for (int x = 0; x < kWindowWidth; ++x) skin_.push_back(skin.compositionSurface->PixelAt(x, y));
   engine_ = std::make_unique<PlaybackEngine>(effects_);
-  frame_ = std::make_unique<PlayerFrame>(services_, *engine_, conversionProgress_);
+  frame_ = std::make_unique<PlayerFrame>(services_, *engine_, conversionProgress_, skin);
   Frame();  // the first frame
   Frame();  // the first drawing pass
   services_.Take();
@@ -45,7 +45,7 @@ void FrameTest::TearDown() {
   frame_.reset();
   if (engine_) engine_->Stop();
   engine_.reset();
-  ReleaseFrameGraphics();
+  ReleaseFrameGraphics(skin);
   SoundShutdown();
   thePlaylist.Clear();
   SetConversionTargetSource(nullptr);

@@ -14,18 +14,18 @@ namespace {
 
 class FramePictureTest : public FrameTest {
  protected:
-  static uint32_t At(int x, int y) { return compositionSurface->PixelAt(x, y); }
-  static uint32_t Colour(uint32_t bgr) {
-    return compositionSurface->PixelOf(Rgb{static_cast<uint8_t>(bgr),
-                                           static_cast<uint8_t>(bgr >> 8),
-                                           static_cast<uint8_t>(bgr >> 16)});
+  uint32_t At(int x, int y) const { return skin.compositionSurface->PixelAt(x, y); }
+  uint32_t Colour(uint32_t bgr) const {
+    return skin.compositionSurface->PixelOf(Rgb{static_cast<uint8_t>(bgr),
+                                                static_cast<uint8_t>(bgr >> 8),
+                                                static_cast<uint8_t>(bgr >> 16)});
   }
   uint32_t Skin(int x, int y) const { return skin_[y * kWindowWidth + x]; }
   // True when the w x h block at (x, y) shows the highlight image's block at (sx, sy).
-  static bool ShowsSprite(int x, int y, int w, int h, int sx, int sy) {
+  bool ShowsSprite(int x, int y, int w, int h, int sx, int sy) const {
     for (int dy = 0; dy < h; ++dy)
       for (int dx = 0; dx < w; ++dx)
-        if (At(x + dx, y + dy) != highlightSurface->PixelAt(sx + dx, sy + dy)) return false;
+        if (At(x + dx, y + dy) != skin.highlightSurface->PixelAt(sx + dx, sy + dy)) return false;
     return true;
   }
   bool ShowsSkin(const Rect& r) const {
@@ -35,7 +35,7 @@ class FramePictureTest : public FrameTest {
     return true;
   }
   // The number of pixels in r with exactly this colour.
-  static int CountColour(const Rect& r, uint32_t bgr) {
+  int CountColour(const Rect& r, uint32_t bgr) const {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x) n += At(x, y) == Colour(bgr);

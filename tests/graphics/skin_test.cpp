@@ -93,18 +93,19 @@ TEST(SkinTest, LoadsBothPicturesWithTheirSizes) {
   struct Case {
     int id, width, height;
   } cases[] = {{kHighlightResource, 190, 20}, {kPlateResource, 300, 84}};
+  Skin skin;
   for (const Case& c : cases) {
-    ASSERT_TRUE(LoadPcxResource(c.id)) << PcxResourceName(c.id);
-    EXPECT_EQ(imageWidth, c.width);
-    EXPECT_EQ(imageHeight, c.height);
+    ASSERT_TRUE(LoadPcxResource(skin, c.id)) << PcxResourceName(c.id);
+    EXPECT_EQ(skin.imageWidth, c.width);
+    EXPECT_EQ(skin.imageHeight, c.height);
     // After the lift no colour but black has all three components below 8.
-    for (size_t i = 0; i < colorBuffer.size(); i += 3) {
-      int r = colorBuffer[i], g = colorBuffer[i + 1], b = colorBuffer[i + 2];
+    for (size_t i = 0; i < skin.colorBuffer.size(); i += 3) {
+      int r = skin.colorBuffer[i], g = skin.colorBuffer[i + 1], b = skin.colorBuffer[i + 2];
       ASSERT_TRUE(r + g + b == 0 || r >= 8 || g >= 8 || b >= 8) << "pixel " << i / 3;
     }
   }
-  EXPECT_FALSE(LoadPcxResource(999));
-  EXPECT_EQ(CreatePcxSurface(kFormat565, 999), nullptr);
+  EXPECT_FALSE(LoadPcxResource(skin, 999));
+  EXPECT_EQ(CreatePcxSurface(skin, kFormat565, 999), nullptr);
 }
 
 // The plate's top-left pixel lies in the cut-away corner: magenta.
@@ -115,14 +116,15 @@ TEST(SkinTest, StoresEachPixelInTheDisplayFormat) {
   } cases[] = {
       {kFormat565, 0xF81F}, {kFormat555, 0x7C1F}, {kFormat24, 0xFF00FF}, {kFormat32, 0xFF00FF}};
   for (const Case& c : cases) {
-    auto plate = CreatePcxSurface(c.format, kPlateResource);
+    Skin skin;
+    auto plate = CreatePcxSurface(skin, c.format, kPlateResource);
     ASSERT_NE(plate, nullptr);
     EXPECT_EQ(plate->PixelAt(0, 0), c.magenta) << c.format.bitCount;
     // Every pixel reads back as the picture's colour within the format's
     // precision.
     for (int y = 0; y < 84; y += 7) {
       for (int x = 0; x < 300; x += 13) {
-        const uint8_t* p = colorBuffer.data() + (y * 300 + x) * 3;
+        const uint8_t* p = skin.colorBuffer.data() + (y * 300 + x) * 3;
         EXPECT_EQ(plate->PixelAt(x, y), plate->PixelOf({p[0], p[1], p[2]}));
       }
     }
@@ -133,12 +135,12 @@ TEST(SkinTest, CompositionStretchesThePlateBands) {
   // A plate whose row r is filled with the value r + 1.
   auto plate = Surface::Create(300, 84, kFormat565);
   for (int y = 0; y < 84; ++y) plate->Fill({0, y, 300, y + 1}, static_cast<uint32_t>(y + 1));
-  compactHeight = 0;
-  auto surface = BuildCompositionSurface(&plate, 220, 28, 63, 70, 75);
+  Skin skin;
+  auto surface = BuildCompositionSurface(skin, &plate, 220, 28, 63, 70, 75);
   ASSERT_NE(surface, nullptr);
   EXPECT_EQ(plate, nullptr);  // released
-  EXPECT_EQ(compactHeight, 120);
-  EXPECT_EQ(imageHeight, 220);
+  EXPECT_EQ(skin.compactHeight, 120);
+  EXPECT_EQ(skin.imageHeight, 220);
   auto plateRowAt = [&](int y) {
     uint32_t v = surface->PixelAt(0, y);
     for (int x = 1; x < 300; ++x) EXPECT_EQ(surface->PixelAt(x, y), v);
@@ -160,7 +162,8 @@ TEST(SkinTest, CompositionStretchesThePlateBands) {
 
 TEST(SkinTest, CompositionFailureKeepsThePlate) {
   auto plate = Surface::Create(300, 84, kFormat565);
-  EXPECT_EQ(BuildCompositionSurface(&plate, 0, 28, 63, 70, 75), nullptr);
+  Skin skin;
+  EXPECT_EQ(BuildCompositionSurface(skin, &plate, 0, 28, 63, 70, 75), nullptr);
   EXPECT_NE(plate, nullptr);
 }
 
@@ -211,9 +214,11 @@ TEST(RegionTest, ManyRunsGiveTheSameOutline) {
 
 TEST(RegionTest, TheSkinsOutlineHasRoundedCornersAndACompactForm) {
   const char* failed = nullptr;
-  ASSERT_TRUE(LoadSkinSurfaces(kFormat565, &failed)) << failed;
-  auto compact = RegionFromSurface(compositionSurface.get(), 300, compactHeight, kSkinKeyColour);
-  auto tall = RegionFromSurface(compositionSurface.get(), 300, 220, kSkinKeyColour);
+  Skin skin;
+  ASSERT_TRUE(LoadSkinSurfaces(skin, kFormat565, &failed)) << failed;
+  auto compact =
+      RegionFromSurface(skin.compositionSurface.get(), 300, skin.compactHeight, kSkinKeyColour);
+  auto tall = RegionFromSurface(skin.compositionSurface.get(), 300, 220, kSkinKeyColour);
   ASSERT_TRUE(compact && tall);
   auto small = Covered(*compact), whole = Covered(*tall);
   auto lastRow = [](const std::set<std::pair<int, int>>& pixels) {

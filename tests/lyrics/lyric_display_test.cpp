@@ -202,8 +202,8 @@ TEST_F(LyricDisplayTest, TransientMessageHoldsForOneSecond) {
   EXPECT_LE(elapsed, 1100);
 }
 
-// Without a restorer the captured background of compositionSurface comes
-// back before each drawing.
+// Without a restorer the captured background comes back into the captured
+// surface before each drawing.
 TEST_F(LyricDisplayTest, PanelRestoresTheCapturedBackground) {
   SetLyricPanelRestorer(nullptr);
   surfaceMemory = nullptr;
@@ -211,9 +211,7 @@ TEST_F(LyricDisplayTest, PanelRestoresTheCapturedBackground) {
   for (int y = 0; y < 220; ++y)
     for (int x = 0; x < 300; ++x) surface_->SetPixel(x, y, 0x123456);
   CaptureLyricPanelBackground(*surface_);
-  std::unique_ptr<Surface> saved = std::move(compositionSurface);
-  compositionSurface = std::move(surface_);
-  surfaceMemory = compositionSurface->Lock();
+  surfaceMemory = surface_->Lock();
   lyrics_.timeline.LoadText("[00:00]WWWWWWWWWWWWWWWWWWWWWWWWW\n[00:05]i\n");
   RunLyricStep(lyrics_, 0, "", &lyricFile_, 33);
   RunLyricStep(lyrics_, 500, "", &lyricFile_, 33);
@@ -222,11 +220,9 @@ TEST_F(LyricDisplayTest, PanelRestoresTheCapturedBackground) {
   int top = kLyricPanelTop + 2 * kLyricRowStep;
   int background = 0;
   for (int y = top; y < top + kLyricRowStep; ++y)
-    for (int x = 0; x < 60; ++x) background += compositionSurface->PixelAt(x, y) == 0x123456;
+    for (int x = 0; x < 60; ++x) background += surface_->PixelAt(x, y) == 0x123456;
   EXPECT_EQ(background, 60 * kLyricRowStep);
-  EXPECT_EQ(surfaceMemory, compositionSurface->Row(0));
-  surface_ = std::move(compositionSurface);
-  compositionSurface = std::move(saved);
+  EXPECT_EQ(surfaceMemory, surface_->Row(0));
 }
 
 TEST_F(LyricDisplayTest, NothingDrawnWithoutAWindowSystem) {

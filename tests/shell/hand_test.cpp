@@ -100,7 +100,7 @@ class HandTest : public WindowTest {
     for (int y = top; y < bottom; ++y) {
       for (int x = 0; x < 300; x += 2) {
         if (!outline.contains(QPoint(x, y))) continue;
-        Rgb want = compositionSurface->ColourAt(x, y);
+        Rgb want = shell_.skin().compositionSurface->ColourAt(x, y);
         QRgb got = screen.pixel(x, y - top);
         ++compared;
         if (std::abs(qRed(got) - want.r) > 8 || std::abs(qGreen(got) - want.g) > 8 ||
@@ -230,7 +230,7 @@ TEST_F(HandTest, ASongFromTheCommandLineShowsThePauseSymbol) {
     return !Playing().empty() && shell_.frame()->state().frameStage == FrameStage::kRunning;
   }));
   Xdo({"mousemove", "0", "0"});
-  EXPECT_TRUE(WaitFor([&] { return test::PlayButtonShowsPauseSymbol(); }));
+  EXPECT_TRUE(WaitFor([&] { return test::PlayButtonShowsPauseSymbol(shell_.skin()); }));
 }
 
 TEST_F(HandTest, EnterDoesNotSeekToAPlaceInTheSongBefore) {

@@ -49,10 +49,11 @@ TEST(LyricsInThePlayer, ButtonShowsPanelAndDesktopLineInTime) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return shell.lyrics().windowText == later; }, kPatience));
   // The panel shows the current line in the highlight colour.
   ASSERT_TRUE(QTest::qWaitFor([&] { return shell.lyrics().windowLevel == 254; }, kPatience));
-  const uint32_t highlight = compositionSurface->PixelOf(Rgb{0xAC, 0xE2, 0xF8});
+  const uint32_t highlight = shell.skin().compositionSurface->PixelOf(Rgb{0xAC, 0xE2, 0xF8});
   int highlighted = 0;
   for (int y = kLyricPanelTop + 32; y < kLyricPanelTop + 48; ++y)
-    for (int x = 0; x < 300; ++x) highlighted += compositionSurface->PixelAt(x, y) == highlight;
+    for (int x = 0; x < 300; ++x)
+      highlighted += shell.skin().compositionSurface->PixelAt(x, y) == highlight;
   EXPECT_GT(highlighted, 0);
 
   // Alt+Left: the lyrics half a second earlier, stored in the file.

@@ -51,7 +51,7 @@ TEST_F(WindowTest, MapsWithItsSkinShapeWhereStartUpPutsIt) {
   EXPECT_NE(info.out.find("Window shape extents:  300x120+0+0"), std::string::npos) << info.out;
 
   // The X server's outline is the skin's: every run of the top 120 rows.
-  auto runs = RegionFromSurface(compositionSurface.get(), 300, 120, kSkinKeyColour);
+  auto runs = RegionFromSurface(shell_.skin().compositionSurface.get(), 300, 120, kSkinKeyColour);
   ASSERT_TRUE(runs && !runs->empty());
   QRegion expected;
   for (const Rect& r : *runs) expected += QRect(r.left, r.top, r.width(), r.height());
@@ -75,7 +75,7 @@ TEST_F(WindowTest, MapsWithItsSkinShapeWhereStartUpPutsIt) {
   int compared = 0, different = 0;
   for (const Rect& r : *runs) {
     for (int x = r.left; x < r.right; x += 3) {
-      Rgb want = compositionSurface->ColourAt(x, r.top);
+      Rgb want = shell_.skin().compositionSurface->ColourAt(x, r.top);
       QRgb got = screen.pixel(x, r.top);
       ++compared;
       if (std::abs(qRed(got) - want.r) > 8 || std::abs(qGreen(got) - want.g) > 8 ||
@@ -199,10 +199,11 @@ TEST_F(WindowTest, APresentPaintsOnlyThePixelsThatChanged) {
   }));
 
   // Two small changes apart: two rectangles, each just their pixels.
-  auto invert = [](const QRect& r) {
+  Surface& surface = *shell_.skin().compositionSurface;
+  auto invert = [&surface](const QRect& r) {
     for (int y = r.top(); y <= r.bottom(); ++y)
       for (int x = r.left(); x <= r.right(); ++x)
-        compositionSurface->SetPixel(x, y, compositionSurface->PixelAt(x, y) ^ 0xFFFF);
+        surface.SetPixel(x, y, surface.PixelAt(x, y) ^ 0xFFFF);
   };
   const QRect text(100, 30, 10, 5), thumb(20, 90, 4, 2);
   invert(text);

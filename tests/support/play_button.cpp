@@ -4,10 +4,11 @@
 
 namespace lumo::test {
 
-bool PlayButtonShowsPauseSymbol() {
+bool PlayButtonShowsPauseSymbol(const Skin& skin) {
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 17; ++x)
-      if (compositionSurface->PixelAt(120 + x, 100 + y) != highlightSurface->PixelAt(85 + x, y))
+      if (skin.compositionSurface->PixelAt(120 + x, 100 + y) !=
+          skin.highlightSurface->PixelAt(85 + x, y))
         return false;
   return true;
 }

@@ -60,28 +60,29 @@ bool ParseOptions(const Args& args, SkinOptions* o) {
 
 // The composition surface stays locked while text is drawn and is
 // unlocked around the copies and fills, as the frame code does it.
-void Lock() { surfaceMemory = compositionSurface->Lock(); }
-void Unlock() {
+void Lock(Skin& skin) { surfaceMemory = skin.compositionSurface->Lock(); }
+void Unlock(Skin& skin) {
   surfaceMemory = nullptr;
-  compositionSurface->Unlock();
+  skin.compositionSurface->Unlock();
 }
 
-uint32_t Pixel(uint32_t colour) {
+uint32_t Pixel(const Skin& skin, uint32_t colour) {
   Rgb rgb{static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
           static_cast<uint8_t>(colour >> 16)};
-  return compositionSurface->PixelOf(rgb);
+  return skin.compositionSurface->PixelOf(rgb);
 }
 
-void Fill(int x, int y, int w, int h, uint32_t colour) {
-  Unlock();
-  compositionSurface->Fill({x, y, x + w, y + h}, Pixel(colour));
-  Lock();
+void Fill(Skin& skin, int x, int y, int w, int h, uint32_t colour) {
+  Unlock(skin);
+  skin.compositionSurface->Fill({x, y, x + w, y + h}, Pixel(skin, colour));
+  Lock(skin);
 }
 
-void Sprite(int x, int y, int w, int h, int sx, int sy) {
-  Unlock();
-  compositionSurface->Blt({x, y, x + w, y + h}, *highlightSurface, {sx, sy, sx + w, sy + h});
-  Lock();
+void Sprite(Skin& skin, int x, int y, int w, int h, int sx, int sy) {
+  Unlock(skin);
+  skin.compositionSurface->Blt({x, y, x + w, y + h}, *skin.highlightSurface,
+                               {sx, sy, sx + w, sy + h});
+  Lock(skin);
 }
 
 void Select(int size) {
@@ -92,11 +93,11 @@ void Select(int size) {
 // A frame as the player would show it: a playlist with the current song,
 // a selected row and a Chinese title, the song line, lit indicators and,
 // in the tall form, the lyric panel.
-void DrawDemo(bool tall) {
+void DrawDemo(Skin& skin, bool tall) {
   Select(10);
   const char* titles[] = {"Morning Light", "月亮代表我的心", "Blue Harbour (live)",
                           "Paper Lanterns", "Slow Tide"};
-  Fill(23, 41, 253, 13, 0x6D5C42);
+  Fill(skin, 23, 41, 253, 13, 0x6D5C42);
   for (int k = 0; k < 5; ++k) {
     std::string row = std::to_string(k + 1) + ". " + Utf8ToAnsi(titles[k]);
     uint32_t colour = k == 0 ? 0x00FFFF : k == 1 ? 0x00FF00 : 0xFFFFFF;
@@ -105,12 +106,12 @@ void DrawDemo(bool tall) {
   Select(9);
   DrawTextGlyphs(25, 14, 0, "48kb", -1, 0xFFFFFF, -1);
   DrawTextGlyphs(72, 14, 0, "0:01:05/0:03:05 44100Hz stereo 48kb", -1, 0x9D9D9D, -1);
-  Sprite(120, 100, 17, 20, 85, 0);  // pause: a song is playing
-  Sprite(141, 100, 17, 20, 34, 0);  // next, hovered
-  Sprite(247, 101, 20, 7, 152, 0);  // equalizer on
-  Sprite(247, 111, 14, 7, 152, 7);  // volume 70
+  Sprite(skin, 120, 100, 17, 20, 85, 0);  // pause: a song is playing
+  Sprite(skin, 141, 100, 17, 20, 34, 0);  // next, hovered
+  Sprite(skin, 247, 101, 20, 7, 152, 0);  // equalizer on
+  Sprite(skin, 247, 111, 14, 7, 152, 7);  // volume 70
   if (tall) {
-    Sprite(211, 100, 18, 19, 172, 0);  // lyric button on
+    Sprite(skin, 211, 100, 18, 19, 172, 0);  // lyric button on
     Select(14);
     const char* lines[] = {"", "Hold the lantern high", "月亮代表我的心", "the night is young",
                            "and so are we"};
@@ -124,12 +125,12 @@ void DrawDemo(bool tall) {
   }
 }
 
-bool WritePpm(const std::string& path, int height) {
+bool WritePpm(const Skin& skin, const std::string& path, int height) {
   std::ofstream out(path, std::ios::binary);
-  out << "P6\n" << compositionSurface->width() << " " << height << "\n255\n";
+  out << "P6\n" << skin.compositionSurface->width() << " " << height << "\n255\n";
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < compositionSurface->width(); ++x) {
-      Rgb c = compositionSurface->ColourAt(x, y);
+    for (int x = 0; x < skin.compositionSurface->width(); ++x) {
+      Rgb c = skin.compositionSurface->ColourAt(x, y);
       const char bytes[3] = {static_cast<char>(c.r), static_cast<char>(c.g),
                              static_cast<char>(c.b)};
       out.write(bytes, 3);
@@ -142,28 +143,30 @@ int RunSkin(const Args& args) {
   SkinOptions o;
   if (!ParseOptions(args, &o)) return Usage("skin");
   const char* failed = "";
-  if (!LoadSkinSurfaces(o.format, &failed))
+  Skin skin;
+  if (!LoadSkinSurfaces(skin, o.format, &failed))
     return Fail(std::string("Cannot Load ") + failed + " File!");
-  const int height = o.tall ? kWindowHeight : compactHeight;
+  const int height = o.tall ? kWindowHeight : skin.compactHeight;
   if (o.region) {
-    auto rects = RegionFromSurface(compositionSurface.get(), kWindowWidth, height, kSkinKeyColour);
+    auto rects =
+        RegionFromSurface(skin.compositionSurface.get(), kWindowWidth, height, kSkinKeyColour);
     if (!rects) return Fail("no outline");
     for (const Rect& r : *rects) std::printf("%d %d %d %d\n", r.left, r.top, r.right, r.bottom);
     return 0;
   }
-  GameToolInit(compositionSurface.get());
-  SetFontSurface(compositionSurface.get());
+  GameToolInit(skin.compositionSurface.get());
+  SetFontSurface(skin.compositionSurface.get());
   std::string chinese = FrameChineseFace(10);
   FontInit(kLatinFace, 10, chinese.c_str(), 10);
-  Lock();
+  Lock(skin);
   Select(9);
   DrawTextGlyphs(14 + 2, 101, 0, "LumoMP4 " LUMO_VERSION, -1, 0xB9874E, -1);
-  if (o.demo) DrawDemo(o.tall);
+  if (o.demo) DrawDemo(skin, o.tall);
   if (o.hasText) DrawTextGlyphs(72, 14, 0, Utf8ToAnsi(o.text), -1, 0x9D9D9D, 279 - 72);
-  Unlock();
+  Unlock(skin);
   FontFree();
   GameToolFree();
-  if (!WritePpm(o.out, height)) return Fail(o.out + ": cannot write");
+  if (!WritePpm(skin, o.out, height)) return Fail(o.out + ": cannot write");
   return 0;
 }
 

@@ -51,7 +51,7 @@ void PlayerFrame::BeginSong(bool stopFirst) {
 
 void PlayerFrame::ShowPlayButton(bool pauseSymbol) {
   if (pauseSymbol)
-    StampBackground(kPlayButton, highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+    StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
   else
     StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
   RestoreRect(ToRect(kPlayButton));
@@ -70,7 +70,7 @@ void PlayerFrame::ScrollToCurrent() {
 
 void PlayerFrame::PlayCommand() {
   if (engine_.paused.load()) {
-    StampBackground(kPlayButton, highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+    StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
     state_.lastHighlight = kPlayButton;
     state_.flags.hoverDirty = true;
     engine_.TogglePause();
@@ -78,7 +78,7 @@ void PlayerFrame::PlayCommand() {
   }
   if (engine_.playing.load() || Count() == 0) return;
   state_.lastHighlight = kPlayButton;
-  StampBackground(kPlayButton, highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+  StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
   const int index = std::max(currentSongNo, 1) - 1;
   if (thePlaylist.EntryAt(index) != nullptr && !EntryConverting(index)) {
     if (currentSongNo == 0) currentSongNo = 1;
@@ -94,7 +94,7 @@ void PlayerFrame::PauseCommand() {
   if (!engine_.paused.load())
     StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
   else
-    StampBackground(kPlayButton, highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+    StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
   state_.flags.hoverDirty = true;
   engine_.TogglePause();
 }
@@ -267,7 +267,7 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
       SelectOnly(row);
       if (Count() > 0) {
         state_.lastHighlight = kPlayButton;
-        StampBackground(kPlayButton, highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+        StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
         if (rowEntry != nullptr && !EntryConverting(row)) {
           currentSongNo = row + 1;
           StartSong();

@@ -34,23 +34,23 @@ void SelectFont(int size) {
 
 }  // namespace
 
-bool SetUpFrameGraphics(const PixelFormat& format, const char** failedImage) {
-  if (!LoadSkinSurfaces(format, failedImage)) return false;
-  GameToolInit(compositionSurface.get());
-  SetFontSurface(compositionSurface.get());
+bool SetUpFrameGraphics(Skin& skin, const PixelFormat& format, const char** failedImage) {
+  if (!LoadSkinSurfaces(skin, format, failedImage)) return false;
+  GameToolInit(skin.compositionSurface.get());
+  SetFontSurface(skin.compositionSurface.get());
   const std::string chinese = FrameChineseFace(10);
   FontInit(kLatinFace, 10, chinese.c_str(), 10);
-  surfaceMemory = compositionSurface->Lock();
+  surfaceMemory = skin.compositionSurface->Lock();
   return true;
 }
 
-void ReleaseFrameGraphics() {
+void ReleaseFrameGraphics(Skin& skin) {
   FontFree();
   GameToolFree();
-  if (compositionSurface) compositionSurface->Unlock();
+  if (skin.compositionSurface) skin.compositionSurface->Unlock();
   surfaceMemory = nullptr;
-  compositionSurface.reset();
-  highlightSurface.reset();
+  skin.compositionSurface.reset();
+  skin.highlightSurface.reset();
 }
 
 std::u16string DefaultOutputFolderLabel() {
@@ -61,22 +61,23 @@ std::u16string DefaultOutputFolderLabel() {
 
 void PlayerFrame::UnlockSurface() {
   surfaceMemory = nullptr;
-  compositionSurface->Unlock();
+  skin_.compositionSurface->Unlock();
 }
 
-void PlayerFrame::LockSurface() { surfaceMemory = compositionSurface->Lock(); }
+void PlayerFrame::LockSurface() { surfaceMemory = skin_.compositionSurface->Lock(); }
 
 void PlayerFrame::RestoreRect(const Rect& r) {
   if (!backgroundCopy_ || r.width() <= 0 || r.height() <= 0) return;
   UnlockSurface();
-  compositionSurface->Blt(r, *backgroundCopy_, r);
+  skin_.compositionSurface->Blt(r, *backgroundCopy_, r);
   LockSurface();
 }
 
 void PlayerFrame::BlitImage(int x, int y, int w, int h, int sx, int sy) {
-  if (!highlightSurface || w <= 0 || h <= 0) return;
+  if (!skin_.highlightSurface || w <= 0 || h <= 0) return;
   UnlockSurface();
-  compositionSurface->Blt({x, y, x + w, y + h}, *highlightSurface, {sx, sy, sx + w, sy + h});
+  skin_.compositionSurface->Blt({x, y, x + w, y + h}, *skin_.highlightSurface,
+                                {sx, sy, sx + w, sy + h});
   LockSurface();
 }
 
@@ -94,7 +95,8 @@ void PlayerFrame::StampBackground(const LayoutRect& at, const Surface* source, i
 void PlayerFrame::FillColour(int x, int y, int w, int h, uint32_t colour) {
   if (w <= 0 || h <= 0) return;
   UnlockSurface();
-  compositionSurface->Fill({x, y, x + w, y + h}, compositionSurface->PixelOf(RgbOf(colour)));
+  skin_.compositionSurface->Fill({x, y, x + w, y + h},
+                                 skin_.compositionSurface->PixelOf(RgbOf(colour)));
   LockSurface();
 }
 
@@ -106,7 +108,7 @@ void PlayerFrame::SelectDefaultFont() { SelectFont(9); }
 void PlayerFrame::SelectListFont() { SelectFont(10); }
 
 void PlayerFrame::Present() {
-  if (!compositionSurface || !state_.flags.presentPending) return;
+  if (!skin_.compositionSurface || !state_.flags.presentPending) return;
   services_.PresentFrame();
   state_.flags.presentPending = false;
 }
@@ -114,22 +116,22 @@ void PlayerFrame::Present() {
 // --- First and last frame ---
 
 void PlayerFrame::FirstFrame() {
-  if (!compositionSurface) return;
+  if (!skin_.compositionSurface) return;
   SelectDefaultFont();
   DrawTextGlyphs(kVersionLink.left + 2, kVersionLink.top, 0, kVersionText, -1, kVersionColour, -1);
   state_.flags.presentPending = true;
   Present();
-  const PixelFormat& format = compositionSurface->format();
+  const PixelFormat& format = skin_.compositionSurface->format();
   UnlockSurface();
   backgroundCopy_ = Surface::Create(kWindowWidth, kWindowHeight, format);
   if (backgroundCopy_) {
     const Rect whole = ToRect(kWholeWindow);
-    backgroundCopy_->Blt(whole, *compositionSurface, whole);
+    backgroundCopy_->Blt(whole, *skin_.compositionSurface, whole);
   }
   playButtonCopy_ = Surface::Create(kPlayButton.width(), kPlayButton.height(), format);
   if (playButtonCopy_)
-    playButtonCopy_->Blt({0, 0, kPlayButton.width(), kPlayButton.height()}, *compositionSurface,
-                         ToRect(kPlayButton));
+    playButtonCopy_->Blt({0, 0, kPlayButton.width(), kPlayButton.height()},
+                         *skin_.compositionSurface, ToRect(kPlayButton));
   LockSurface();
   // A song started before this frame (the command line's) could not mark
   // the button yet.

@@ -228,7 +228,7 @@ void PlayerFrame::DoubleClick(int x, int y) {
     return;
   }
   if (l.focusRow < 0 || Count() == 0) return;
-  StampBackground(kPlayButton, highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+  StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
   if (thePlaylist.EntryAt(l.focusRow) != nullptr && !EntryConverting(l.focusRow)) {
     currentSongNo = l.focusRow + 1;
     StartSong();

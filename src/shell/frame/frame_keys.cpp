@@ -78,7 +78,7 @@ void PlayerFrame::KeyUp(const KeyEvent& event, bool ctrl, bool shift) {
         engine_.seekRequest = state_.seek.seekBarTarget;
       StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
     } else {
-      StampBackground(kPlayButton, highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+      StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
     }
     engine_.TogglePause();
     state_.flags.hoverDirty = true;

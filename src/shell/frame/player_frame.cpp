@@ -13,8 +13,8 @@
 namespace lumo {
 
 PlayerFrame::PlayerFrame(ShellServices& services, PlaybackEngine& engine,
-                         const std::atomic<float>& conversionProgress)
-    : services_(services), engine_(engine), conversionProgress_(conversionProgress) {
+                         const std::atomic<float>& conversionProgress, Skin& skin)
+    : services_(services), engine_(engine), conversionProgress_(conversionProgress), skin_(skin) {
   state_.keys.ResetKeyboard();
 }
 

@@ -3,13 +3,14 @@
 // window records input through the On* calls as events arrive and calls
 // RunFrame at most every 33 ms while FrameWantsMore says so; RunFrame acts
 // on the recorded input (buttons, list, scroll bar, seek bar, keys, held
-// repetition), redraws the changed areas into `compositionSurface` and asks
+// repetition), redraws the changed areas into the skin's
+// `compositionSurface` and asks
 // the window to present it. Popup-menu commands, dropped files and the
 // engine's end-of-song message come in through their own calls.
 //
-// The frame draws on the graphics layer's program-wide surfaces
-// (`compositionSurface`, `highlightSurface`, graphics/skin.h) and fonts,
-// which SetUpFrameGraphics prepares; it works on the program's playlist
+// The frame draws on the surfaces of the Skin it is given
+// (`compositionSurface`, `highlightSurface`, graphics/skin.h) with the
+// graphics layer's fonts, which SetUpFrameGraphics prepares; it works on the program's playlist
 // (`thePlaylist`, `currentSongNo`) and settings and on the engine it is
 // given. User-interface thread only.
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "engine/playback_engine.h"
+#include "graphics/skin.h"
 #include "graphics/surface.h"
 #include "shell/frame/shell_services.h"
 #include "shell/frame/shell_state.h"
@@ -29,9 +31,9 @@ namespace lumo {
 // with the frame's default font, the surface left locked with
 // `surfaceMemory` set. False with the picture's name in *failedImage
 // ("HighL.pcx", "Plate.pcx", or "" when the surface could not be made).
-bool SetUpFrameGraphics(const PixelFormat& format, const char** failedImage);
+bool SetUpFrameGraphics(Skin& skin, const PixelFormat& format, const char** failedImage);
 // Releases the fonts, GameTool's tables and the skin surfaces.
-void ReleaseFrameGraphics();
+void ReleaseFrameGraphics(Skin& skin);
 
 // The label of menu item 40027 while no output folder was chosen, in the
 // script of the locale (traditional in code page 950).
@@ -42,7 +44,7 @@ class PlayerFrame {
   // `conversionProgress`: the running conversion's percent, written by the
   // conversion worker.
   PlayerFrame(ShellServices& services, PlaybackEngine& engine,
-              const std::atomic<float>& conversionProgress);
+              const std::atomic<float>& conversionProgress, Skin& skin);
   ~PlayerFrame();
   PlayerFrame(const PlayerFrame&) = delete;
   PlayerFrame& operator=(const PlayerFrame&) = delete;
@@ -223,6 +225,7 @@ class PlayerFrame {
   ShellServices& services_;
   PlaybackEngine& engine_;
   const std::atomic<float>& conversionProgress_;
+  Skin& skin_;
   ShellState state_;
   std::unique_ptr<Surface> backgroundCopy_;
   std::unique_ptr<Surface> playButtonCopy_;
