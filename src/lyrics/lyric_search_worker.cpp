@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/result_dialog.h"
 
@@ -87,12 +88,15 @@ class Worker {
   void Search(const Job& job) {
     // A file that appeared meanwhile (a drop, an earlier search) wins.
     if (PathExists(job.lyricPath)) return;
+    const std::string songName = AnsiToUtf8(LyricSongName(job.songPath));
     LyricHitChooser choose =
-        hooks_.choose ? hooks_.choose : [this](const std::vector<LyricHit>& hits) {
+        hooks_.choose ? hooks_.choose : [this, &songName](const std::vector<LyricHit>& hits) {
           std::vector<ResultDialogRow> rows;
           rows.reserve(hits.size());
-          for (const LyricHit& hit : hits) rows.push_back({hit.artist, hit.title});
-          return ShowResultDialog(rows, &stop_);
+          for (const LyricHit& hit : hits) {
+            rows.push_back({hit.artist, hit.title, hit.album, hit.durationSeconds, hit.synced});
+          }
+          return ShowResultDialog(songName, rows, &stop_);
         };
     LyricSearchOutcome outcome =
         RunLyricSearch(job.songPath, job.lyricPath, job.config, choose, &stop_);

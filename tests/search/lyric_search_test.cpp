@@ -167,7 +167,8 @@ TEST_F(WorkerTest, SearchesInOrderStoresAndReports) {
 // A result dialog the user leaves open: it answers only when the worker
 // cancels it.
 std::atomic<bool> dialogOpen{false};
-int DialogLeftOpen(const std::vector<ResultDialogRow>& rows, const std::atomic<bool>* cancel) {
+int DialogLeftOpen(const std::string&, const std::vector<ResultDialogRow>&,
+                   const std::atomic<bool>* cancel) {
   dialogOpen = true;
   while (!cancel->load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   return 0;  // even a pick made while closing does not count

@@ -12,6 +12,7 @@
 
 #include "../search/lyric_server.h"
 #include "engine/playback_engine.h"
+#include "lyrics/lyric_search_worker.h"
 #include "lyrics/lyric_timeline.h"
 #include "playlist/playlist.h"
 #include "shell/main_window.h"
@@ -90,6 +91,80 @@ TEST(LyricSearchWindow, OneClickInTheListStoresAndShowsTheLyrics) {
   ASSERT_TRUE(QTest::qWaitFor([] { return !theLyricTimeline.empty(); }, kPatience));
   EXPECT_EQ(theLyricTimeline.lines().begin()->second, "故事的小黄花");
   shell.ShutDown();
+}
+
+// The result dialog in the player, driven by the keyboard: it names the
+// song, shows the site's entities decoded; Down and Enter pick the
+// second hit, Escape closes it without a pick and marks the song as
+// searched (an empty lyric file, nothing reloaded).
+TEST(LyricSearchWindow, TheDialogNamesTheSongAndTakesEnterAndEscape) {
+  if (!std::filesystem::exists(test::TestData("he2-stereo.m4a"))) GTEST_SKIP() << "no test media";
+  struct Case {
+    std::vector<std::string> keys;
+    std::string stored;
+  } cases[] = {{{"Down", "Return"}, "[00:00.10]second\n"}, {{"Escape"}, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.front());
+    test::LyricServer site({{200, "/search?q=%E6%99%B4%E5%A4%A9",
+                             test::SiteAHit("7", "晴天", "Someone &amp; Co") +
+                                 test::SiteAHit("8", "晴天 &#8545;", "周杰伦")},
+                            {200, "/download/lrc/8", "[00:00.10]second\n"}});
+    TempDir home, songs;
+    test::WriteFile(home / "Lumo.ini",
+                    "[Main]\r\nPlayMode=0\r\nLyricSources=siteA\r\nLyricSiteA=" + site.base() +
+                        "\r\nLyricCaFile=" + test::Authorities().caFile + "\r\n");
+    std::string song = songs / "晴天.m4a";
+    std::filesystem::copy_file(test::TestData("he2-stereo.m4a"), song);
+
+    PlayerShell shell;
+    ASSERT_TRUE(shell.StartUp({QString::fromStdString(song)}, home.path()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.window(), kPatience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.engine()->playing.load() == 1; }, kPatience));
+
+    // The dialog's own event loop runs while it is open: a timer finds it
+    // and gives it the keyboard.
+    QStringList title, artists, titles;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (!dialog || !dialog->isVisible() || !title.isEmpty()) continue;
+        auto* list = dialog->findChild<QTreeWidget*>();
+        if (!list || list->topLevelItemCount() != 2) continue;
+        title << dialog->windowTitle();
+        for (int i = 0; i < 2; ++i) {
+          artists << list->topLevelItem(i)->text(1);
+          titles << list->topLevelItem(i)->text(2);
+        }
+        std::vector<std::string> xdo = {"xdotool", "windowfocus", "--sync",
+                                        std::to_string(dialog->winId()), "key"};
+        xdo.insert(xdo.end(), c.keys.begin(), c.keys.end());
+        auto r = test::Run(xdo);
+        EXPECT_EQ(r.status, 0) << r.err;
+      }
+    });
+    poll.start(20);
+    ASSERT_EQ(test::Run({"xdotool", "mousemove", "--window",
+                         std::to_string(shell.window()->winId()), "220", "110", "click", "1"})
+                  .status,
+              0);
+    std::string stored = home / "Lyrics/晴天.lrc";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::FileExists(stored); }, kPatience));
+    EXPECT_EQ(test::ReadFile(stored), c.stored);
+    EXPECT_EQ(title, QStringList{QString::fromUtf8("字幕列表 - 晴天")});
+    EXPECT_EQ(artists, (QStringList{"Someone & Co", QString::fromUtf8("周杰伦")}));
+    EXPECT_EQ(titles, (QStringList{QString::fromUtf8("晴天"), QString::fromUtf8("晴天 Ⅱ")}));
+    EXPECT_EQ(site.Requests().size(), c.stored.empty() ? 1u : 2u);
+    if (!c.stored.empty()) {
+      ASSERT_TRUE(QTest::qWaitFor([] { return !theLyricTimeline.empty(); }, kPatience));
+      EXPECT_EQ(theLyricTimeline.lines().begin()->second, "second");
+    } else {
+      EXPECT_TRUE(QTest::qWaitFor(
+          [] { return WaitForLyricSearchIdle(std::chrono::milliseconds(0)); }, kPatience));
+      EXPECT_TRUE(theLyricTimeline.empty());
+    }
+    shell.ShutDown();
+  }
 }
 
 // With the lyrics service answering one record for a playing song without
