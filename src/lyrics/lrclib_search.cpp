@@ -133,6 +133,7 @@ std::optional<LyricSearchOutcome> SearchLrclib(const std::string& songPath,
     if (!records.empty()) break;
   }
   client.Close();
+  if (SearchCancelled(cancel)) return LyricSearchOutcome::kCancelled;
   if (records.empty()) return std::nullopt;
 
   int pick = LrclibOnlyMatch(records, q.durationSeconds);

@@ -11,6 +11,7 @@
 #include "graphics/skin.h"
 #include "lyrics/lyric_files.h"
 #include "lyrics/lyric_panel.h"
+#include "lyrics/lyric_search_worker.h"
 #include "lyrics/lyric_timeline.h"
 #include "lyrics/lyric_window.h"
 #include "platform/code_page.h"
@@ -99,6 +100,8 @@ void PlayerShell::ToggleLyricMode(bool on) {
 }
 
 void PlayerShell::LoadLyrics(const std::string& songPath, std::string* lyricFile) {
+  // A search still waiting or running for the song left behind is dropped.
+  SetCurrentLyricSong(songPath);
   theLyricTimeline.Load(songPath, lyricFile);
 }
 

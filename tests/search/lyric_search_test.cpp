@@ -192,5 +192,50 @@ TEST_F(WorkerTest, StopClosesAnOpenDialogAndWritesNothing) {
   EXPECT_FALSE(QueueLyricSearch("/m/晴天.m4a", dir_ / "one.lrc", Config(a.base())));
 }
 
+// The player moves on: searches waiting for songs it left are dropped,
+// and a song left while its search runs gets no dialog and no file (it
+// stays searchable).
+TEST_F(WorkerTest, SearchesForSongsLeftBehindAreDropped) {
+  LyricServer a(
+      {{200, kSunnyA, "{GATE}<a href=\"{BASE}/song/1\">晴天</a><a href=\"{BASE}/singer/2\">J</a>"},
+       {200, "/search?q=moon",
+        "<a href=\"{BASE}/song/3\">moon</a><a href=\"{BASE}/singer/4\">K</a>"},
+       {200, "/download/lrc/3", "[00:01.00]moon\n"}});
+  std::mutex mutex;
+  std::vector<std::string> shown;
+  int finished = 0;
+  LyricSearchHooks hooks;
+  hooks.choose = [&](const std::vector<LyricHit>& hits) {
+    std::lock_guard<std::mutex> lock(mutex);
+    shown.push_back(hits.empty() ? "" : hits[0].title);
+    return 0;
+  };
+  hooks.onFinished = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++finished;
+  };
+  StartLyricSearchWorker(hooks);
+  LyricSiteConfig config = Config(a.base());
+  SetCurrentLyricSong("/m/晴天.m4a");
+  ASSERT_TRUE(QueueLyricSearch("/m/晴天.m4a", dir_ / "sunny.lrc", config));
+  EXPECT_FALSE(QueueLyricSearch("/m/other.m4a", dir_ / "other.lrc", config));  // not playing
+  // The search is under way: the site holds its answer back.
+  for (int i = 0; i < 6000 && a.Requests().empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(a.Requests().size(), 1u);
+  EXPECT_TRUE(LyricSearchUnderWay("/m/晴天.m4a"));
+  SetCurrentLyricSong("/m/moon.m4a");
+  a.OpenGate();
+  ASSERT_TRUE(QueueLyricSearch("/m/moon.m4a", dir_ / "moon.lrc", config));
+  ASSERT_TRUE(WaitForLyricSearchIdle(std::chrono::seconds(60)));
+  EXPECT_FALSE(LyricSearchUnderWay("/m/moon.m4a"));
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(shown, std::vector<std::string>{"moon"});
+  EXPECT_EQ(finished, 2);
+  EXPECT_FALSE(test::FileExists(dir_ / "sunny.lrc"));
+  EXPECT_EQ(test::ReadFile(dir_ / "moon.lrc"), "[00:01.00]moon\n");
+}
+
 }  // namespace
 }  // namespace lumo

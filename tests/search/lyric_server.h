@@ -21,7 +21,8 @@ const TestAuthorities& Authorities();
 struct Route {
   int status;
   std::string target;  // request target as sent: path and query, percent-encoded
-  std::string body;    // "{BASE}" becomes the server's base address
+  std::string body;    // "{BASE}" becomes the server's base address; a body
+                       // starting with "{GATE}" waits for OpenGate()
 };
 
 enum class ServerKind { kTrusted, kUntrusted, kSilent };
@@ -35,6 +36,8 @@ class LyricServer {
   std::vector<std::string> Requests() const;
   // The User-Agent of each request, in the same order.
   std::vector<std::string> Agents() const;
+  // Lets the answers held back by "{GATE}" go.
+  void OpenGate() const;
 
  private:
   TempDir dir_;

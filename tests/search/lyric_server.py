@@ -8,7 +8,8 @@ The request target is matched exactly as sent (path and query, still
 percent-encoded); "{BASE}" in a body is replaced by the server's own base
 address. Every request target is appended to LOG, one a line, and its
 User-Agent to LOG.agents. A body starting with "[" or "{" is sent as
-JSON. A 3xx route's body is its Location. Unknown
+JSON. A 3xx route's body is its Location. A body starting with "{GATE}"
+is held back (without that mark) until the file LOG.gate exists. Unknown
 targets get a 404 page. With --silent the server accepts connections and
 never says a word (not even the TLS handshake).
 """
@@ -18,6 +19,7 @@ import socket
 import ssl
 import sys
 import threading
+import time
 
 
 def main():
@@ -49,6 +51,10 @@ def main():
                     body = f.read()
             else:
                 body = b"<html><body>404 Not Found</body></html>"
+            if body.startswith(b"{GATE}"):
+                body = body[len(b"{GATE}"):]
+                while not os.path.exists(log_file + ".gate"):
+                    time.sleep(0.01)
             base = "https://127.0.0.1:%d" % self.server.server_address[1]
             body = body.replace(b"{BASE}", base.encode())
             self.send_response(status)
