@@ -114,8 +114,10 @@ void PlayerShell::LyricStep(int64_t positionCs) {
       static_cast<int32_t>(std::clamp<int64_t>(positionCs, INT32_MIN, INT32_MAX - 100));
   PlaylistEntry* entry = thePlaylist.EntryAt(currentSongNo >= 1 ? currentSongNo - 1 : 0);
   std::string noPath, noFile;
-  RunLyricStep(theLyricTimeline, position, entry ? entry->path : noPath,
-               entry ? &entry->lyricFile : &noFile, elapsedMs);
+  const std::string& path = entry ? entry->path : noPath;
+  bool searching = lyricMode == 1 && theLyricTimeline.empty() && LyricSearchUnderWay(path);
+  RunLyricStep(theLyricTimeline, position, path, entry ? &entry->lyricFile : &noFile, elapsedMs,
+               searching);
 }
 
 // A fade, a transient message still to be replaced, a pending reload or

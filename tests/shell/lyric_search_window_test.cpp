@@ -208,5 +208,39 @@ TEST(LyricSearchWindow, LyricModeOnFindsTheServiceRecordWithoutADialog) {
   shell.ShutDown();
 }
 
+// While the search for the playing song waits on the service, the panel
+// shows the search line; when it ends with nothing, the no-lyrics notice.
+TEST(LyricSearchWindow, ThePanelShowsTheSearchWhileItWaits) {
+  if (!std::filesystem::exists(test::TestData("he2-stereo.m4a"))) GTEST_SKIP() << "no test media";
+  test::LyricServer service(
+      {{404,
+        "/api/get?track_name=%E6%99%B4%E5%A4%A9&artist_name=%E5%91%A8%E6%9D%B0%E4%BC%A6"
+        "&album_name=&duration=6",
+        "{GATE}"}});
+  TempDir home, songs;
+  test::WriteFile(home / "Lumo.ini", "[Main]\r\nPlayMode=0\r\nLrclibBase=" + service.base() +
+                                         "\r\nLyricCaFile=" + test::Authorities().caFile + "\r\n");
+  std::string song = songs / "周杰伦 - 晴天.m4a";
+  std::filesystem::copy_file(test::TestData("he2-stereo.m4a"), song);
+
+  PlayerShell shell;
+  ASSERT_TRUE(shell.StartUp({QString::fromStdString(song)}, home.path()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.window(), kPatience));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shell.engine()->playing.load() == 1; }, kPatience));
+  ASSERT_EQ(test::Run({"xdotool", "mousemove", "--window", std::to_string(shell.window()->winId()),
+                       "220", "110", "click", "1"})
+                .status,
+            0);
+  ASSERT_TRUE(QTest::qWaitFor([] { return theLyricTimeline.noticeSearching; }, kPatience));
+  std::string stored = home / "Lyrics/周杰伦 - 晴天.lrc";
+  EXPECT_FALSE(test::FileExists(stored));
+  service.OpenGate();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return test::FileExists(stored); }, kPatience));
+  EXPECT_TRUE(QTest::qWaitFor([] { return !theLyricTimeline.noticeSearching; }, kPatience));
+  EXPECT_TRUE(theLyricTimeline.empty());
+  EXPECT_EQ(test::ReadFile(stored), "");
+  shell.ShutDown();
+}
+
 }  // namespace
 }  // namespace lumo
