@@ -11,7 +11,8 @@ User-Agent to LOG.agents. A body starting with "[" or "{" is sent as
 JSON. A 3xx route's body is its Location. A body starting with "{GATE}"
 is held back (without that mark) until the file LOG.gate exists. Unknown
 targets get a 404 page. With --silent the server accepts connections and
-never says a word (not even the TLS handshake).
+never says a word (not even the TLS handshake); it logs "CONNECT" for
+each connection it accepts.
 """
 import http.server
 import os
@@ -26,7 +27,7 @@ def main():
     cert, key, routes_file, port_file, log_file = sys.argv[1:6]
     silent = "--silent" in sys.argv[6:]
     if silent:
-        serve_silently(port_file)
+        serve_silently(port_file, log_file)
         return
     routes = {}
     with open(routes_file, encoding="utf-8") as f:
@@ -82,7 +83,7 @@ def main():
     server.serve_forever()
 
 
-def serve_silently(port_file):
+def serve_silently(port_file, log_file):
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
     listener.listen(16)
@@ -91,6 +92,8 @@ def serve_silently(port_file):
     while True:
         connection, _ = listener.accept()
         held.append(connection)
+        with open(log_file, "a", encoding="utf-8") as log:
+            log.write("CONNECT\n")
 
 
 def write_port(port_file, port):
