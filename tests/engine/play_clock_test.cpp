@@ -155,8 +155,8 @@ TEST_F(EngineClockTest, TempoZeroFollowsTheHeardSampleWithin10MsThroughPauseAndS
 }
 
 // Held for a minute of playing at +50 % and -50 %, the clock's song time
-// stays with the music: 1.5 or 0.5 song seconds per heard second (the
-// tempo processor's own window makes a few tens of milliseconds of play).
+// stays with the music: 1.5 or 0.5 song seconds per heard second, within
+// 20 ms at every instant looked at (the worst distance is recorded).
 TEST_F(EngineClockTest, TempoChangeKeepsSongTimeNotOutputTime) {
   struct Case {
     int tempo;
@@ -176,7 +176,9 @@ TEST_F(EngineClockTest, TempoChangeKeepsSongTimeNotOutputTime) {
       }
       now_ += PeriodNs();
     }
-    EXPECT_LT(worst, 0.050) << "tempo " << c.tempo;
+    EXPECT_LT(worst, 0.020) << "tempo " << c.tempo;
+    RecordProperty(c.tempo > 0 ? "worst_plus50_ms" : "worst_minus50_ms",
+                   static_cast<int>(worst * 1000));
     engine_.Stop();
     tempoChange = 0;
   }
