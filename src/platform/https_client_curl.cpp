@@ -19,7 +19,7 @@ namespace lumo {
 namespace {
 
 // Services ask clients to say who they are and where to find them.
-constexpr const char* kUserAgent = "Lumo/" LUMO_VERSION " (https://github.com/lumo-player/lumo)";
+constexpr const char* kUserAgent = "Lumo/" LUMO_VERSION " (" LUMO_HOMEPAGE_URL ")";
 constexpr long kMaxRedirects = 5;
 
 void InitCurlOnce() {
