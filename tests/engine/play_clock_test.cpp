@@ -184,5 +184,30 @@ TEST_F(EngineClockTest, TempoChangeKeepsSongTimeNotOutputTime) {
   }
 }
 
+// A gapless join: the clock reads the first song up to the moment its
+// last sample is heard (also in its last half second, while the next
+// song's first samples already wait in the device), then the next song
+// from its first frame.
+TEST_F(EngineClockTest, AtAGaplessJoinTheNextSongCountsFromWhenItIsHeard) {
+  Start("short-lc.m4a");
+  const double boundary = double(engine_.songFrames.load()) / kRate;  // heard seconds
+  ASSERT_GT(boundary, 0.5);
+  engine_.PrepareNext(TestData("short-lc.m4a"));
+  double worst = 0, worstAt = 0;
+  for (int i = 0; i < 400 && HeardAt(0) < boundary + 1.0; ++i) {
+    TakePeriod();
+    for (int64_t off : {int64_t{0}, PeriodNs() / 4, PeriodNs() / 2, PeriodNs() * 3 / 4}) {
+      const double heard = HeardAt(off);
+      const double expected = heard < boundary ? heard : heard - boundary;
+      const double distance = std::fabs(ClockAt(off) - expected);
+      if (distance > worst) worst = distance, worstAt = heard;
+    }
+    now_ += PeriodNs();
+  }
+  EXPECT_GT(HeardAt(0), boundary + 1.0);
+  EXPECT_LT(worst, 0.010) << "at " << worstAt << " s heard, the join at " << boundary << " s";
+  engine_.Stop();
+}
+
 }  // namespace
 }  // namespace lumo::test
