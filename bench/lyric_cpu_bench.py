@@ -21,6 +21,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from start_bench import window_of  # noqa: E402
 from window_bench import SETTLE, Desktop, cpu_seconds, make_song, stop  # noqa: E402
 
 LYRIC_BUTTON = ("220", "110")
@@ -32,21 +33,11 @@ def lyric_file(path, seconds=240):
             f.write(f"[{s // 60:02d}:{s % 60:02d}.00]第{s + 1}行 line {s + 1} of the lyrics\n")
 
 
-def visible_window(pid, timeout=30):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
-                           capture_output=True, text=True)
-        ids = r.stdout.split()
-        if ids:
-            return ids[0]
-        time.sleep(0.05)
-    sys.exit("the player's window did not appear")
-
-
 def measure(player, song, seconds, lyrics_on):
     p = subprocess.Popen([player, song], stderr=subprocess.DEVNULL)
-    window = visible_window(p.pid)
+    window = window_of(p.pid, timeout=30)
+    if window is None:
+        sys.exit("the player's window did not appear")
     if lyrics_on:
         subprocess.run(["xdotool", "mousemove", "--window", window, *LYRIC_BUTTON, "click", "1"],
                        check=True)

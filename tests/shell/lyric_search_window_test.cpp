@@ -26,6 +26,32 @@ using test::TempDir;
 
 constexpr int kPatience = 60000;  // ms; only catches hangs
 
+// Starts the player on a copy of the test song named `name` (in `songs`),
+// with `settings` ([Main] lines, each ending in CR LF) and the test
+// authority in its Lumo.ini (in `home`), and waits until it plays.
+::testing::AssertionResult PlaySong(PlayerShell& shell, const TempDir& home, const TempDir& songs,
+                                    const std::string& settings, const std::string& name) {
+  test::WriteFile(home / "Lumo.ini",
+                  "[Main]\r\n" + settings + "LyricCaFile=" + test::Authorities().caFile + "\r\n");
+  std::string song = songs / name;
+  std::filesystem::copy_file(test::TestData("he2-stereo.m4a"), song);
+  if (!shell.StartUp({QString::fromStdString(song)}, home.path()))
+    return ::testing::AssertionFailure() << "the player did not start";
+  if (!QTest::qWaitForWindowExposed(shell.window(), kPatience))
+    return ::testing::AssertionFailure() << "no window";
+  if (!QTest::qWaitFor([&] { return shell.engine()->playing.load() == 1; }, kPatience))
+    return ::testing::AssertionFailure() << "the song does not play";
+  return ::testing::AssertionSuccess();
+}
+
+// Switches lyric mode with a click on the lyric button.
+::testing::AssertionResult ClickLyricButton(PlayerShell& shell) {
+  auto r = test::Run({"xdotool", "mousemove", "--window", std::to_string(shell.window()->winId()),
+                      "220", "110", "click", "1"});
+  if (r.status != 0) return ::testing::AssertionFailure() << r.err;
+  return ::testing::AssertionSuccess();
+}
+
 TEST(LyricSearchWindow, OneClickInTheListStoresAndShowsTheLyrics) {
   if (!std::filesystem::exists(test::TestData("he2-stereo.m4a"))) GTEST_SKIP() << "no test media";
   test::LyricServer site(
@@ -110,16 +136,10 @@ TEST(LyricSearchWindow, TheDialogNamesTheSongAndTakesEnterAndEscape) {
                                  test::SiteAHit("8", "晴天 &#8545;", "周杰伦")},
                             {200, "/download/lrc/8", "[00:00.10]second\n"}});
     TempDir home, songs;
-    test::WriteFile(home / "Lumo.ini",
-                    "[Main]\r\nPlayMode=0\r\nLyricSources=siteA\r\nLyricSiteA=" + site.base() +
-                        "\r\nLyricCaFile=" + test::Authorities().caFile + "\r\n");
-    std::string song = songs / "晴天.m4a";
-    std::filesystem::copy_file(test::TestData("he2-stereo.m4a"), song);
-
     PlayerShell shell;
-    ASSERT_TRUE(shell.StartUp({QString::fromStdString(song)}, home.path()));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.window(), kPatience));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.engine()->playing.load() == 1; }, kPatience));
+    ASSERT_TRUE(PlaySong(shell, home, songs,
+                         "PlayMode=0\r\nLyricSources=siteA\r\nLyricSiteA=" + site.base() + "\r\n",
+                         "晴天.m4a"));
 
     // The dialog's own event loop runs while it is open: a timer finds it
     // and gives it the keyboard.
@@ -144,10 +164,7 @@ TEST(LyricSearchWindow, TheDialogNamesTheSongAndTakesEnterAndEscape) {
       }
     });
     poll.start(20);
-    ASSERT_EQ(test::Run({"xdotool", "mousemove", "--window",
-                         std::to_string(shell.window()->winId()), "220", "110", "click", "1"})
-                  .status,
-              0);
+    ASSERT_TRUE(ClickLyricButton(shell));
     std::string stored = home / "Lyrics/晴天.lrc";
     ASSERT_TRUE(QTest::qWaitFor([&] { return test::FileExists(stored); }, kPatience));
     EXPECT_EQ(test::ReadFile(stored), c.stored);
@@ -178,15 +195,10 @@ TEST(LyricSearchWindow, LyricModeOnFindsTheServiceRecordWithoutADialog) {
         "{\"id\":1,\"trackName\":\"晴天\",\"duration\":6,"
         "\"syncedLyrics\":\"[00:00.10]故事的小黄花\\n[00:03.00]从出生那年就飘着\\n\"}"}});
   TempDir home, songs;
-  // Normal play mode: the song does not start again by itself.
-  test::WriteFile(home / "Lumo.ini", "[Main]\r\nPlayMode=0\r\nLrclibBase=" + service.base() +
-                                         "\r\nLyricCaFile=" + test::Authorities().caFile + "\r\n");
-  std::string song = songs / "周杰伦 - 晴天.m4a";
-  std::filesystem::copy_file(test::TestData("he2-stereo.m4a"), song);
-
   PlayerShell shell;
-  ASSERT_TRUE(shell.StartUp({QString::fromStdString(song)}, home.path()));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.window(), kPatience));
+  // Normal play mode: the song does not start again by itself.
+  ASSERT_TRUE(PlaySong(shell, home, songs, "PlayMode=0\r\nLrclibBase=" + service.base() + "\r\n",
+                       "周杰伦 - 晴天.m4a"));
   bool dialogSeen = false;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -195,11 +207,7 @@ TEST(LyricSearchWindow, LyricModeOnFindsTheServiceRecordWithoutADialog) {
     }
   });
   poll.start(20);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shell.engine()->playing.load() == 1; }, kPatience));
-  ASSERT_EQ(test::Run({"xdotool", "mousemove", "--window", std::to_string(shell.window()->winId()),
-                       "220", "110", "click", "1"})
-                .status,
-            0);
+  ASSERT_TRUE(ClickLyricButton(shell));
   std::string stored = home / "Lyrics/周杰伦 - 晴天.lrc";
   ASSERT_TRUE(QTest::qWaitFor([&] { return test::FileExists(stored); }, 15000));
   ASSERT_TRUE(QTest::qWaitFor([] { return !theLyricTimeline.empty(); }, kPatience));
@@ -218,19 +226,10 @@ TEST(LyricSearchWindow, ThePanelShowsTheSearchWhileItWaits) {
         "&album_name=&duration=6",
         "{GATE}"}});
   TempDir home, songs;
-  test::WriteFile(home / "Lumo.ini", "[Main]\r\nPlayMode=0\r\nLrclibBase=" + service.base() +
-                                         "\r\nLyricCaFile=" + test::Authorities().caFile + "\r\n");
-  std::string song = songs / "周杰伦 - 晴天.m4a";
-  std::filesystem::copy_file(test::TestData("he2-stereo.m4a"), song);
-
   PlayerShell shell;
-  ASSERT_TRUE(shell.StartUp({QString::fromStdString(song)}, home.path()));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.window(), kPatience));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shell.engine()->playing.load() == 1; }, kPatience));
-  ASSERT_EQ(test::Run({"xdotool", "mousemove", "--window", std::to_string(shell.window()->winId()),
-                       "220", "110", "click", "1"})
-                .status,
-            0);
+  ASSERT_TRUE(PlaySong(shell, home, songs, "PlayMode=0\r\nLrclibBase=" + service.base() + "\r\n",
+                       "周杰伦 - 晴天.m4a"));
+  ASSERT_TRUE(ClickLyricButton(shell));
   ASSERT_TRUE(QTest::qWaitFor([] { return theLyricTimeline.noticeSearching; }, kPatience));
   std::string stored = home / "Lyrics/周杰伦 - 晴天.lrc";
   EXPECT_FALSE(test::FileExists(stored));
