@@ -11,6 +11,7 @@
 #include "graphics/skin.h"
 #include "lyrics/lyric_files.h"
 #include "lyrics/lyric_panel.h"
+#include "lyrics/lyric_search_worker.h"
 #include "lyrics/lyric_timeline.h"
 #include "lyrics/lyric_window.h"
 #include "platform/code_page.h"
@@ -99,6 +100,8 @@ void PlayerShell::ToggleLyricMode(bool on) {
 }
 
 void PlayerShell::LoadLyrics(const std::string& songPath, std::string* lyricFile) {
+  // A search still waiting or running for the song left behind is dropped.
+  SetCurrentLyricSong(songPath);
   lyrics_.timeline.Load(songPath, lyricFile, lyrics_.lyricMode);
 }
 
@@ -111,8 +114,9 @@ void PlayerShell::LyricStep(int64_t positionCs) {
       static_cast<int32_t>(std::clamp<int64_t>(positionCs, INT32_MIN, INT32_MAX - 100));
   PlaylistEntry* entry = thePlaylist.EntryAt(currentSongNo >= 1 ? currentSongNo - 1 : 0);
   std::string noPath, noFile;
-  RunLyricStep(lyrics_, position, entry ? entry->path : noPath, entry ? &entry->lyricFile : &noFile,
-               elapsedMs);
+  const std::string& path = entry ? entry->path : noPath;
+  bool searching = lyrics_.lyricMode == 1 && lyrics_.timeline.empty() && LyricSearchUnderWay(path);
+  RunLyricStep(lyrics_, position, path, entry ? &entry->lyricFile : &noFile, elapsedMs, searching);
 }
 
 // A fade, a transient message still to be replaced, a pending reload or
