@@ -115,15 +115,19 @@ void PlayerShell::LyricStep(int64_t positionCs) {
                entry ? &entry->lyricFile : &noFile, elapsedMs);
 }
 
-// A fade, a transient message still to be replaced, a pending reload or
-// the no-lyrics notice not yet drawn.
-// Only while a song is open: the lyric step runs for an open song alone.
+// A pending reload, or in lyric mode a fade, a transient message still to
+// be replaced or the no-lyrics notice not yet drawn. Only while a song is
+// open: the lyric step runs for an open song alone. Without lyric mode the
+// panel and the desktop line are hidden: their fades wait for the frames
+// that run anyway. A message over a song without lyrics stays until the
+// next load: nothing is left to do for it.
 bool PlayerShell::LyricsAnimating() const {
   const LyricTimeline& t = theLyricTimeline;
   if (!engine_ || engine_->playing.load() == 0) return false;
-  if (reloadLyrics.load() != 0 || holdTime != 0) return true;
+  if (reloadLyrics.load() != 0) return true;
+  if (lyricMode != 1) return false;
   if (t.empty()) return t.currentLineFade != 0 || t.previousLineFade != 0;
-  return t.currentLineFade >= 0 || t.previousLineFade >= 0;
+  return holdTime != 0 || t.currentLineFade >= 0 || t.previousLineFade >= 0;
 }
 
 bool PlayerShell::LyricLineTime(int row, int32_t* timeCs) const {

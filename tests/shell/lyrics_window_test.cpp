@@ -6,6 +6,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "engine/playback_engine.h"
 #include "graphics/skin.h"
 #include "lyrics/lyric_panel.h"
 #include "lyrics/lyric_timeline.h"
@@ -74,6 +75,50 @@ TEST(LyricsInThePlayer, ButtonShowsPanelAndDesktopLineInTime) {
         return l.out.find("IsUnMapped") != std::string::npos;
       },
       kPatience));
+  shell.ShutDown();
+}
+
+// Frames run for the lyrics only while something of them can be seen: the
+// fades and a transient message in lyric mode, a reload always; a message
+// over a song without lyrics, which stays until the next load, not at all.
+TEST(LyricsInThePlayer, FramesRunForTheLyricsOnlyWhileTheyShow) {
+  test::TempDir dir;
+  std::string song = dir / "demo.m4a";
+  std::filesystem::copy_file(test::SourceDir() + "/resources/demo/demo.m4a", song);
+  std::filesystem::create_directories(dir / "Lyrics");
+  std::filesystem::copy_file(test::SourceDir() + "/resources/demo/demo.lrc",
+                             dir / "Lyrics/demo.lrc");
+  PlayerShell shell;
+  ASSERT_TRUE(shell.StartUp({QString::fromStdString(song)}, dir.path()));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return shell.engine()->playing.load() && !theLyricTimeline.empty(); }, kPatience));
+  // No event is handled between the steps below: no frame changes them.
+  struct Case {
+    int mode;
+    bool empty;
+    int fade;
+    uint32_t hold;
+    int reload;
+    bool animating;
+  } cases[] = {
+      {0, false, 16, 0, 0, false},    {1, false, 16, 0, 0, true},    {1, false, -4, 0, 0, false},
+      {0, false, -4, 1000, 0, false}, {1, false, -4, 1000, 0, true}, {0, false, -4, 0, 1, true},
+      {1, true, 0, 1000, 0, false},   {1, true, 16, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    lyricMode = c.mode;
+    theLyricTimeline.LoadText(c.empty ? "" : "[00:01.00]a\n[00:02.00]b\n");
+    theLyricTimeline.currentLineFade = c.fade;
+    theLyricTimeline.previousLineFade = c.fade < 0 ? -2 : c.fade;
+    holdTime = c.hold;
+    reloadLyrics = c.reload;
+    EXPECT_EQ(shell.LyricsAnimating(), c.animating)
+        << "mode " << c.mode << " empty " << c.empty << " fade " << c.fade << " hold " << c.hold
+        << " reload " << c.reload;
+  }
+  lyricMode = 0;
+  holdTime = 0;
+  reloadLyrics = 0;
   shell.ShutDown();
 }
 

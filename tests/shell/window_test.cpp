@@ -198,20 +198,32 @@ TEST_F(WindowTest, APresentPaintsOnlyThePixelsThatChanged) {
     return recorder.regions.empty() && !shell_.driver()->Scheduled();
   }));
 
-  // Two small changes apart: two rectangles, each just their pixels.
+  // Two small changes apart: two rectangles, each just their pixels. A
+  // change in the hidden lyric panel, below the outline, is not sent.
   auto invert = [](const QRect& r) {
     for (int y = r.top(); y <= r.bottom(); ++y)
       for (int x = r.left(); x <= r.right(); ++x)
         compositionSurface->SetPixel(x, y, compositionSurface->PixelAt(x, y) ^ 0xFFFF);
   };
-  const QRect text(100, 30, 10, 5), thumb(20, 90, 4, 2);
+  const QRect text(100, 30, 10, 5), thumb(20, 90, 4, 2), hidden(50, 150, 8, 8);
   invert(text);
   invert(thumb);
+  invert(hidden);
   shell_.window()->Present();
   ASSERT_TRUE(WaitFor([&] { return !recorder.regions.empty(); }));
   QRegion painted;
   for (const QRegion& r : recorder.regions) painted += r;
   EXPECT_EQ(painted, QRegion(text) + QRegion(thumb));
+  // The outline grows to the panel: it is all painted anew, with what the
+  // panel holds now, and a later present has nothing left to send.
+  recorder.regions.clear();
+  ASSERT_TRUE(shell_.window()->SetShape(kWindowHeight));
+  ASSERT_TRUE(WaitFor([&] { return !recorder.regions.empty(); }));
+  EXPECT_TRUE(recorder.regions.back().contains(hidden));
+  recorder.regions.clear();
+  shell_.window()->Present();
+  QTest::qWait(100);
+  EXPECT_TRUE(recorder.regions.empty());
   shell_.window()->removeEventFilter(&recorder);
 }
 
