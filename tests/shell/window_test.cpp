@@ -229,14 +229,22 @@ TEST_F(WindowTest, APresentPaintsOnlyThePixelsThatChanged) {
 
 TEST_F(WindowTest, TheCommandLineSongPlaysOnceTheWindowShowsItsFirstPicture) {
   const std::string song = TestData("he2-stereo.m4a");
+  // The libraries of the sound device and of the web access are not even
+  // loaded for the window.
+  auto loaded = [](const char* library) {
+    return test::ReadFile("/proc/self/maps").find(library) != std::string::npos;
+  };
   ASSERT_TRUE(shell_.StartUp({QString::fromStdString(song)}, dir_.path()));
   // The window comes first: no song, no sound device, no global keys yet.
   EXPECT_EQ(thePlaylist.Count(), 0);
   EXPECT_FALSE(SoundReady());
   EXPECT_TRUE(Playing().empty());
+  EXPECT_FALSE(loaded("libSDL2"));
+  EXPECT_FALSE(loaded("libcurl"));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(shell_.window(), kPatience));
   ASSERT_TRUE(WaitFor([&] { return Playing() == song; }));
   EXPECT_TRUE(SoundReady());
+  EXPECT_TRUE(loaded("libSDL2"));
   EXPECT_EQ(thePlaylist.Count(), 1);
   EXPECT_GE(shell_.driver()->framesRun(), 1);
 }
