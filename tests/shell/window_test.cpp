@@ -28,6 +28,7 @@
 #include "engine/playback_engine.h"
 #include "engine/sound_output.h"
 #include "graphics/skin.h"
+#include "platform/code_page.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
 #include "shell/frame/player_frame.h"
@@ -37,6 +38,7 @@
 #include "shell/popup_menu.h"
 #include "shell/tray_icon.h"
 #include "support/test_support.h"
+#include "text/chinese_conversion.h"
 #include "window_fixture.h"
 
 namespace lumo {
@@ -247,6 +249,23 @@ TEST_F(WindowTest, TheCommandLineSongPlaysOnceTheWindowShowsItsFirstPicture) {
   EXPECT_TRUE(loaded("libSDL2"));
   EXPECT_EQ(thePlaylist.Count(), 1);
   EXPECT_GE(shell_.driver()->framesRun(), 1);
+}
+
+// The GBK and BIG5 tables cost a few megabytes: only traditional mode,
+// which alone converts between the two, loads them.
+TEST_F(WindowTest, TheChineseTablesLoadOnlyInTraditionalMode) {
+  for (const int codePage : {kCodePageGbk, kCodePageBig5}) {
+    SetAnsiCodePage(codePage);
+    TempDir dir;
+    PlayerShell shell;
+    ASSERT_TRUE(shell.StartUp({}, dir.path()));
+    ASSERT_TRUE(WaitFor([&] { return shell.startedBehindWindow(); }));
+    std::string guo = "\xB9\xFA";  // 国 in GBK; 國 in BIG5 is B0 EA
+    GbkToBig5(guo);
+    EXPECT_EQ(guo, codePage == kCodePageBig5 ? "\xB0\xEA" : "\xB9\xFA") << codePage;
+    shell.ShutDown();
+  }
+  SetAnsiCodePage(0);
 }
 
 TEST_F(WindowTest, HotkeysReachTheWindowInTheTray) {
