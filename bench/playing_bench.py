@@ -25,7 +25,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from start_bench import window_of  # noqa: E402
-from window_bench import SETTLE, Desktop, cpu_seconds, make_song, stop  # noqa: E402
+from window_bench import SETTLE, Desktop, cpu_seconds, make_song, stop, tool_play  # noqa: E402
 
 LYRIC_BUTTON = (220, 110)
 LIST = (120, 60)
@@ -63,23 +63,6 @@ def player_cpu(command, seconds, state, desktop):
         stop(p)
 
 
-def tool_cpu(tool, song, seconds):
-    t = subprocess.Popen([tool, "play", song, "--seconds", str(seconds + SETTLE + 1)],
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    started = time.monotonic()
-    time.sleep(SETTLE)
-    c0 = cpu_seconds(t.pid)
-    used = 0.0
-    while time.monotonic() < started + SETTLE + seconds and t.poll() is None:
-        try:
-            used = cpu_seconds(t.pid) - c0
-        except (FileNotFoundError, ProcessLookupError):
-            break
-        time.sleep(0.05)
-    stop(t)
-    return used
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
@@ -106,7 +89,7 @@ def main():
     cpu = {"tool": []}
     try:
         for _ in range(args.runs):
-            cpu["tool"].append(tool_cpu(tool, song, args.seconds))
+            cpu["tool"].append(tool_play(tool, song, args.seconds)[0])
             for prefix, player in players.items():
                 for state, _ in states:
                     cpu.setdefault(prefix + state, []).append(

@@ -22,13 +22,20 @@ namespace {
 
 constexpr int kPatience = 20000;  // ms; only catches hangs
 
-TEST(LyricsInThePlayer, ButtonShowsPanelAndDesktopLineInTime) {
-  test::TempDir dir;
+// The demo song in `dir` with its lyric file in the lyrics folder beside
+// the settings; returns the song's path.
+std::string PlaceDemoSong(const test::TempDir& dir) {
   std::string song = dir / "demo.m4a";
   std::filesystem::copy_file(test::SourceDir() + "/resources/demo/demo.m4a", song);
   std::filesystem::create_directories(dir / "Lyrics");
   std::filesystem::copy_file(test::SourceDir() + "/resources/demo/demo.lrc",
                              dir / "Lyrics/demo.lrc");
+  return song;
+}
+
+TEST(LyricsInThePlayer, ButtonShowsPanelAndDesktopLineInTime) {
+  test::TempDir dir;
+  const std::string song = PlaceDemoSong(dir);
   PlayerShell shell;
   ASSERT_TRUE(shell.StartUp({QString::fromStdString(song)}, dir.path()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.window(), kPatience));
@@ -83,11 +90,7 @@ TEST(LyricsInThePlayer, ButtonShowsPanelAndDesktopLineInTime) {
 // over a song without lyrics, which stays until the next load, not at all.
 TEST(LyricsInThePlayer, FramesRunForTheLyricsOnlyWhileTheyShow) {
   test::TempDir dir;
-  std::string song = dir / "demo.m4a";
-  std::filesystem::copy_file(test::SourceDir() + "/resources/demo/demo.m4a", song);
-  std::filesystem::create_directories(dir / "Lyrics");
-  std::filesystem::copy_file(test::SourceDir() + "/resources/demo/demo.lrc",
-                             dir / "Lyrics/demo.lrc");
+  const std::string song = PlaceDemoSong(dir);
   PlayerShell shell;
   ASSERT_TRUE(shell.StartUp({QString::fromStdString(song)}, dir.path()));
   ASSERT_TRUE(QTest::qWaitFor(
