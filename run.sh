@@ -50,9 +50,17 @@ xvfb=$!
 read -r number <&3 || { cat build/xvfb.log >&2; echo "run.sh: the virtual X server did not start (its messages above)" >&2; exit 1; }
 export DISPLAY=":$number"
 export SDL_AUDIODRIVER=dummy
+# Outside a desktop session there is no runtime folder either: the player
+# gets one of its own (else Qt makes /tmp/runtime-$USER and leaves it).
+runtime=
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  runtime=$(mktemp -d)
+  export XDG_RUNTIME_DIR=$runtime
+fi
 "$lumo" "${files[@]}" &
 player=$!
-trap 'kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; kill "$xvfb" 2>/dev/null; true' EXIT
+trap 'kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; kill "$xvfb" 2>/dev/null
+  [ -z "$runtime" ] || rm -rf "$runtime"; true' EXIT
 trap 'exit 130' INT TERM
 
 # The window appears; the song has started once SDL's playback thread runs

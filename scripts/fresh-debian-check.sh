@@ -156,13 +156,18 @@ timed() {
   return "$status"
 }
 
+# What a run left in the temporary folders. The X server's socket folder
+# (/tmp/.X11-unix) is the system's, shared by every X server and present on
+# any desktop; an empty one is not a leftover.
+leftover='find /tmp /var/tmp -mindepth 1 -maxdepth 1 ! \( -name .X11-unix -empty \)'
+
 status=0
 case $mode in
   test)
     new_root fresh main
     clone_into "$work/fresh"
     timed "$work/fresh" test.sh 'cd /root/lumo && ./test.sh' || status=$?
-    left=$(in_root "$work/fresh" 'find /tmp /var/tmp -mindepth 1 -maxdepth 1')
+    left=$(in_root "$work/fresh" "$leftover")
     note "left in /tmp and /var/tmp: ${left:-nothing}"
     [ -z "$left" ] || status=1
     ;;
@@ -180,7 +185,7 @@ case $mode in
       kill -TERM $pid 2>/dev/null; wait $pid
       cat /tmp/run.out; rm -f /tmp/run.out
       ls -l build/lumo-window.png; exit $ok' || status=$?
-    left=$(in_root "$work/run" 'find /tmp /var/tmp -mindepth 1 -maxdepth 1')
+    left=$(in_root "$work/run" "$leftover")
     note "left in /tmp and /var/tmp: ${left:-nothing}"
     ;;
   package)

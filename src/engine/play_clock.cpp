@@ -15,6 +15,7 @@ int64_t SteadyNanos() {
 void PlayClock::Reset(uint32_t bytesPerSecond, uint32_t framesPerSecond) {
   std::lock_guard<std::mutex> lock(mutex_);
   segments_.clear();
+  joins_.clear();
   bytesPerSecond_ = bytesPerSecond;
   framesPerSecond_ = framesPerSecond;
   floor_ = 0;
@@ -49,9 +50,15 @@ void PlayClock::Rewrite(uint64_t outStart, double songFrame) {
   // the position is the target until the new audio is heard (an empty
   // segment marks it).
   segments_.clear();
+  joins_.clear();
   segments_.push_back({outStart, outStart, songFrame, songFrame});
   floor_ = songFrame;
   frozen_ = songFrame;
+}
+
+void PlayClock::Join(uint64_t outStart) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  joins_.push_back(outStart);
 }
 
 void PlayClock::Pause(const SoundProgress& progress, int64_t nowNs) {
@@ -89,6 +96,11 @@ double PlayClock::SongFrameLocked(const SoundProgress& progress, int64_t nowNs) 
   if (paused_) return frozen_;
   if (segments_.empty()) return floor_;
   const double heard = HeardOutputAt(progress, bytesPerSecond_, nowNs);
+  // The next song is heard: its own positions start again from 0.
+  while (!joins_.empty() && heard >= double(joins_.front())) {
+    floor_ = 0;
+    joins_.pop_front();
+  }
   // Segments wholly heard are no longer needed (the last one stays).
   while (segments_.size() > 1 && double(segments_[1].outStart) <= heard) segments_.pop_front();
   const Segment& s = segments_.front();

@@ -32,6 +32,10 @@ class PlayClock {
   // A seek: what was written from `outStart` on is replaced, and until the
   // new audio is heard the position is `songFrame`.
   void Rewrite(uint64_t outStart, double songFrame);
+  // A gapless join: output byte `outStart` is the first of the next song,
+  // whose frames count from 0 again. Once it is heard the position may go
+  // below the earlier song's.
+  void Join(uint64_t outStart);
   // Pause freezes the position seen at `nowNs`; Resume lets it run again
   // (from no earlier than where it froze).
   void Pause(const SoundProgress& progress, int64_t nowNs);
@@ -56,6 +60,7 @@ class PlayClock {
 
   std::mutex mutex_;
   std::deque<Segment> segments_;
+  std::deque<uint64_t> joins_;  // output bytes where a next song starts, not yet heard
   uint32_t bytesPerSecond_ = 0;
   uint32_t framesPerSecond_ = 0;
   double floor_ = 0;  // positions never go below this (monotonic)

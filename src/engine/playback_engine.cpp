@@ -123,6 +123,7 @@ int PlaybackEngine::OpenAndStart() {
   // Fill the whole buffer before anyone else can reach it.
   PreparePipeline();
   clock_.Reset(sampleRate * channels * 2, sampleRate);
+  clockJoin_ = ClockJoin();
   SoundRegion region;
   uint32_t filled = 0;
   if (buffer->Lock(0, bufferBytes_, &region)) {

@@ -220,6 +220,20 @@ class PlaybackEngine {
   uint64_t writeIndex_ = 0;     // output index of the next byte written (PlayClock)
   int64_t decodedSongEnd_ = 0;  // song frame after the last decoded sample
   mutable PlayClock clock_;
+  // A hand-over whose junction the play clock has not been told yet: the
+  // outgoing song's length in frames (the next song's frame 0 follows its
+  // last), and whether it happened during the fill under way (whose
+  // starting frame then still counts in the outgoing song's frames).
+  struct ClockJoin {
+    bool pending = false;
+    double outgoingEnd = 0;
+    bool duringFill = false;
+  };
+  ClockJoin clockJoin_;
+  // Tells the clock which song frames output bytes [outStart, +bytes)
+  // carry, `before` and `after` as NextOutputSongFrame gave them around
+  // the fill; splits them at a pending junction.
+  void TellClock(uint64_t outStart, uint32_t bytes, double before, double after);
   std::atomic<int> volume_{100};
 
   // Streaming thread. Its wake-up flags are guarded by signalMutex_, a

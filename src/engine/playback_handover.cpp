@@ -4,6 +4,8 @@
 // straight behind the last one into the same pipeline and device stream.
 // The engine switches its path, format fields and positions (and reports
 // kSongChanged) only once the play cursor reaches that first sample.
+#include <algorithm>
+
 #include "engine/playback_engine.h"
 #include "engine/sound_output.h"
 
@@ -58,6 +60,33 @@ void PlaybackEngine::PollNextSong() {
   }
 }
 
+// After a fill: until the junction is written, NextOutputSongFrame counts
+// the outgoing song's waiting frames below 0 (its frame f is f - its
+// length); the piece that holds the junction is told as two.
+void PlaybackEngine::TellClock(uint64_t outStart, uint32_t bytes, double before, double after) {
+  if (!clockJoin_.pending) {
+    clock_.Wrote(outStart, bytes, before, after);
+    return;
+  }
+  const double end = clockJoin_.outgoingEnd;
+  if (clockJoin_.duringFill) before -= end;
+  clockJoin_.duringFill = false;
+  if (after <= 0) {  // all of it still the outgoing song
+    clock_.Wrote(outStart, bytes, before + end, after + end);
+    return;
+  }
+  clockJoin_.pending = false;
+  uint32_t outgoingBytes = 0;
+  if (before < 0) {
+    const uint32_t frame = channels * 2u;
+    outgoingBytes = static_cast<uint32_t>(bytes * (-before / (after - before)));
+    outgoingBytes -= outgoingBytes % frame;
+    clock_.Wrote(outStart, outgoingBytes, before + end, end);
+  }
+  clock_.Join(outStart + outgoingBytes);
+  clock_.Wrote(outStart + outgoingBytes, bytes - outgoingBytes, std::max(before, 0.0), after);
+}
+
 // In the pipeline, when the playing song's decoding has run out: true when
 // the prepared song took its place.
 bool PlaybackEngine::HandOver() {
@@ -74,9 +103,11 @@ bool PlaybackEngine::HandOver() {
   }
   changes_.push_back({std::move(song_), fillOut_ + pcmBytes_});
   song_ = std::move(next);
-  // The play clock counts the new song's frames from its first one, which
-  // is output once the old song's waiting samples are.
-  decodedSongEnd_ = pcmBytes_ / (channels * 2u);
+  clockJoin_ = {true, static_cast<double>(decodedSongEnd_), true};
+  // The new song's frames count from its first one, which is output once
+  // the old song's waiting samples are: until then NextOutputSongFrame is
+  // below 0 (TellClock maps those frames back to the old song).
+  decodedSongEnd_ = 0;
   return true;
 }
 
@@ -92,7 +123,11 @@ void PlaybackEngine::CheckHandOverHeard() {
       std::lock_guard<std::mutex> lock(pathMutex_);
       filePath_ = heard->path();
     }
+    // The decoding song's frame count goes on: it is not the one just heard
+    // starting, but the pipeline's.
+    const int64_t decoded = decodedSongEnd_;
     PublishFormat(heard->format());
+    decodedSongEnd_ = decoded;
     currentSample = static_cast<int>(heard->nextUnit());
     nextWanted_ = false;
     NotifyEngineEvent(EngineEvent::kSongChanged);

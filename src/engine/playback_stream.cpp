@@ -77,6 +77,7 @@ bool PlaybackEngine::RefillCycle() {
     if (song_) song_->SeekToFrame(p.frame);
     decodedSongEnd_ = static_cast<int64_t>(p.frame);
     clock_.Rewrite(writeIndex_, static_cast<double>(decodedSongEnd_));
+    clockJoin_ = ClockJoin();
     currentSample = song_ ? static_cast<int>(song_->nextUnit()) : 0;
     bytesPlayed = p.bytesPlayed;
     pcmBytes_ = 0;
@@ -98,7 +99,7 @@ bool PlaybackEngine::RefillCycle() {
     const double songBefore = NextOutputSongFrame();
     uint32_t produced = FillPiece(*this, pieces.piece1, pieces.bytes1);
     produced += FillPiece(*this, pieces.piece2, pieces.bytes2);
-    clock_.Wrote(writeIndex_, produced, songBefore, NextOutputSongFrame());
+    TellClock(writeIndex_, produced, songBefore, NextOutputSongFrame());
     writeIndex_ += region;
     refillPos_ = cursor;
     bytesPlayed += region;

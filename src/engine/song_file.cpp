@@ -63,10 +63,20 @@ uint32_t SongFile::WholeSamples(int track) {
     return reader_->SampleOffset(track, n) + reader_->SampleSize(track, n) <= size;
   };
   uint32_t count = reader_->SampleCount(track);
-  // Samples lie in file order: only a cut file needs the search, from its
-  // end back to the last whole one.
-  while (count > 0 && !there(count - 1)) --count;
-  return count;
+  // Samples lie in file order: only a cut file needs the search for its
+  // first missing unit, halving the range (a damaged index may claim
+  // billions of units).
+  if (count == 0 || there(count - 1)) return count;
+  uint32_t low = 0, high = count - 1;  // unit `high` is not all there
+  while (low < high) {
+    uint32_t middle = low + (high - low) / 2;
+    if (there(middle)) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
 }
 
 int SongFile::SelectTrack(AacDecoder& decoder, StreamFormat* format) {

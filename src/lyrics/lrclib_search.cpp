@@ -43,11 +43,16 @@ LyricSearchOutcome StoreRecord(const LrclibRecord& record, int songSeconds,
 
 // One request; the body when the service answered 200 (it counts as an
 // answer once it has been read). A 404 is an answer with nothing in it;
-// anything else is logged.
-bool Ask(HttpsClient& client, const std::string& url, const LyricSiteConfig& config,
-         bool* answered, std::string* body) {
+// anything else is logged. After a request without any answer, `*silent`
+// is true and the service is not asked again.
+bool Ask(HttpsClient& client, const std::string& url, const LyricSiteConfig& config, bool* answered,
+         bool* silent, std::string* body) {
   HttpsResponse response;
-  if (!client.Get(url, false, &response)) return false;
+  if (*silent) return false;
+  if (!client.Get(url, false, &response)) {
+    *silent = response.status == 0;  // it would not answer the next request either
+    return false;
+  }
   if (response.status == 404) *answered = true;
   if (response.status == 200) {
     *body = std::move(response.body);
@@ -99,9 +104,11 @@ std::optional<LyricSearchOutcome> SearchLrclib(const std::string& songPath,
   HttpsClient client(LyricFetchOptions(config, cancel));
   client.Connect(config.lrclib);
   std::string body, why;
+  bool silent = false;
 
   // The exact record first.
-  if (!q.title.empty() && Ask(client, LrclibGetUrl(config.lrclib, q), config, answered, &body)) {
+  if (!q.title.empty() &&
+      Ask(client, LrclibGetUrl(config.lrclib, q), config, answered, &silent, &body)) {
     LrclibRecord record;
     if (!ParseLrclibRecord(body, &record, &why)) {
       LogError(config.errorLogPath, "LrclibRecord=%s\n", why.c_str());
@@ -120,7 +127,7 @@ std::optional<LyricSearchOutcome> SearchLrclib(const std::string& songPath,
   for (const std::string& url : urls) {
     if (SearchCancelled(cancel)) return LyricSearchOutcome::kCancelled;
     body.clear();
-    if (!Ask(client, url, config, answered, &body)) continue;
+    if (!Ask(client, url, config, answered, &silent, &body)) continue;
     std::vector<LrclibRecord> found;
     if (!ParseLrclibRecords(body, &found, &why)) {
       LogError(config.errorLogPath, "LrclibRecords=%s\n", why.c_str());
@@ -133,6 +140,7 @@ std::optional<LyricSearchOutcome> SearchLrclib(const std::string& songPath,
     if (!records.empty()) break;
   }
   client.Close();
+  if (SearchCancelled(cancel)) return LyricSearchOutcome::kCancelled;
   if (records.empty()) return std::nullopt;
 
   int pick = LrclibOnlyMatch(records, q.durationSeconds);

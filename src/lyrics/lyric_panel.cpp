@@ -224,15 +224,20 @@ void DrawLyricPanel(LyricTimeline& timeline, uint32_t elapsedMs) {
   SelectPanelFont(9);
 }
 
-void DrawNoLyricsMessage(LyricTimeline& timeline) {
+void DrawNoLyricsMessage(LyricTimeline& timeline, bool searching) {
   if (timeline.currentLineFade == 0 && timeline.previousLineFade == 0) return;
   RestorePanel();
   SelectPanelFont(12);
   int y0 = kLyricPanelTop + (kLyricPanelBottom - kLyricPanelTop - 32) / 2;
-  DrawCentred(y0, ProgramText("目前没有连接歌词服务器也没有相同档名的歌词LRC"),
-              kLyricHighlightColour);
-  DrawCentred(y0 + 16, ProgramText("请在Lumo下的Lyrics资料夹放入相同档名的歌词LRC"),
-              kLyricHighlightColour);
+  if (searching) {
+    DrawCentred(kLyricPanelTop + 2 * kLyricRowStep, ProgramText(kLyricSearchingText),
+                kLyricHighlightColour);
+  } else {
+    DrawCentred(y0, ProgramText("目前没有连接歌词服务器也没有相同档名的歌词LRC"),
+                kLyricHighlightColour);
+    DrawCentred(y0 + 16, ProgramText("请在Lumo下的Lyrics资料夹放入相同档名的歌词LRC"),
+                kLyricHighlightColour);
+  }
   SelectPanelFont(9);
   timeline.currentLineFade = 0;
   timeline.previousLineFade = 0;
@@ -241,10 +246,14 @@ void DrawNoLyricsMessage(LyricTimeline& timeline) {
 }
 
 void RunLyricStep(LyricTimeline& timeline, int32_t position, const std::string& songPath,
-                  std::string* lyricFile, uint32_t elapsedMs) {
+                  std::string* lyricFile, uint32_t elapsedMs, bool searching) {
   if (reloadLyrics.exchange(0) != 0) timeline.Load(songPath, lyricFile);
   if (timeline.empty()) {
-    DrawNoLyricsMessage(timeline);
+    if (searching != timeline.noticeSearching) {
+      timeline.noticeSearching = searching;
+      timeline.currentLineFade = timeline.previousLineFade = 16;  // draws it anew
+    }
+    DrawNoLyricsMessage(timeline, searching);
     return;
   }
   timeline.Advance(position);

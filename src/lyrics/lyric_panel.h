@@ -43,14 +43,21 @@ uint32_t CurrentLineColour(int g);
 // steps. `elapsedMs` is the time since the end of the previous frame's
 // drawing (for holdTime). Draws only while a fade counter is not 0.
 void DrawLyricPanel(LyricTimeline& timeline, uint32_t elapsedMs);
-// The no-lyrics notice: once after a load that found no lines (while a
-// fade counter is not 0); also empties the desktop line.
-void DrawNoLyricsMessage(LyricTimeline& timeline);
+// The line shown while the song's lyrics are being searched for.
+inline constexpr const char* kLyricSearchingText = "正在搜索歌词……";
+
+// The no-lyrics notice, or with `searching` the search line: once after a
+// load that found no lines (while a fade counter is not 0); also empties
+// the desktop line.
+void DrawNoLyricsMessage(LyricTimeline& timeline, bool searching = false);
 
 // The frame's lyric step, run while the engine has a song open: reloads
 // when reloadLyrics is set (the current song's path and its entry's
 // lyricFile), then the notice or Advance(position) and the panel.
+// `searching`: a lyric search for the song waits or runs; while the song
+// has no lines the panel says so instead of the no-lyrics notice, and
+// shows the notice once the search has ended without lines.
 void RunLyricStep(LyricTimeline& timeline, int32_t position, const std::string& songPath,
-                  std::string* lyricFile, uint32_t elapsedMs);
+                  std::string* lyricFile, uint32_t elapsedMs, bool searching = false);
 
 }  // namespace lumo

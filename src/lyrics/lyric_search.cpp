@@ -29,7 +29,7 @@ const std::string& BaseOf(const LyricSiteConfig& config, LyricSite site) {
   return site == LyricSite::kA ? config.siteA : config.siteB;
 }
 
-// Asks one site for every word; true when it gave at least one hit.
+// Asks one site for every word, until a request gets no answer at all.
 void SearchSite(HttpsClient& client, LyricSite site, const std::string& base,
                 const std::vector<std::string>& words, LyricHits* found,
                 const std::atomic<bool>* cancel) {
@@ -37,7 +37,10 @@ void SearchSite(HttpsClient& client, LyricSite site, const std::string& base,
   for (const std::string& word : words) {
     if (SearchCancelled(cancel)) break;
     HttpsResponse page;
-    if (!client.Get(SearchUrl(site, base, word), false, &page)) continue;
+    if (!client.Get(SearchUrl(site, base, word), false, &page)) {
+      if (page.status == 0) break;  // no answer: the other words would wait as long
+      continue;
+    }
     if (page.status < 500) found->answered = true;
     if (site == LyricSite::kA) {
       ParseSiteA(word, page.body, base, &found->hits);
@@ -64,6 +67,7 @@ std::optional<LyricSearchOutcome> SearchOneSite(const std::string& songPath,
   int choice = choose ? choose(found.hits) : -1;
   if (auto settled = SettleChoice(choice, found.hits.size(), target, cancel)) return settled;
   std::string body;
+  only.deadline = std::chrono::steady_clock::time_point::max();  // the pick took the user's time
   if (!DownloadLyrics(found, static_cast<size_t>(choice), only, &body, cancel)) {
     return SearchCancelled(cancel) ? LyricSearchOutcome::kCancelled : LyricSearchOutcome::kDownloadFailed;
   }
@@ -80,6 +84,7 @@ HttpsOptions LyricFetchOptions(const LyricSiteConfig& config, const std::atomic<
   options.connectTimeoutMs = config.connectTimeoutMs;
   options.totalTimeoutMs = config.totalTimeoutMs;
   options.maxBodyBytes = config.maxBodyBytes;
+  options.deadline = config.deadline;
   options.cancel = cancel;
   return options;
 }
@@ -208,9 +213,12 @@ bool StoreDownloadedLyrics(const std::string& body, const std::string& target) {
 }
 
 LyricSearchOutcome RunLyricSearch(const std::string& songPath, const std::string& target,
-                                  const LyricSiteConfig& config, const LyricHitChooser& choose,
+                                  const LyricSiteConfig& settings, const LyricHitChooser& choose,
                                   const std::atomic<bool>* cancel, std::string* answeredBy) {
-  if (!AnySiteConfigured(config)) return LyricSearchOutcome::kNotConfigured;
+  if (!AnySiteConfigured(settings)) return LyricSearchOutcome::kNotConfigured;
+  LyricSiteConfig config = settings;
+  config.deadline = std::chrono::steady_clock::now() +
+                    std::chrono::milliseconds(std::max(0L, settings.searchTimeoutMs));
   bool answered = false;
   bool siteAsked = false;
   for (const std::string& source : config.sources) {

@@ -4,6 +4,7 @@
 // stored in the lyrics folder. Plain blocking code; the lyric search
 // worker (lyric_search_worker.h) runs it on its thread.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -23,8 +24,15 @@ struct LyricSiteConfig {
   std::string siteB;         // the same for site B
   std::string caFile;        // a certificate file trusted besides the system's
   std::string errorLogPath;  // where the web access logs its failures
+  // Each request's time-outs; a site that does not answer one request is
+  // not asked again in the same search.
   long connectTimeoutMs = 10000;
   long totalTimeoutMs = 30000;
+  // The whole search, up to the list of hits (the time the user takes to
+  // pick and the download after it do not count): its requests stop then.
+  long searchTimeoutMs = 30000;
+  // Set by RunLyricSearch from searchTimeoutMs.
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
   size_t maxBodyBytes = 8 * 1024 * 1024;
 };
 

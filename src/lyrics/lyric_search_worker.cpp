@@ -3,8 +3,10 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/result_dialog.h"
 
@@ -34,7 +36,9 @@ class Worker {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!thread_.joinable()) return;
       stop_ = true;
+      cancel_ = true;
       jobs_.clear();
+      current_.reset();
       thread = std::move(thread_);
     }
     changed_.notify_all();
@@ -48,6 +52,7 @@ class Worker {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!thread_.joinable() || stop_) return false;
+      if (current_ && job.songPath != *current_) return false;
       if (job.lyricPath == running_) return false;
       for (const Job& waiting : jobs_) {
         if (waiting.lyricPath == job.lyricPath) return false;
@@ -56,6 +61,25 @@ class Worker {
     }
     changed_.notify_all();
     return true;
+  }
+
+  void SetCurrent(const std::string& songPath) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      current_ = songPath;
+      std::erase_if(jobs_, [&](const Job& job) { return job.songPath != songPath; });
+      if (!running_.empty() && runningSong_ != songPath) cancel_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  bool UnderWay(const std::string& songPath) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_.empty() && runningSong_ == songPath) return true;
+    for (const Job& waiting : jobs_) {
+      if (waiting.songPath == songPath) return true;
+    }
+    return false;
   }
 
   bool WaitIdle(std::chrono::milliseconds timeout) {
@@ -74,12 +98,16 @@ class Worker {
         job = std::move(jobs_.front());
         jobs_.pop_front();
         running_ = job.lyricPath;
+        runningSong_ = job.songPath;
+        cancel_ = false;
       }
       Search(job);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         running_.clear();
+        runningSong_.clear();
       }
+      if (hooks_.onFinished) hooks_.onFinished();
       changed_.notify_all();
     }
   }
@@ -87,24 +115,33 @@ class Worker {
   void Search(const Job& job) {
     // A file that appeared meanwhile (a drop, an earlier search) wins.
     if (PathExists(job.lyricPath)) return;
+    const std::string songName = AnsiToUtf8(LyricSongName(job.songPath));
     LyricHitChooser choose =
-        hooks_.choose ? hooks_.choose : [this](const std::vector<LyricHit>& hits) {
+        hooks_.choose ? hooks_.choose : [this, &songName](const std::vector<LyricHit>& hits) {
           std::vector<ResultDialogRow> rows;
           rows.reserve(hits.size());
-          for (const LyricHit& hit : hits) rows.push_back({hit.artist, hit.title});
-          return ShowResultDialog(rows, &stop_);
+          for (const LyricHit& hit : hits) {
+            rows.push_back({hit.artist, hit.title, hit.album, hit.durationSeconds, hit.synced});
+          }
+          // A song left while its hits came in gets no dialog.
+          return cancel_ ? -1 : ShowResultDialog(songName, rows, &cancel_);
         };
     LyricSearchOutcome outcome =
-        RunLyricSearch(job.songPath, job.lyricPath, job.config, choose, &stop_);
+        RunLyricSearch(job.songPath, job.lyricPath, job.config, choose, &cancel_);
     if (outcome == LyricSearchOutcome::kStored && hooks_.onStored) hooks_.onStored();
   }
 
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Job> jobs_;
-  std::string running_;  // the lyric file being searched for; "" when idle
+  std::string running_;      // the lyric file being searched for; "" when idle
+  std::string runningSong_;  // and its song
+  // The song the player shows; searches for others are dropped. Unset
+  // until the player names one (tools and tests search any song).
+  std::optional<std::string> current_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> cancel_{false};  // stops the search under way
   LyricSearchHooks hooks_;  // set before the thread starts, then read only by it
 };
 
@@ -128,6 +165,10 @@ bool QueueLyricSearch(const std::string& songPath, const std::string& lyricPath,
                       const LyricSiteConfig& config) {
   return TheWorker().Queue({songPath, lyricPath, config});
 }
+
+void SetCurrentLyricSong(const std::string& songPath) { TheWorker().SetCurrent(songPath); }
+
+bool LyricSearchUnderWay(const std::string& songPath) { return TheWorker().UnderWay(songPath); }
 
 bool WaitForLyricSearchIdle(std::chrono::milliseconds timeout) {
   return TheWorker().WaitIdle(timeout);

@@ -21,6 +21,8 @@ struct LyricSearchHooks {
   // Called on the worker thread after a lyric file was stored (the shell
   // sets `reloadLyrics` there).
   std::function<void()> onStored;
+  // Called on the worker thread after every search, whatever came of it.
+  std::function<void()> onFinished;
 };
 
 // Starts the worker thread; harmless when it runs already.
@@ -35,11 +37,22 @@ void StopLyricSearchWorker();
 // now, is `lyricPath` (the full path the loader looked for), with the
 // lyric sites of the settings of the moment. False, and nothing queued,
 // when the worker is not running, no site is configured, or the same
-// lyric file already waits or is being searched. User-interface thread.
+// lyric file already waits or is being searched, or the song is not the
+// one the player shows (SetCurrentLyricSong). User-interface thread.
 bool QueueLyricSearch(const std::string& songPath, const std::string& lyricPath);
 // The same with an explicit configuration; any thread.
 bool QueueLyricSearch(const std::string& songPath, const std::string& lyricPath,
                       const LyricSiteConfig& config);
+
+// Names the song the player shows now (its path as queued). Searches
+// queued for other songs are dropped, and one under way for another song
+// is cancelled: its dialog closes or never opens, nothing is written, so
+// the song stays searchable. Until this is first called (and after a
+// stop), searches for any song are taken. User-interface thread.
+void SetCurrentLyricSong(const std::string& songPath);
+
+// True while a search for `songPath` waits or runs.
+bool LyricSearchUnderWay(const std::string& songPath);
 
 // Waits until no search waits or runs; false on timeout. For tests and
 // tools.

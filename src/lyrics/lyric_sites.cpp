@@ -1,5 +1,7 @@
 #include "lyric_sites.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/code_page.h"
@@ -107,6 +109,58 @@ std::string Cut(std::string_view text) {
   return CutAtCharBoundary(text, kMaxLyricText, kCodePageUtf8);
 }
 
+// `code` as UTF-8; false for a value that is no character.
+bool AppendUtf8(uint32_t code, std::string* out) {
+  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+  if (code < 0x80) {
+    *out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    *out += static_cast<char>(0xC0 | code >> 6);
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    *out += static_cast<char>(0xE0 | code >> 12);
+    *out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | code >> 18);
+    *out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+    *out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return true;
+}
+
+// The character a reference's name (between "&" and ";") stands for;
+// false when it is not one this decoder knows.
+bool ReferencedCharacter(std::string_view name, uint32_t* code) {
+  static constexpr struct {
+    std::string_view name;
+    uint32_t code;
+  } kNamed[] = {{"amp", '&'},  {"lt", '<'},    {"gt", '>'},
+                {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
+  for (const auto& named : kNamed) {
+    if (name == named.name) {
+      *code = named.code;
+      return true;
+    }
+  }
+  if (name.size() < 2 || name[0] != '#') return false;
+  bool hex = name[1] == 'x' || name[1] == 'X';
+  std::string_view digits = name.substr(hex ? 2 : 1);
+  if (digits.empty() || digits.size() > 8) return false;
+  uint32_t value = 0;
+  for (char c : digits) {
+    int digit = c >= '0' && c <= '9'          ? c - '0'
+                : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                              : -1;
+    if (digit < 0) return false;
+    value = value * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+  }
+  *code = value;
+  return true;
+}
+
 void ParsePage(std::string_view word, std::string_view page, std::string_view songMarker,
                std::string_view artistMarker, LinkStyle style, std::vector<LyricHit>* hits) {
   // The first artist marker at or after the current position, found once
@@ -118,7 +172,8 @@ void ParsePage(std::string_view word, std::string_view page, std::string_view so
        i = FindMarker(page, i + 1, songMarker)) {
     Link song;
     if (!songs.Read(i + songMarker.size(), &song)) return;  // nor can any later link
-    if (song.text.substr(0, word.size()) != word) continue;
+    std::string title = Cut(DecodeHtmlEntities(song.text));
+    if (std::string_view(title).substr(0, word.size()) != word) continue;
     if (!artistKnown || (artistAt != std::string_view::npos && artistAt < i)) {
       artistAt = FindMarker(page, i, artistMarker);
       artistKnown = true;
@@ -128,8 +183,8 @@ void ParsePage(std::string_view word, std::string_view page, std::string_view so
     if (!artists.Read(artistAt + artistMarker.size(), &artist)) return;
     LyricHit hit;
     hit.id = Cut(song.id);
-    hit.title = Cut(song.text);
-    hit.artist = Cut(artist.text);
+    hit.title = std::move(title);
+    hit.artist = Cut(DecodeHtmlEntities(artist.text));
     hits->push_back(std::move(hit));
   }
 }
@@ -177,6 +232,30 @@ bool IsSeparator(char16_t c) {
 }
 
 }  // namespace
+
+std::string DecodeHtmlEntities(std::string_view text) {
+  // A reference's name is short; a longer run before ";" is plain text.
+  constexpr size_t kLongestName = 10;
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t amp = text.find('&', i);
+    if (amp == std::string_view::npos) break;
+    out.append(text.substr(i, amp - i));
+    size_t semicolon = text.substr(amp + 1, kLongestName + 1).find(';');
+    uint32_t code = 0;
+    if (semicolon != std::string_view::npos &&
+        ReferencedCharacter(text.substr(amp + 1, semicolon), &code) && AppendUtf8(code, &out)) {
+      i = amp + semicolon + 2;
+    } else {
+      out += '&';
+      i = amp + 1;
+    }
+  }
+  out.append(text.substr(std::min(i, text.size())));
+  return out;
+}
 
 std::string UrlEncode(std::string_view text, size_t maxChars) {
   std::string out;

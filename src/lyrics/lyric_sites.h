@@ -38,10 +38,18 @@ std::string UrlEncode(std::string_view text, size_t maxChars = kMaxLyricText);
 std::string SearchUrl(LyricSite site, const std::string& base, std::string_view utf8Word);
 std::string DownloadUrl(LyricSite site, const std::string& base, std::string_view id);
 
-// Appends to `hits` every song link of a site A page whose text begins
-// with `utf8Word`, paired with the first artist link after it. Site A's
-// links are absolute: `base` + "/song/ID" and `base` + "/singer/ID",
-// compared without regard to ASCII case.
+// The text of an HTML page with its character references replaced by
+// the characters (UTF-8): the named ones a page's link text carries
+// ("&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&nbsp;") and the numeric
+// ones ("&#38;", "&#x26;"). A reference it does not know, one without its
+// ";", or a number that is no character stays as it is.
+std::string DecodeHtmlEntities(std::string_view text);
+
+// Appends to `hits` every song link of a site A page whose text (its
+// character references decoded) begins with `utf8Word`, paired with the
+// first artist link after it. Site A's links are absolute: `base` +
+// "/song/ID" and `base` + "/singer/ID", compared without regard to ASCII
+// case.
 void ParseSiteA(std::string_view utf8Word, std::string_view page, std::string_view base,
                 std::vector<LyricHit>* hits);
 // The same for a site B page, whose links are `<a href="/lyrics/ID/...">`

@@ -61,6 +61,9 @@ class LyricTimeline {
 
   int currentLineFade = 0;  // nothing to fade before the first load
   int previousLineFade = 0;
+  // Without lines: whether the panel shows the search line (true) or the
+  // no-lyrics notice; a change redraws it.
+  bool noticeSearching = false;
 
  private:
   LyricLines lines_;

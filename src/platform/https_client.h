@@ -7,6 +7,7 @@
 // not shared. Calls block until the request is done, failed, timed out or
 // cancelled.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -23,6 +24,9 @@ struct HttpsOptions {
   // connectTimeoutMs, and when it is not done within totalTimeoutMs.
   long connectTimeoutMs = 10000;
   long totalTimeoutMs = 30000;
+  // No request runs past this moment: each gets what is left of the time
+  // up to it (at most the two time-outs above), and none starts after it.
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
   // A body longer than this is refused.
   size_t maxBodyBytes = 8 * 1024 * 1024;
   // When set and true, a request under way stops as soon as it can.

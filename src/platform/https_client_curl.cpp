@@ -2,6 +2,8 @@
 // connection stays open between requests to the same site.
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -18,7 +20,7 @@ namespace lumo {
 namespace {
 
 // Services ask clients to say who they are and where to find them.
-constexpr const char* kUserAgent = "Lumo/" LUMO_VERSION " (https://github.com/lumo-player/lumo)";
+constexpr const char* kUserAgent = "Lumo/" LUMO_VERSION " (" LUMO_HOMEPAGE_URL ")";
 constexpr long kMaxRedirects = 5;
 
 // libcurl's functions, from the library opened (and initialised) when the
@@ -152,8 +154,6 @@ struct HttpsClient::Impl {
     Lib()->easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
     Lib()->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     Lib()->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    Lib()->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-    Lib()->easy_setopt(h, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
     Lib()->easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
     Lib()->easy_setopt(h, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
     Lib()->easy_setopt(h, CURLOPT_WRITEDATA, this);
@@ -224,6 +224,21 @@ bool HttpsClient::Get(const std::string& url, bool allowCookies, HttpsResponse* 
   } else if (!allowCookies && impl_->cookiesOn) {
     Lib()->easy_setopt(h, CURLOPT_COOKIELIST, "ALL");
   }
+  // The time left before the deadline caps both time-outs.
+  long connectMs = impl_->options.connectTimeoutMs, totalMs = impl_->options.totalTimeoutMs;
+  if (impl_->options.deadline != std::chrono::steady_clock::time_point::max()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    impl_->options.deadline - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0) {
+      impl_->Log("HttpSendRequest", static_cast<int>(CURLE_OPERATION_TIMEDOUT));
+      return false;
+    }
+    connectMs = std::min<long>(connectMs, static_cast<long>(left));
+    totalMs = std::min<long>(totalMs, static_cast<long>(left));
+  }
+  Lib()->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+  Lib()->easy_setopt(h, CURLOPT_TIMEOUT_MS, totalMs);
   impl_->body = &response->body;
   impl_->tooLarge = false;
   CURLcode code = Lib()->easy_perform(h);

@@ -6,9 +6,10 @@ namespace {
 std::atomic<ResultDialogHandler> handler{nullptr};
 }  // namespace
 
-int ShowResultDialog(const std::vector<ResultDialogRow>& rows, const std::atomic<bool>* cancel) {
+int ShowResultDialog(const std::string& songName, const std::vector<ResultDialogRow>& rows,
+                     const std::atomic<bool>* cancel) {
   ResultDialogHandler show = handler.load();
-  return show ? show(rows, cancel) : -1;
+  return show ? show(songName, rows, cancel) : -1;
 }
 
 ResultDialogHandler SetResultDialogHandler(ResultDialogHandler newHandler) {

@@ -240,6 +240,12 @@ void PlayerShell::StartLyricSearch() {
     QMetaObject::invokeMethod(
         this, [this] { Wake(); }, Qt::QueuedConnection);
   };
+  // After every search: the panel's search line gives way to the lyrics
+  // or the no-lyrics notice.
+  hooks.onFinished = [this] {
+    QMetaObject::invokeMethod(
+        this, [this] { Wake(); }, Qt::QueuedConnection);
+  };
   StartLyricSearchWorker(std::move(hooks));
   SetLyricSearchStarter(
       [](const std::string& songPath) { QueueLyricSearch(songPath, LyricFilePath(songPath)); });

@@ -11,6 +11,7 @@
 #include "graphics/skin.h"
 #include "lyrics/lyric_files.h"
 #include "lyrics/lyric_panel.h"
+#include "lyrics/lyric_search_worker.h"
 #include "lyrics/lyric_timeline.h"
 #include "lyrics/lyric_window.h"
 #include "platform/code_page.h"
@@ -99,6 +100,8 @@ void PlayerShell::ToggleLyricMode(bool on) {
 }
 
 void PlayerShell::LoadLyrics(const std::string& songPath, std::string* lyricFile) {
+  // A search still waiting or running for the song left behind is dropped.
+  SetCurrentLyricSong(songPath);
   theLyricTimeline.Load(songPath, lyricFile);
 }
 
@@ -111,8 +114,10 @@ void PlayerShell::LyricStep(int64_t positionCs) {
       static_cast<int32_t>(std::clamp<int64_t>(positionCs, INT32_MIN, INT32_MAX - 100));
   PlaylistEntry* entry = thePlaylist.EntryAt(currentSongNo >= 1 ? currentSongNo - 1 : 0);
   std::string noPath, noFile;
-  RunLyricStep(theLyricTimeline, position, entry ? entry->path : noPath,
-               entry ? &entry->lyricFile : &noFile, elapsedMs);
+  const std::string& path = entry ? entry->path : noPath;
+  bool searching = lyricMode == 1 && theLyricTimeline.empty() && LyricSearchUnderWay(path);
+  RunLyricStep(theLyricTimeline, position, path, entry ? &entry->lyricFile : &noFile, elapsedMs,
+               searching);
 }
 
 // A pending reload, or in lyric mode a fade, a transient message still to

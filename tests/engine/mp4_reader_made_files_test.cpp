@@ -136,5 +136,50 @@ TEST(Co64File, SamplesBeyondFourGigabytes) {
   EXPECT_TRUE(Decoded(path) == Decoded(source));
 }
 
+// A damaged index that claims billions of equal units over a media box of
+// a few kilobytes: the probe finds the units that are there at once
+// (it used to walk back over every claimed unit, for hours).
+TEST(ClaimedUnitsFile, BillionsOfUnitsOverAFewKilobytes) {
+  using namespace lumo::test;
+  // Every unit is the second one of a real song.
+  SongFile song;
+  ASSERT_EQ(song.Open(TestData("lc-stereo.m4a")), 0);
+  std::vector<uint8_t> configBytes;
+  int track = song.AudioTrack(&configBytes);
+  ASSERT_GE(track, 0);
+  const std::string config(configBytes.begin(), configBytes.end());
+  std::string unit(song.reader()->MaxSampleSize(track), '\0');
+  unit.resize(song.reader()->ReadSample(track, 1, reinterpret_cast<uint8_t*>(unit.data()),
+                                        static_cast<uint32_t>(unit.size())));
+  const uint32_t claimed = 0xF0000000u, unitSize = static_cast<uint32_t>(unit.size());
+  std::string mvhd = Box("mvhd", FullBoxBody({0, 0, 1000, 0, 0x00010000}) + Be16(0x0100) +
+                                     std::string(10 + 36 + 24, '\0') + Be32(2));
+  std::string mdhd = Box("mdhd", FullBoxBody({0, 0, 44100, 0}) + Be32(0));
+  std::string hdlr = Box("hdlr", FullBoxBody({0}) + "soun" + std::string(13, '\0'));
+  // Many sample-to-chunk runs make each unit's place cost a walk over them.
+  std::vector<std::pair<uint32_t, uint32_t>> runs(2000, {1, claimed});
+  std::string head;
+  for (uint32_t mediaStart = 0;;) {
+    std::string stbl = Stsd(Mp4a(Esds(config, 128000))) + Stts({{claimed, 1024}}) +
+                       Stsc(runs) + StszConstant(unitSize, claimed) + Stco({mediaStart});
+    std::string moov =
+        Moov(mvhd + Box("trak", Tkhd(1) + Box("mdia", mdhd + hdlr + Box("minf", Box("stbl", stbl)))));
+    head = Box("ftyp", "M4A " + Be32(0) + "M4A isom") + moov;
+    if (mediaStart == head.size() + 8) break;
+    mediaStart = static_cast<uint32_t>(head.size() + 8);
+  }
+  const uint32_t whole = 40;  // units whose bytes are all there
+  std::string media;
+  for (uint32_t n = 0; n < whole; ++n) media += unit;
+  head += Box("mdat", media + unit.substr(0, unitSize / 2));
+  test::TempDir dir;
+  std::string path = dir / "claims.m4a";
+  test::WriteFile(path, head);
+  StreamFormat format;
+  std::string why;
+  ASSERT_EQ(ProbeSong(path, &format, &why), 0) << why;
+  EXPECT_EQ(format.sampleCount, whole);
+}
+
 }  // namespace
 }  // namespace lumo

@@ -155,8 +155,8 @@ TEST_F(EngineClockTest, TempoZeroFollowsTheHeardSampleWithin10MsThroughPauseAndS
 }
 
 // Held for a minute of playing at +50 % and -50 %, the clock's song time
-// stays with the music: 1.5 or 0.5 song seconds per heard second (the
-// tempo processor's own window makes a few tens of milliseconds of play).
+// stays with the music: 1.5 or 0.5 song seconds per heard second, within
+// 20 ms at every instant looked at (the worst distance is recorded).
 TEST_F(EngineClockTest, TempoChangeKeepsSongTimeNotOutputTime) {
   struct Case {
     int tempo;
@@ -176,10 +176,37 @@ TEST_F(EngineClockTest, TempoChangeKeepsSongTimeNotOutputTime) {
       }
       now_ += PeriodNs();
     }
-    EXPECT_LT(worst, 0.050) << "tempo " << c.tempo;
+    EXPECT_LT(worst, 0.020) << "tempo " << c.tempo;
+    RecordProperty(c.tempo > 0 ? "worst_plus50_ms" : "worst_minus50_ms",
+                   static_cast<int>(worst * 1000));
     engine_.Stop();
     tempoChange = 0;
   }
+}
+
+// A gapless join: the clock reads the first song up to the moment its
+// last sample is heard (also in its last half second, while the next
+// song's first samples already wait in the device), then the next song
+// from its first frame.
+TEST_F(EngineClockTest, AtAGaplessJoinTheNextSongCountsFromWhenItIsHeard) {
+  Start("short-lc.m4a");
+  const double boundary = double(engine_.songFrames.load()) / kRate;  // heard seconds
+  ASSERT_GT(boundary, 0.5);
+  engine_.PrepareNext(TestData("short-lc.m4a"));
+  double worst = 0, worstAt = 0;
+  for (int i = 0; i < 400 && HeardAt(0) < boundary + 1.0; ++i) {
+    TakePeriod();
+    for (int64_t off : {int64_t{0}, PeriodNs() / 4, PeriodNs() / 2, PeriodNs() * 3 / 4}) {
+      const double heard = HeardAt(off);
+      const double expected = heard < boundary ? heard : heard - boundary;
+      const double distance = std::fabs(ClockAt(off) - expected);
+      if (distance > worst) worst = distance, worstAt = heard;
+    }
+    now_ += PeriodNs();
+  }
+  EXPECT_GT(HeardAt(0), boundary + 1.0);
+  EXPECT_LT(worst, 0.010) << "at " << worstAt << " s heard, the join at " << boundary << " s";
+  engine_.Stop();
 }
 
 }  // namespace

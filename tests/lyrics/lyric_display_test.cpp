@@ -286,5 +286,38 @@ TEST_F(LyricDisplayTest, NothingDrawnWithoutAWindowSystem) {
   EXPECT_EQ(LyricWindowRedraws(), before);
 }
 
+// While the song's lyrics are searched for, the panel says so in one
+// line; when the search ends without lines, the notice replaces it.
+TEST_F(LyricDisplayTest, SearchLineThenTheNotice) {
+  ToggleLyricMode();
+  auto panel = [this] {
+    std::vector<Rgb> pixels;
+    for (int y = kLyricPanelTop; y <= kLyricPanelBottom; ++y)
+      for (int x = 0; x < 300; ++x) pixels.push_back(surface_->ColourAt(x, y));
+    return pixels;
+  };
+  auto clear = [this] {
+    for (int y = 0; y < 220; ++y)
+      for (int x = 0; x < 300; ++x) surface_->SetPixel(x, y, 0);
+  };
+  timeline_.LoadText("");
+  RunLyricStep(timeline_, 0, "", &lyricFile_, 33);
+  const std::vector<Rgb> notice = panel();
+  clear();
+  timeline_.LoadText("");
+  RunLyricStep(timeline_, 0, "", &lyricFile_, 33, true);
+  const std::vector<Rgb> searching = panel();
+  EXPECT_FALSE(RowColours(2).empty());
+  EXPECT_NE(searching, notice);
+  // Drawn once while nothing changes.
+  clear();
+  RunLyricStep(timeline_, 100, "", &lyricFile_, 33, true);
+  EXPECT_TRUE(RowColours(2).empty());
+  // The search ends: the notice.
+  RunLyricStep(timeline_, 200, "", &lyricFile_, 33, false);
+  EXPECT_EQ(panel(), notice);
+  EXPECT_EQ(windowText, "");
+}
+
 }  // namespace
 }  // namespace lumo

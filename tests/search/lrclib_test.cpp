@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "lumo_version.h"
 #include "lyric_server.h"
 #include "lyrics/lrclib_search.h"
 #include "lyrics/lyric_search.h"
@@ -245,9 +246,9 @@ TEST_F(LrclibSearchTest, AnswersOfTheServiceAndWhatIsStored) {
       EXPECT_EQ(agent, HttpsUserAgent()) << c.name;
     }
   }
-  const std::string agent = HttpsUserAgent();
-  EXPECT_NE(agent.find("Lumo/"), std::string::npos);
-  EXPECT_NE(agent.find("https://"), std::string::npos);
+  // The program, its version and its home page, as CMakeLists.txt names them.
+  EXPECT_EQ(std::string(HttpsUserAgent()), "Lumo/" LUMO_VERSION " (" LUMO_HOMEPAGE_URL ")");
+  EXPECT_EQ(std::string(LUMO_HOMEPAGE_URL).rfind("https://", 0), 0u);
 }
 
 // The service first, then the sites: a service without an answer hands

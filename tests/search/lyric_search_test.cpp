@@ -64,6 +64,42 @@ TEST_F(LyricSearchTest, SilentServerGivesUpInTime) {
   EXPECT_EQ(Log(), "HttpSendRequest Error=28\n");  // CURLE_OPERATION_TIMEDOUT
 }
 
+// A site that does not answer is asked once per search, not once per
+// word; and one deadline caps the whole search: sources after it are not
+// even asked.
+TEST_F(LyricSearchTest, ASilentSiteIsAskedOnceAndTheSearchHasOneDeadline) {
+  LyricServer silentA({}, ServerKind::kSilent), silentB({}, ServerKind::kSilent);
+  LyricServer silentService({}, ServerKind::kSilent);
+  struct Case {
+    const char* name;
+    long connectMs, searchMs;
+    size_t connectsA, connectsB, connectsService;
+  } cases[] = {
+      // Three words, two sites and the service, each given its own time-out.
+      {"per site", 300, 60000, 1, 1, 1},
+      // The first request uses up the search's time; nothing else is asked.
+      {"per search", 60000, 300, 0, 0, 1},
+  };
+  size_t seenA = 0, seenB = 0, seenService = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LyricSiteConfig config = Config(silentA.base(), silentB.base());
+    config.sources = {"lrclib", "siteA", "siteB"};
+    config.lrclib = silentService.base();
+    config.connectTimeoutMs = c.connectMs;
+    config.searchTimeoutMs = c.searchMs;
+    EXPECT_EQ(RunLyricSearch("/m/月亮 - 晴天 (live).m4a", dir_ / "x.lrc", config, nullptr),
+              LyricSearchOutcome::kUnreachable);
+    EXPECT_EQ(silentA.Requests().size() - seenA, c.connectsA);
+    EXPECT_EQ(silentB.Requests().size() - seenB, c.connectsB);
+    EXPECT_EQ(silentService.Requests().size() - seenService, c.connectsService);
+    seenA = silentA.Requests().size();
+    seenB = silentB.Requests().size();
+    seenService = silentService.Requests().size();
+    EXPECT_FALSE(test::FileExists(dir_ / "x.lrc"));
+  }
+}
+
 TEST_F(LyricSearchTest, BodyLimitIsExact) {
   LyricServer site(
       {{200, "/exact", std::string(1000, 'x')}, {200, "/over", std::string(1001, 'x')}});
@@ -167,7 +203,8 @@ TEST_F(WorkerTest, SearchesInOrderStoresAndReports) {
 // A result dialog the user leaves open: it answers only when the worker
 // cancels it.
 std::atomic<bool> dialogOpen{false};
-int DialogLeftOpen(const std::vector<ResultDialogRow>& rows, const std::atomic<bool>* cancel) {
+int DialogLeftOpen(const std::string&, const std::vector<ResultDialogRow>&,
+                   const std::atomic<bool>* cancel) {
   dialogOpen = true;
   while (!cancel->load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   return 0;  // even a pick made while closing does not count
@@ -189,6 +226,69 @@ TEST_F(WorkerTest, StopClosesAnOpenDialogAndWritesNothing) {
   EXPECT_FALSE(test::FileExists(dir_ / "one.lrc"));
   EXPECT_EQ(a.Requests().size(), 1u);  // no download
   EXPECT_FALSE(QueueLyricSearch("/m/晴天.m4a", dir_ / "one.lrc", Config(a.base())));
+}
+
+// The player moves on: searches waiting for songs it left are dropped,
+// and a song left while its search runs gets no dialog and no file (it
+// stays searchable).
+TEST_F(WorkerTest, SearchesForSongsLeftBehindAreDropped) {
+  LyricServer a(
+      {{200, kSunnyA, "{GATE}<a href=\"{BASE}/song/1\">晴天</a><a href=\"{BASE}/singer/2\">J</a>"},
+       {200, "/search?q=moon",
+        "<a href=\"{BASE}/song/3\">moon</a><a href=\"{BASE}/singer/4\">K</a>"},
+       {200, "/download/lrc/3", "[00:01.00]moon\n"}});
+  std::mutex mutex;
+  std::vector<std::string> shown;
+  int finished = 0;
+  LyricSearchHooks hooks;
+  hooks.choose = [&](const std::vector<LyricHit>& hits) {
+    std::lock_guard<std::mutex> lock(mutex);
+    shown.push_back(hits.empty() ? "" : hits[0].title);
+    return 0;
+  };
+  hooks.onFinished = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++finished;
+  };
+  StartLyricSearchWorker(hooks);
+  LyricSiteConfig config = Config(a.base());
+  SetCurrentLyricSong("/m/晴天.m4a");
+  ASSERT_TRUE(QueueLyricSearch("/m/晴天.m4a", dir_ / "sunny.lrc", config));
+  EXPECT_FALSE(QueueLyricSearch("/m/other.m4a", dir_ / "other.lrc", config));  // not playing
+  // The search is under way: the site holds its answer back.
+  for (int i = 0; i < 6000 && a.Requests().empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(a.Requests().size(), 1u);
+  EXPECT_TRUE(LyricSearchUnderWay("/m/晴天.m4a"));
+  SetCurrentLyricSong("/m/moon.m4a");
+  a.OpenGate();
+  ASSERT_TRUE(QueueLyricSearch("/m/moon.m4a", dir_ / "moon.lrc", config));
+  ASSERT_TRUE(WaitForLyricSearchIdle(std::chrono::seconds(60)));
+  EXPECT_FALSE(LyricSearchUnderWay("/m/moon.m4a"));
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(shown, std::vector<std::string>{"moon"});
+  EXPECT_EQ(finished, 2);
+  EXPECT_FALSE(test::FileExists(dir_ / "sunny.lrc"));
+  EXPECT_EQ(test::ReadFile(dir_ / "moon.lrc"), "[00:01.00]moon\n");
+}
+
+// A site that does not answer holds no other song's search: leaving the
+// song ends its search at once, not after the request's time-out.
+TEST_F(WorkerTest, LeavingASongEndsItsWaitOnASilentSite) {
+  LyricServer silent({}, ServerKind::kSilent);
+  StartLyricSearchWorker();
+  LyricSiteConfig config = Config(silent.base());
+  config.connectTimeoutMs = config.totalTimeoutMs = config.searchTimeoutMs = 600000;
+  SetCurrentLyricSong("/m/晴天.m4a");
+  ASSERT_TRUE(QueueLyricSearch("/m/晴天.m4a", dir_ / "sunny.lrc", config));
+  for (int i = 0; i < 6000 && silent.Requests().empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(silent.Requests().size(), 1u);
+  SetCurrentLyricSong("/m/moon.m4a");
+  EXPECT_TRUE(WaitForLyricSearchIdle(std::chrono::seconds(60)));  // only a hang fails this
+  EXPECT_FALSE(test::FileExists(dir_ / "sunny.lrc"));
 }
 
 }  // namespace

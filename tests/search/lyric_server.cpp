@@ -79,6 +79,8 @@ std::vector<std::string> LyricServer::Agents() const {
   return LinesOf(dir_ / "requests.log.agents");
 }
 
+void LyricServer::OpenGate() const { WriteFile(dir_ / "requests.log.gate", ""); }
+
 LyricHome::LyricHome(const std::string& siteA, const std::string& siteB,
                      const std::string& lrclib) {
   std::string sources = lrclib.empty() ? "siteA,siteB"

@@ -21,7 +21,8 @@ const TestAuthorities& Authorities();
 struct Route {
   int status;
   std::string target;  // request target as sent: path and query, percent-encoded
-  std::string body;    // "{BASE}" becomes the server's base address
+  std::string body;    // "{BASE}" becomes the server's base address; a body
+                       // starting with "{GATE}" waits for OpenGate()
 };
 
 enum class ServerKind { kTrusted, kUntrusted, kSilent };
@@ -31,10 +32,13 @@ class LyricServer {
   explicit LyricServer(const std::vector<Route>& routes, ServerKind kind = ServerKind::kTrusted);
   // "https://127.0.0.1:PORT"; empty when the server did not start.
   const std::string& base() const { return base_; }
-  // The request targets received so far, in order.
+  // The request targets received so far, in order (a silent server: one
+  // "CONNECT" per connection it took).
   std::vector<std::string> Requests() const;
   // The User-Agent of each request, in the same order.
   std::vector<std::string> Agents() const;
+  // Lets the answers held back by "{GATE}" go.
+  void OpenGate() const;
 
  private:
   TempDir dir_;

@@ -8,9 +8,11 @@ The request target is matched exactly as sent (path and query, still
 percent-encoded); "{BASE}" in a body is replaced by the server's own base
 address. Every request target is appended to LOG, one a line, and its
 User-Agent to LOG.agents. A body starting with "[" or "{" is sent as
-JSON. A 3xx route's body is its Location. Unknown
+JSON. A 3xx route's body is its Location. A body starting with "{GATE}"
+is held back (without that mark) until the file LOG.gate exists. Unknown
 targets get a 404 page. With --silent the server accepts connections and
-never says a word (not even the TLS handshake).
+never says a word (not even the TLS handshake); it logs "CONNECT" for
+each connection it accepts.
 """
 import http.server
 import os
@@ -18,13 +20,14 @@ import socket
 import ssl
 import sys
 import threading
+import time
 
 
 def main():
     cert, key, routes_file, port_file, log_file = sys.argv[1:6]
     silent = "--silent" in sys.argv[6:]
     if silent:
-        serve_silently(port_file)
+        serve_silently(port_file, log_file)
         return
     routes = {}
     with open(routes_file, encoding="utf-8") as f:
@@ -49,6 +52,10 @@ def main():
                     body = f.read()
             else:
                 body = b"<html><body>404 Not Found</body></html>"
+            if body.startswith(b"{GATE}"):
+                body = body[len(b"{GATE}"):]
+                while not os.path.exists(log_file + ".gate"):
+                    time.sleep(0.01)
             base = "https://127.0.0.1:%d" % self.server.server_address[1]
             body = body.replace(b"{BASE}", base.encode())
             self.send_response(status)
@@ -76,7 +83,7 @@ def main():
     server.serve_forever()
 
 
-def serve_silently(port_file):
+def serve_silently(port_file, log_file):
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
     listener.listen(16)
@@ -85,6 +92,8 @@ def serve_silently(port_file):
     while True:
         connection, _ = listener.accept()
         held.append(connection)
+        with open(log_file, "a", encoding="utf-8") as log:
+            log.write("CONNECT\n")
 
 
 def write_port(port_file, port):

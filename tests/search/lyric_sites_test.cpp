@@ -74,8 +74,33 @@ TEST(ParseSiteA, PairsEachMatchingSongWithTheNextArtist) {
       {"unterminated title", "M", song + "1\">M1", ""},
       {"quote at end", "M", song + "1\"", ""},
       {"short title", "Moon River", song + "1\">Moon</a>" + singer + "3\">Z</a>", ""},
+      {"entities decoded", "R&B",
+       song + "1\">R&amp;B &#x6674;&#22825;</a>" + singer + "3\">Someone &amp; Co</a>",
+       "1|R&B 晴天|Someone & Co;"},
   };
   for (const Case& c : cases) EXPECT_EQ(Hits(ParseA(c.word, c.page)), c.hits) << c.name;
+}
+
+TEST(DecodeHtmlEntities, ReplacesKnownReferencesAndLeavesTheRest) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"Someone &amp; Co", "Someone & Co"},
+      {"&lt;b&gt; &quot;x&quot; &apos;y&apos;", "<b> \"x\" 'y'"},
+      {"a&nbsp;b",
+       "a\xC2\xA0"
+       "b"},
+      {"&#26228;&#X5929;&#x1F3B5;", "晴天🎵"},
+      {"&amp;amp;", "&amp;"},  // decoded once
+      {"R&B", "R&B"},
+      {"&amp", "&amp"},
+      {"&unknown; &#; &#x; &#0; &#xD800; &#1114112; &#12a;",
+       "&unknown; &#; &#x; &#0; &#xD800; &#1114112; &#12a;"},
+      {"&#0000000000065;", "&#0000000000065;"},  // longer than any reference
+      {"&", "&"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeHtmlEntities(c.in), c.out) << c.in;
 }
 
 TEST(ParseSiteA, CutsLongTextsAtACharacterBoundary) {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -85,8 +86,9 @@ QApplication* App() {
   return app;
 }
 
-const std::vector<ResultDialogRow> kRows = {
-    {"周杰伦", "晴天 (live)"}, {"Beyoncé", "Halo"}, {"王菲", "約定 🎵"}};
+const std::vector<ResultDialogRow> kRows = {{"周杰伦", "晴天 (live)", "", -1, -1},
+                                            {"Beyoncé", "Halo", "", -1, -1},
+                                            {"王菲", "約定 🎵", "", -1, -1}};
 
 int VisibleDialogs() {
   int count = 0;
@@ -118,9 +120,11 @@ void WhenDialogOpens(std::function<void(QDialog*)> act) {
 
 // Shows the dialog from a worker thread, as the lyric search does, and
 // returns its answer once the test's actions closed it.
-int ShowFromWorker(std::vector<ResultDialogRow> rows, const std::atomic<bool>* cancel = nullptr) {
-  std::future<int> answer =
-      std::async(std::launch::async, [rows, cancel] { return ShowResultDialog(rows, cancel); });
+int ShowFromWorker(std::vector<ResultDialogRow> rows, const std::atomic<bool>* cancel = nullptr,
+                   std::string songName = "晴天") {
+  std::future<int> answer = std::async(std::launch::async, [rows, cancel, songName] {
+    return ShowResultDialog(songName, rows, cancel);
+  });
   bool done = QTest::qWaitFor(
       [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000);
   EXPECT_TRUE(done) << "the dialog did not close";
@@ -136,7 +140,7 @@ TEST(ResultDialog, ListsTheHitsAndAClickPicksWhileFramesGoOn) {
   bool acted = false;
   WhenDialogOpens([&](QDialog* dialog) {
     acted = true;
-    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("字幕列表"));
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("字幕列表 - 晴天"));
     EXPECT_FALSE(dialog->isModal());
     auto* list = dialog->findChild<QTreeWidget*>();
     ASSERT_NE(list, nullptr);
@@ -145,6 +149,8 @@ TEST(ResultDialog, ListsTheHitsAndAClickPicksWhileFramesGoOn) {
     EXPECT_EQ(header->text(1), QString::fromUtf8("歌手"));
     EXPECT_EQ(header->text(2), QString::fromUtf8("歌曲"));
     ASSERT_EQ(list->topLevelItemCount(), 3);
+    // Site hits tell no album, length or sync: those columns stay hidden.
+    for (int column = 3; column < 6; ++column) EXPECT_TRUE(list->isColumnHidden(column));
     for (int i = 0; i < 3; ++i) {
       QTreeWidgetItem* row = list->topLevelItem(i);
       EXPECT_EQ(row->text(0), QString::number(i + 1));
@@ -164,21 +170,63 @@ TEST(ResultDialog, ListsTheHitsAndAClickPicksWhileFramesGoOn) {
   EXPECT_EQ(VisibleDialogs(), 0);
 }
 
-TEST(ResultDialog, EscapeDoesNothingAndTheCloseBoxPicksNothing) {
+TEST(ResultDialog, TheCloseBoxPicksNothing) {
   ASSERT_NE(App(), nullptr);
-  bool stayed = false;
   WhenDialogOpens([&](QDialog* dialog) {
-    auto* list = dialog->findChild<QTreeWidget*>();
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Down);  // the list's own key: moves the focus to a row
-    QTest::keyClick(list, Qt::Key_Escape);
-    QTest::keyClick(dialog, Qt::Key_Escape);
-    QTest::qWait(100);
-    stayed = dialog->isVisible();
     dialog->close();  // what the window system's close box does
   });
   EXPECT_EQ(ShowFromWorker(kRows), -1);
-  EXPECT_TRUE(stayed);
+}
+
+// The keys: Enter picks the selected row (the first one when the list
+// opens, the list's own keys move it), Escape closes without a pick.
+TEST(ResultDialog, EnterPicksTheSelectedRowAndEscapeCloses) {
+  ASSERT_NE(App(), nullptr);
+  struct Case {
+    std::vector<Qt::Key> keys;
+    int answer;
+  } cases[] = {
+      {{Qt::Key_Return}, 0},
+      {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter}, 2},
+      {{Qt::Key_Down, Qt::Key_Escape}, -1},
+  };
+  for (const Case& c : cases) {
+    WhenDialogOpens([&](QDialog* dialog) {
+      auto* list = dialog->findChild<QTreeWidget*>();
+      list->setFocus();
+      for (Qt::Key key : c.keys) QTest::keyClick(list, key);
+    });
+    EXPECT_EQ(ShowFromWorker(kRows), c.answer) << c.keys.size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return VisibleDialogs() == 0; }, 60000));
+  }
+}
+
+// The lyrics service's records tell album, length and whether the lyrics
+// are time-stamped; the dialog names the song above the list too.
+TEST(ResultDialog, ServiceRecordsShowAlbumLengthAndSync) {
+  ASSERT_NE(App(), nullptr);
+  const std::vector<ResultDialogRow> records = {{"周杰伦", "晴天", "叶惠美", 269, 1},
+                                                {"Someone & Co", "Sunny", "", -1, 0}};
+  QStringList first, second;
+  QString label;
+  WhenDialogOpens([&](QDialog* dialog) {
+    auto* list = dialog->findChild<QTreeWidget*>();
+    if (auto* song = dialog->findChild<QLabel*>("Song")) label = song->text();
+    for (int column = 0; column < 6; ++column) {
+      EXPECT_FALSE(list->isColumnHidden(column));
+      first << list->topLevelItem(0)->text(column);
+      second << list->topLevelItem(1)->text(column);
+    }
+    EXPECT_EQ(list->headerItem()->text(3), QString::fromUtf8("专辑"));
+    EXPECT_EQ(list->headerItem()->text(4), QString::fromUtf8("时长"));
+    EXPECT_EQ(list->headerItem()->text(5), QString::fromUtf8("同步"));
+    dialog->close();
+  });
+  EXPECT_EQ(ShowFromWorker(records, nullptr, "周杰伦 - 晴天"), -1);
+  EXPECT_EQ(label, QString::fromUtf8("周杰伦 - 晴天"));
+  EXPECT_EQ(first, (QStringList{"1", QString::fromUtf8("周杰伦"), QString::fromUtf8("晴天"),
+                                QString::fromUtf8("叶惠美"), "4:29", QString::fromUtf8("是")}));
+  EXPECT_EQ(second, (QStringList{"2", "Someone & Co", "Sunny", "", "", QString::fromUtf8("否")}));
 }
 
 TEST(ResultDialog, DoubleClickOnAnEmptyListShowsTheNoticeAndStaysOpen) {

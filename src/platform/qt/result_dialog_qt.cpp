@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
@@ -26,11 +27,28 @@ namespace {
 constexpr int kDialogWidthDlu = 452, kDialogHeightDlu = 138;
 constexpr int kListTopDlu = 10, kListHeightDlu = 116;
 constexpr int kCancelPollMs = 50;
+constexpr int kColumns = 6;
+constexpr int kFirstSourceColumn = 3;  // album, length, synced: known from some sources only
+
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString DurationText(int seconds) {
+  if (seconds < 0) return {};
+  return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString SyncedText(int synced) {
+  return synced < 0 ? QString() : QString::fromUtf8(synced ? "是" : "否");
+}
 
 class ResultDialog : public QDialog {
  public:
-  explicit ResultDialog(const std::vector<ResultDialogRow>& rows) {
-    setWindowTitle(QString::fromUtf8("字幕列表"));
+  ResultDialog(const std::string& songName, const std::vector<ResultDialogRow>& rows) {
+    QString song = FromUtf8(songName);
+    setWindowTitle(song.isEmpty() ? QString::fromUtf8("字幕列表")
+                                  : QString::fromUtf8("字幕列表 - ") + song);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setWindowModality(Qt::NonModal);
@@ -46,6 +64,10 @@ class ResultDialog : public QDialog {
     auto down = [&](int dlu) { return dlu * metrics.height() / 8; };
     setFixedSize(across(kDialogWidthDlu), down(kDialogHeightDlu));
 
+    auto* songLabel = new QLabel(song, this);
+    songLabel->setObjectName("Song");
+    songLabel->setGeometry(across(2), 0, across(kDialogWidthDlu - 4), down(kListTopDlu));
+
     list_ = new QTreeWidget(this);
     list_->setObjectName("List1");
     list_->setGeometry(0, down(kListTopDlu), across(kDialogWidthDlu), down(kListHeightDlu));
@@ -57,19 +79,30 @@ class ResultDialog : public QDialog {
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setHeaderLabels(
-        {QString::fromUtf8("编号"), QString::fromUtf8("歌手"), QString::fromUtf8("歌曲")});
+    list_->setHeaderLabels({QString::fromUtf8("编号"), QString::fromUtf8("歌手"),
+                            QString::fromUtf8("歌曲"), QString::fromUtf8("专辑"),
+                            QString::fromUtf8("时长"), QString::fromUtf8("同步")});
     list_->header()->setStretchLastSection(false);
+    bool sourceTells = false;
     for (size_t i = 0; i < rows.size(); ++i) {
+      const ResultDialogRow& row = rows[i];
       auto* item = new QTreeWidgetItem(list_);
       item->setText(0, QString::number(i + 1));
-      item->setText(1, QString::fromUtf8(rows[i].artist.data(),
-                                         static_cast<qsizetype>(rows[i].artist.size())));
-      item->setText(
-          2, QString::fromUtf8(rows[i].title.data(), static_cast<qsizetype>(rows[i].title.size())));
+      item->setText(1, FromUtf8(row.artist));
+      item->setText(2, FromUtf8(row.title));
+      item->setText(3, FromUtf8(row.album));
+      item->setText(4, DurationText(row.durationSeconds));
+      item->setText(5, SyncedText(row.synced));
+      if (!row.album.empty() || row.durationSeconds >= 0 || row.synced >= 0) sourceTells = true;
     }
-    for (int column = 0; column < 3; ++column) list_->resizeColumnToContents(column);
+    for (int column = 0; column < kColumns; ++column) {
+      list_->resizeColumnToContents(column);
+      list_->setColumnHidden(column, column >= kFirstSourceColumn && !sourceTells);
+    }
+    // Enter right away takes the first hit.
+    if (!rows.empty()) list_->setCurrentItem(list_->topLevelItem(0));
     list_->viewport()->installEventFilter(this);
+    list_->installEventFilter(this);
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
       QRect area = screen->availableGeometry();
@@ -82,6 +115,9 @@ class ResultDialog : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+      if (TakeKey(static_cast<QKeyEvent*>(event))) return true;
+    }
     if (watched == list_->viewport()) {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
@@ -102,11 +138,31 @@ class ResultDialog : public QDialog {
   }
 
   void keyPressEvent(QKeyEvent* event) override {
-    // Escape (and Enter, without buttons) does not close this dialog.
-    event->accept();
+    TakeKey(event);
+    event->accept();  // no other key closes the dialog
   }
 
  private:
+  // Enter picks the selected row (nothing without one), Escape closes
+  // without a pick; true when the key was one of them.
+  bool TakeKey(QKeyEvent* event) {
+    switch (event->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        if (list_->currentIndex().isValid()) {
+          chosen_ = list_->currentIndex().row();
+          done(QDialog::Accepted);
+        }
+        return true;
+      case Qt::Key_Escape:
+        chosen_ = -1;
+        done(QDialog::Rejected);
+        return true;
+      default:
+        return false;
+    }
+  }
+
   QTreeWidget* list_ = nullptr;
   int chosen_ = -1;
 };
@@ -136,19 +192,20 @@ struct PendingDialog {
   QPointer<ResultDialog> dialog;  // user-interface thread only
 };
 
-int ShowFromAnyThread(const std::vector<ResultDialogRow>& rows, const std::atomic<bool>* cancel) {
+int ShowFromAnyThread(const std::string& songName, const std::vector<ResultDialogRow>& rows,
+                      const std::atomic<bool>* cancel) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return -1;
-  if (QThread::currentThread() == app->thread()) return RunResultDialog(rows, cancel);
+  if (QThread::currentThread() == app->thread()) return RunResultDialog(songName, rows, cancel);
 
   auto pending = std::make_shared<PendingDialog>();
   std::future<int> answer = pending->answer.get_future();
   QMetaObject::invokeMethod(
       app,
-      [pending, rows] {
+      [pending, songName, rows] {
         int choice = kResultDialogAbandoned;
         if (!pending->abandoned) {
-          ResultDialog dialog(rows);
+          ResultDialog dialog(songName, rows);
           pending->dialog = &dialog;
           choice = RunUntilAnswered(dialog);
           if (pending->abandoned) choice = -1;
@@ -178,8 +235,9 @@ int ShowFromAnyThread(const std::vector<ResultDialogRow>& rows, const std::atomi
 
 }  // namespace
 
-int RunResultDialog(const std::vector<ResultDialogRow>& rows, const std::atomic<bool>* cancel) {
-  ResultDialog dialog(rows);
+int RunResultDialog(const std::string& songName, const std::vector<ResultDialogRow>& rows,
+                    const std::atomic<bool>* cancel) {
+  ResultDialog dialog(songName, rows);
   QEventLoop loop;
   QTimer poll;
   if (cancel) {
