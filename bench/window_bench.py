@@ -100,6 +100,26 @@ def make_song(folder):
     return song
 
 
+def tool_play(tool, song, seconds):
+    """`lumo-tool play` of the song: CPU seconds over `seconds` of steady
+    playing (from SETTLE s after its start) and its peak RSS in MB."""
+    t = subprocess.Popen([tool, "play", song, "--seconds", str(seconds + SETTLE + 1)],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    started = time.monotonic()
+    time.sleep(SETTLE)
+    c0 = cpu_seconds(t.pid)
+    used, rss = 0.0, 0.0
+    while time.monotonic() < started + SETTLE + seconds and t.poll() is None:
+        try:
+            used = cpu_seconds(t.pid) - c0
+            rss = peak_rss_mb(t.pid)
+        except (FileNotFoundError, ProcessLookupError):
+            break
+        time.sleep(0.05)
+    stop(t)
+    return used, rss
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
@@ -170,20 +190,7 @@ def main():
         window_cpu = cpu_seconds(p.pid) - c0
         window_rss = peak_rss_mb(p.pid)
         stop(p)
-        t = subprocess.Popen([tool, "play", song, "--seconds", str(args.play_seconds + SETTLE + 1)],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        started = time.monotonic()
-        time.sleep(SETTLE)
-        t0_cpu = cpu_seconds(t.pid)
-        tool_cpu, tool_rss = 0.0, 0.0
-        while time.monotonic() < started + SETTLE + args.play_seconds and t.poll() is None:
-            try:
-                tool_cpu = cpu_seconds(t.pid) - t0_cpu
-                tool_rss = peak_rss_mb(t.pid)
-            except (FileNotFoundError, ProcessLookupError):
-                break
-            time.sleep(0.05)
-        stop(t)
+        tool_cpu, tool_rss = tool_play(tool, song, args.play_seconds)
         ratio = window_cpu / tool_cpu if tool_cpu else float("inf")
         print(f"playing {args.play_seconds:.0f} s of the 4-minute HE-AAC v2 song: lumo "
               f"{window_cpu:.2f} s CPU, peak RSS {window_rss:.1f} MB; lumo-tool play "

@@ -104,17 +104,25 @@ const CachedGlyph* RenderGlyph(FontState& s, const TextChar& ch, bool chinese) {
   return &s.cache.Add(s.current, ch.code, std::move(glyph));
 }
 
-void DrawGlyph(FontState& s, const TextChar& ch, bool chinese, int penX, int y, uint32_t colour) {
+// The character's glyph in the current slot (rendered the first time) and
+// the row of its top relative to the line box's top; null when it has none.
+const RasterGlyph* GlyphAt(FontState& s, const TextChar& ch, bool chinese, int* top) {
   const FontSlot& slot = s.slots[s.current];
   const CachedGlyph* cached = s.cache.Find(s.current, ch.code);
   if (cached == nullptr) cached = RenderGlyph(s, ch, chinese);
-  if (cached == nullptr) return;
+  if (cached == nullptr) return nullptr;
   const RasterGlyph& g = cached->glyph;
-  GlyphMask mask{static_cast<uint16_t>(g.pitch), static_cast<uint16_t>(g.blackBoxHeight),
-                 g.coverage.data()};
-  const int top =
-      chinese ? y + slot.cAscent - g.originY : y + slot.eAscent - slot.eOffset - g.originY;
-  DrawGlyphMask(penX + g.originX, top, colour, mask);
+  *top = chinese ? slot.cAscent - g.originY : slot.eAscent - slot.eOffset - g.originY;
+  return &g;
+}
+
+void DrawGlyph(FontState& s, const TextChar& ch, bool chinese, int penX, int y, uint32_t colour) {
+  int top = 0;
+  const RasterGlyph* g = GlyphAt(s, ch, chinese, &top);
+  if (g == nullptr) return;
+  GlyphMask mask{static_cast<uint16_t>(g->pitch), static_cast<uint16_t>(g->blackBoxHeight),
+                 g->coverage.data()};
+  DrawGlyphMask(penX + g->originX, y + top, colour, mask);
 }
 
 int NarrowWidth(FontSlot& slot, char32_t cp) {
@@ -255,6 +263,24 @@ void DrawTextGdi(int x, int y, std::string_view text, int maxBytes, uint32_t col
     }
     DrawGlyph(s, ch, chinese, pen, y, colour);
   });
+}
+
+InkRows MeasureTextInk(std::string_view text, int maxBytes) {
+  InkRows ink;
+  if (!Ready()) return ink;
+  FontState& s = State();
+  WalkText(0, 0, text, maxBytes, -1, [&](const TextChar& ch, int, int) {
+    int top = 0;
+    const RasterGlyph* g = GlyphAt(s, ch, UsesChineseFace(ch), &top);
+    if (g == nullptr || g->blackBoxHeight == 0) return;
+    if (ink.top == ink.bottom) {
+      ink = {top, top + g->blackBoxHeight};
+    } else {
+      ink.top = std::min(ink.top, top);
+      ink.bottom = std::max(ink.bottom, top + static_cast<int>(g->blackBoxHeight));
+    }
+  });
+  return ink;
 }
 
 TextSize MeasureText(std::string_view text, int maxBytes) {

@@ -54,6 +54,14 @@ struct TextSize {
   int height = 0;
 };
 
+// The rows a text's glyphs cover, relative to the top of its line box:
+// from `top` up to (not including) `bottom`; empty (top == bottom) when
+// it draws nothing.
+struct InkRows {
+  int top = 0;
+  int bottom = 0;
+};
+
 // The surface texts are drawn on; null switches every operation off.
 void SetFontSurface(Surface* surface);
 // Clears all slots and the glyph cache and makes slot 0 the given pair.
@@ -78,6 +86,8 @@ void DrawTextGdi(int x, int y, std::string_view text, int maxBytes, uint32_t col
 // The width DrawTextGlyphs would advance without spacing or width limit,
 // and the Chinese font's cell height.
 TextSize MeasureText(std::string_view text, int maxBytes);
+// The rows DrawTextGlyphs without spacing or width limit would cover.
+InkRows MeasureTextInk(std::string_view text, int maxBytes);
 // Releases every font and glyph and forgets the surface.
 void FontFree();
 

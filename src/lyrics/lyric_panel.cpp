@@ -1,6 +1,10 @@
 #include "lyrics/lyric_panel.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iterator>
+#include <utility>
 
 #include "graphics/font_renderer.h"
 #include "graphics/frame_fonts.h"
@@ -14,26 +18,58 @@ namespace lumo {
 
 namespace {
 
+constexpr int kPanelRows = 5;
+
+// What one of the panel's rows shows.
+struct PanelRow {
+  bool shown = false;
+  std::string text;
+  uint32_t colour = 0;
+  InkRows ink;  // the rows of the surface its glyphs cover
+  bool operator==(const PanelRow& o) const {
+    return shown == o.shown && (!shown || (colour == o.colour && text == o.text));
+  }
+};
+
+// The panel's background and what its rows show on the surface now;
+// `drawn` is false until the rows were drawn over a restored panel.
+struct PanelPicture {
+  std::unique_ptr<Surface> background;
+  Surface* surface = nullptr;  // the surface the background came from
+  std::array<PanelRow, kPanelRows> rows;
+  bool drawn = false;
+};
+
 std::function<void()> restorer;
-std::unique_ptr<Surface> panelBackground;
-Surface* panelSurface = nullptr;  // the surface the background came from
+PanelPicture panel;
 
 constexpr Rect kPanelRect{kLyricPanelLeft, kLyricPanelTop, kLyricPanelRight, kLyricPanelBottom + 1};
 
-void RestorePanel() {
+// Restores the panel's rows from `top` up to `bottom` (the whole panel
+// with a test's restorer, which is what it returns then).
+std::pair<int, int> RestoreRows(int top, int bottom) {
+  top = std::max(top, kPanelRect.top);
+  bottom = std::min(bottom, kPanelRect.bottom);
   if (restorer) {
     restorer();
-    return;
+    return {kPanelRect.top, kPanelRect.bottom};
   }
-  if (!panelBackground || panelSurface == nullptr) return;
-  bool locked = panelSurface->locked();
+  if (!panel.background || panel.surface == nullptr || top >= bottom) return {top, bottom};
+  bool locked = panel.surface->locked();
   if (locked) {
     surfaceMemory = nullptr;
-    panelSurface->Unlock();
+    panel.surface->Unlock();
   }
-  panelSurface->Blt(kPanelRect, *panelBackground,
-                    Rect{0, 0, kPanelRect.width(), kPanelRect.height()});
-  if (locked) surfaceMemory = panelSurface->Lock();
+  panel.surface->Blt(
+      Rect{kPanelRect.left, top, kPanelRect.right, bottom}, *panel.background,
+      Rect{0, top - kPanelRect.top, kPanelRect.width(), bottom - kPanelRect.top});
+  if (locked) surfaceMemory = panel.surface->Lock();
+  return {top, bottom};
+}
+
+void RestorePanel() {
+  RestoreRows(kPanelRect.top, kPanelRect.bottom);
+  panel.drawn = false;
 }
 
 uint32_t Colour(int blue, int green, int red) {
@@ -45,6 +81,59 @@ void DrawCentred(int y, const std::string& text, uint32_t colour) {
   int width = MeasureText(text, -1).width;
   int x = kLyricPanelLeft + (kLyricPanelRight - kLyricPanelLeft - width) / 2;
   DrawTextGlyphs(x, y, 0, text, -1, colour, -1);
+}
+
+int RowTop(int row) { return kLyricPanelTop + row * kLyricRowStep; }
+
+// Draws the rows whose text or colour changed since they were drawn: their
+// 16-pixel rows (and whatever their old and new glyphs cover) are restored,
+// and every row whose glyphs reach into what was restored is drawn again.
+// Rows that did not change and stay clear of it are left as they are.
+void RepaintRows(std::array<PanelRow, kPanelRows>& want) {
+  int top = INT32_MAX, bottom = INT32_MIN;
+  auto cover = [&](int from, int to) {
+    if (from >= to) return;
+    top = std::min(top, from);
+    bottom = std::max(bottom, to);
+  };
+  std::array<bool, kPanelRows> draw{};
+  // Something else was drawn on the panel: all of it is restored.
+  if (!panel.drawn) cover(kPanelRect.top, kPanelRect.bottom);
+  for (int k = 0; k < kPanelRows; ++k) {
+    PanelRow& w = want[k];
+    if (w.shown) w.ink = MeasureTextInk(w.text, -1);
+    if (panel.drawn && w == panel.rows[k]) continue;
+    draw[k] = true;
+    cover(RowTop(k), RowTop(k) + kLyricRowStep);
+    const PanelRow& old = panel.rows[k];
+    if (panel.drawn && old.shown) cover(RowTop(k) + old.ink.top, RowTop(k) + old.ink.bottom);
+    if (w.shown) cover(RowTop(k) + w.ink.top, RowTop(k) + w.ink.bottom);
+  }
+  if (top > bottom) return;
+  // A row whose glyphs reach into the restored rows is drawn again, and
+  // the rows it covers are restored with them.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (int k = 0; k < kPanelRows; ++k) {
+      const PanelRow& w = want[k];
+      if (draw[k] || !w.shown) continue;
+      const int inkTop = RowTop(k) + w.ink.top, inkBottom = RowTop(k) + w.ink.bottom;
+      if (inkTop >= bottom || inkBottom <= top) continue;
+      draw[k] = grew = true;
+      cover(inkTop, inkBottom);
+    }
+  }
+  // A test's restorer restores the whole panel: every row is drawn then.
+  const auto [restoredTop, restoredBottom] = RestoreRows(top, bottom);
+  for (int k = 0; k < kPanelRows; ++k) {
+    const PanelRow& w = want[k];
+    if (!w.shown) continue;
+    const bool restored =
+        RowTop(k) + w.ink.top < restoredBottom && RowTop(k) + w.ink.bottom > restoredTop;
+    if (draw[k] || restored) DrawCentred(RowTop(k), w.text, w.colour);
+  }
+  panel.rows = want;
+  panel.drawn = true;
 }
 
 void SelectPanelFont(int size) {
@@ -78,8 +167,8 @@ void UpdateWindow(LyricState& lyrics, const std::string& currentText, uint32_t e
 void SetLyricPanelRestorer(std::function<void()> restore) { restorer = std::move(restore); }
 
 void CaptureLyricPanelBackground(Surface& surface) {
-  panelBackground.reset();
-  panelSurface = &surface;
+  panel = PanelPicture{};
+  panel.surface = &surface;
   if (surface.width() < kPanelRect.right || surface.height() < kPanelRect.bottom) return;
   auto copy = Surface::Create(kPanelRect.width(), kPanelRect.height(), surface.format());
   if (!copy) return;
@@ -88,7 +177,7 @@ void CaptureLyricPanelBackground(Surface& surface) {
       copy->SetPixel(x, y, surface.PixelAt(kPanelRect.left + x, kPanelRect.top + y));
     }
   }
-  panelBackground = std::move(copy);
+  panel.background = std::move(copy);
 }
 
 uint32_t PreviousLineColour(int f) {
@@ -108,30 +197,33 @@ void DrawLyricPanel(LyricState& lyrics, uint32_t elapsedMs) {
   }
   const LyricLines& lines = timeline.lines();
   auto cursor = timeline.cursor();
-  RestorePanel();
-  SelectPanelFont(14);
-  int top = kLyricPanelTop;
+  std::array<PanelRow, kPanelRows> want;
+  auto show = [&](int row, const std::string& text, uint32_t colour) {
+    want[row].shown = true;
+    want[row].text = text;
+    want[row].colour = colour;
+  };
   bool hasPrevious = cursor != lines.begin();
   if (hasPrevious && std::prev(cursor) != lines.begin()) {
-    DrawCentred(top, std::prev(cursor, 2)->second, kLyricNormalColour);
+    show(0, std::prev(cursor, 2)->second, kLyricNormalColour);
   }
   if (hasPrevious) {
     int f = timeline.previousLineFade;
-    DrawCentred(top + kLyricRowStep, std::prev(cursor)->second, PreviousLineColour(f));
+    show(1, std::prev(cursor)->second, PreviousLineColour(f));
     if (f >= 0) timeline.previousLineFade = f - 2;
   }
   int g = timeline.currentLineFade;
   lyrics.windowLevel = g >= 0 ? 254 - 254 * g / 16 : 254;
-  DrawCentred(top + 2 * kLyricRowStep, cursor->second, CurrentLineColour(g));
+  show(2, cursor->second, CurrentLineColour(g));
   if (g >= 0) timeline.currentLineFade = g - 4;
   UpdateWindow(lyrics, cursor->second, elapsedMs);
   auto next = std::next(cursor);
   if (next != lines.end()) {
-    DrawCentred(top + 3 * kLyricRowStep, next->second, kLyricNormalColour);
-    if (std::next(next) != lines.end()) {
-      DrawCentred(top + 4 * kLyricRowStep, std::next(next)->second, kLyricNormalColour);
-    }
+    show(3, next->second, kLyricNormalColour);
+    if (std::next(next) != lines.end()) show(4, std::next(next)->second, kLyricNormalColour);
   }
+  SelectPanelFont(14);
+  RepaintRows(want);
   SelectPanelFont(9);
 }
 

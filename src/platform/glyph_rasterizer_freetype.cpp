@@ -15,11 +15,13 @@ namespace {
 
 // The fontconfig configuration (system rules plus the player's aliases)
 // and the FreeType library. Every open font holds a reference, so the
-// library outlives its last face.
+// library outlives its last face. The configuration is the process's
+// default one, which the window system's toolkit uses too: the system's
+// rules and font lists are read once, not once for each.
 class FontSystem {
  public:
   FontSystem() {
-    config_ = FcInitLoadConfigAndFonts();
+    config_ = FcInit() ? FcConfigReference(nullptr) : nullptr;
     if (config_ != nullptr) {
       FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(kFontAliasRules),
                                      FcTrue);

@@ -13,6 +13,7 @@
 #include "lumo_version.h"
 #include "platform/error_log.h"
 #include "platform/https_client.h"
+#include "platform/shared_library.h"
 
 namespace lumo {
 
@@ -22,24 +23,58 @@ namespace {
 constexpr const char* kUserAgent = "Lumo/" LUMO_VERSION " (" LUMO_HOMEPAGE_URL ")";
 constexpr long kMaxRedirects = 5;
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl's functions, from the library opened (and initialised) when the
+// first request is made: the program starts without it and the libraries
+// it pulls in.
+struct Curl {
+  SharedLibrary library{"libcurl.so.4"};
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_version_info) version_info = nullptr;
+  decltype(&curl_url) url = nullptr;
+  decltype(&curl_url_set) url_set = nullptr;
+  decltype(&curl_url_get) url_get = nullptr;
+  decltype(&curl_url_cleanup) url_cleanup = nullptr;
+  decltype(&curl_free) free = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  bool ok = false;
+
+  Curl() {
+    ok = library.Load("curl_global_init", &global_init) &&
+         library.Load("curl_version_info", &version_info) && library.Load("curl_url", &url) &&
+         library.Load("curl_url_set", &url_set) && library.Load("curl_url_get", &url_get) &&
+         library.Load("curl_url_cleanup", &url_cleanup) && library.Load("curl_free", &free) &&
+         library.Load("curl_easy_init", &easy_init) &&
+         library.Load("curl_easy_cleanup", &easy_cleanup) &&
+         library.Load("curl_easy_setopt", &easy_setopt) &&
+         library.Load("curl_easy_getinfo", &easy_getinfo) &&
+         library.Load("curl_easy_perform", &easy_perform) &&
+         global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  }
+};
+
+// Opened once, by whichever thread first asks; never changed afterwards.
+const Curl* Lib() {
+  static const Curl curl;
+  return curl.ok ? &curl : nullptr;
 }
 
 struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+  void operator()(CURLU* url) const { Lib()->url_cleanup(url); }
 };
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  void operator()(CURL* easy) const { Lib()->easy_cleanup(easy); }
 };
 
 // One part of a split URL; empty when the URL has none.
 std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
   char* text = nullptr;
-  if (curl_url_get(url, part, &text, flags) != CURLUE_OK || !text) return {};
+  if (Lib()->url_get(url, part, &text, flags) != CURLUE_OK || !text) return {};
   std::string value(text);
-  curl_free(text);
+  Lib()->free(text);
   return value;
 }
 
@@ -53,7 +88,7 @@ std::string ReadWhole(const std::string& path) {
 // extra file adds to the store instead of replacing it.
 std::string TrustedCertificates(const std::string& extraFile) {
   std::string pem;
-  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  const curl_version_info_data* info = Lib()->version_info(CURLVERSION_NOW);
   if (info && info->cainfo) pem = ReadWhole(info->cainfo);
   if (!pem.empty() && pem.back() != '\n') pem += '\n';
   return pem + ReadWhole(extraFile);
@@ -98,8 +133,8 @@ struct HttpsClient::Impl {
 
   // Splits `url`; logs and reports false when it cannot be split.
   bool Split(const std::string& url, std::unique_ptr<CURLU, UrlDeleter>* parts) {
-    parts->reset(curl_url());
-    CURLUcode code = parts->get() ? curl_url_set(parts->get(), CURLUPART_URL, url.c_str(), 0)
+    parts->reset(Lib()->url());
+    CURLUcode code = parts->get() ? Lib()->url_set(parts->get(), CURLUPART_URL, url.c_str(), 0)
                                   : CURLUE_OUT_OF_MEMORY;
     if (code != CURLUE_OK) {
       std::printf("Error[%d]\n", static_cast<int>(code));
@@ -111,24 +146,24 @@ struct HttpsClient::Impl {
 
   void Configure() {
     CURL* h = easy.get();
-    curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Impl::OnProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+    Lib()->easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
+    Lib()->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    Lib()->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    Lib()->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    Lib()->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    Lib()->easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+    Lib()->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    Lib()->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    Lib()->easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+    Lib()->easy_setopt(h, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
+    Lib()->easy_setopt(h, CURLOPT_WRITEDATA, this);
+    Lib()->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    Lib()->easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Impl::OnProgress);
+    Lib()->easy_setopt(h, CURLOPT_XFERINFODATA, this);
     if (!options.caFile.empty()) {
       certificates = TrustedCertificates(options.caFile);
       curl_blob blob{certificates.data(), certificates.size(), CURL_BLOB_NOCOPY};
-      curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+      Lib()->easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
     }
   }
 };
@@ -141,10 +176,13 @@ HttpsClient::~HttpsClient() { Close(); }
 
 bool HttpsClient::Connect(const std::string& baseUrl) {
   Close();
+  if (Lib() == nullptr) {
+    impl_->Log("InternetOpen\n");
+    return false;
+  }
   std::unique_ptr<CURLU, UrlDeleter> parts;
   if (!impl_->Split(baseUrl, &parts)) return false;
-  InitCurlOnce();
-  impl_->easy.reset(curl_easy_init());
+  impl_->easy.reset(Lib()->easy_init());
   if (!impl_->easy) {
     impl_->Log("InternetOpen\n");
     return false;
@@ -163,6 +201,10 @@ bool HttpsClient::Connect(const std::string& baseUrl) {
 
 bool HttpsClient::Get(const std::string& url, bool allowCookies, HttpsResponse* response) {
   *response = HttpsResponse();
+  if (Lib() == nullptr) {
+    impl_->Log("HttpOpenRequest 1\n");
+    return false;
+  }
   std::unique_ptr<CURLU, UrlDeleter> parts;
   if (!impl_->Split(url, &parts)) return false;
   if (!impl_->easy || impl_->origin.empty()) {
@@ -175,12 +217,12 @@ bool HttpsClient::Get(const std::string& url, bool allowCookies, HttpsResponse* 
 
   CURL* h = impl_->easy.get();
   std::string full = impl_->origin + object;
-  curl_easy_setopt(h, CURLOPT_URL, full.c_str());
+  Lib()->easy_setopt(h, CURLOPT_URL, full.c_str());
   if (allowCookies && !impl_->cookiesOn) {
-    curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
+    Lib()->easy_setopt(h, CURLOPT_COOKIEFILE, "");
     impl_->cookiesOn = true;
   } else if (!allowCookies && impl_->cookiesOn) {
-    curl_easy_setopt(h, CURLOPT_COOKIELIST, "ALL");
+    Lib()->easy_setopt(h, CURLOPT_COOKIELIST, "ALL");
   }
   // The time left before the deadline caps both time-outs.
   long connectMs = impl_->options.connectTimeoutMs, totalMs = impl_->options.totalTimeoutMs;
@@ -195,14 +237,14 @@ bool HttpsClient::Get(const std::string& url, bool allowCookies, HttpsResponse* 
     connectMs = std::min<long>(connectMs, static_cast<long>(left));
     totalMs = std::min<long>(totalMs, static_cast<long>(left));
   }
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, totalMs);
+  Lib()->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+  Lib()->easy_setopt(h, CURLOPT_TIMEOUT_MS, totalMs);
   impl_->body = &response->body;
   impl_->tooLarge = false;
-  CURLcode code = curl_easy_perform(h);
+  CURLcode code = Lib()->easy_perform(h);
   impl_->body = nullptr;
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  Lib()->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   response->status = static_cast<int>(status);
   if (code == CURLE_OK) return true;
 

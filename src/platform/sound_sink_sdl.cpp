@@ -9,9 +9,43 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/shared_library.h"
+
 namespace lumo {
 
 namespace {
+
+// SDL's audio functions, from the library opened when the sound device is
+// first wanted (after the window has shown its first picture).
+struct SdlAudio {
+  SharedLibrary library{"libSDL2-2.0.so.0"};
+  decltype(&SDL_SetHint) SetHint = nullptr;
+  decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+  decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+  decltype(&SDL_GetError) GetError = nullptr;
+  decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+  decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+  decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+  decltype(&SDL_GetCurrentAudioDriver) GetCurrentAudioDriver = nullptr;
+  bool ok = false;
+
+  SdlAudio() {
+    ok = library.Load("SDL_SetHint", &SetHint) &&
+         library.Load("SDL_InitSubSystem", &InitSubSystem) &&
+         library.Load("SDL_QuitSubSystem", &QuitSubSystem) &&
+         library.Load("SDL_GetError", &GetError) &&
+         library.Load("SDL_OpenAudioDevice", &OpenAudioDevice) &&
+         library.Load("SDL_CloseAudioDevice", &CloseAudioDevice) &&
+         library.Load("SDL_PauseAudioDevice", &PauseAudioDevice) &&
+         library.Load("SDL_GetCurrentAudioDriver", &GetCurrentAudioDriver);
+  }
+};
+
+// Opened once, by whichever thread first asks; never changed afterwards.
+const SdlAudio& Sdl() {
+  static const SdlAudio sdl;
+  return sdl;
+}
 
 // Device periods of about a sixth of a second (8192 frames at 44.1 and
 // 48 kHz): a third of the engine's half-second ring, so the ring never runs
@@ -29,7 +63,7 @@ class SdlSoundBuffer : public SoundBuffer {
       : ring_(desc.bytes, 0), periodPlayed_(std::move(periodPlayed)) {}
 
   ~SdlSoundBuffer() override {
-    if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the callback
+    if (device_ != 0) Sdl().CloseAudioDevice(device_);  // waits for the callback
   }
 
   // `periodFrames` 0: the playing period (PeriodFrames).
@@ -42,15 +76,15 @@ class SdlSoundBuffer : public SoundBuffer {
     want.callback = &SdlSoundBuffer::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device_ = Sdl().OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) return false;
     // A sound server or card plays the period before the one it asks for
     // while it takes that one; the file and null drivers hold nothing.
-    const char* driver = SDL_GetCurrentAudioDriver();
+    const char* driver = Sdl().GetCurrentAudioDriver();
     const bool holdsNothing =
         driver && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
     heldBytes_ = holdsNothing ? 0 : have.samples * desc.channels * 2u;
-    SDL_PauseAudioDevice(device_, 0);  // silence until Play
+    Sdl().PauseAudioDevice(device_, 0);  // silence until Play
     return true;
   }
 
@@ -162,7 +196,7 @@ class SdlSoundBuffer : public SoundBuffer {
 
 class SdlSoundSink : public SoundSink {
  public:
-  ~SdlSoundSink() override { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+  ~SdlSoundSink() override { Sdl().QuitSubSystem(SDL_INIT_AUDIO); }
 
   std::unique_ptr<SoundBuffer> CreateSoundBuffer(const SoundBufferDesc& desc,
                                                  PeriodPlayed periodPlayed) override {
@@ -180,9 +214,14 @@ class SdlSoundSink : public SoundSink {
 std::unique_ptr<SoundSink> OpenDefaultSoundSink(unsigned sampleRate, std::string* error) {
   // SDL would otherwise take SIGINT and SIGTERM for an event queue this
   // program never reads, and Ctrl+C would no longer end it.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    if (error) *error = SDL_GetError();
+  const SdlAudio& sdl = Sdl();
+  if (!sdl.ok) {
+    if (error) *error = sdl.library.error();
+    return nullptr;
+  }
+  sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (error) *error = sdl.GetError();
     return nullptr;
   }
   auto sink = std::make_unique<SdlSoundSink>();  // quits the subsystem when dropped
@@ -196,14 +235,15 @@ std::unique_ptr<SoundSink> OpenDefaultSoundSink(unsigned sampleRate, std::string
   constexpr Uint16 kProbePeriodFrames = 256;
   SdlSoundBuffer check(probe, nullptr);
   if (!check.OpenDevice(probe, kProbePeriodFrames)) {
-    if (error) *error = SDL_GetError();
+    if (error) *error = sdl.GetError();
     return nullptr;
   }
   return sink;
 }
 
 std::string SoundDriverName() {
-  const char* name = SDL_GetCurrentAudioDriver();
+  if (!Sdl().ok) return "";
+  const char* name = Sdl().GetCurrentAudioDriver();
   return name ? name : "";
 }
 

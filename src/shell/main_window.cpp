@@ -71,7 +71,10 @@ bool MainWindow::SetShape(int height) {
   region.setRects(rects.data(), static_cast<int>(rects.size()));
   setMask(region);
   // What the new outline uncovers was drawn while it lay outside the old
-  // one, where nothing reached the screen: all of it is painted again.
+  // one, where nothing reached the screen: all of it is painted again, and
+  // the picture shown is the surface as it is now.
+  outlineRows_ = std::clamp(height, 0, surface_.height());
+  if (!shown_.empty()) TakeWholePicture();
   update();
   return true;
 }
@@ -99,19 +102,28 @@ void MainWindow::StartDrag() {
   dragOffset_ = QCursor::pos() - pos();
 }
 
+void MainWindow::TakeWholePicture() {
+  const size_t rowBytes = static_cast<size_t>(surface_.width()) * surface_.bytesPerPixel();
+  shown_.resize(rowBytes * surface_.height());
+  for (int y = 0; y < surface_.height(); ++y)
+    std::memcpy(&shown_[y * rowBytes], surface_.Row(y), rowBytes);
+}
+
 void MainWindow::Present() {
   presented_ = true;
-  const int rows = surface_.height();
+  const int allRows = surface_.height();
   const size_t rowBytes = static_cast<size_t>(surface_.width()) * surface_.bytesPerPixel();
-  if (shown_.size() != rowBytes * rows) {
-    shown_.assign(rowBytes * rows, 0);
-    for (int y = 0; y < rows; ++y) std::memcpy(&shown_[y * rowBytes], surface_.Row(y), rowBytes);
+  if (shown_.size() != rowBytes * allRows) {
+    TakeWholePicture();
     update();
     return;
   }
   // Most passes change a text or two, the seek bar or an indicator: only
   // the changed columns of each run of changed rows are painted, converted
   // and sent to the window system again; nothing when nothing changed.
+  // Rows outside the outline (the hidden lyric panel) never reach the
+  // screen: a larger outline paints them when it comes (SetShape).
+  const int rows = std::min(outlineRows_, allRows);
   const int width = surface_.width();
   const int bytesPerPixel = surface_.bytesPerPixel();
   QRegion dirty;

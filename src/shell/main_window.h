@@ -44,7 +44,8 @@ class MainWindow : public QWidget {
   void Present();
 
   // The outline: the top `height` rows of the surface without the skin's
-  // transparent colour. False when the surface gives no outline.
+  // transparent colour. False when the surface gives no outline. Present
+  // leaves the rows below the outline alone until it grows again.
   bool SetShape(int height);
   // Keeps the window above the others, or not; position and size stay.
   void SetTopmost(bool on);
@@ -78,6 +79,8 @@ class MainWindow : public QWidget {
  private:
   void Modifiers(Qt::KeyboardModifiers modifiers);
   void Wake();
+  // The surface's whole picture becomes the one shown.
+  void TakeWholePicture();
   // Hands the waiting key release to the frame.
   void FlushRelease();
 
@@ -97,6 +100,7 @@ class MainWindow : public QWidget {
   MainWindowHooks hooks_;
   bool following_ = false;
   QPoint dragOffset_;
+  int outlineRows_ = 1 << 30;  // the rows the outline holds (SetShape)
   bool presented_ = false;     // Present has run
   bool pictureShown_ = false;  // a presented picture has been painted
 };

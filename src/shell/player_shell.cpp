@@ -132,11 +132,10 @@ void PlayerShell::StartBehindWindow() {
   // workers; the command line's song waits for it.
   soundThread_ = std::thread([this] { SoundStartup(engineMessages_->Handler(), SoundConfig{}); });
   soundStarted_ = true;
-  // Only traditional mode (code page 950) converts the command line's file
-  // name and the song's lyrics: elsewhere the tables wait until the song
-  // has started.
-  const bool traditional = AnsiCodePage() == kCodePageBig5;
-  if (traditional) LoadTables();
+  // Only traditional mode (code page 950) converts between GBK and BIG5
+  // (the command line's file name, lyrics, searches): elsewhere the tables
+  // are never loaded.
+  if (AnsiCodePage() == kCodePageBig5) LoadTables();
   StartConverter();
   StartLyricSearch();
   JoinSound();
@@ -147,10 +146,10 @@ void PlayerShell::StartBehindWindow() {
   // controls, on the next turn of the event loop, after the song started.
   QTimer::singleShot(0, this, [this] {
     if (shutDown_) return;
-    LoadTables();
     GrabHotkeys();
     StartDesktop();
     StartInstanceServer();
+    startedBehindWindow_ = true;
   });
 }
 

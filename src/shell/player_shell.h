@@ -9,9 +9,10 @@
 // given), the settings applied to the window and the menu, and the window
 // shown. Once the window shows its first picture, StartBehindWindow brings
 // up what that picture does not need: the sound device, the Chinese
-// conversion tables, the conversion and lyric-search workers, the command
-// line's file (played), then the global hotkeys, the tag editor and the
-// desktop's media controls. The tray icon is made at its first use.
+// conversion tables (in traditional mode, the only one that uses them),
+// the conversion and lyric-search workers, the command line's file
+// (played), then the global hotkeys, the tag editor and the desktop's
+// media controls. The tray icon is made at its first use.
 // ShutDown hides the window first, then takes everything down in the
 // reverse order and writes the settings when the program was started
 // without a file.
@@ -82,6 +83,8 @@ class PlayerShell : public QObject, public ShellServices {
   bool saveOnExit() const { return saveOnExit_; }
   // True once the close sequence or the quit command has ended the run.
   bool quitRequested() const { return quitRequested_; }
+  // True once everything start-up leaves until after the first picture is up.
+  bool startedBehindWindow() const { return startedBehindWindow_; }
 
   // ShellServices.
   void PresentFrame() override;
@@ -181,6 +184,7 @@ class PlayerShell : public QObject, public ShellServices {
   bool tablesLoaded_ = false;
   static constexpr int kBehindWindowPatienceMs = 1000;
   bool behindWindowStarted_ = false;
+  bool startedBehindWindow_ = false;  // ... and its last step has run
   QStringList commandLine_;  // the file arguments, until StartBehindWindow takes them
   bool saveOnExit_ = false;
   bool shutDown_ = false;

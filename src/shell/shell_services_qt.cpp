@@ -119,15 +119,23 @@ void PlayerShell::LyricStep(int64_t positionCs) {
   RunLyricStep(lyrics_, position, path, entry ? &entry->lyricFile : &noFile, elapsedMs, searching);
 }
 
-// A fade, a transient message still to be replaced, a pending reload or
-// the no-lyrics notice not yet drawn.
-// Only while a song is open: the lyric step runs for an open song alone.
+// A pending reload, or in lyric mode a fade, a transient message still to
+// be replaced or the no-lyrics notice not yet drawn; the latter only while
+// the song plays. Without lyric mode the panel and the desktop line are
+// hidden: their fades wait for the frames that run anyway. A message over
+// a song without lyrics stays until the next load: nothing is left to do
+// for it.
 bool PlayerShell::LyricsAnimating() const {
   const LyricTimeline& t = lyrics_.timeline;
-  if (!engine_ || engine_->playing.load() == 0) return false;
-  if (lyrics_.reloadLyrics.load() != 0 || lyrics_.holdTime != 0) return true;
+  if (!engine_) return false;
+  // A reload (lyrics just stored) waits for the lyric step, which runs
+  // while a song is open, played or not.
+  if (lyrics_.reloadLyrics.load() != 0 && engine_->sampleRate != 0 && engine_->channels != 0)
+    return true;
+  if (engine_->playing.load() == 0) return false;
+  if (lyrics_.lyricMode != 1) return false;
   if (t.empty()) return t.currentLineFade != 0 || t.previousLineFade != 0;
-  return t.currentLineFade >= 0 || t.previousLineFade >= 0;
+  return lyrics_.holdTime != 0 || t.currentLineFade >= 0 || t.previousLineFade >= 0;
 }
 
 bool PlayerShell::LyricLineTime(int row, int32_t* timeCs) const {

@@ -421,18 +421,21 @@ TEST_F(FrameCommandsTest, PlayingFramesWakeAtTheNextLyricMoment) {
   const int idle = frame_->NextFrameDelayMs(now_);
   EXPECT_GE(idle, 33);
   EXPECT_LE(idle, 1000);
-  MoveTo(10, 10);  // the pointer over the window: the usual frames
+  MoveTo(10, 10);  // the pointer moved over the window: the usual frames
   EXPECT_EQ(frame_->NextFrameDelayMs(now_), 33);
+  Frame();  // ... and once the hover is drawn, resting there changes nothing
+  EXPECT_EQ(frame_->NextFrameDelayMs(now_), idle);
 }
 
 TEST_F(FrameCommandsTest, FramesSleepWhileNothingCanChange) {
   Frames(200);
   EXPECT_FALSE(frame_->FrameWantsMore(now_));
   MoveTo(10, 10);
-  EXPECT_TRUE(frame_->FrameWantsMore(now_));  // hover dirty, then the pointer is over the window
+  EXPECT_TRUE(frame_->FrameWantsMore(now_));  // hover dirty
   Frame();
-  EXPECT_TRUE(frame_->FrameWantsMore(now_));
+  EXPECT_FALSE(frame_->FrameWantsMore(now_));  // the pointer rests over the window
   frame_->OnMouseLeave();
+  EXPECT_TRUE(frame_->FrameWantsMore(now_));
   Frame();
   EXPECT_FALSE(frame_->FrameWantsMore(now_));
   frame_->OnKeyDown(xkey::kDown, false, true);

@@ -182,6 +182,30 @@ TEST_F(FontRendererTest, OpaqueSystemTextFillsTheCell) {
   EXPECT_EQ(Pixels(), Drawn(20, 0, "a" + kZhong + "b"));
 }
 
+// The ink rows are exactly the rows drawing paints, for Latin, Chinese and
+// mixed texts; a text of spaces has none.
+TEST_F(FontRendererTest, InkRowsAreTheRowsDrawingPaints) {
+  for (const std::string& text :
+       {std::string("ax"), std::string("gJ"), kZhong + kGuo, "Ag" + kLong, std::string("   ")}) {
+    const std::vector<uint32_t> pixels = Drawn(10, 0, text);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < surface_->height(); ++y) {
+      for (int x = 0; x < surface_->width(); ++x) {
+        if (pixels[y * surface_->width() + x] == 0) continue;
+        if (top < 0) top = y;
+        bottom = y + 1;
+      }
+    }
+    const InkRows ink = MeasureTextInk(text, -1);
+    if (top < 0) {
+      EXPECT_EQ(ink.top, ink.bottom) << text;
+      continue;
+    }
+    EXPECT_EQ(4 + ink.top, top) << text;  // Drawn draws at y 4
+    EXPECT_EQ(4 + ink.bottom, bottom) << text;
+  }
+}
+
 TEST_F(FontRendererTest, Utf8CharactersUseTheChineseFace) {
   SetAnsiCodePage(kCodePageUtf8);
   FontSelect(kLatinFace, 12, "黑体", 12);

@@ -226,6 +226,44 @@ TEST_F(LyricDisplayTest, PanelRestoresTheCapturedBackground) {
   EXPECT_EQ(surfaceMemory, surface_->Row(0));
 }
 
+// A step repaints only the rows whose text or colour changed: a mark left
+// in a row survives while its row stays as it is.
+TEST_F(LyricDisplayTest, AStepRepaintsOnlyTheRowsThatChange) {
+  SetLyricPanelRestorer(nullptr);
+  surfaceMemory = nullptr;
+  surface_->Unlock();
+  CaptureLyricPanelBackground(*surface_);
+  surfaceMemory = surface_->Lock();
+  lyrics_.timeline.LoadText(
+      "[00:00]zero\n[00:05]one\n[00:10]two\n[00:15]three\n[00:20]four\n[00:25]five\n");
+  auto step = [&](int32_t position) { RunLyricStep(lyrics_, position, "", &lyricFile_, 33); };
+  const uint32_t mark = 0x123456;
+  auto markRows = [&] {
+    for (int row = 0; row < 5; ++row)
+      surface_->SetPixel(1, kLyricPanelTop + row * kLyricRowStep + 8, mark);
+  };
+  auto marked = [&] {
+    std::vector<int> rows;
+    for (int row = 0; row < 5; ++row)
+      if (surface_->PixelAt(1, kLyricPanelTop + row * kLyricRowStep + 8) == mark)
+        rows.push_back(row);
+    return rows;
+  };
+  for (int i = 0; i < 10; ++i) step(1000);  // "two" current, every fade done
+  markRows();
+  step(1000);  // nothing changed: nothing drawn
+  EXPECT_EQ(marked(), (std::vector<int>{0, 1, 2, 3, 4}));
+  step(1460);  // "three": every row shows another line
+  EXPECT_TRUE(marked().empty());
+  markRows();
+  step(1460);  // the fades: the row before the current one and the current one
+  EXPECT_EQ(marked(), (std::vector<int>{0, 3, 4}));
+  for (int i = 0; i < 4; ++i) step(1460);  // the current row's fade is done
+  markRows();
+  step(1460);
+  EXPECT_EQ(marked(), (std::vector<int>{0, 2, 3, 4}));
+}
+
 TEST_F(LyricDisplayTest, NothingDrawnWithoutAWindowSystem) {
   SetOverlayWindowSystem(nullptr);
   ToggleLyricMode(lyrics_);

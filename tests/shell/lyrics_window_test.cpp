@@ -6,6 +6,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "engine/playback_engine.h"
 #include "graphics/skin.h"
 #include "lyrics/lyric_panel.h"
 #include "lyrics/lyric_timeline.h"
@@ -21,13 +22,20 @@ namespace {
 
 constexpr int kPatience = 20000;  // ms; only catches hangs
 
-TEST(LyricsInThePlayer, ButtonShowsPanelAndDesktopLineInTime) {
-  test::TempDir dir;
+// The demo song in `dir` with its lyric file in the lyrics folder beside
+// the settings; returns the song's path.
+std::string PlaceDemoSong(const test::TempDir& dir) {
   std::string song = dir / "demo.m4a";
   std::filesystem::copy_file(test::SourceDir() + "/resources/demo/demo.m4a", song);
   std::filesystem::create_directories(dir / "Lyrics");
   std::filesystem::copy_file(test::SourceDir() + "/resources/demo/demo.lrc",
                              dir / "Lyrics/demo.lrc");
+  return song;
+}
+
+TEST(LyricsInThePlayer, ButtonShowsPanelAndDesktopLineInTime) {
+  test::TempDir dir;
+  const std::string song = PlaceDemoSong(dir);
   PlayerShell shell;
   ASSERT_TRUE(shell.StartUp({QString::fromStdString(song)}, dir.path()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.window(), kPatience));
@@ -76,6 +84,47 @@ TEST(LyricsInThePlayer, ButtonShowsPanelAndDesktopLineInTime) {
         return l.out.find("IsUnMapped") != std::string::npos;
       },
       kPatience));
+  shell.ShutDown();
+}
+
+// Frames run for the lyrics only while something of them can be seen: the
+// fades and a transient message in lyric mode, a reload always; a message
+// over a song without lyrics, which stays until the next load, not at all.
+TEST(LyricsInThePlayer, FramesRunForTheLyricsOnlyWhileTheyShow) {
+  test::TempDir dir;
+  const std::string song = PlaceDemoSong(dir);
+  PlayerShell shell;
+  ASSERT_TRUE(shell.StartUp({QString::fromStdString(song)}, dir.path()));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return shell.engine()->playing.load() && !shell.lyrics().timeline.empty(); }, kPatience));
+  // No event is handled between the steps below: no frame changes them.
+  struct Case {
+    int mode;
+    bool empty;
+    int fade;
+    uint32_t hold;
+    int reload;
+    bool animating;
+  } cases[] = {
+      {0, false, 16, 0, 0, false},    {1, false, 16, 0, 0, true},    {1, false, -4, 0, 0, false},
+      {0, false, -4, 1000, 0, false}, {1, false, -4, 1000, 0, true}, {0, false, -4, 0, 1, true},
+      {1, true, 0, 1000, 0, false},   {1, true, 16, 0, 0, true},
+  };
+  LyricState& lyrics = shell.lyrics();
+  for (const Case& c : cases) {
+    lyrics.lyricMode = c.mode;
+    lyrics.timeline.LoadText(c.empty ? "" : "[00:01.00]a\n[00:02.00]b\n");
+    lyrics.timeline.currentLineFade = c.fade;
+    lyrics.timeline.previousLineFade = c.fade < 0 ? -2 : c.fade;
+    lyrics.holdTime = c.hold;
+    lyrics.reloadLyrics = c.reload;
+    EXPECT_EQ(shell.LyricsAnimating(), c.animating)
+        << "mode " << c.mode << " empty " << c.empty << " fade " << c.fade << " hold " << c.hold
+        << " reload " << c.reload;
+  }
+  lyrics.lyricMode = 0;
+  lyrics.holdTime = 0;
+  lyrics.reloadLyrics = 0;
   shell.ShutDown();
 }
 

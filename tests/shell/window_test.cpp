@@ -28,6 +28,7 @@
 #include "engine/playback_engine.h"
 #include "engine/sound_output.h"
 #include "graphics/skin.h"
+#include "platform/code_page.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
 #include "shell/frame/player_frame.h"
@@ -37,6 +38,7 @@
 #include "shell/popup_menu.h"
 #include "shell/tray_icon.h"
 #include "support/test_support.h"
+#include "text/chinese_conversion.h"
 #include "window_fixture.h"
 
 namespace lumo {
@@ -198,36 +200,73 @@ TEST_F(WindowTest, APresentPaintsOnlyThePixelsThatChanged) {
     return recorder.regions.empty() && !shell_.driver()->Scheduled();
   }));
 
-  // Two small changes apart: two rectangles, each just their pixels.
+  // Two small changes apart: two rectangles, each just their pixels. A
+  // change in the hidden lyric panel, below the outline, is not sent.
   Surface& surface = *shell_.skin().compositionSurface;
   auto invert = [&surface](const QRect& r) {
     for (int y = r.top(); y <= r.bottom(); ++y)
       for (int x = r.left(); x <= r.right(); ++x)
         surface.SetPixel(x, y, surface.PixelAt(x, y) ^ 0xFFFF);
   };
-  const QRect text(100, 30, 10, 5), thumb(20, 90, 4, 2);
+  const QRect text(100, 30, 10, 5), thumb(20, 90, 4, 2), hidden(50, 150, 8, 8);
   invert(text);
   invert(thumb);
+  invert(hidden);
   shell_.window()->Present();
   ASSERT_TRUE(WaitFor([&] { return !recorder.regions.empty(); }));
   QRegion painted;
   for (const QRegion& r : recorder.regions) painted += r;
   EXPECT_EQ(painted, QRegion(text) + QRegion(thumb));
+  // The outline grows to the panel: it is all painted anew, with what the
+  // panel holds now, and a later present has nothing left to send.
+  recorder.regions.clear();
+  ASSERT_TRUE(shell_.window()->SetShape(kWindowHeight));
+  ASSERT_TRUE(WaitFor([&] { return !recorder.regions.empty(); }));
+  EXPECT_TRUE(recorder.regions.back().contains(hidden));
+  recorder.regions.clear();
+  shell_.window()->Present();
+  QTest::qWait(100);
+  EXPECT_TRUE(recorder.regions.empty());
   shell_.window()->removeEventFilter(&recorder);
 }
 
 TEST_F(WindowTest, TheCommandLineSongPlaysOnceTheWindowShowsItsFirstPicture) {
   const std::string song = TestData("he2-stereo.m4a");
+  // The libraries of the sound device and of the web access are not even
+  // loaded for the window.
+  auto loaded = [](const char* library) {
+    return test::ReadFile("/proc/self/maps").find(library) != std::string::npos;
+  };
   ASSERT_TRUE(shell_.StartUp({QString::fromStdString(song)}, dir_.path()));
   // The window comes first: no song, no sound device, no global keys yet.
   EXPECT_EQ(thePlaylist.Count(), 0);
   EXPECT_FALSE(SoundReady());
   EXPECT_TRUE(Playing().empty());
+  EXPECT_FALSE(loaded("libSDL2"));
+  EXPECT_FALSE(loaded("libcurl"));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(shell_.window(), kPatience));
   ASSERT_TRUE(WaitFor([&] { return Playing() == song; }));
   EXPECT_TRUE(SoundReady());
+  EXPECT_TRUE(loaded("libSDL2"));
   EXPECT_EQ(thePlaylist.Count(), 1);
   EXPECT_GE(shell_.driver()->framesRun(), 1);
+}
+
+// The GBK and BIG5 tables cost a few megabytes: only traditional mode,
+// which alone converts between the two, loads them.
+TEST_F(WindowTest, TheChineseTablesLoadOnlyInTraditionalMode) {
+  for (const int codePage : {kCodePageGbk, kCodePageBig5}) {
+    SetAnsiCodePage(codePage);
+    TempDir dir;
+    PlayerShell shell;
+    ASSERT_TRUE(shell.StartUp({}, dir.path()));
+    ASSERT_TRUE(WaitFor([&] { return shell.startedBehindWindow(); }));
+    std::string guo = "\xB9\xFA";  // 国 in GBK; 國 in BIG5 is B0 EA
+    GbkToBig5(guo);
+    EXPECT_EQ(guo, codePage == kCodePageBig5 ? "\xB0\xEA" : "\xB9\xFA") << codePage;
+    shell.ShutDown();
+  }
+  SetAnsiCodePage(0);
 }
 
 TEST_F(WindowTest, HotkeysReachTheWindowInTheTray) {

@@ -173,7 +173,9 @@ bool PlayerFrame::SomethingMoves() const {
   if (in.leftPressed || in.leftReleased || in.leftDoubleClicked || in.rightReleased || in.wheelUp ||
       in.wheelDown || !s.keys.Empty())
     return true;
-  if (in.pointerInside || in.leftDown || s.seek.pressed) return true;
+  // A pointer resting over the window changes nothing: its moves wake the
+  // frames that redo the hover.
+  if (in.leftDown || s.seek.pressed) return true;
   if (s.AnyHeld() || s.keys.AnyKeyDown()) return true;
   if (s.seek.position != s.seek.drawnPosition) return true;
   if (services_.LyricsAnimating()) return true;

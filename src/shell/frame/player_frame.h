@@ -83,10 +83,10 @@ class PlayerFrame {
   // One frame at time `nowMs` (any steady millisecond clock).
   void RunFrame(int64_t nowMs);
   // True while a frame at `nowMs` may change something: a song plays,
-  // a key or button is held, the pointer is over the window, the lyric
-  // displays animate, a conversion runs, a hotkey is pending, a change
-  // flag is set, or the frame is not yet running or closing. When false
-  // the window sleeps until its next event.
+  // a key or button is held, the lyric displays animate, a conversion
+  // runs, a hotkey is pending, a change flag is set, or the frame is not
+  // yet running or closing. When false the window sleeps until its next
+  // event (a pointer resting over the window sends none).
   bool FrameWantsMore(int64_t nowMs) const;
   // When FrameWantsMore says yes: milliseconds until the next frame is
   // due. 33 while anything moves besides the playing song; with only the
