@@ -55,6 +55,18 @@ class PlayerMediaControlsTest : public ::testing::Test {
     ASSERT_EQ(r.status, 0) << r.err;
   }
   static double Position() { return std::atof(PlayerCtl({"position"}).c_str()); }
+  // After the display was lost with the volume at 0.3: the player ended with
+  // status 1 (not by a signal) and wrote the volume and both songs.
+  void ExpectEndedAsAQuitWithStatusOne() {
+    const int status = player_->WaitEnd(std::chrono::seconds(60));
+    ASSERT_NE(status, -1) << "the player still runs";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string ini = test::ReadFile(dir_ / "Lumo.ini");
+    EXPECT_NE(ini.find("\nVolume=30\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("File0000=" + first_), std::string::npos) << ini;
+    EXPECT_NE(ini.find("File0001=" + second_), std::string::npos) << ini;
+  }
 
   test::TempDir dir_;
   std::unique_ptr<test::VirtualDisplay> display_;
@@ -127,14 +139,7 @@ TEST_F(PlayerMediaControlsTest, ALostDisplayEndsTheRunAsAQuitWouldWithStatusOne)
   PlayerCtl({"volume", "0.3"});
   ASSERT_TRUE(PlayerCtlBecomes({"volume"}, "0.300000"));
   display_->Kill();
-  const int status = player_->WaitEnd(std::chrono::seconds(60));
-  ASSERT_NE(status, -1) << "the player still runs";
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string ini = test::ReadFile(dir_ / "Lumo.ini");
-  EXPECT_NE(ini.find("\nVolume=30\r\n"), std::string::npos) << ini;
-  EXPECT_NE(ini.find("File0000=" + first_), std::string::npos) << ini;
-  EXPECT_NE(ini.find("File0001=" + second_), std::string::npos) << ini;
+  ExpectEndedAsAQuitWithStatusOne();
 }
 
 // The X server going away while the player is already quitting (a session
@@ -158,13 +163,7 @@ TEST_F(PlayerMediaControlsTest, ADisplayLostWhileQuittingEndsTheRunWithStatusOne
   player_->Signal(SIGTERM);
   ASSERT_TRUE(WaitFor([&] { return !hasInstanceName(); })) << "the player never began to quit";
   display_->Kill();
-  const int status = player_->WaitEnd(std::chrono::seconds(60));
-  ASSERT_NE(status, -1) << "the player still runs";
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string ini = test::ReadFile(dir_ / "Lumo.ini");
-  EXPECT_NE(ini.find("\nVolume=30\r\n"), std::string::npos) << ini;
-  EXPECT_NE(ini.find("File0001=" + second_), std::string::npos) << ini;
+  ExpectEndedAsAQuitWithStatusOne();
 }
 
 }  // namespace
