@@ -31,7 +31,8 @@ class LyricServer {
   explicit LyricServer(const std::vector<Route>& routes, ServerKind kind = ServerKind::kTrusted);
   // "https://127.0.0.1:PORT"; empty when the server did not start.
   const std::string& base() const { return base_; }
-  // The request targets received so far, in order.
+  // The request targets received so far, in order (a silent server lists
+  // "(connection held)" for each connection it holds).
   std::vector<std::string> Requests() const;
   // The User-Agent of each request, in the same order.
   std::vector<std::string> Agents() const;

@@ -9,8 +9,9 @@ percent-encoded); "{BASE}" in a body is replaced by the server's own base
 address. Every request target is appended to LOG, one a line, and its
 User-Agent to LOG.agents. A body starting with "[" or "{" is sent as
 JSON. A 3xx route's body is its Location. Unknown
-targets get a 404 page. With --silent the server accepts connections and
-never says a word (not even the TLS handshake).
+targets get a 404 page. With --silent the server accepts connections,
+holds them and never says a word (not even the TLS handshake); LOG gets a
+line "(connection held)" for each.
 """
 import http.server
 import os
@@ -24,7 +25,7 @@ def main():
     cert, key, routes_file, port_file, log_file = sys.argv[1:6]
     silent = "--silent" in sys.argv[6:]
     if silent:
-        serve_silently(port_file)
+        serve_silently(port_file, log_file)
         return
     routes = {}
     with open(routes_file, encoding="utf-8") as f:
@@ -76,7 +77,7 @@ def main():
     server.serve_forever()
 
 
-def serve_silently(port_file):
+def serve_silently(port_file, log_file):
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
     listener.listen(16)
@@ -85,6 +86,8 @@ def serve_silently(port_file):
     while True:
         connection, _ = listener.accept()
         held.append(connection)
+        with open(log_file, "a", encoding="utf-8") as log:
+            log.write("(connection held)\n")
 
 
 def write_port(port_file, port):
