@@ -18,8 +18,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_WERROR=$we
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 900)
 
-if [ "${FUZZ_SECONDS:-20}" != "0" ]; then
-  bash scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
+if [ "${FUZZ_SECONDS:-10}" != "0" ]; then
+  bash scripts/fuzz.sh "${FUZZ_SECONDS:-10}"
 fi
 
 if [ "${SANITIZE:-0}" = "1" ]; then

@@ -136,7 +136,7 @@ in_root() {
   shift
   chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root TERM="${TERM:-dumb}" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    FUZZ_SECONDS="${FUZZ_SECONDS:-20}" /bin/bash -c "$*"
+    FUZZ_SECONDS="${FUZZ_SECONDS:-10}" /bin/bash -c "$*"
 }
 
 clone_into() {

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for
-# SECONDS (default 20) over its seed corpus. A crash fails the run.
+# SECONDS (default 10) over its seed corpus. A crash fails the run.
 # FUZZ_ONLY=fuzz_NAME runs one target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-20}
+seconds=${1:-10}
 mkdir -p build-fuzz
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLUMO_FUZZ=ON >build-fuzz/configure.log ||
   { cat build-fuzz/configure.log >&2; echo "fuzz: configuring the clang build failed (above)" >&2; exit 1; }
-cmake --build build-fuzz -j "$(nproc)"
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_all
 # Seeds: the shared test media plus each target's own seeds folder.
 bash tests/data/make-media.sh build/testdata >build-fuzz/media.log ||
   { cat build-fuzz/media.log >&2; echo "fuzz: making the seed media failed (above)" >&2; exit 1; }

@@ -118,6 +118,56 @@ TEST_F(InstallTest, TheDebianPackageNamesItsRuntimePackages) {
   query.insert(query.end(), names.begin(), names.end());
   auto known = test::Run(query);
   EXPECT_EQ(known.status, 0) << known.err;
+
+  // Every library the installed programs link comes from a package the
+  // Depends names, or from one that such a package depends on.
+  std::vector<std::string> ofNamed = {"dpkg-query", "-W", "-f=${Depends},${Pre-Depends},"};
+  ofNamed.insert(ofNamed.end(), names.begin(), names.end());
+  std::vector<std::string> brought = names;
+  std::stringstream alternatives(test::Run(ofNamed).out);
+  for (std::string item; std::getline(alternatives, item, ',');) {
+    std::stringstream choices(item);
+    for (std::string choice; std::getline(choices, choice, '|');) {
+      std::stringstream words(choice);
+      std::string package;
+      if (words >> package) brought.push_back(package);
+    }
+  }
+  // The files of the libraries each program links (as named in the
+  // program, and where the loader finds them).
+  std::vector<std::pair<std::string, std::string>> linkedFiles;
+  for (const char* program : {"bin/lumo", "bin/lumo-tool"}) {
+    auto linked = test::Run({"ldd", At(program)});
+    ASSERT_EQ(linked.status, 0) << linked.err;
+    std::stringstream lines(test::Run({"readelf", "-d", At(program)}).out);
+    for (std::string line; std::getline(lines, line);) {
+      auto open = line.find("Shared library: [");
+      if (open == std::string::npos) continue;
+      std::string library = line.substr(open + 17, line.find(']', open) - open - 17);
+      auto at = linked.out.find(library + " => /");
+      if (at == std::string::npos) continue;  // the loader itself
+      at += library.size() + 4;
+      linkedFiles.emplace_back(library, linked.out.substr(at, linked.out.find(' ', at) - at));
+    }
+  }
+  ASSERT_FALSE(linkedFiles.empty());
+  // One query for all; /lib is /usr/lib, and dpkg knows one of the two.
+  std::vector<std::string> search = {"dpkg-query", "-S"};
+  for (const auto& [library, path] : linkedFiles) {
+    search.push_back(path);
+    search.push_back(path.rfind("/usr/", 0) == 0 ? path.substr(4) : "/usr" + path);
+  }
+  std::string owners = test::Run(search).out;
+  for (const auto& [library, path] : linkedFiles) {
+    std::string base = path.substr(path.rfind("/lib/"));
+    auto at = owners.find(base + "\n");
+    ASSERT_NE(at, std::string::npos) << path << " belongs to no package";
+    auto lineStart = owners.rfind('\n', at);
+    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+    std::string package = owners.substr(lineStart, owners.find(':', lineStart) - lineStart);
+    EXPECT_NE(std::find(brought.begin(), brought.end(), package), brought.end())
+        << library << " of " << package << ", which the Depends does not bring";
+  }
 }
 
 TEST_F(InstallTest, ThePackageTheMetainfoAndTheWindowShowOneVersion) {
