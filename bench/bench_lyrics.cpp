@@ -130,7 +130,7 @@ void BM_LyricStepSteadyLine(benchmark::State& state) {
 }
 BENCHMARK(BM_LyricStepSteadyLine);
 
-// One redraw of the 1920 x 120 line (the level changes every time).
+// One redraw of the line on a 1920-pixel screen (the level changes every time).
 void BM_LyricWindowRedraw1920(benchmark::State& state) {
   LyricState& lyrics = TheScene().lyrics;
   lyrics.windowText = Utf8ToAnsi("月亮代表我的心 Moon river");

@@ -1,10 +1,14 @@
 #include "lyrics/lyric_line_renderer.h"
 
+#include <algorithm>
+
 namespace lumo {
 
 namespace {
 
 // The outline: every offset within two steps (Manhattan) but the centre.
+// It reaches kOutlineReach pixels beyond the text on each side.
+constexpr int kOutlineReach = 2;
 constexpr int kOutlineOffsets[12][2] = {{2, 0},  {-2, 0}, {0, 2}, {0, -2}, {1, 1}, {-1, -1},
                                         {-1, 1}, {1, -1}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
@@ -71,8 +75,15 @@ int LyricLineRenderer::Measure(const std::u32string& text, int index) {
   return width;
 }
 
+int LyricLineRenderer::LineHeight() {
+  Font* font = FontAt(0);
+  int cell = font->font ? font->font->Metrics().cellHeight : height_;
+  return cell + 2 * kOutlineReach;
+}
+
 void LyricLineRenderer::DrawPass(Font* font, const std::u32string& text, int x, int y, uint32_t rgb,
-                                 int width, int height, std::vector<uint32_t>* pixels) {
+                                 int width, int height, std::vector<uint32_t>* pixels,
+                                 Columns* written) {
   int pen = x;
   int baseline = y + font->ascent;
   for (char32_t c : text) {
@@ -85,6 +96,10 @@ void LyricLineRenderer::DrawPass(Font* font, const std::u32string& text, int x, 
       uint32_t* line = pixels->data() + static_cast<size_t>(py) * width;
       int from = left < 0 ? -left : 0;
       int to = left + g->blackBoxWidth > width ? width - left : g->blackBoxWidth;
+      if (from < to) {
+        written->first = std::min(written->first, left + from);
+        written->end = std::max(written->end, left + to);
+      }
       for (int col = from; col < to; ++col) {
         if (coverage[col] != 0) line[left + col] = Mix(line[left + col], rgb, coverage[col]);
       }
@@ -107,11 +122,20 @@ int LyricLineRenderer::Render(const std::u32string& text, int level, int width, 
   int x = (width - textWidth) / 2;
   auto l = static_cast<uint32_t>(level & 0xFF);
   uint32_t grey = l << 16 | l << 8 | l;
+  Columns written{width, 0};
   for (const auto& offset : kOutlineOffsets) {
-    DrawPass(font, text, x + offset[0], offset[1], grey, width, height, pixels);
+    DrawPass(font, text, x + offset[0], kOutlineReach + offset[1], grey, width, height, pixels,
+             &written);
   }
-  DrawPass(font, text, x, 0, l, width, height, pixels);
-  for (uint32_t& p : *pixels) p = (p & 0xFFFFFF) | (p & 0xFF) << 24;
+  DrawPass(font, text, x, kOutlineReach, l, width, height, pixels, &written);
+  // Opacity from the blue component, in the columns the text touched (the
+  // others stay 0).
+  for (int row = 0; row < height; ++row) {
+    uint32_t* line = pixels->data() + static_cast<size_t>(row) * width;
+    for (int col = written.first; col < written.end; ++col) {
+      line[col] = (line[col] & 0xFFFFFF) | (line[col] & 0xFF) << 24;
+    }
+  }
   return index;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Draws the desktop lyric line: one text, horizontally centred at the top
-// of a width x height picture, in blue with a soft white outline (the text
+// Draws the desktop lyric line: one text, horizontally centred in a
+// picture LineHeight() rows tall, in blue with a soft white outline (the text
 // drawn grey at twelve offsets around its place, then blue on top), every
 // pixel's opacity taken from its blue component. The result is
 // premultiplied ARGB (0xAARRGGBB), ready for an overlay window.
@@ -35,6 +35,10 @@ class LyricLineRenderer {
 
   // The text's width with font entry `index` (made when missing).
   int Measure(const std::u32string& text, int index);
+  // The rows a line takes: the face's cell (ascent and descent) and the
+  // outline's reach above and below it. The same for every entry, which
+  // differ in width only.
+  int LineHeight();
   // Font entries made so far.
   int fontCount() const { return static_cast<int>(fonts_.size()); }
   int characterHeight() const { return height_; }
@@ -47,8 +51,13 @@ class LyricLineRenderer {
   };
   Font* FontAt(int index);
   const RasterGlyph* Glyph(Font* font, char32_t c);
+  // Columns [first, end) that a pass wrote into.
+  struct Columns {
+    int first = 0;
+    int end = 0;
+  };
   void DrawPass(Font* font, const std::u32string& text, int x, int y, uint32_t rgb, int width,
-                int height, std::vector<uint32_t>* pixels);
+                int height, std::vector<uint32_t>* pixels, Columns* written);
 
   std::string face_;
   int height_;

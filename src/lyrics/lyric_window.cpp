@@ -33,15 +33,16 @@ void CreateLyricWindow() {
   OverlayWindowSystem* system = TheOverlayWindowSystem();
   OverlayScreen screen;
   if (system == nullptr || !system->PrimaryScreen(&screen) || screen.width <= 0) return;
-  int h = screen.width * 120 / 1920;
-  int height = TraditionalMode() ? h + 12 : h;
+  // The character height follows the screen's width; the window is as tall
+  // as the line the face draws at that height, outline included.
+  auto renderer = std::make_unique<LyricLineRenderer>(TraditionalMode() ? "微軟正黑體" : "黑体",
+                                                      screen.width * 120 / 1920);
+  int height = renderer->LineHeight();  // font entry 0 comes with the window
   auto window = std::make_unique<LyricWindow>();
   window->window =
       system->Create(screen.left, screen.availableBottom + 1 - height, screen.width, height);
   if (!window->window) return;
-  window->renderer =
-      std::make_unique<LyricLineRenderer>(TraditionalMode() ? "微軟正黑體" : "黑体", h);
-  window->renderer->Measure(U"", 0);  // font entry 0 comes with the window
+  window->renderer = std::move(renderer);
   window->width = screen.width;
   window->height = height;
   theWindow = std::move(window);

@@ -63,12 +63,13 @@ void EndOnSignals(QApplication& app, QSocketNotifier** notifier) {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-// The shell while the event loop runs. When the X server goes away, the
-// window system library reports the broken connection and calls exit()
-// from inside the loop; this handler then ends the run as a quit would
-// (workers stopped, settings and playlist written) and leaves at once with
-// status 1, before the rest of the program is torn down under threads
-// that still run.
+// The shell from the start of the event loop to the end of its ShutDown.
+// When the X server goes away, the window system library reports the
+// broken connection and calls exit() from inside the loop, or from inside
+// a window-system call of ShutDown; this handler then ends the run as a
+// quit would (workers stopped, settings and playlist written) and leaves
+// at once with status 1, before the rest of the program is torn down
+// under threads that still run.
 lumo::PlayerShell* runningShell = nullptr;
 
 void EndOnLostDisplay() {
@@ -102,9 +103,9 @@ int main(int argc, char** argv) {
       runningShell = &shell;
       std::atexit(EndOnLostDisplay);
       status = QApplication::exec();
-      runningShell = nullptr;
     }
     shell.ShutDown();
+    runningShell = nullptr;
   }
   return status;
 }

@@ -313,7 +313,7 @@ void PlayerShell::ShutDown() {
   DestroyLyricWindow(lyrics_);
   SetOverlayWindowSystem(nullptr);
   SetMainWindowReshaper(nullptr);
-  if (saveOnExit_) SaveSettings();
+  SaveAtExit();
   thePlaylist.Clear();
   tooltip_.reset();
   tray_.reset();
@@ -341,13 +341,22 @@ void PlayerShell::StopWorkers() {
 }
 
 void PlayerShell::EndWithoutDisplay() {
-  if (shutDown_) return;
+  // Also while ShutDown runs: the process ends inside it, so what it has
+  // not done yet of the workers and the settings is done here.
+  if (endedWithoutDisplay_) return;
+  endedWithoutDisplay_ = true;
   shutDown_ = true;
   if (driver_) driver_->Stop();
   StopWorkers();
   if (soundStarted_) SoundShutdown();
-  if (saveOnExit_) SaveSettings();
+  SaveAtExit();
   if (tablesLoaded_) FreeConversionTables();
+}
+
+void PlayerShell::SaveAtExit() {
+  if (!saveOnExit_ || savedAtExit_) return;
+  savedAtExit_ = true;
+  SaveSettings();
 }
 
 void PlayerShell::Wake() {

@@ -66,9 +66,11 @@ class PlayerShell : public QObject, public ShellServices {
   // start-up.
   void ShutDown();
   // The display connection broke (the window system library is ending the
-  // process from under the event loop): stops every worker and writes the
-  // settings and the playlist as ShutDown does, without touching a window.
-  // Harmless after ShutDown.
+  // process from under the event loop, or from inside one of ShutDown's
+  // window-system calls): stops every worker and writes the settings and
+  // the playlist as ShutDown does, without touching a window. What a
+  // ShutDown under way has done already is not done again; harmless after
+  // ShutDown.
   void EndWithoutDisplay();
 
   // The objects, for tests.
@@ -119,6 +121,8 @@ class PlayerShell : public QObject, public ShellServices {
  private:
   void Fatal(const std::string& text);
   void JoinSound();
+  // Writes the settings and the playlist at the end of the run, once.
+  void SaveAtExit();
   // Ends the sound start-up, the converter, the lyric search and playback.
   void StopWorkers();
   // The rest of start-up, once the window shows its first picture (or
@@ -187,7 +191,9 @@ class PlayerShell : public QObject, public ShellServices {
   bool startedBehindWindow_ = false;  // ... and its last step has run
   QStringList commandLine_;  // the file arguments, until StartBehindWindow takes them
   bool saveOnExit_ = false;
+  bool savedAtExit_ = false;
   bool shutDown_ = false;
+  bool endedWithoutDisplay_ = false;
   bool quitRequested_ = false;
 };
 

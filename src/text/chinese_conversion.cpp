@@ -100,8 +100,10 @@ bool LoadConversionTables(ResourceLookup lookup) {
 }
 
 void FreeConversionTables() {
-  gbkToBig5.table = {};
-  big5ToGbk.table = {};
+  // Swapped with empty ones, so that their memory really goes (an
+  // assignment of {} would keep it).
+  std::vector<unsigned char>().swap(gbkToBig5.table);
+  std::vector<unsigned char>().swap(big5ToGbk.table);
 }
 
 void GbkToBig5(char* text, size_t maxLength) {

@@ -112,7 +112,12 @@ VirtualDisplay::VirtualDisplay() {
 VirtualDisplay::~VirtualDisplay() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
+  kill(pid_, SIGCONT);  // a paused server goes on, to end
   waitpid(pid_, nullptr, 0);
+}
+
+void VirtualDisplay::Pause() {
+  if (pid_ > 0) kill(pid_, SIGSTOP);
 }
 
 void VirtualDisplay::Kill() {

@@ -40,6 +40,9 @@ class VirtualDisplay {
   bool ok() const { return pid_ > 0; }
   // Kills the server (SIGKILL), as a crash of it would end it.
   void Kill();
+  // Stops the server (SIGSTOP): its clients' requests wait for answers
+  // until it is killed.
+  void Pause();
 
  private:
   int pid_ = -1;

@@ -2,6 +2,7 @@
 // driven as the desktop drives it: playerctl through MPRIS, and the media
 // keys through xdotool. Songs are added with playerctl's "open".
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -54,6 +55,18 @@ class PlayerMediaControlsTest : public ::testing::Test {
     ASSERT_EQ(r.status, 0) << r.err;
   }
   static double Position() { return std::atof(PlayerCtl({"position"}).c_str()); }
+  // After the display was lost with the volume at 0.3: the player ended with
+  // status 1 (not by a signal) and wrote the volume and both songs.
+  void ExpectEndedAsAQuitWithStatusOne() {
+    const int status = player_->WaitEnd(std::chrono::seconds(60));
+    ASSERT_NE(status, -1) << "the player still runs";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string ini = test::ReadFile(dir_ / "Lumo.ini");
+    EXPECT_NE(ini.find("\nVolume=30\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("File0000=" + first_), std::string::npos) << ini;
+    EXPECT_NE(ini.find("File0001=" + second_), std::string::npos) << ini;
+  }
 
   test::TempDir dir_;
   std::unique_ptr<test::VirtualDisplay> display_;
@@ -126,14 +139,31 @@ TEST_F(PlayerMediaControlsTest, ALostDisplayEndsTheRunAsAQuitWouldWithStatusOne)
   PlayerCtl({"volume", "0.3"});
   ASSERT_TRUE(PlayerCtlBecomes({"volume"}, "0.300000"));
   display_->Kill();
-  const int status = player_->WaitEnd(std::chrono::seconds(60));
-  ASSERT_NE(status, -1) << "the player still runs";
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string ini = test::ReadFile(dir_ / "Lumo.ini");
-  EXPECT_NE(ini.find("\nVolume=30\r\n"), std::string::npos) << ini;
-  EXPECT_NE(ini.find("File0000=" + first_), std::string::npos) << ini;
-  EXPECT_NE(ini.find("File0001=" + second_), std::string::npos) << ini;
+  ExpectEndedAsAQuitWithStatusOne();
+}
+
+// The X server going away while the player is already quitting (a session
+// ending: SIGTERM to the player and the server at once): the player's last
+// requests to the server (hiding the window) find the connection gone, and
+// the window system library ends the process from inside them. The run
+// still ends as a quit would, with status 1, not an abort. The server is
+// paused first, so that the quit has begun before the connection breaks:
+// the player's answer to later starts is gone from the bus.
+TEST_F(PlayerMediaControlsTest, ADisplayLostWhileQuittingEndsTheRunWithStatusOne) {
+  PlayerCtl({"volume", "0.3"});
+  ASSERT_TRUE(PlayerCtlBecomes({"volume"}, "0.300000"));
+  auto hasInstanceName = [] {
+    return test::Run({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                      "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                      "string:org.lumo.Lumo"})
+               .out.find("boolean true") != std::string::npos;
+  };
+  ASSERT_TRUE(hasInstanceName());
+  display_->Pause();
+  player_->Signal(SIGTERM);
+  ASSERT_TRUE(WaitFor([&] { return !hasInstanceName(); })) << "the player never began to quit";
+  display_->Kill();
+  ExpectEndedAsAQuitWithStatusOne();
 }
 
 }  // namespace

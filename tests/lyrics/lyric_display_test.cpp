@@ -140,12 +140,17 @@ TEST_F(LyricDisplayTest, WindowPictureIsBlueWithAWhiteOutline) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->x, 0);
   EXPECT_EQ(w->width, 1920);
-  EXPECT_EQ(w->height, 120);
+  EXPECT_GE(w->height, 120);  // the character height, and the face's ascent and descent
   EXPECT_EQ(w->y + w->height - 1, kScreen.availableBottom);
   EXPECT_TRUE(w->visible());
-  lyrics_.windowText = "Moon 月亮";
+  lyrics_.windowText = "Moon gjy 月亮";
   lyrics_.windowLevel = 200;
   DrawLyricWindow(lyrics_);
+  // No ink in the first or the last row: the line is not cut at either edge.
+  for (int x = 0; x < w->width; ++x) {
+    ASSERT_EQ(w->pixels[x], 0u) << x;
+    ASSERT_EQ(w->pixels[static_cast<size_t>(w->height - 1) * w->width + x], 0u) << x;
+  }
   int outline = 0, text = 0;
   for (uint32_t p : w->pixels) {
     uint32_t a = p >> 24, r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;

@@ -1,7 +1,7 @@
 // The desktop lyric line as a real X window under Xvfb: where it sits, that
-// clicks at its place reach the window below it, and that it keeps
-// per-pixel opacity (a 32-bit window). xwininfo and xdotool are the
-// independent witnesses.
+// clicks at its place reach the window below it, that it keeps per-pixel
+// opacity (a 32-bit window), and that it holds all the ink it draws.
+// xwininfo, xdotool and ImageMagick's import are the independent witnesses.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,15 +9,19 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <functional>
+#include <memory>
+#include <ostream>
 #include <regex>
 
 #include "lyrics/lyric_timeline.h"
 #include "lyrics/lyric_window.h"
+#include "platform/code_page.h"
 #include "platform/qt/overlay_window_qt.h"
 #include "support/test_support.h"
 
@@ -49,30 +53,68 @@ int XwininfoValue(const std::string& info, const std::string& key) {
   return std::stoi(m[1]);
 }
 
-TEST(LyricWindowX11, PlacedClickThroughAndTranslucent) {
-  if (!test::FileExists("/usr/bin/Xvfb") || !test::FileExists("/usr/bin/xdotool")) {
-    GTEST_SKIP() << "Xvfb or xdotool missing";
+// A virtual X server of the given size, made this process's display; it
+// ends with SIGTERM (removing its lock file and socket) with the object,
+// also when the test fails.
+class VirtualScreen {
+ public:
+  explicit VirtualScreen(const std::string& size) {
+    display_ = 140 + getpid() % 300;
+    while (test::FileExists(LockFile())) ++display_;
+    name_ = ":" + std::to_string(display_);
+    xvfb_ = std::make_unique<test::BackgroundProcess>(std::vector<std::string>{
+        "/usr/bin/Xvfb", name_, "-screen", "0", size + "x24", "-nolisten", "tcp"});
+    std::string socket = "/tmp/.X11-unix/X" + std::to_string(display_);
+    ready_ = xvfb_->started() && WaitFor([&] { return test::FileExists(socket); });
+    setenv("DISPLAY", name_.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
   }
-  int display = 140 + getpid() % 300;
-  while (test::FileExists("/tmp/.X" + std::to_string(display) + "-lock")) ++display;
-  std::string name = ":" + std::to_string(display);
-  test::BackgroundProcess xvfb(
-      {"/usr/bin/Xvfb", name, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-  ASSERT_TRUE(xvfb.started());
-  // Ended with SIGTERM, even when the test fails: Xvfb then removes its
-  // lock file and socket.
-  struct EndServer {
-    test::BackgroundProcess& server;
-    ~EndServer() { server.Stop(SIGTERM); }
-  } endServer{xvfb};
-  std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-  ASSERT_TRUE(WaitFor([&] { return test::FileExists(socket); }));
-  setenv("DISPLAY", name.c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  ~VirtualScreen() {
+    xvfb_->Stop(SIGTERM);
+    unsetenv("DISPLAY");
+  }
+  VirtualScreen(const VirtualScreen&) = delete;
+  VirtualScreen& operator=(const VirtualScreen&) = delete;
+  bool ready() const { return ready_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string LockFile() const { return "/tmp/.X" + std::to_string(display_) + "-lock"; }
+  int display_ = 0;
+  std::string name_;
+  std::unique_ptr<test::BackgroundProcess> xvfb_;
+  bool ready_ = false;
+};
+
+bool ToolsMissing() {
+  return !test::FileExists("/usr/bin/Xvfb") || !test::FileExists("/usr/bin/xdotool");
+}
+
+QApplication* NewApplication() {
   static int argc = 1;
   static char arg0[] = "test_lyrics";
   static char* argv[] = {arg0, nullptr};
-  QApplication app(argc, argv);
+  return new QApplication(argc, argv);
+}
+
+// The lyric line's window as xwininfo sees it, once it is viewable.
+std::string LyricWindowInfo(const std::string& display) {
+  std::string info;
+  WaitFor([&] {
+    test::CommandResult r =
+        test::Run({"env", "DISPLAY=" + display, "xwininfo", "-name", "LyricClass"});
+    info = r.out;
+    return r.status == 0 && info.find("IsViewable") != std::string::npos;
+  });
+  return info;
+}
+
+TEST(LyricWindowX11, PlacedClickThroughAndTranslucent) {
+  if (ToolsMissing()) GTEST_SKIP() << "Xvfb or xdotool missing";
+  VirtualScreen screen("1280x800");
+  ASSERT_TRUE(screen.ready());
+  std::string name = screen.name();
+  std::unique_ptr<QApplication> app(NewApplication());
   QRect available = QGuiApplication::primaryScreen()->availableGeometry();
 
   QtOverlayWindowSystem system;
@@ -80,12 +122,11 @@ TEST(LyricWindowX11, PlacedClickThroughAndTranslucent) {
   LyricState lyrics_;
   ToggleLyricMode(lyrics_);
   ASSERT_TRUE(LyricWindowExists());
-  int height = 1280 * 120 / 1920;
 
   // A window below the lyric line, covering its place.
   ClickCounter below;
   below.setWindowTitle("below");
-  below.setGeometry(0, available.bottom() + 1 - height - 40, 1280, height + 40);
+  below.setGeometry(0, available.bottom() + 1 - 200, 1280, 200);
   below.show();
   ASSERT_TRUE(WaitFor([&] { return below.isVisible() && below.windowHandle()->isExposed(); }));
   // The lyric line on top again, as it is in use.
@@ -95,16 +136,12 @@ TEST(LyricWindowX11, PlacedClickThroughAndTranslucent) {
   lyrics_.windowLevel = 254;
   DrawLyricWindow(lyrics_);
 
-  std::string info;
-  ASSERT_TRUE(WaitFor([&] {
-    test::CommandResult r =
-        test::Run({"env", "DISPLAY=" + name, "xwininfo", "-name", "LyricClass"});
-    info = r.out;
-    return r.status == 0 && info.find("IsViewable") != std::string::npos;
-  })) << info;
+  std::string info = LyricWindowInfo(name);
+  ASSERT_NE(info.find("IsViewable"), std::string::npos) << info;
   EXPECT_EQ(XwininfoValue(info, "Absolute upper-left X"), 0) << info;
   EXPECT_EQ(XwininfoValue(info, "Width"), 1280) << info;
-  EXPECT_EQ(XwininfoValue(info, "Height"), height) << info;
+  int height = XwininfoValue(info, "Height");
+  EXPECT_GE(height, 1280 * 120 / 1920) << info;  // at least the character height
   EXPECT_EQ(XwininfoValue(info, "Absolute upper-left Y") + height - 1, available.bottom()) << info;
   EXPECT_EQ(XwininfoValue(info, "Depth"), 32) << info;  // per-pixel alpha
 
@@ -119,6 +156,86 @@ TEST(LyricWindowX11, PlacedClickThroughAndTranslucent) {
   SetOverlayWindowSystem(nullptr);
   unsetenv("DISPLAY");
 }
+
+// The desktop line's window holds every pixel of ink it draws, whatever the
+// screen's width (which sets the character height) and the face: the
+// window's picture, read back from the X server, has ink, and none in its
+// first or last row (ink there runs on past the window's edge).
+struct InkCase {
+  const char* screen;
+  int codePage;  // simplified or traditional mode: another face and size
+};
+
+void PrintTo(const InkCase& c, std::ostream* out) {
+  *out << c.screen << (c.codePage == kCodePageBig5 ? " traditional" : " simplified");
+}
+
+class LyricWindowInk : public ::testing::TestWithParam<InkCase> {};
+
+TEST_P(LyricWindowInk, TheWindowHoldsAllItsInk) {
+  if (ToolsMissing()) GTEST_SKIP() << "Xvfb or xdotool missing";
+  if (!test::FileExists("/usr/bin/import")) GTEST_SKIP() << "ImageMagick's import missing";
+  VirtualScreen screen(GetParam().screen);
+  ASSERT_TRUE(screen.ready());
+  std::unique_ptr<QApplication> app(NewApplication());
+  const int codePage = AnsiCodePage();
+  SetAnsiCodePage(GetParam().codePage);
+  QtOverlayWindowSystem system;
+  SetOverlayWindowSystem(&system);
+  LyricState lyrics;
+  ToggleLyricMode(lyrics);
+  ASSERT_TRUE(LyricWindowExists());
+  // Capitals, descenders and Chinese characters, in both scripts' faces.
+  lyrics.windowText = Utf8ToAnsi("Jumpy quilt gj 月亮 頭髮");
+  lyrics.windowLevel = 255;
+  DrawLyricWindow(lyrics);
+  std::string info = LyricWindowInfo(screen.name());
+  ASSERT_NE(info.find("IsViewable"), std::string::npos) << info;
+  std::string id;
+  {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info, m, std::regex("Window id: (0x[0-9a-f]+)"))) << info;
+    id = m[1];
+  }
+  const int width = XwininfoValue(info, "Width"), height = XwininfoValue(info, "Height");
+
+  // The window's own picture, once it shows the text.
+  test::TempDir dir;
+  const std::string shot = dir / "line.png";
+  int first = -1, last = -1;
+  bool drawn = WaitFor([&] {
+    auto r = test::Run({"env", "DISPLAY=" + screen.name(), "import", "-window", id, shot});
+    if (r.status != 0) return false;
+    QImage picture = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+    if (picture.size() != QSize(width, height)) return false;
+    first = last = -1;
+    for (int y = 0; y < height; ++y) {
+      const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+      bool ink = false;
+      for (int x = 0; x < width && !ink; ++x) ink = (row[x] & 0xFFFFFF) != 0;
+      if (ink && first < 0) first = y;
+      if (ink) last = y;
+    }
+    return first >= 0;
+  });
+  ASSERT_TRUE(drawn) << info;
+  EXPECT_GT(first, 0) << "ink rows " << first << ".." << last << " of " << height;
+  EXPECT_LT(last, height - 1) << "ink rows " << first << ".." << last << " of " << height;
+
+  DestroyLyricWindow(lyrics);
+  SetOverlayWindowSystem(nullptr);
+  SetAnsiCodePage(codePage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LyricWindowInk,
+                         ::testing::Values(InkCase{"1280x1024", kCodePageGbk},
+                                           InkCase{"1920x1080", kCodePageGbk},
+                                           InkCase{"1920x1080", kCodePageBig5}),
+                         [](const auto& info) {
+                           return std::string(info.param.screen).substr(0, 4) +
+                                  (info.param.codePage == kCodePageBig5 ? "Traditional"
+                                                                        : "Simplified");
+                         });
 
 }  // namespace
 }  // namespace lumo

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/code_page.h"
 #include "settings/settings.h"
 #include "shell/wiring/wiring.h"
 #include "support/test_support.h"
+#include "text/chinese_conversion.h"
 
 namespace lumo {
 namespace {
@@ -209,6 +212,25 @@ TEST_F(PlaylistTest, IncomingFilesAreNamedAfterTheirLastSlash) {
   EXPECT_EQ(thePlaylist.EntryAt(0)->title, "Tune");
   EXPECT_EQ(thePlaylist.EntryAt(1)->path, Utf16ToAnsi(u"/music/\u4E2D\u6587.m4a"));
   EXPECT_EQ(thePlaylist.EntryAt(1)->title, Utf16ToAnsi(u"\u4E2D\u6587"));
+}
+
+// In traditional mode a song whose name BIG5 cannot hold, given from
+// outside, keeps its name on disk (the entry opens it by its UTF-8 bytes)
+// and only its row shows the name in BIG5.
+TEST_F(PlaylistTest, TraditionalModeListsASongByItsNameOnDiskAndShowsItInBig5) {
+  ASSERT_TRUE(LoadConversionTables());
+  SetAnsiCodePage(kCodePageBig5);
+  test::TempDir dir;
+  const std::string song = dir / "头发 - 歌手.m4a";  // UTF-8 on disk
+  test::WriteFile(song, "song");
+  AddIncomingFile(std::u16string(dir.path().begin(), dir.path().end()) + u"/头发 - 歌手.m4a");
+  ASSERT_EQ(thePlaylist.Count(), 1);
+  EXPECT_EQ(thePlaylist.EntryAt(0)->path, song);
+  EXPECT_EQ(test::FolderNames(dir.path()), std::vector<std::string>{"头发 - 歌手.m4a"});
+  std::string big5;
+  ConvertCodePage(kCodePageUtf8, kCodePageBig5, "頭髮 - 歌手", &big5);
+  EXPECT_EQ(thePlaylist.EntryAt(0)->title, big5);
+  FreeConversionTables();
 }
 
 TEST_F(PlaylistTest, IsConvertingComparesWithTheWorkersTarget) {

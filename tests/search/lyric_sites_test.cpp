@@ -5,6 +5,7 @@
 
 #include "lyrics/lyric_search.h"
 #include "platform/code_page.h"
+#include "text/chinese_conversion.h"
 
 namespace lumo {
 namespace {
@@ -137,6 +138,16 @@ TEST(LyricSearchWords, GbkNamesBecomeUtf8Words) {
   EXPECT_EQ(LyricSearchWords("\xD4\xC2\xC1\xC1 - \xC7\xE7\xCC\xEC"),
             (std::vector<std::string>{"月亮", "晴天"}));
   SetAnsiCodePage(0);
+}
+
+// In traditional mode a name kept on disk in UTF-8 (BIG5 cannot hold it)
+// is searched for by the words it shows, in simplified characters.
+TEST(LyricSearchWords, TraditionalModeSearchesForAUtf8NameByItsWords) {
+  ASSERT_TRUE(LoadConversionTables());
+  SetAnsiCodePage(kCodePageBig5);
+  EXPECT_EQ(LyricSearchWords("头发 - 歌手"), (std::vector<std::string>{"头发", "歌手"}));
+  SetAnsiCodePage(0);
+  FreeConversionTables();
 }
 
 TEST(LyricSongName, IsTheFileNameWithoutItsExtension) {

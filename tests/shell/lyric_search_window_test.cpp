@@ -9,11 +9,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
+#include <string>
 
 #include "../search/lyric_server.h"
 #include "engine/playback_engine.h"
 #include "lyrics/lyric_search_worker.h"
 #include "lyrics/lyric_timeline.h"
+#include "platform/code_page.h"
 #include "playlist/playlist.h"
 #include "shell/main_window.h"
 #include "shell/player_shell.h"
@@ -239,6 +241,41 @@ TEST(LyricSearchWindow, ThePanelShowsTheSearchWhileItWaits) {
   EXPECT_TRUE(shell.lyrics().timeline.empty());
   EXPECT_EQ(test::ReadFile(stored), "");
   shell.ShutDown();
+}
+
+// Quitting while a search in traditional mode waits for its site: the
+// search (which made its words with the BIG5/GBK tables) ends, nothing is
+// stored, and the tables are freed only once it has. scripts/sanitize.sh
+// runs this under AddressSanitizer, which reports a read of freed tables.
+TEST(LyricSearchWindow, QuittingDuringATraditionalModeSearchEndsItFirst) {
+  if (!std::filesystem::exists(test::TestData("he2-stereo.m4a"))) GTEST_SKIP() << "no test media";
+  test::LyricServer site({}, test::ServerKind::kSilent);
+  TempDir home, songs;
+  test::WriteFile(home / "Lumo.ini",
+                  "[Main]\r\nPlayMode=0\r\nLyricSources=siteA\r\nLyricSiteA=" + site.base() +
+                      "\r\nLyricCaFile=" + test::Authorities().caFile + "\r\n");
+  std::string song = songs / "头发 - 歌手.m4a";
+  std::filesystem::copy_file(test::TestData("he2-stereo.m4a"), song);
+  SetAnsiCodePage(kCodePageBig5);
+  struct Restore {
+    ~Restore() { SetAnsiCodePage(0); }
+  } restore;
+
+  PlayerShell shell;
+  ASSERT_TRUE(shell.StartUp({QString::fromStdString(song)}, home.path()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.window(), kPatience));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shell.engine()->playing.load() == 1; }, kPatience));
+  ASSERT_EQ(test::Run({"xdotool", "mousemove", "--window", std::to_string(shell.window()->winId()),
+                       "220", "110", "click", "1"})
+                .status,
+            0);
+  // The search has made its words and waits for the site.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !site.Requests().empty(); }, kPatience));
+  shell.ShutDown();
+  // A search ended by quitting stores nothing.
+  for (const auto& file : std::filesystem::recursive_directory_iterator(home.path())) {
+    EXPECT_NE(file.path().extension(), ".lrc") << file.path();
+  }
 }
 
 }  // namespace

@@ -187,6 +187,10 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv) {
 
 void BackgroundProcess::Kill() { Stop(SIGKILL); }
 
+void BackgroundProcess::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
 void BackgroundProcess::Stop(int signal) {
   if (pid_ <= 0) return;
   kill(pid_, signal);

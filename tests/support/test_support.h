@@ -59,6 +59,8 @@ class BackgroundProcess {
   int WaitEnd(std::chrono::milliseconds limit);
   // Sends `signal` (SIGTERM lets a server clean up), then waits for the end.
   void Stop(int signal);
+  // Sends `signal` and returns at once.
+  void Signal(int signal);
 
  private:
   int pid_ = -1;

@@ -46,10 +46,10 @@ void SetReplayGainMode(EffectValues& effects, int mode);
 ConversionOptions ConversionOptionsFromSettings();
 
 // Adds a file given from outside (command line, drop, open dialog): its
-// path in the ANSI code page (ConvertNameToBig5, which may rename the file
-// in traditional mode), queued for conversion with the settings' options
-// unless it is an M4A file (the entry then names the M4A file to come),
-// listed under the name after its last "/".
+// path in the ANSI code page (ConvertNameToBig5; in traditional mode a name
+// BIG5 cannot hold keeps its bytes on disk), queued for conversion with the
+// settings' options unless it is an M4A file (the entry then names the M4A
+// file to come), listed under the name after its last "/".
 void AddIncomingFile(const std::u16string& path);
 
 // Stops `engine` when it plays `target`. Paths are compared byte for byte:
