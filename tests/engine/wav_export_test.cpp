@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <regex>
 
 #include "engine/effect_values.h"
 #include "engine/playback_engine.h"
@@ -149,7 +150,16 @@ TEST_F(WavExportTest, ToolPlayDeliversThePcmToTheDevice) {
   CommandResult r = test::Run({"env", "SDL_AUDIODRIVER=disk",
                                "SDL_DISKAUDIOFILE=" + dir_ / "out.raw", ToolPath(), "play", song});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("position 1 s"), std::string::npos) << r.out;
+  // The tool prints the position about once a second of its own clock: on a
+  // busy machine a print may fall on either side of a whole second, but the
+  // heard position passes one.
+  int furthest = -1;
+  std::regex position("position ([0-9]+) s");
+  for (auto m = std::sregex_iterator(r.out.begin(), r.out.end(), position);
+       m != std::sregex_iterator(); ++m) {
+    furthest = std::max(furthest, std::stoi((*m)[1]));
+  }
+  EXPECT_GE(furthest, 1) << r.out;
   EXPECT_NE(r.out.find("event StreamClosed\nevent SongEnded\n"), std::string::npos) << r.out;
   std::string played = TrimSilence(ReadFile(dir_ / "out.raw"));
   EXPECT_EQ(played.size(), TrimSilence(expected).size());
