@@ -23,7 +23,6 @@
 namespace lumo {
 namespace {
 
-constexpr double kRate = 44100;
 constexpr uint32_t kBytesPerSecond = 176400;
 constexpr uint32_t kPeriodBytes = 8192 * 4;
 

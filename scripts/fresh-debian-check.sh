@@ -88,8 +88,10 @@ new_root() {
   local root=$work/$1 components=$2 start=$SECONDS
   roots+=("$root")
   if [ "${REUSE:-0}" = 1 ] && [ -x "$root/usr/bin/apt-get" ]; then
-    note "$1: the root of an earlier run, as it is"
+    note "$1: the root of an earlier run, as it is (its temporary folders emptied)"
     rm -rf --one-file-system "$root/root/lumo"
+    # What an earlier run left there is not this run's leftover.
+    find "$root/tmp" "$root/var/tmp" -mindepth 1 -maxdepth 1 -exec rm -rf --one-file-system {} +
     mount_into "$root"
     return 0
   fi

@@ -66,7 +66,7 @@ TEST(PlayerWithoutBusTest, RunsSilentlyAndLeavesNoProcessBehind) {
     // Start-up (tray, media controls) has ended once the window shows.
     ASSERT_TRUE(test::WaitFor([] {
       return test::Run({"xdotool", "search", "--onlyvisible", "--name", "^Lumo$"}).status == 0;
-    })) << "the player's window never showed";
+    })) << "the player's window never showed; it said: " << test::ReadFile(errors);
   }
   std::vector<int> left = ProcessesWith(marker, getpid());
   std::string names;
