@@ -113,6 +113,9 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   window_->show();
   window_->activateWindow();
   window_->setFocus();
+  // At once, not behind the window: a second start a moment later (two
+  // files opened together) must find this player, not become another one.
+  StartInstanceServer();
   // Should the window system never show the window (no picture is ever
   // painted), the rest of start-up does not wait for it for long.
   QTimer::singleShot(kBehindWindowPatienceMs, this, [this] { StartBehindWindow(); });
@@ -148,7 +151,6 @@ void PlayerShell::StartBehindWindow() {
     if (shutDown_) return;
     GrabHotkeys();
     StartDesktop();
-    StartInstanceServer();
     startedBehindWindow_ = true;
   });
 }
@@ -258,6 +260,11 @@ void PlayerShell::StartInstanceServer() {
   // start has its answer at once, whatever they ask.
   instances_ = std::make_unique<InstanceServer>([this](const QStringList& files) {
     QTimer::singleShot(0, this, [this, files] {
+      // Before the first picture they join the command line's files.
+      if (!behindWindowStarted_) {
+        commandLine_.append(files);
+        return;
+      }
       if (!frame_ || !window_) return;
       std::vector<std::u16string> paths;
       for (const QString& f : files) paths.push_back(f.toStdU16String());

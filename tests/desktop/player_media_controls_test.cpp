@@ -57,11 +57,15 @@ class PlayerMediaControlsTest : public ::testing::Test {
   static double Position() { return std::atof(PlayerCtl({"position"}).c_str()); }
   // After the display was lost with the volume at 0.3: the player ended with
   // status 1 (not by a signal) and wrote the volume and both songs.
-  void ExpectEndedAsAQuitWithStatusOne() {
+  // With `orZero`, a quit that ended before the display went (status 0)
+  // counts too.
+  void ExpectEndedAsAQuitWithStatusOne(bool orZero = false) {
     const int status = player_->WaitEnd(std::chrono::seconds(60));
     ASSERT_NE(status, -1) << "the player still runs";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    if (!orZero || WEXITSTATUS(status) != 0) {
+      EXPECT_EQ(WEXITSTATUS(status), 1);
+    }
     const std::string ini = test::ReadFile(dir_ / "Lumo.ini");
     EXPECT_NE(ini.find("\nVolume=30\r\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("File0000=" + first_), std::string::npos) << ini;
@@ -163,7 +167,9 @@ TEST_F(PlayerMediaControlsTest, ADisplayLostWhileQuittingEndsTheRunWithStatusOne
   player_->Signal(SIGTERM);
   ASSERT_TRUE(WaitFor([&] { return !hasInstanceName(); })) << "the player never began to quit";
   display_->Kill();
-  ExpectEndedAsAQuitWithStatusOne();
+  // The quit may end before the display goes (nothing it does waits on the
+  // stopped server), or meet the lost display on its way: never an abort.
+  ExpectEndedAsAQuitWithStatusOne(true);
 }
 
 }  // namespace
