@@ -23,8 +23,8 @@ struct Scene {
     SetAnsiCodePage(kCodePageGbk);
     const char* failed = nullptr;
     LoadSkinSurfaces(skin, kFormat565, &failed);
-    GameToolInit(skin.compositionSurface.get());
-    SetFontSurface(skin.compositionSurface.get());
+    GameToolInit(skin.gameTool, skin.compositionSurface.get());
+    SetFontSurface(skin.compositionSurface.get(), &skin.gameTool);
     FontInit(kLatinFace, 10, FrameChineseFace(10).c_str(), 10);
     const char* titles[] = {"Morning Light", "月亮代表我的心 - 邓丽君", "Blue Harbour (live)",
                             "後來 - 刘若英", "Paper Lanterns"};
@@ -55,13 +55,13 @@ void DrawFrameText() {
 
 void BM_FrameTextWarm(benchmark::State& state) {
   Skin& skin = TheScene().skin;
-  surfaceMemory = skin.compositionSurface->Lock();
+  skin.gameTool.surfaceMemory = skin.compositionSurface->Lock();
   DrawFrameText();  // fills the glyph cache
   for (auto _ : state) {
     DrawFrameText();
     benchmark::ClobberMemory();
   }
-  surfaceMemory = nullptr;
+  skin.gameTool.surfaceMemory = nullptr;
   skin.compositionSurface->Unlock();
 }
 BENCHMARK(BM_FrameTextWarm)->Unit(benchmark::kMicrosecond);

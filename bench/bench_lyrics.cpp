@@ -41,8 +41,8 @@ struct Scene {
     SetAnsiCodePage(kCodePageUtf8);
     const char* failed = nullptr;
     LoadSkinSurfaces(skin, kFormat565, &failed);
-    GameToolInit(skin.compositionSurface.get());
-    SetFontSurface(skin.compositionSurface.get());
+    GameToolInit(skin.gameTool, skin.compositionSurface.get());
+    SetFontSurface(skin.compositionSurface.get(), &skin.gameTool);
     FontInit(kLatinFace, 9, FrameChineseFace(9).c_str(), 9);
     SetOverlayWindowSystem(&overlays);
     ToggleLyricMode(lyrics);
@@ -88,7 +88,7 @@ BENCHMARK(BM_AdvanceAfterSeek);
 // the window update.
 void BM_LyricStepNormalPlay(benchmark::State& state) {
   Scene& s = TheScene();
-  surfaceMemory = s.skin.compositionSurface->Lock();
+  s.skin.gameTool.surfaceMemory = s.skin.compositionSurface->Lock();
   int32_t position = 0;
   uint64_t redraws = LyricWindowRedraws();
   for (auto _ : state) {
@@ -97,20 +97,20 @@ void BM_LyricStepNormalPlay(benchmark::State& state) {
   }
   state.counters["redraws/step"] =
       static_cast<double>(LyricWindowRedraws() - redraws) / static_cast<double>(state.iterations());
-  surfaceMemory = nullptr;
+  s.skin.gameTool.surfaceMemory = nullptr;
   s.skin.compositionSurface->Unlock();
 }
 BENCHMARK(BM_LyricStepNormalPlay);
 
 void BM_LyricStepAfterSeek(benchmark::State& state) {
   Scene& s = TheScene();
-  surfaceMemory = s.skin.compositionSurface->Lock();
+  s.skin.gameTool.surfaceMemory = s.skin.compositionSurface->Lock();
   bool end = false;
   for (auto _ : state) {
     end = !end;
     RunLyricStep(s.lyrics, end ? kLines * kLineGap : 0, "", &s.lyricFile, 33);
   }
-  surfaceMemory = nullptr;
+  s.skin.gameTool.surfaceMemory = nullptr;
   s.skin.compositionSurface->Unlock();
 }
 BENCHMARK(BM_LyricStepAfterSeek);
@@ -118,14 +118,14 @@ BENCHMARK(BM_LyricStepAfterSeek);
 // A steady line: after its fade, frames leave the window alone.
 void BM_LyricStepSteadyLine(benchmark::State& state) {
   Scene& s = TheScene();
-  surfaceMemory = s.skin.compositionSurface->Lock();
+  s.skin.gameTool.surfaceMemory = s.skin.compositionSurface->Lock();
   s.lyrics.timeline.Advance(0);
   s.lyrics.timeline.Advance(5000);
   for (int i = 0; i < 10; ++i) RunLyricStep(s.lyrics, 5000, "", &s.lyricFile, 33);
   uint64_t redraws = LyricWindowRedraws();
   for (auto _ : state) RunLyricStep(s.lyrics, 5000, "", &s.lyricFile, 33);
   state.counters["redraws"] = static_cast<double>(LyricWindowRedraws() - redraws);
-  surfaceMemory = nullptr;
+  s.skin.gameTool.surfaceMemory = nullptr;
   s.skin.compositionSurface->Unlock();
 }
 BENCHMARK(BM_LyricStepSteadyLine);

@@ -22,6 +22,7 @@ constexpr char32_t kIdeographOne = 0x4E00;
 
 struct FontState {
   Surface* surface = nullptr;
+  const GameTool* tool = nullptr;  // what glyphs are blended in through
   std::array<FontSlot, kFontSlotCount> slots;
   int current = 0;
   int previous = 0;
@@ -122,7 +123,7 @@ void DrawGlyph(FontState& s, const TextChar& ch, bool chinese, int penX, int y, 
   if (g == nullptr) return;
   GlyphMask mask{static_cast<uint16_t>(g->pitch), static_cast<uint16_t>(g->blackBoxHeight),
                  g->coverage.data()};
-  DrawGlyphMask(penX + g->originX, y + top, colour, mask);
+  DrawGlyphMask(*s.tool, penX + g->originX, y + top, colour, mask);
 }
 
 int NarrowWidth(FontSlot& slot, char32_t cp) {
@@ -180,12 +181,15 @@ bool UsesChineseFace(const TextChar& ch) {
 
 bool Ready() {
   const FontState& s = State();
-  return s.surface != nullptr && s.initialised;
+  return s.surface != nullptr && s.tool != nullptr && s.initialised;
 }
 
 }  // namespace
 
-void SetFontSurface(Surface* surface) { State().surface = surface; }
+void SetFontSurface(Surface* surface, const GameTool* tool) {
+  State().surface = surface;
+  State().tool = tool;
+}
 
 void FontInit(const char* latinFace, int latinSize, const char* chineseFace, int chineseSize) {
   FontState& s = State();
@@ -259,7 +263,7 @@ void DrawTextGdi(int x, int y, std::string_view text, int maxBytes, uint32_t col
       const int height = chinese ? slot.cHeight : slot.eHeight;
       solid.assign(static_cast<size_t>(step) * height, 64);
       GlyphMask cell{static_cast<uint16_t>(step), static_cast<uint16_t>(height), solid.data()};
-      DrawGlyphMask(pen, chinese ? y : y - slot.eOffset, static_cast<uint32_t>(background), cell);
+      DrawGlyphMask(*s.tool, pen, chinese ? y : y - slot.eOffset, static_cast<uint32_t>(background), cell);
     }
     DrawGlyph(s, ch, chinese, pen, y, colour);
   });
@@ -305,6 +309,7 @@ void FontFree() {
   s.cache.Clear();
   s.initialised = false;
   s.surface = nullptr;
+  s.tool = nullptr;
 }
 
 int CurrentFontSlotIndex() { return State().current; }

@@ -4,8 +4,8 @@
 // a Chinese face for double-byte ones (and for UTF-8 multi-byte
 // characters), each with its own size. Glyphs come from the platform's
 // rasteriser as coverage masks, are kept in the GlyphCache and blended in
-// with DrawGlyphMask, so drawing writes through `surfaceMemory` and needs
-// the surface locked.
+// with DrawGlyphMask, so drawing writes through the GameTool's
+// `surfaceMemory` and needs the surface locked.
 //
 // Up to 32 font pairs live in slots; FontSelect makes one current. Texts
 // are byte strings; a maximum byte count and a maximum width are compared
@@ -21,6 +21,8 @@
 #include "platform/glyph_rasterizer.h"
 
 namespace lumo {
+
+struct GameTool;
 
 constexpr int kFontSlotCount = 32;
 constexpr int kFaceNameBytes = 31;
@@ -62,8 +64,10 @@ struct InkRows {
   int bottom = 0;
 };
 
-// The surface texts are drawn on; null switches every operation off.
-void SetFontSurface(Surface* surface);
+// The surface texts are drawn on and the GameTool (set up for it, kept
+// until FontFree) whose DrawGlyphMask blends them in; null for either
+// switches every operation off.
+void SetFontSurface(Surface* surface, const GameTool* tool);
 // Clears all slots and the glyph cache and makes slot 0 the given pair.
 // Face names are bytes in the ANSI code page; null means the default face.
 void FontInit(const char* latinFace, int latinSize, const char* chineseFace, int chineseSize);

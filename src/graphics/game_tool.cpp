@@ -6,13 +6,10 @@
 
 namespace lumo {
 
-uint8_t* surfaceMemory = nullptr;
-
 namespace {
-
-constexpr int kMaxRows = 1024;
 constexpr int kLevels = 257;
 constexpr int kComponents = 64;
+}  // namespace
 
 // "24->16": entry k of a channel is the 8-bit component k reduced to the
 // channel's width and moved into place; the upper three arrays hold the
@@ -30,19 +27,12 @@ struct AlphaTable {
   uint32_t blue[kLevels][kComponents];
 };
 
-struct GameToolState {
-  int width = 0, height = 0, pitch = 0, bitCount = 0;
-  int clipLeft = 0, clipTop = 0, clipRight = -1, clipBottom = -1;
-  ChannelFormat red, green, blue;
-  std::array<int32_t, kMaxRows> rowOffset{};
-  std::unique_ptr<RgbTo16Table> rgbTo16;
-  std::unique_ptr<AlphaTable> alphaTable;
-  GlyphBlitter blitter = GlyphBlitter::kNone;
-};
+GameTool::GameTool() = default;
+GameTool::~GameTool() = default;
 
-GameToolState state;
+namespace {
 
-void FillTables() {
+void FillTables(GameTool& state) {
   RgbTo16Table& t = *state.rgbTo16;
   for (uint32_t k = 0; k < 256; ++k) {
     auto reduce = [k](const ChannelFormat& c) -> uint32_t {
@@ -68,21 +58,23 @@ void FillTables() {
 
 // The part of a mask at (x, y) that lies inside the clip rectangle, as
 // mask columns [col0, col1) and rows [row0, row1). False when nothing is.
-bool ClipMask(int x, int y, const GlyphMask& mask, int* col0, int* col1, int* row0, int* row1) {
+bool ClipMask(const GameTool& state, int x, int y, const GlyphMask& mask, int* col0, int* col1,
+              int* row0, int* row1) {
   *col0 = std::max(0, state.clipLeft - x);
   *col1 = std::min<int>(mask.width, state.clipRight - x + 1);
   *row0 = std::max(0, state.clipTop - y);
   *row1 = std::min<int>(mask.height, state.clipBottom - y + 1);
-  return *col0 < *col1 && *row0 < *row1 && mask.coverage != nullptr && surfaceMemory != nullptr;
+  return *col0 < *col1 && *row0 < *row1 && mask.coverage != nullptr &&
+         state.surfaceMemory != nullptr;
 }
 
 // The 16-bit variants differ only in their channel formats, which the
 // tables already hold.
-void DrawGlyphMask16(int x, int y, uint32_t colour, const GlyphMask& mask) {
+void DrawGlyphMask16(const GameTool& state, int x, int y, uint32_t colour, const GlyphMask& mask) {
   int col0, col1, row0, row1;
-  if (!state.alphaTable || !ClipMask(x, y, mask, &col0, &col1, &row0, &row1)) return;
+  if (!state.alphaTable || !ClipMask(state, x, y, mask, &col0, &col1, &row0, &row1)) return;
   const AlphaTable& a = *state.alphaTable;
-  const uint16_t packed = PackRgb16(colour);
+  const uint16_t packed = PackRgb16(state, colour);
   const uint32_t colourR = (packed & state.red.mask) >> state.red.shift;
   const uint32_t colourG = (packed & state.green.mask) >> state.green.shift;
   const uint32_t colourB = (packed & state.blue.mask) >> state.blue.shift;
@@ -91,7 +83,7 @@ void DrawGlyphMask16(int x, int y, uint32_t colour, const GlyphMask& mask) {
   const uint32_t *keepR = a.red[0], *keepG = a.green[0], *keepB = a.blue[0];
   for (int row = row0; row < row1; ++row) {
     const uint8_t* cover = mask.coverage + static_cast<size_t>(row) * mask.width;
-    auto* dst = reinterpret_cast<uint16_t*>(surfaceMemory + state.rowOffset[y + row]) + x;
+    auto* dst = reinterpret_cast<uint16_t*>(state.surfaceMemory + state.rowOffset[y + row]) + x;
     for (int col = col0; col < col1; ++col) {
       const int c = cover[col];
       if (c == 0) continue;
@@ -119,14 +111,14 @@ void DrawGlyphMask16(int x, int y, uint32_t colour, const GlyphMask& mask) {
 }
 
 // 24- and 32-bit pixels: bytes blue, green, red (and a fourth left alone).
-void DrawGlyphMaskBytes(int x, int y, uint32_t colour, const GlyphMask& mask, int bytesPerPixel) {
+void DrawGlyphMaskBytes(const GameTool& state, int x, int y, uint32_t colour, const GlyphMask& mask, int bytesPerPixel) {
   int col0, col1, row0, row1;
-  if (!ClipMask(x, y, mask, &col0, &col1, &row0, &row1)) return;
+  if (!ClipMask(state, x, y, mask, &col0, &col1, &row0, &row1)) return;
   const int paint[3] = {static_cast<int>((colour >> 16) & 0xFF),
                         static_cast<int>((colour >> 8) & 0xFF), static_cast<int>(colour & 0xFF)};
   for (int row = row0; row < row1; ++row) {
     const uint8_t* cover = mask.coverage + static_cast<size_t>(row) * mask.width;
-    uint8_t* line = surfaceMemory + state.rowOffset[y + row];
+    uint8_t* line = state.surfaceMemory + state.rowOffset[y + row];
     for (int col = col0; col < col1; ++col) {
       const int c = cover[col];
       if (c == 0) continue;
@@ -140,13 +132,13 @@ void DrawGlyphMaskBytes(int x, int y, uint32_t colour, const GlyphMask& mask, in
   }
 }
 
-bool Is16BitBlitter() {
+bool Is16BitBlitter(const GameTool& state) {
   return state.blitter == GlyphBlitter::k565 || state.blitter == GlyphBlitter::k555;
 }
 
 }  // namespace
 
-int GameToolInit(const Surface* surface) {
+int GameToolInit(GameTool& state, const Surface* surface) {
   if (surface == nullptr) return 0;
   state.width = surface->width();
   state.height = surface->height();
@@ -155,8 +147,8 @@ int GameToolInit(const Surface* surface) {
   state.clipTop = 0;
   state.clipRight = state.width - 1;
   // Row addresses come from a 1024-entry table: rows beyond it are clipped.
-  state.clipBottom = std::min(state.height, kMaxRows) - 1;
-  for (int k = 0; k < kMaxRows; ++k) state.rowOffset[k] = k * state.pitch;
+  state.clipBottom = std::min(state.height, kGameToolMaxRows) - 1;
+  for (int k = 0; k < kGameToolMaxRows; ++k) state.rowOffset[k] = k * state.pitch;
 
   const PixelFormat& f = surface->format();
   state.bitCount = f.bitCount;
@@ -165,7 +157,7 @@ int GameToolInit(const Surface* surface) {
   state.red = AnalyseMask(f.redMask, f.bitCount);
   state.green = AnalyseMask(f.greenMask, f.bitCount);
   state.blue = AnalyseMask(f.blueMask, f.bitCount);
-  FillTables();
+  FillTables(state);
 
   if (state.red.bits == 5 && state.green.bits == 6 && state.blue.bits == 5) {
     state.blitter = GlyphBlitter::k565;
@@ -181,53 +173,57 @@ int GameToolInit(const Surface* surface) {
   return 1;
 }
 
-void GameToolFree() {
+void GameToolFree(GameTool& state) {
   state.rgbTo16.reset();
   state.alphaTable.reset();
   state.blitter = GlyphBlitter::kNone;
-  surfaceMemory = nullptr;
+  state.surfaceMemory = nullptr;
 }
 
-uint16_t PackRgb16(uint32_t colour) {
+uint16_t PackRgb16(const GameTool& state, uint32_t colour) {
   if (!state.rgbTo16) return 0;
   const RgbTo16Table& t = *state.rgbTo16;
   return static_cast<uint16_t>(t.red[colour & 0xFF] | t.green[(colour >> 8) & 0xFF] |
                                t.blue[(colour >> 16) & 0xFF]);
 }
 
-GlyphBlitter ChosenGlyphBlitter() { return state.blitter; }
+GlyphBlitter ChosenGlyphBlitter(const GameTool& state) { return state.blitter; }
 
 // Each variant refuses a surface whose pixels are not its size, so that a
 // direct call can never write beyond a row.
-void DrawGlyphMask565(int x, int y, uint32_t colour, const GlyphMask& mask) {
-  if (Is16BitBlitter()) DrawGlyphMask16(x, y, colour, mask);
+void DrawGlyphMask565(const GameTool& state, int x, int y, uint32_t colour,
+                     const GlyphMask& mask) {
+  if (Is16BitBlitter(state)) DrawGlyphMask16(state, x, y, colour, mask);
 }
 
-void DrawGlyphMask555(int x, int y, uint32_t colour, const GlyphMask& mask) {
-  if (Is16BitBlitter()) DrawGlyphMask16(x, y, colour, mask);
+void DrawGlyphMask555(const GameTool& state, int x, int y, uint32_t colour,
+                     const GlyphMask& mask) {
+  if (Is16BitBlitter(state)) DrawGlyphMask16(state, x, y, colour, mask);
 }
 
-void DrawGlyphMask24(int x, int y, uint32_t colour, const GlyphMask& mask) {
-  if (state.bitCount == 24) DrawGlyphMaskBytes(x, y, colour, mask, 3);
+void DrawGlyphMask24(const GameTool& state, int x, int y, uint32_t colour,
+                     const GlyphMask& mask) {
+  if (state.bitCount == 24) DrawGlyphMaskBytes(state, x, y, colour, mask, 3);
 }
 
-void DrawGlyphMask32(int x, int y, uint32_t colour, const GlyphMask& mask) {
-  if (state.bitCount == 32) DrawGlyphMaskBytes(x, y, colour, mask, 4);
+void DrawGlyphMask32(const GameTool& state, int x, int y, uint32_t colour,
+                     const GlyphMask& mask) {
+  if (state.bitCount == 32) DrawGlyphMaskBytes(state, x, y, colour, mask, 4);
 }
 
-void DrawGlyphMask(int x, int y, uint32_t colour, const GlyphMask& mask) {
+void DrawGlyphMask(const GameTool& state, int x, int y, uint32_t colour, const GlyphMask& mask) {
   switch (state.blitter) {
     case GlyphBlitter::k565:
-      DrawGlyphMask565(x, y, colour, mask);
+      DrawGlyphMask565(state, x, y, colour, mask);
       break;
     case GlyphBlitter::k555:
-      DrawGlyphMask555(x, y, colour, mask);
+      DrawGlyphMask555(state, x, y, colour, mask);
       break;
     case GlyphBlitter::k24:
-      DrawGlyphMask24(x, y, colour, mask);
+      DrawGlyphMask24(state, x, y, colour, mask);
       break;
     case GlyphBlitter::k32:
-      DrawGlyphMask32(x, y, colour, mask);
+      DrawGlyphMask32(state, x, y, colour, mask);
       break;
     case GlyphBlitter::kNone:
       break;

@@ -1,7 +1,8 @@
 #pragma once
 // The skin: two PCX pictures compiled into the program, the surface every
 // frame is composed in (the plate stretched to the window's height), and
-// the window's outline cut out of it by the transparent key colour.
+// the window's outline cut out of it by the transparent key colour, and
+// the GameTool that draws glyphs into that surface.
 //
 //   106 "HighL.pcx" 190 x 20  sprites for buttons and controls -> highlightSurface
 //   107 "Plate.pcx" 300 x 84  the window's skin -> compositionSurface, 300 x 220
@@ -13,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "graphics/game_tool.h"
 #include "graphics/surface.h"
 
 namespace lumo {
@@ -41,6 +43,9 @@ struct Skin {
   // The surfaces start-up makes from the skin.
   std::unique_ptr<Surface> highlightSurface;
   std::unique_ptr<Surface> compositionSurface;
+  // GameTool's description of compositionSurface and its lock address:
+  // whoever locks or unlocks the surface sets its `surfaceMemory`.
+  GameTool gameTool;
 };
 
 // "HighL.pcx" or "Plate.pcx" for the two ids, for messages; "" otherwise.

@@ -36,6 +36,7 @@ struct PanelRow {
 struct PanelPicture {
   std::unique_ptr<Surface> background;
   Surface* surface = nullptr;  // the surface the background came from
+  GameTool* tool = nullptr;    // whose `surfaceMemory` follows its lock
   std::array<PanelRow, kPanelRows> rows;
   bool drawn = false;
 };
@@ -57,13 +58,13 @@ std::pair<int, int> RestoreRows(int top, int bottom) {
   if (!panel.background || panel.surface == nullptr || top >= bottom) return {top, bottom};
   bool locked = panel.surface->locked();
   if (locked) {
-    surfaceMemory = nullptr;
+    panel.tool->surfaceMemory = nullptr;
     panel.surface->Unlock();
   }
   panel.surface->Blt(
       Rect{kPanelRect.left, top, kPanelRect.right, bottom}, *panel.background,
       Rect{0, top - kPanelRect.top, kPanelRect.width(), bottom - kPanelRect.top});
-  if (locked) surfaceMemory = panel.surface->Lock();
+  if (locked) panel.tool->surfaceMemory = panel.surface->Lock();
   return {top, bottom};
 }
 
@@ -166,9 +167,10 @@ void UpdateWindow(LyricState& lyrics, const std::string& currentText, uint32_t e
 
 void SetLyricPanelRestorer(std::function<void()> restore) { restorer = std::move(restore); }
 
-void CaptureLyricPanelBackground(Surface& surface) {
+void CaptureLyricPanelBackground(Surface& surface, GameTool& tool) {
   panel = PanelPicture{};
   panel.surface = &surface;
+  panel.tool = &tool;
   if (surface.width() < kPanelRect.right || surface.height() < kPanelRect.bottom) return;
   auto copy = Surface::Create(kPanelRect.width(), kPanelRect.height(), surface.format());
   if (!copy) return;

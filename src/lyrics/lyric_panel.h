@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "graphics/game_tool.h"
 #include "graphics/surface.h"
 #include "lyrics/lyric_state.h"
 
@@ -27,11 +28,13 @@ inline constexpr uint32_t kLyricHighlightColour = 0xF8E2AC;
 // Keeps a copy of the panel's area of `surface` (the composition surface
 // as start-up composed it, before anything is drawn on the panel): the
 // background the panel is restored from before each drawing, into that
-// same surface, which must outlive the panel's drawing.
-void CaptureLyricPanelBackground(Surface& surface);
+// same surface, which must outlive the panel's drawing, as must `tool`,
+// the GameTool that draws on it.
+void CaptureLyricPanelBackground(Surface& surface, GameTool& tool);
 // Replaces the restoring of the panel's background (tests); unset, the
 // captured background is copied back into the captured surface (unlocked
-// for the copy and locked again, `surfaceMemory` following the lock).
+// for the copy and locked again, the tool's `surfaceMemory` following the
+// lock).
 void SetLyricPanelRestorer(std::function<void()> restore);
 
 // Row colours at fade steps: the line before the current one at

@@ -84,7 +84,7 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
     return false;
   }
   graphicsReady_ = true;
-  CaptureLyricPanelBackground(*skin_.compositionSurface);
+  CaptureLyricPanelBackground(*skin_.compositionSurface, skin_.gameTool);
 
   // The engine; the sound device opens once the window shows its first
   // picture (StartBehindWindow). A missing sound device is not fatal.

@@ -21,16 +21,16 @@ class FontRendererTest : public ::testing::Test {
   void SetUp() override {
     SetAnsiCodePage(kCodePageGbk);
     surface_ = Surface::Create(300, 40, kFormat565);
-    GameToolInit(surface_.get());
-    SetFontSurface(surface_.get());
+    GameToolInit(tool_, surface_.get());
+    SetFontSurface(surface_.get(), &tool_);
     FontInit(kLatinFace, 10, FrameChineseFace(10).c_str(), 10);
-    surfaceMemory = surface_->Lock();
+    tool_.surfaceMemory = surface_->Lock();
   }
   void TearDown() override {
-    surfaceMemory = nullptr;
+    tool_.surfaceMemory = nullptr;
     surface_->Unlock();
     FontFree();
-    GameToolFree();
+    GameToolFree(tool_);
     SetAnsiCodePage(0);
   }
   // The whole surface's pixels, and clearing them.
@@ -57,6 +57,7 @@ class FontRendererTest : public ::testing::Test {
   const FontSlot& Slot() const { return *CurrentFontSlot(); }
 
   std::unique_ptr<Surface> surface_;
+  GameTool tool_;
 };
 
 TEST_F(FontRendererTest, SpacesDrawNothingAndAdvanceBySpaceWidthPlusSpacing) {
@@ -217,7 +218,7 @@ TEST_F(FontRendererTest, Utf8CharactersUseTheChineseFace) {
 }
 
 TEST(FontRendererNoSurfaceTest, DoesNothingWithoutASurface) {
-  SetFontSurface(nullptr);
+  SetFontSurface(nullptr, nullptr);
   FontInit(kLatinFace, 10, "黑体", 10);
   EXPECT_EQ(MeasureText("abc", -1).width, 0);
   EXPECT_EQ(CurrentFontSlot(), nullptr);

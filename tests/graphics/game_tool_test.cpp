@@ -13,23 +13,25 @@ namespace {
 class Target {
  public:
   Target(int w, int h, const PixelFormat& format) : surface_(Surface::Create(w, h, format)) {
-    GameToolInit(surface_.get());
-    surfaceMemory = surface_->Lock();
+    GameToolInit(tool_, surface_.get());
+    tool_.surfaceMemory = surface_->Lock();
   }
   ~Target() {
-    surfaceMemory = nullptr;
+    tool_.surfaceMemory = nullptr;
     surface_->Unlock();
-    GameToolFree();
+    GameToolFree(tool_);
   }
   Surface& surface() { return *surface_; }
+  GameTool& tool() { return tool_; }
 
  private:
   std::unique_ptr<Surface> surface_;
+  GameTool tool_;
 };
 
-void DrawOne(int x, int y, uint32_t colour, uint8_t coverage) {
+void DrawOne(Target& t, int x, int y, uint32_t colour, uint8_t coverage) {
   GlyphMask mask{1, 1, &coverage};
-  DrawGlyphMask(x, y, colour, mask);
+  DrawGlyphMask(t.tool(), x, y, colour, mask);
 }
 
 TEST(GameToolTest, PackRgb16PutsEachChannelInPlace) {
@@ -48,7 +50,7 @@ TEST(GameToolTest, PackRgb16PutsEachChannelInPlace) {
   };
   for (const Case& c : cases) {
     Target t(4, 4, c.format);
-    EXPECT_EQ(PackRgb16(c.colour), c.pixel) << std::hex << c.colour;
+    EXPECT_EQ(PackRgb16(t.tool(), c.colour), c.pixel) << std::hex << c.colour;
   }
 }
 
@@ -65,9 +67,10 @@ TEST(GameToolTest, ChoosesTheBlitterOfTheFormat) {
   };
   for (const Case& c : cases) {
     Target t(4, 4, c.format);
-    EXPECT_EQ(ChosenGlyphBlitter(), c.blitter);
+    EXPECT_EQ(ChosenGlyphBlitter(t.tool()), c.blitter);
   }
-  EXPECT_EQ(GameToolInit(nullptr), 0);
+  GameTool tool;
+  EXPECT_EQ(GameToolInit(tool, nullptr), 0);
 }
 
 TEST(GameToolTest, SixteenBitCoverageMixesThroughTheAlphaTable) {
@@ -88,7 +91,7 @@ TEST(GameToolTest, SixteenBitCoverageMixesThroughTheAlphaTable) {
   for (const Case& c : cases) {
     Target t(4, 4, c.format);
     t.surface().SetPixel(1, 1, c.before);
-    DrawOne(1, 1, c.colour, c.coverage);
+    DrawOne(t, 1, 1, c.colour, c.coverage);
     EXPECT_EQ(t.surface().PixelAt(1, 1), c.after) << "coverage " << int(c.coverage);
     EXPECT_EQ(t.surface().PixelAt(0, 0), 0u);
   }
@@ -98,14 +101,14 @@ TEST(GameToolTest, ByteFormatsMixByFloorAndKeepTheFourthByte) {
   {
     Target t(4, 4, kFormat32);
     t.surface().SetPixel(2, 1, 0xAB000000);
-    DrawOne(2, 1, 0x0000FF, 32);  // red at half coverage over black
+    DrawOne(t, 2, 1, 0x0000FF, 32);  // red at half coverage over black
     const uint8_t* p = t.surface().Row(1) + 2 * 4;
     EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{0, 0, 127, 0xAB}));
   }
   {
     Target t(4, 4, kFormat24);
     t.surface().SetPixel(0, 0, 0xFFFFFF);
-    DrawOne(0, 0, 0x000000, 32);  // black over white: 255 + floor(-127.5)
+    DrawOne(t, 0, 0, 0x000000, 32);  // black over white: 255 + floor(-127.5)
     const uint8_t* p = t.surface().Row(0);
     EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{127, 127, 127, 0}));
   }
@@ -123,7 +126,7 @@ TEST(GameToolTest, ClipsAtEveryEdge) {
   for (auto [x, y] : positions) {
     Target t(7, 6, kFormat565);
     const std::vector<uint8_t> padding(t.surface().Row(0) + 14, t.surface().Row(0) + 16);
-    DrawGlyphMask(x, y, 0xFFFFFF, mask);
+    DrawGlyphMask(t.tool(), x, y, 0xFFFFFF, mask);
     for (int py = 0; py < 6; ++py) {
       for (int px = 0; px < 7; ++px) {
         int mx = px - x, my = py - y;
@@ -139,16 +142,16 @@ TEST(GameToolTest, ClipsAtEveryEdge) {
 
 TEST(GameToolTest, DrawsNothingWithoutLockedMemoryOrAMatchingVariant) {
   Target t(4, 4, kFormat565);
-  uint8_t* memory = surfaceMemory;
-  surfaceMemory = nullptr;
-  DrawOne(1, 1, 0xFFFFFF, 64);
+  uint8_t* memory = t.tool().surfaceMemory;
+  t.tool().surfaceMemory = nullptr;
+  DrawOne(t, 1, 1, 0xFFFFFF, 64);
   EXPECT_EQ(t.surface().PixelAt(1, 1), 0u);
-  surfaceMemory = memory;
+  t.tool().surfaceMemory = memory;
   uint8_t full = 64;
-  DrawGlyphMask32(1, 1, 0xFFFFFF, {1, 1, &full});  // a 16-bit surface: refused
-  DrawGlyphMask24(1, 1, 0xFFFFFF, {1, 1, &full});
+  DrawGlyphMask32(t.tool(), 1, 1, 0xFFFFFF, {1, 1, &full});  // a 16-bit surface: refused
+  DrawGlyphMask24(t.tool(), 1, 1, 0xFFFFFF, {1, 1, &full});
   EXPECT_EQ(t.surface().PixelAt(1, 1), 0u);
-  DrawGlyphMask565(1, 1, 0xFFFFFF, {1, 1, &full});
+  DrawGlyphMask565(t.tool(), 1, 1, 0xFFFFFF, {1, 1, &full});
   EXPECT_EQ(t.surface().PixelAt(1, 1), 0xFFFFu);
 }
 

@@ -25,10 +25,10 @@ class LyricDisplayTest : public ::testing::Test {
   void SetUp() override {
     SetAnsiCodePage(kCodePageUtf8);
     surface_ = Surface::Create(300, 220, kFormat32);
-    GameToolInit(surface_.get());
-    SetFontSurface(surface_.get());
+    GameToolInit(tool_, surface_.get());
+    SetFontSurface(surface_.get(), &tool_);
     FontInit(kLatinFace, 9, FrameChineseFace(9).c_str(), 9);
-    surfaceMemory = surface_->Lock();
+    tool_.surfaceMemory = surface_->Lock();
     SetLyricPanelRestorer([this] {
       for (int y = kLyricPanelTop; y <= kLyricPanelBottom; ++y)
         for (int x = 0; x < 300; ++x) surface_->SetPixel(x, y, 0);
@@ -40,10 +40,10 @@ class LyricDisplayTest : public ::testing::Test {
     SetOverlayWindowSystem(nullptr);
     SetMainWindowReshaper(nullptr);
     SetLyricPanelRestorer(nullptr);
-    surfaceMemory = nullptr;
+    tool_.surfaceMemory = nullptr;
     surface_->Unlock();
     FontFree();
-    GameToolFree();
+    GameToolFree(tool_);
     SetAnsiCodePage(0);
   }
 
@@ -76,6 +76,7 @@ class LyricDisplayTest : public ::testing::Test {
   }
 
   std::unique_ptr<Surface> surface_;
+  GameTool tool_;
   MemoryOverlayWindowSystem overlays_{kScreen};
   LyricState lyrics_;
   std::string lyricFile_;
@@ -212,12 +213,12 @@ TEST_F(LyricDisplayTest, TransientMessageHoldsForOneSecond) {
 // surface before each drawing.
 TEST_F(LyricDisplayTest, PanelRestoresTheCapturedBackground) {
   SetLyricPanelRestorer(nullptr);
-  surfaceMemory = nullptr;
+  tool_.surfaceMemory = nullptr;
   surface_->Unlock();
   for (int y = 0; y < 220; ++y)
     for (int x = 0; x < 300; ++x) surface_->SetPixel(x, y, 0x123456);
-  CaptureLyricPanelBackground(*surface_);
-  surfaceMemory = surface_->Lock();
+  CaptureLyricPanelBackground(*surface_, tool_);
+  tool_.surfaceMemory = surface_->Lock();
   lyrics_.timeline.LoadText("[00:00]WWWWWWWWWWWWWWWWWWWWWWWWW\n[00:05]i\n");
   RunLyricStep(lyrics_, 0, "", &lyricFile_, 33);
   RunLyricStep(lyrics_, 500, "", &lyricFile_, 33);
@@ -228,17 +229,17 @@ TEST_F(LyricDisplayTest, PanelRestoresTheCapturedBackground) {
   for (int y = top; y < top + kLyricRowStep; ++y)
     for (int x = 0; x < 60; ++x) background += surface_->PixelAt(x, y) == 0x123456;
   EXPECT_EQ(background, 60 * kLyricRowStep);
-  EXPECT_EQ(surfaceMemory, surface_->Row(0));
+  EXPECT_EQ(tool_.surfaceMemory, surface_->Row(0));
 }
 
 // A step repaints only the rows whose text or colour changed: a mark left
 // in a row survives while its row stays as it is.
 TEST_F(LyricDisplayTest, AStepRepaintsOnlyTheRowsThatChange) {
   SetLyricPanelRestorer(nullptr);
-  surfaceMemory = nullptr;
+  tool_.surfaceMemory = nullptr;
   surface_->Unlock();
-  CaptureLyricPanelBackground(*surface_);
-  surfaceMemory = surface_->Lock();
+  CaptureLyricPanelBackground(*surface_, tool_);
+  tool_.surfaceMemory = surface_->Lock();
   lyrics_.timeline.LoadText(
       "[00:00]zero\n[00:05]one\n[00:10]two\n[00:15]three\n[00:20]four\n[00:25]five\n");
   auto step = [&](int32_t position) { RunLyricStep(lyrics_, position, "", &lyricFile_, 33); };

@@ -60,9 +60,9 @@ bool ParseOptions(const Args& args, SkinOptions* o) {
 
 // The composition surface stays locked while text is drawn and is
 // unlocked around the copies and fills, as the frame code does it.
-void Lock(Skin& skin) { surfaceMemory = skin.compositionSurface->Lock(); }
+void Lock(Skin& skin) { skin.gameTool.surfaceMemory = skin.compositionSurface->Lock(); }
 void Unlock(Skin& skin) {
-  surfaceMemory = nullptr;
+  skin.gameTool.surfaceMemory = nullptr;
   skin.compositionSurface->Unlock();
 }
 
@@ -154,8 +154,8 @@ int RunSkin(const Args& args) {
     for (const Rect& r : *rects) std::printf("%d %d %d %d\n", r.left, r.top, r.right, r.bottom);
     return 0;
   }
-  GameToolInit(skin.compositionSurface.get());
-  SetFontSurface(skin.compositionSurface.get());
+  GameToolInit(skin.gameTool, skin.compositionSurface.get());
+  SetFontSurface(skin.compositionSurface.get(), &skin.gameTool);
   std::string chinese = FrameChineseFace(10);
   FontInit(kLatinFace, 10, chinese.c_str(), 10);
   Lock(skin);
@@ -165,7 +165,7 @@ int RunSkin(const Args& args) {
   if (o.hasText) DrawTextGlyphs(72, 14, 0, Utf8ToAnsi(o.text), -1, 0x9D9D9D, 279 - 72);
   Unlock(skin);
   FontFree();
-  GameToolFree();
+  GameToolFree(skin.gameTool);
   if (!WritePpm(skin, o.out, height)) return Fail(o.out + ": cannot write");
   return 0;
 }

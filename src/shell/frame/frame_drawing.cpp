@@ -36,19 +36,19 @@ void SelectFont(int size) {
 
 bool SetUpFrameGraphics(Skin& skin, const PixelFormat& format, const char** failedImage) {
   if (!LoadSkinSurfaces(skin, format, failedImage)) return false;
-  GameToolInit(skin.compositionSurface.get());
-  SetFontSurface(skin.compositionSurface.get());
+  GameToolInit(skin.gameTool, skin.compositionSurface.get());
+  SetFontSurface(skin.compositionSurface.get(), &skin.gameTool);
   const std::string chinese = FrameChineseFace(10);
   FontInit(kLatinFace, 10, chinese.c_str(), 10);
-  surfaceMemory = skin.compositionSurface->Lock();
+  skin.gameTool.surfaceMemory = skin.compositionSurface->Lock();
   return true;
 }
 
 void ReleaseFrameGraphics(Skin& skin) {
   FontFree();
-  GameToolFree();
+  GameToolFree(skin.gameTool);
   if (skin.compositionSurface) skin.compositionSurface->Unlock();
-  surfaceMemory = nullptr;
+  skin.gameTool.surfaceMemory = nullptr;
   skin.compositionSurface.reset();
   skin.highlightSurface.reset();
 }
@@ -60,11 +60,13 @@ std::u16string DefaultOutputFolderLabel() {
 // --- Copies and fills ---
 
 void PlayerFrame::UnlockSurface() {
-  surfaceMemory = nullptr;
+  skin_.gameTool.surfaceMemory = nullptr;
   skin_.compositionSurface->Unlock();
 }
 
-void PlayerFrame::LockSurface() { surfaceMemory = skin_.compositionSurface->Lock(); }
+void PlayerFrame::LockSurface() {
+  skin_.gameTool.surfaceMemory = skin_.compositionSurface->Lock();
+}
 
 void PlayerFrame::RestoreRect(const Rect& r) {
   if (!backgroundCopy_ || r.width() <= 0 || r.height() <= 0) return;

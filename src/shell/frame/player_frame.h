@@ -27,10 +27,11 @@
 namespace lumo {
 
 // Start-up's graphics steps: the skin surfaces in `format` (graphics/skin.h),
-// GameTool on the composition surface, the font renderer drawing on it
-// with the frame's default font, the surface left locked with
-// `surfaceMemory` set. False with the picture's name in *failedImage
-// ("HighL.pcx", "Plate.pcx", or "" when the surface could not be made).
+// the skin's GameTool on the composition surface, the font renderer
+// drawing on it with the frame's default font, the surface left locked
+// with `gameTool.surfaceMemory` set. False with the picture's name in
+// *failedImage ("HighL.pcx", "Plate.pcx", or "" when the surface could not
+// be made).
 bool SetUpFrameGraphics(Skin& skin, const PixelFormat& format, const char** failedImage);
 // Releases the fonts, GameTool's tables and the skin surfaces.
 void ReleaseFrameGraphics(Skin& skin);

@@ -66,7 +66,8 @@ class ShellServices {
   virtual void LoadLyrics(const std::string& songPath, std::string* lyricFile) = 0;
   // The lyric step of each drawing pass while a song is open: reload when
   // asked, advance to `positionCs` (centiseconds), draw the panel into the
-  // composition surface (locked, `surfaceMemory` set) or the notice.
+  // composition surface (locked, the skin's `surfaceMemory` set) or the
+  // notice.
   virtual void LyricStep(int64_t positionCs) = 0;
   // True while the lyric displays change without any input (a fade, a
   // transient message that is still to be replaced).
