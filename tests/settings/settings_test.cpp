@@ -74,6 +74,41 @@ TEST_F(SettingsTest, WritesTheExampleFileFromTheExampleState) {
   EXPECT_EQ(thePlaylist.EntryAt(1)->lyricFile, "");
 }
 
+// The file written after a fixed run: a file with keys of other versions
+// is loaded, every setting is changed the way its command changes it, the
+// playlist is edited, and the exit writes it all. The bytes are the file's
+// format: they must not change when the code around them does.
+TEST_F(SettingsTest, AFixedRunWritesTheSameBytes) {
+  std::string a = Song("a.m4a"), b = Song("b.m4a");
+  StartWith("[Other]\r\nKey=kept\r\n[Main]\r\nLyricSiteA=https://a.example\r\nLyricLead=20\r\n"
+            "Unknown=x\r\nVolume=70\r\n");
+  playMode = 3;
+  StorePlayMode();
+  alwaysOnTop = 1;
+  StoreAlwaysOnTop();
+  bitrateIndex = 1;
+  StoreBitrate(BitrateTable[bitrateIndex].bitsPerSecond);
+  outputMethod = 1;
+  outputPath = "/music/out";
+  StoreOutputMethod();
+  StoreOutputPath();
+  SetEqualizer(effects_, 1);
+  replayGainPreampSetting = -35;
+  SetReplayGainMode(effects_, 2);
+  volume = 42;
+  thePlaylist.AddEntry(a, "a.m4a", "a.lrc");
+  thePlaylist.AddEntry(b, "b.m4a", "");
+  currentSongNo = 2;
+  SaveSettings();
+  EXPECT_EQ(ReadFile(iniPath),
+            "[List]\r\nFile0000=" + a + "|a.lrc\r\nFile0001=" + b +
+                "\r\n\r\n[Main]\r\nAlwaysOnTop=1\r\nBitrate=24000\r\nCurrentSongNo=2\r\n"
+                "Equalizer=1\r\nLyricLead=20\r\nLyricSiteA=https://a.example\r\n"
+                "OutputMethod=1\r\nOutputPath=/music/out\r\nPlayMode=3\r\n"
+                "ReplayGainMode=album\r\nReplayGainPreamp=-3.5\r\nTotalSongNo=2\r\n"
+                "Unknown=x\r\nVolume=42\r\n\r\n[Other]\r\nKey=kept\r\n\r\n");
+}
+
 // A new install asks the lyrics service at its public address with the
 // half-second lead; the file can reorder, redirect or switch it off.
 TEST_F(SettingsTest, LyricSourcesServiceAndLeadDefaultsAndFileValues) {
