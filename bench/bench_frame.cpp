@@ -11,6 +11,7 @@
 #include "graphics/skin.h"
 #include "platform/code_page.h"
 #include "playlist/playlist.h"
+#include "settings/settings.h"
 #include "shell/frame/key_codes.h"
 #include "shell/frame/menu_ids.h"
 #include "shell/frame/player_frame.h"
@@ -68,7 +69,7 @@ struct Scene {
     engine.sampleCount = 180 * 44100 / 2048;
     engine.sbr = 1;
     engine.averageBitrate = 47500;
-    frame = std::make_unique<PlayerFrame>(services, engine, conversionProgress, skin);
+    frame = std::make_unique<PlayerFrame>(services, engine, conversionProgress, skin, settings);
     frame->RunFrame(now);
     frame->OnMouseMove(128, 110);  // over the play button
     ListState& list = frame->state().list;
@@ -77,6 +78,7 @@ struct Scene {
     list.selection = {4, 6};
   }
   Skin skin;
+  Settings settings;
   NullServices services;
   EffectValues effects;
   PlaybackEngine engine{effects};

@@ -91,7 +91,7 @@ std::vector<double> Distances(const Song& song, double pace, bool clock) {
       position = static_cast<int32_t>(p.bytesTaken * 100 / kBytesPerSecond);
     }
     const auto before = timeline.cursor();
-    timeline.Advance(position);
+    timeline.Advance(position, kDefaultLyricLead);
     if (timeline.cursor() != before) {
       fadeFrames = 9;
       const size_t index = static_cast<size_t>(std::distance(timeline.lines().begin(),
@@ -100,7 +100,7 @@ std::vector<double> Distances(const Song& song, double pace, bool clock) {
     }
     double next = 0.033;
     if (clock && fadeFrames-- <= 0) {
-      const int64_t moment = timeline.NextMoment();
+      const int64_t moment = timeline.NextMoment(kDefaultLyricLead);
       // As the frame does: from the clock's microseconds, not the rounded
       // centiseconds.
       double due = moment == INT64_MAX ? 1.0 : (moment / 100.0 - songSeconds) / pace;
@@ -112,7 +112,7 @@ std::vector<double> Distances(const Song& song, double pace, bool clock) {
   std::vector<double> distances;
   for (size_t i = 1; i < song.times.size(); ++i) {
     if (shownAt[i] < 0) continue;
-    const double moment = wallOf((song.times[i] - lyricLead) / 100.0);
+    const double moment = wallOf((song.times[i] - kDefaultLyricLead) / 100.0);
     distances.push_back(std::fabs(shownAt[i] - moment) * 1000);
   }
   return distances;

@@ -15,6 +15,7 @@
 #include "lyrics/lyric_window.h"
 #include "platform/code_page.h"
 #include "platform/overlay_window_memory.h"
+#include "settings/settings.h"
 
 namespace lumo {
 namespace {
@@ -51,6 +52,7 @@ struct Scene {
   Skin skin;
   MemoryOverlayWindowSystem overlays{OverlayScreen{0, 1920, 1039}};
   LyricState lyrics;
+  Settings settings;
   std::string lyricFile;
 };
 
@@ -65,7 +67,7 @@ void BM_AdvanceNormalPlay(benchmark::State& state) {
   int32_t position = 0;
   for (auto _ : state) {
     position = position >= kLines * kLineGap ? 0 : position + 3;
-    s.lyrics.timeline.Advance(position);
+    s.lyrics.timeline.Advance(position, s.settings.lyricLead);
     benchmark::DoNotOptimize(s.lyrics.timeline.cursor());
   }
 }
@@ -77,7 +79,7 @@ void BM_AdvanceAfterSeek(benchmark::State& state) {
   bool end = false;
   for (auto _ : state) {
     end = !end;
-    s.lyrics.timeline.Advance(end ? kLines * kLineGap : 0);
+    s.lyrics.timeline.Advance(end ? kLines * kLineGap : 0, s.settings.lyricLead);
     benchmark::DoNotOptimize(s.lyrics.timeline.cursor());
   }
 }
@@ -93,7 +95,7 @@ void BM_LyricStepNormalPlay(benchmark::State& state) {
   uint64_t redraws = LyricWindowRedraws();
   for (auto _ : state) {
     position = position >= kLines * kLineGap ? 0 : position + 3;
-    RunLyricStep(s.lyrics, position, "", &s.lyricFile, 33);
+    RunLyricStep(s.lyrics, s.settings, position, "", &s.lyricFile, 33);
   }
   state.counters["redraws/step"] =
       static_cast<double>(LyricWindowRedraws() - redraws) / static_cast<double>(state.iterations());
@@ -108,7 +110,7 @@ void BM_LyricStepAfterSeek(benchmark::State& state) {
   bool end = false;
   for (auto _ : state) {
     end = !end;
-    RunLyricStep(s.lyrics, end ? kLines * kLineGap : 0, "", &s.lyricFile, 33);
+    RunLyricStep(s.lyrics, s.settings, end ? kLines * kLineGap : 0, "", &s.lyricFile, 33);
   }
   s.skin.gameTool.surfaceMemory = nullptr;
   s.skin.compositionSurface->Unlock();
@@ -119,11 +121,11 @@ BENCHMARK(BM_LyricStepAfterSeek);
 void BM_LyricStepSteadyLine(benchmark::State& state) {
   Scene& s = TheScene();
   s.skin.gameTool.surfaceMemory = s.skin.compositionSurface->Lock();
-  s.lyrics.timeline.Advance(0);
-  s.lyrics.timeline.Advance(5000);
-  for (int i = 0; i < 10; ++i) RunLyricStep(s.lyrics, 5000, "", &s.lyricFile, 33);
+  s.lyrics.timeline.Advance(0, s.settings.lyricLead);
+  s.lyrics.timeline.Advance(5000, s.settings.lyricLead);
+  for (int i = 0; i < 10; ++i) RunLyricStep(s.lyrics, s.settings, 5000, "", &s.lyricFile, 33);
   uint64_t redraws = LyricWindowRedraws();
-  for (auto _ : state) RunLyricStep(s.lyrics, 5000, "", &s.lyricFile, 33);
+  for (auto _ : state) RunLyricStep(s.lyrics, s.settings, 5000, "", &s.lyricFile, 33);
   state.counters["redraws"] = static_cast<double>(LyricWindowRedraws() - redraws);
   s.skin.gameTool.surfaceMemory = nullptr;
   s.skin.compositionSurface->Unlock();

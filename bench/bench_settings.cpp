@@ -35,23 +35,26 @@ const std::string& Folder() {
   return folder.path;
 }
 
+// The settings the benchmarks load and save.
+lumo::Settings settings;
+
 // A settings file with `count` entries, each naming its own song.
 void WriteSettings(int count) {
-  lumo::LocateSettings(Folder(), "");
-  lumo::theIni = lumo::IniFile();
+  settings = lumo::Settings();
+  lumo::LocateSettings(settings, Folder(), "");
   lumo::thePlaylist.Clear();
   for (int i = 0; i < count; ++i) {
     lumo::thePlaylist.AddEntry(Folder() + "/" + SongName(i), SongName(i), "");
   }
-  lumo::SaveSettings();
+  lumo::SaveSettings(settings);
 }
 
 void BM_StartUp(benchmark::State& state) {
   WriteSettings(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     lumo::thePlaylist.Clear();
-    lumo::LoadSettings();
-    lumo::LoadPlaylist();
+    lumo::LoadSettings(settings);
+    lumo::LoadPlaylist(settings.theIni);
     benchmark::DoNotOptimize(lumo::thePlaylist.Count());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -60,7 +63,7 @@ BENCHMARK(BM_StartUp)->Arg(100)->Arg(kMaxSongs)->Unit(benchmark::kMillisecond);
 
 void BM_Exit(benchmark::State& state) {
   WriteSettings(static_cast<int>(state.range(0)));
-  for (auto _ : state) lumo::SaveSettings();
+  for (auto _ : state) lumo::SaveSettings(settings);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Exit)->Arg(100)->Arg(kMaxSongs)->Unit(benchmark::kMillisecond);

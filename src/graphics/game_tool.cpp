@@ -111,7 +111,8 @@ void DrawGlyphMask16(const GameTool& state, int x, int y, uint32_t colour, const
 }
 
 // 24- and 32-bit pixels: bytes blue, green, red (and a fourth left alone).
-void DrawGlyphMaskBytes(const GameTool& state, int x, int y, uint32_t colour, const GlyphMask& mask, int bytesPerPixel) {
+void DrawGlyphMaskBytes(const GameTool& state, int x, int y, uint32_t colour, const GlyphMask& mask,
+                        int bytesPerPixel) {
   int col0, col1, row0, row1;
   if (!ClipMask(state, x, y, mask, &col0, &col1, &row0, &row1)) return;
   const int paint[3] = {static_cast<int>((colour >> 16) & 0xFF),
@@ -191,23 +192,19 @@ GlyphBlitter ChosenGlyphBlitter(const GameTool& state) { return state.blitter; }
 
 // Each variant refuses a surface whose pixels are not its size, so that a
 // direct call can never write beyond a row.
-void DrawGlyphMask565(const GameTool& state, int x, int y, uint32_t colour,
-                     const GlyphMask& mask) {
+void DrawGlyphMask565(const GameTool& state, int x, int y, uint32_t colour, const GlyphMask& mask) {
   if (Is16BitBlitter(state)) DrawGlyphMask16(state, x, y, colour, mask);
 }
 
-void DrawGlyphMask555(const GameTool& state, int x, int y, uint32_t colour,
-                     const GlyphMask& mask) {
+void DrawGlyphMask555(const GameTool& state, int x, int y, uint32_t colour, const GlyphMask& mask) {
   if (Is16BitBlitter(state)) DrawGlyphMask16(state, x, y, colour, mask);
 }
 
-void DrawGlyphMask24(const GameTool& state, int x, int y, uint32_t colour,
-                     const GlyphMask& mask) {
+void DrawGlyphMask24(const GameTool& state, int x, int y, uint32_t colour, const GlyphMask& mask) {
   if (state.bitCount == 24) DrawGlyphMaskBytes(state, x, y, colour, mask, 3);
 }
 
-void DrawGlyphMask32(const GameTool& state, int x, int y, uint32_t colour,
-                     const GlyphMask& mask) {
+void DrawGlyphMask32(const GameTool& state, int x, int y, uint32_t colour, const GlyphMask& mask) {
   if (state.bitCount == 32) DrawGlyphMaskBytes(state, x, y, colour, mask, 4);
 }
 

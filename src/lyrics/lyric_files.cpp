@@ -88,12 +88,12 @@ bool IsLyricFileName(const std::string& path) {
   return Lower(name[dot + 1]) == 'l' && Lower(name[dot + 2]) == 'r' && Lower(name[dot + 3]) == 'c';
 }
 
-bool ImportLyricFile(LyricState& lyrics, const std::string& droppedPath,
-                     const std::string& songPath) {
+bool ImportLyricFile(LyricState& lyrics, const std::string& lyricsDir,
+                     const std::string& droppedPath, const std::string& songPath) {
   std::string question =
       Utf8ToAnsi("确定是 \"") + NameAfterSlash(songPath) + Utf8ToAnsi("\" 的歌词 ?");
   if (!AskYesNo(question, kCaption)) return false;
-  std::string target = LyricFilePath(songPath);
+  std::string target = LyricFilePath(lyricsDir, songPath);
   std::string bytes;
   if (!ReadLyricBytes(droppedPath, &bytes)) return false;
   LyricStoreResult stored = StoreLyricText(bytes, target);
@@ -103,8 +103,8 @@ bool ImportLyricFile(LyricState& lyrics, const std::string& droppedPath,
   return true;
 }
 
-bool RemoveLyricFile(const std::string& songPath) {
-  std::string path = LyricFilePath(songPath);
+bool RemoveLyricFile(const std::string& lyricsDir, const std::string& songPath) {
+  std::string path = LyricFilePath(lyricsDir, songPath);
   std::string question = Utf8ToAnsi("确定删除 \"") + NameAfterSlash(path) + Utf8ToAnsi("\" 歌词 ?");
   if (!AskYesNo(question, kCaption)) return false;
   return std::remove(path.c_str()) == 0;

@@ -13,18 +13,19 @@
 namespace lumo {
 
 // Asks "确定是 "NAME" 的歌词 ?" for the current song `songPath`; on Yes
-// stores the dropped file as that song's lyric file (LyricFilePath):
+// stores the dropped file as that song's lyric file in `lyricsDir`
+// (LyricFilePath):
 // Unicode content converted by StoreLyricText, any other bytes copied
 // unchanged (replacing the old file), then sets reloadLyrics. False when
 // nothing was stored (No, unreadable or unwritable file). Questions are
 // texts in the ANSI code page.
-bool ImportLyricFile(LyricState& lyrics, const std::string& droppedPath,
-                     const std::string& songPath);
+bool ImportLyricFile(LyricState& lyrics, const std::string& lyricsDir,
+                     const std::string& droppedPath, const std::string& songPath);
 
 // Asks "确定删除 "NAME.lrc" 歌词 ?" and on Yes deletes the song's lyric
-// file (LyricFilePath). The loaded lines stay until the next load. True
-// when a file was deleted.
-bool RemoveLyricFile(const std::string& songPath);
+// file in `lyricsDir` (LyricFilePath). The loaded lines stay until the
+// next load. True when a file was deleted.
+bool RemoveLyricFile(const std::string& lyricsDir, const std::string& songPath);
 
 // True for a dropped file's name whose extension (from its last ".")
 // begins with ".lrc", in any case.

@@ -12,6 +12,7 @@
 #include "graphics/skin.h"
 #include "lyrics/lyric_window.h"
 #include "platform/code_page.h"
+#include "settings/settings.h"
 #include "text/chinese_conversion.h"
 
 namespace lumo {
@@ -251,10 +252,12 @@ void DrawNoLyricsMessage(LyricState& lyrics, bool searching) {
   DrawLyricWindow(lyrics);
 }
 
-void RunLyricStep(LyricState& lyrics, int32_t position, const std::string& songPath,
-                  std::string* lyricFile, uint32_t elapsedMs, bool searching) {
+void RunLyricStep(LyricState& lyrics, const Settings& settings, int32_t position,
+                  const std::string& songPath, std::string* lyricFile, uint32_t elapsedMs,
+                  bool searching) {
   LyricTimeline& timeline = lyrics.timeline;
-  if (lyrics.reloadLyrics.exchange(0) != 0) timeline.Load(songPath, lyricFile, lyrics.lyricMode);
+  if (lyrics.reloadLyrics.exchange(0) != 0)
+    timeline.Load(songPath, lyricFile, lyrics.lyricMode, settings.lyricsDir);
   if (timeline.empty()) {
     if (searching != timeline.noticeSearching) {
       timeline.noticeSearching = searching;
@@ -263,7 +266,7 @@ void RunLyricStep(LyricState& lyrics, int32_t position, const std::string& songP
     DrawNoLyricsMessage(lyrics, searching);
     return;
   }
-  timeline.Advance(position);
+  timeline.Advance(position, settings.lyricLead);
   DrawLyricPanel(lyrics, elapsedMs);
 }
 

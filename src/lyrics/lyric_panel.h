@@ -16,6 +16,8 @@
 
 namespace lumo {
 
+struct Settings;
+
 // The panel in the main window's client pixels (inclusive edges as the
 // layout gives them): rows at top, top + 16, ..., top + 64.
 inline constexpr int kLyricPanelLeft = 0, kLyricPanelTop = 129;
@@ -57,11 +59,13 @@ void DrawNoLyricsMessage(LyricState& lyrics, bool searching = false);
 
 // The frame's lyric step, run while the engine has a song open: reloads
 // when reloadLyrics is set (the current song's path and its entry's
-// lyricFile), then the notice or Advance(position) and the panel.
+// lyricFile, from the settings' lyricsDir), then the notice or
+// Advance(position, the settings' lyricLead) and the panel.
 // `searching`: a lyric search for the song waits or runs; while the song
 // has no lines the panel says so instead of the no-lyrics notice, and
 // shows the notice once the search has ended without lines.
-void RunLyricStep(LyricState& lyrics, int32_t position, const std::string& songPath,
-                  std::string* lyricFile, uint32_t elapsedMs, bool searching = false);
+void RunLyricStep(LyricState& lyrics, const Settings& settings, int32_t position,
+                  const std::string& songPath, std::string* lyricFile, uint32_t elapsedMs,
+                  bool searching = false);
 
 }  // namespace lumo

@@ -141,13 +141,14 @@ bool AnySiteConfigured(const LyricSiteConfig& config) {
   return false;
 }
 
-LyricSiteConfig LyricSiteConfigFromSettings() {
+LyricSiteConfig LyricSiteConfigFromSettings(const Settings& settings) {
   LyricSiteConfig config;
-  config.sources = ParseLyricSources(lyricSources);
-  config.lrclib = TrimBase(lrclibBase);
-  config.siteA = TrimBase(lyricSiteA);
-  config.siteB = TrimBase(lyricSiteB);
-  config.caFile = lyricCaFile;
+  config.sources = ParseLyricSources(settings.lyricSources);
+  config.lrclib = TrimBase(settings.lrclibBase);
+  config.siteA = TrimBase(settings.lyricSiteA);
+  config.siteB = TrimBase(settings.lyricSiteB);
+  config.caFile = settings.lyricCaFile;
+  const std::string& iniPath = settings.iniPath;
   size_t slash = iniPath.rfind('/');
   config.errorLogPath =
       (slash == std::string::npos ? std::string(".") : iniPath.substr(0, slash)) + "/Error.log";

@@ -14,6 +14,8 @@
 
 namespace lumo {
 
+struct Settings;
+
 // What a search needs to know, taken from the settings on the
 // user-interface thread when the search is asked for.
 struct LyricSiteConfig {
@@ -36,10 +38,11 @@ struct LyricSiteConfig {
   size_t maxBodyBytes = 8 * 1024 * 1024;
 };
 
-// The configuration of the settings of the moment ("LyricSources",
-// "LrclibBase", "LyricSiteA", "LyricSiteB", "LyricCaFile"; "Error.log"
-// beside the settings file). User-interface thread.
-LyricSiteConfig LyricSiteConfigFromSettings();
+// The configuration of `settings` as they are at the moment
+// ("LyricSources", "LrclibBase", "LyricSiteA", "LyricSiteB",
+// "LyricCaFile"; "Error.log" beside the settings file). User-interface
+// thread.
+LyricSiteConfig LyricSiteConfigFromSettings(const Settings& settings);
 
 // The source names of a "LyricSources" value, in order, each once;
 // unknown names and "none" are left out.

@@ -157,8 +157,9 @@ void StartLyricSearchWorker(LyricSearchHooks hooks) { TheWorker().Start(std::mov
 
 void StopLyricSearchWorker() { TheWorker().Stop(); }
 
-bool QueueLyricSearch(const std::string& songPath, const std::string& lyricPath) {
-  return QueueLyricSearch(songPath, lyricPath, LyricSiteConfigFromSettings());
+bool QueueLyricSearch(const std::string& songPath, const std::string& lyricPath,
+                      const Settings& settings) {
+  return QueueLyricSearch(songPath, lyricPath, LyricSiteConfigFromSettings(settings));
 }
 
 bool QueueLyricSearch(const std::string& songPath, const std::string& lyricPath,

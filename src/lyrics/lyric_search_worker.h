@@ -35,11 +35,12 @@ void StopLyricSearchWorker();
 
 // Queues a search for the song at `songPath` whose lyric file, missing
 // now, is `lyricPath` (the full path the loader looked for), with the
-// lyric sites of the settings of the moment. False, and nothing queued,
-// when the worker is not running, no site is configured, or the same
-// lyric file already waits or is being searched, or the song is not the
-// one the player shows (SetCurrentLyricSong). User-interface thread.
-bool QueueLyricSearch(const std::string& songPath, const std::string& lyricPath);
+// lyric sites of `settings` as they are at the moment. False, and nothing
+// queued, when the worker is not running, no site is configured, or the
+// same lyric file already waits or is being searched, or the song is not
+// the one the player shows (SetCurrentLyricSong). User-interface thread.
+bool QueueLyricSearch(const std::string& songPath, const std::string& lyricPath,
+                      const Settings& settings);
 // The same with an explicit configuration; any thread.
 bool QueueLyricSearch(const std::string& songPath, const std::string& lyricPath,
                       const LyricSiteConfig& config);

@@ -6,7 +6,6 @@
 #include "lyrics/lyric_encoding.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
-#include "settings/settings.h"
 #include "tags/tag_record.h"
 
 namespace lumo {
@@ -39,7 +38,7 @@ bool ReadLyricBytes(const std::string& path, std::string* bytes) {
 
 void SetLyricSearchStarter(LyricSearchStarter starter) { SearchStarter() = std::move(starter); }
 
-std::string LyricFilePath(const std::string& songPath) {
+std::string LyricFilePath(const std::string& lyricsDir, const std::string& songPath) {
   std::string name = FileNameOf(songPath);
   size_t dot = FindLastSeparator(name, '.');
   name = dot == std::string::npos ? name + ".lrc" : name.substr(0, dot + 1) + "lrc";
@@ -62,10 +61,12 @@ void LyricTimeline::LoadText(std::string_view text) {
   ResetCursor();
 }
 
-void LyricTimeline::Load(const std::string& songPath, std::string* lyricFile, int lyricMode) {
+void LyricTimeline::Load(const std::string& songPath, std::string* lyricFile, int lyricMode,
+                         const std::string& lyricsDir) {
   lines_.clear();
   loadedFile_.clear();
-  std::string path = !lyricFile->empty() ? lyricsDir + "/" + *lyricFile : LyricFilePath(songPath);
+  std::string path =
+      !lyricFile->empty() ? lyricsDir + "/" + *lyricFile : LyricFilePath(lyricsDir, songPath);
   std::string bytes;
   // An empty file counts as not loaded, as one that cannot be read.
   if (ReadLyricBytes(path, &bytes) && !bytes.empty()) {
@@ -92,7 +93,7 @@ void LyricTimeline::ResetCursor() {
   previousLineFade = 16;
 }
 
-int64_t LyricTimeline::NextMoment() const {
+int64_t LyricTimeline::NextMoment(int lyricLead) const {
   if (cursor_ == lines_.end()) return INT64_MAX;
   auto next = std::next(cursor_);
   if (next == lines_.end()) return INT64_MAX;
@@ -113,7 +114,7 @@ bool LyricTimeline::LineTimeAt(int offset, int32_t* time) const {
   return true;
 }
 
-void LyricTimeline::Advance(int32_t position) {
+void LyricTimeline::Advance(int32_t position, int lyricLead) {
   int64_t lead = int64_t{position} + lyricLead;
   if (lines_.empty()) return;
   while (cursor_ != lines_.begin() && cursor_->first > lead) --cursor_;

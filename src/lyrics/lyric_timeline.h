@@ -23,14 +23,16 @@ class LyricTimeline {
   LyricTimeline& operator=(const LyricTimeline&) = delete;
 
   // Empties the lines and reads the song's lyric file: the lyrics folder
-  // path + `*lyricFile` when that is not empty, else LyricFilePath(song).
+  // `lyricsDir` + "/" + `*lyricFile` when that is not empty, else
+  // LyricFilePath(lyricsDir, song).
   // A file found under the song's name is remembered in `*lyricFile`. A
   // file in any of the encodings of lyric_encoding.h is decoded. When no
   // file exists, time-stamped lyrics in the song's tags are used; when
   // there are none either and `lyricMode` is 1, the song goes to the lyric
   // search and `*lyricFile` is emptied. An empty or unreadable file loads
   // nothing and starts no search. Ends with ResetCursor().
-  void Load(const std::string& songPath, std::string* lyricFile, int lyricMode);
+  void Load(const std::string& songPath, std::string* lyricFile, int lyricMode,
+            const std::string& lyricsDir);
   // Parses `text` (already in the parser's code page) as the lines.
   void LoadText(std::string_view text);
 
@@ -38,14 +40,14 @@ class LyricTimeline {
   void ResetCursor();
 
   // Moves the cursor to the last line whose time is at most
-  // position + `lyricLead` (the first line when every line is later);
-  // resets both fades when it moved forward. Starts from the cursor, so
-  // normal play costs a comparison or two.
-  void Advance(int32_t position);
+  // position + `lyricLead` (the setting) (the first line when every line
+  // is later); resets both fades when it moved forward. Starts from the
+  // cursor, so normal play costs a comparison or two.
+  void Advance(int32_t position, int lyricLead);
   // The play position (centiseconds) at which the line after the cursor
   // becomes current: its time less `lyricLead`; INT64_MAX when there is
   // none.
-  int64_t NextMoment() const;
+  int64_t NextMoment(int lyricLead) const;
   // The time of the line `offset` lines after the cursor (before it when
   // negative); false when there is none.
   bool LineTimeAt(int offset, int32_t* time) const;
@@ -75,7 +77,7 @@ bool ReadLyricBytes(const std::string& path, std::string* bytes);
 
 // `lyricsDir` + "/" + the song's file name with its extension replaced
 // by "lrc" ("lrc" added when it has none).
-std::string LyricFilePath(const std::string& songPath);
+std::string LyricFilePath(const std::string& lyricsDir, const std::string& songPath);
 
 // The engine's play position in centiseconds: currentSample x 1024 x
 // (2 with SBR) x 100 / sampleRate, in 64-bit arithmetic; 0 without a rate.

@@ -4,7 +4,6 @@
 
 #include "engine/song_file.h"
 #include "platform/code_page.h"
-#include "settings/settings.h"
 #include "tags/tag_record.h"
 #include "text/lyric_store.h"
 
@@ -170,13 +169,13 @@ namespace {
 int Draw(int mode) { return mode == kShuffle ? std::rand() : 0; }
 }  // namespace
 
-int NextSongNo() {
+int NextSongNo(int playMode) {
   return NextSongNo(playMode, currentSongNo, thePlaylist.Count(), Draw(playMode));
 }
-int PreviousSongNo() {
+int PreviousSongNo(int playMode) {
   return PreviousSongNo(playMode, currentSongNo, thePlaylist.Count(), Draw(playMode));
 }
-int SongNoAfterEnd() {
+int SongNoAfterEnd(int playMode) {
   return SongNoAfterEnd(playMode, currentSongNo, thePlaylist.Count(), Draw(playMode));
 }
 

@@ -79,12 +79,12 @@ int SongNoAfterMove(int songNo, int f, int t);
 // Moves an entry of thePlaylist and corrects currentSongNo with it.
 void MovePlaylistEntry(int f, int t);
 
-// The navigation rules by playMode, from currentSongNo over
+// The navigation rules by `playMode` (the setting), from currentSongNo over
 // thePlaylist.Count() entries (0 when the list is empty); shuffle draws from
 // the C library's rand.
-int NextSongNo();
-int PreviousSongNo();
-int SongNoAfterEnd();
+int NextSongNo(int playMode);
+int PreviousSongNo(int playMode);
+int SongNoAfterEnd(int playMode);
 // The same rules with explicit inputs; `random` stands for rand().
 int NextSongNo(int mode, int songNo, int count, int random);
 int PreviousSongNo(int mode, int songNo, int count, int random);

@@ -39,10 +39,10 @@ bool EntryNumber(const std::string& key, int* number) {
 
 // The stored entries numbered 0 to total - 1, in number order. Only the
 // keys that exist are visited, whatever the count claims.
-std::vector<std::pair<int, const std::string*>> StoredEntries(int total) {
+std::vector<std::pair<int, const std::string*>> StoredEntries(const IniFile& store, int total) {
   std::vector<std::pair<int, const std::string*>> entries;
-  auto list = theIni.sections.find(kListSection);
-  if (list == theIni.sections.end()) return entries;
+  auto list = store.sections.find(kListSection);
+  if (list == store.sections.end()) return entries;
   for (const auto& [key, value] : list->second) {
     int number;
     if (EntryNumber(key, &number) && number < total) entries.emplace_back(number, &value);
@@ -84,10 +84,10 @@ std::string StoredEntryValue(const std::string& path, const std::string& lyricFi
   return path + "|" + lyricFile;
 }
 
-void LoadPlaylist() {
-  int total = theIni.GetInt(kMainSection, "TotalSongNo", 0);
-  currentSongNo = theIni.GetInt(kMainSection, "CurrentSongNo", 1);
-  for (const auto& [number, text] : StoredEntries(total)) {
+void LoadPlaylist(const IniFile& store) {
+  int total = store.GetInt(kMainSection, "TotalSongNo", 0);
+  currentSongNo = store.GetInt(kMainSection, "CurrentSongNo", 1);
+  for (const auto& [number, text] : StoredEntries(store, total)) {
     std::string path, lyric;
     SplitStoredEntry(*text, &path, &lyric);
     if (!PathExists(path)) continue;
@@ -98,8 +98,8 @@ void LoadPlaylist() {
   if (currentSongNo > thePlaylist.Count()) currentSongNo = thePlaylist.Count();
 }
 
-void StorePlaylist() {
-  theIni.ClearSection(kListSection);
+void StorePlaylist(IniFile& store) {
+  store.ClearSection(kListSection);
   // An entry whose path holds a line break cannot be stored; the others
   // are numbered without a gap, and the current song number follows them.
   int stored = 0;
@@ -112,18 +112,18 @@ void StorePlaylist() {
     }
     // A lyric file name with a line break is dropped; the song stays.
     const std::string& lyric = FitsOnALine(entry->lyricFile) ? entry->lyricFile : std::string();
-    theIni.SetString(kListSection, EntryKey(stored++), StoredEntryValue(entry->path, lyric));
+    store.SetString(kListSection, EntryKey(stored++), StoredEntryValue(entry->path, lyric));
   }
-  theIni.SetInt(kMainSection, "TotalSongNo", stored);
-  theIni.SetInt(kMainSection, "CurrentSongNo", songNo);
-  theIni.modified = 1;
+  store.SetInt(kMainSection, "TotalSongNo", stored);
+  store.SetInt(kMainSection, "CurrentSongNo", songNo);
+  store.modified = 1;
 }
 
-void SaveSettings() {
-  StoreVolume();
-  StorePlaylist();
-  if (PathExists(iniPath)) MakeWritable(iniPath);
-  theIni.Save(iniPath);
+void SaveSettings(Settings& settings) {
+  StoreVolume(settings);
+  StorePlaylist(settings.theIni);
+  if (PathExists(settings.iniPath)) MakeWritable(settings.iniPath);
+  settings.theIni.Save(settings.iniPath);
 }
 
 }  // namespace lumo

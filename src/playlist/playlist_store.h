@@ -7,21 +7,25 @@
 // User-interface thread only.
 #include <string>
 
+#include "settings/ini_file.h"
+#include "settings/settings.h"
+
 namespace lumo {
 
-// Adds every stored entry numbered below "TotalSongNo" whose file or folder
-// exists to thePlaylist, in number order, and limits currentSongNo to the
-// count. Only the keys present are visited: a huge count costs nothing.
-void LoadPlaylist();
-// Writes thePlaylist and currentSongNo into theIni (marking it modified).
+// Adds every stored entry of `store` numbered below "TotalSongNo" whose
+// file or folder exists to thePlaylist, in number order, and limits
+// currentSongNo to the count. Only the keys present are visited: a huge
+// count costs nothing.
+void LoadPlaylist(const IniFile& store);
+// Writes thePlaylist and currentSongNo into `store` (marking it modified).
 // The file is line-based: an entry whose path holds a line break is left
 // out (the others numbered without a gap, "CurrentSongNo" still naming the
 // same song), and a lyric file name with one is dropped.
-void StorePlaylist();
+void StorePlaylist(IniFile& store);
 // Exit: stores the volume and the playlist, makes an existing settings
-// file writable, and saves theIni to iniPath. Callers skip it in a run
-// started with a file argument.
-void SaveSettings();
+// file writable, and saves the settings' theIni to their iniPath. Callers
+// skip it in a run started with a file argument.
+void SaveSettings(Settings& settings);
 
 // A stored entry value split into path and lyric file name: at the last
 // "|" (double-byte aware) after the first byte whose left part names an

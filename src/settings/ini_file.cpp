@@ -8,8 +8,6 @@
 
 namespace lumo {
 
-IniFile theIni;
-
 namespace {
 
 struct FileCloser {

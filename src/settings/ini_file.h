@@ -3,7 +3,8 @@
 // holds the settings and the playlist. It is filled from its file once at
 // start-up and written back once at exit; every read and write in between
 // goes to memory. Texts are bytes in the ANSI code page and pass through
-// untouched.
+// untouched. The player's store, `theIni`, is a member of its Settings
+// (settings/settings.h).
 //
 // User-interface thread only.
 #include <map>
@@ -66,8 +67,5 @@ bool FitsOnALine(std::string_view text);
 // Parses a decimal integer the way the C library's atoi does, saturating
 // instead of overflowing.
 int ParseIntLikeAtoi(std::string_view text);
-
-// The program's one store.
-extern IniFile theIni;
 
 }  // namespace lumo

@@ -70,9 +70,9 @@ void PlayerShell::StartDesktop() {
     });
   };
   commands.setVolume = [this](int level) {
-    volume = level;
-    StoreVolume();
-    if (engine_) engine_->SetVolume(effects_.masterVolume.load(), volume);
+    settings_.volume = level;
+    StoreVolume(settings_);
+    if (engine_) engine_->SetVolume(effects_.masterVolume.load(), settings_.volume);
     if (frame_) frame_->state().flags.indicatorsDirty = true;
     Wake();
   };
@@ -80,7 +80,7 @@ void PlayerShell::StartDesktop() {
     if (frame_ && mode >= 0 && mode < 4) frame_->ExecuteMenuCommand(menu::kPlayModeItems[mode]);
     Wake();
   };
-  desktopPlayer_ = std::make_unique<DesktopPlayer>(engine_.get(), std::move(commands));
+  desktopPlayer_ = std::make_unique<DesktopPlayer>(engine_.get(), settings_, std::move(commands));
   MprisIdentity identity;
   identity.mimeTypes = PlayerMimeTypes();
   mpris_ = MprisService::Start(desktopPlayer_.get(), identity);

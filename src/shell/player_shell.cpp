@@ -67,13 +67,13 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   // Settings: beside the program when its folder is writable and it is not
   // an installed copy, else in the user's configuration folder.
   if (programFolder.empty()) {
-    LocateSettings();
+    LocateSettings(settings_);
   } else {
     const std::string config = UserConfigDir();
-    LocateSettings(programFolder, config.empty() ? std::string() : config + "/lumo");
+    LocateSettings(settings_, programFolder, config.empty() ? std::string() : config + "/lumo");
   }
-  MakeDirs(lyricsDir);
-  LoadPlayerSettings(effects_);
+  MakeDirs(settings_.lyricsDir);
+  LoadPlayerSettings(settings_, effects_);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 
   // The skin, the composition surface and the fonts.
@@ -92,9 +92,9 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
       std::make_unique<EngineMessages>([this](EngineEvent event) { OnEngineEvent(event); });
   engine_ = std::make_unique<PlaybackEngine>(effects_);
   engine_->ResetVolume();
-  engine_->SetVolume(effects_.masterVolume, volume);
+  engine_->SetVolume(effects_.masterVolume, settings_.volume);
 
-  frame_ = std::make_unique<PlayerFrame>(*this, *engine_, conversionProgress_, skin_);
+  frame_ = std::make_unique<PlayerFrame>(*this, *engine_, conversionProgress_, skin_, settings_);
   frame_->state().keys.ResetKeyboard();
   CreateWindow();
   SetOverlayWindowSystem(&overlays_);
@@ -106,7 +106,7 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   commandLine_ = files;
   if (files.isEmpty()) {
     saveOnExit_ = true;
-    LoadPlaylist();
+    LoadPlaylist(settings_.theIni);
   }
 
   frame_->ApplySettingsToMenu();
@@ -250,8 +250,9 @@ void PlayerShell::StartLyricSearch() {
         this, [this] { Wake(); }, Qt::QueuedConnection);
   };
   StartLyricSearchWorker(std::move(hooks));
-  SetLyricSearchStarter(
-      [](const std::string& songPath) { QueueLyricSearch(songPath, LyricFilePath(songPath)); });
+  SetLyricSearchStarter([this](const std::string& songPath) {
+    QueueLyricSearch(songPath, LyricFilePath(settings_.lyricsDir, songPath), settings_);
+  });
   lyricSearchStarted_ = true;
 }
 
@@ -284,7 +285,7 @@ void PlayerShell::TakeCommandLine(const QStringList& files) {
   // which plays); the run neither loads nor saves the playlist and
   // settings.
   const std::vector<std::u16string> songs = ExpandFolders({files.back().toStdU16String()});
-  for (const std::u16string& song : songs) AddIncomingFile(song);
+  for (const std::u16string& song : songs) AddIncomingFile(settings_, song);
   if (songs.size() > 1) currentSongNo = 1;
   if (thePlaylist.Count() > 0) frame_->PlayCurrentAtStartUp();
   frame_->state().flags.listDirty = true;
@@ -363,7 +364,7 @@ void PlayerShell::EndWithoutDisplay() {
 void PlayerShell::SaveAtExit() {
   if (!saveOnExit_ || savedAtExit_) return;
   savedAtExit_ = true;
-  SaveSettings();
+  SaveSettings(settings_);
 }
 
 void PlayerShell::Wake() {

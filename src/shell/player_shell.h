@@ -31,6 +31,7 @@
 #include "graphics/skin.h"
 #include "lyrics/lyric_state.h"
 #include "platform/qt/overlay_window_qt.h"
+#include "settings/settings.h"
 #include "shell/dialogs.h"
 #include "shell/frame/shell_services.h"
 #include "tags/tag_editor.h"
@@ -82,6 +83,7 @@ class PlayerShell : public QObject, public ShellServices {
   PlaybackEngine* engine() const { return engine_.get(); }
   LyricState& lyrics() { return lyrics_; }
   Skin& skin() { return skin_; }
+  Settings& settings() { return settings_; }
   bool saveOnExit() const { return saveOnExit_; }
   // True once the close sequence or the quit command has ended the run.
   bool quitRequested() const { return quitRequested_; }
@@ -151,6 +153,10 @@ class PlayerShell : public QObject, public ShellServices {
   void Wake();
   int64_t Now() const;
 
+  // The stored settings, their places and their store `theIni`: read and
+  // changed by the frame, the desktop controls and the wiring; written by
+  // SaveAtExit.
+  Settings settings_;
   // The effect values of the engine and of every export; outlives both
   // (ShutDown ends the exports).
   // The skin's pictures and surfaces: the frame and the window draw on

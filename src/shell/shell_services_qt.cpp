@@ -102,7 +102,7 @@ void PlayerShell::ToggleLyricMode(bool on) {
 void PlayerShell::LoadLyrics(const std::string& songPath, std::string* lyricFile) {
   // A search still waiting or running for the song left behind is dropped.
   SetCurrentLyricSong(songPath);
-  lyrics_.timeline.Load(songPath, lyricFile, lyrics_.lyricMode);
+  lyrics_.timeline.Load(songPath, lyricFile, lyrics_.lyricMode, settings_.lyricsDir);
 }
 
 void PlayerShell::LyricStep(int64_t positionCs) {
@@ -116,7 +116,8 @@ void PlayerShell::LyricStep(int64_t positionCs) {
   std::string noPath, noFile;
   const std::string& path = entry ? entry->path : noPath;
   bool searching = lyrics_.lyricMode == 1 && lyrics_.timeline.empty() && LyricSearchUnderWay(path);
-  RunLyricStep(lyrics_, position, path, entry ? &entry->lyricFile : &noFile, elapsedMs, searching);
+  RunLyricStep(lyrics_, settings_, position, path, entry ? &entry->lyricFile : &noFile, elapsedMs,
+               searching);
 }
 
 // A pending reload, or in lyric mode a fade, a transient message still to
@@ -143,7 +144,7 @@ bool PlayerShell::LyricLineTime(int row, int32_t* timeCs) const {
 }
 
 int64_t PlayerShell::NextLyricMomentCs() const {
-  return lyrics_.lyricMode == 1 ? lyrics_.timeline.NextMoment() : INT64_MAX;
+  return lyrics_.lyricMode == 1 ? lyrics_.timeline.NextMoment(settings_.lyricLead) : INT64_MAX;
 }
 
 void PlayerShell::ClearLyricLine() {
@@ -153,10 +154,12 @@ void PlayerShell::ClearLyricLine() {
 }
 
 void PlayerShell::ImportLyricFile(const std::string& lrcPath, const std::string& songPath) {
-  lumo::ImportLyricFile(lyrics_, lrcPath, songPath);
+  lumo::ImportLyricFile(lyrics_, settings_.lyricsDir, lrcPath, songPath);
 }
 
-void PlayerShell::RemoveLyricFile(const std::string& songPath) { lumo::RemoveLyricFile(songPath); }
+void PlayerShell::RemoveLyricFile(const std::string& songPath) {
+  lumo::RemoveLyricFile(settings_.lyricsDir, songPath);
+}
 
 void PlayerShell::ShowPitchMessage() {
   lumo::ShowPitchMessage(lyrics_, effects_.pitchSemitones.load());

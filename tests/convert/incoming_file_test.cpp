@@ -22,25 +22,22 @@ using test::TempDir;
 
 class IncomingFileTest : public test::NoChildrenLeft {
  protected:
-  void SetUp() override {
-    ResetSettingsFields();
-    thePlaylist.Clear();
-  }
+  void SetUp() override { thePlaylist.Clear(); }
   void TearDown() override {
     StopConversionService();
     ClearConversionQueue();
     thePlaylist.Clear();
-    ResetSettingsFields();
     NoChildrenLeft::TearDown();
   }
-  static void Add(const std::string& path) { AddIncomingFile(Utf8ToUtf16(path)); }
+  void Add(const std::string& path) { AddIncomingFile(settings, Utf8ToUtf16(path)); }
+  Settings settings;
   TempDir dir;
 };
 
 TEST_F(IncomingFileTest, AFileIsQueuedWithTheBitrateOfItsMomentAndListedAsItsM4a) {
-  bitrateIndex = 1;
+  settings.bitrateIndex = 1;
   Add(dir / "Tune.mp3");
-  bitrateIndex = 4;  // changing the bitrate later changes nothing queued
+  settings.bitrateIndex = 4;  // changing the bitrate later changes nothing queued
   Add(dir / "Song.M4A");
   ASSERT_EQ(thePlaylist.Count(), 2);
   EXPECT_EQ(thePlaylist.EntryAt(0)->path, dir / "Tune.m4a");
@@ -55,13 +52,13 @@ TEST_F(IncomingFileTest, AFileIsQueuedWithTheBitrateOfItsMomentAndListedAsItsM4a
 
 TEST_F(IncomingFileTest, TheChosenOutputFolderReceivesTheFile) {
   TempDir out;
-  outputMethod = 1;
-  outputPath = out.path();
+  settings.outputMethod = 1;
+  settings.outputPath = out.path();
   Add(dir / "a.flac");
-  outputPath = kUserDefinedLabel;  // no folder chosen yet: beside the source
+  settings.outputPath = kUserDefinedLabel;  // no folder chosen yet: beside the source
   Add(dir / "b.flac");
-  outputMethod = 0;
-  outputPath = out.path();  // chosen, but "beside the source" is on
+  settings.outputMethod = 0;
+  settings.outputPath = out.path();  // chosen, but "beside the source" is on
   Add(dir / "c.flac");
   ASSERT_EQ(thePlaylist.Count(), 3);
   EXPECT_EQ(thePlaylist.EntryAt(0)->path, out / "a.m4a");
@@ -71,9 +68,9 @@ TEST_F(IncomingFileTest, TheChosenOutputFolderReceivesTheFile) {
 
 TEST_F(IncomingFileTest, TheListedSongBecomesPlayableAtTheBitrateOfItsMoment) {
   std::filesystem::copy_file(test::TestData("conv-stereo.mp3"), dir / "Tune.mp3");
-  bitrateIndex = 0;  // 16000
+  settings.bitrateIndex = 0;  // 16000
   Add(dir / "Tune.mp3");
-  bitrateIndex = 4;  // 64000, after queueing
+  settings.bitrateIndex = 4;  // 64000, after queueing
   const PlaylistEntry* entry = thePlaylist.EntryAt(0);
   ASSERT_NE(entry, nullptr);
   std::string listed = entry->path;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "playlist/playlist.h"
+#include "settings/settings.h"
 #include "support/test_support.h"
 #include "tags/tag_record.h"
 
@@ -26,7 +27,8 @@ TEST(DesktopPlayerTest, TheSongsTagsFollowItsFileAsItIsRetagged) {
   currentSongNo = 1;
   EffectValues effects;
   PlaybackEngine engine(effects);
-  DesktopPlayer player(&engine, PlayerCommands{});
+  Settings settings;
+  DesktopPlayer player(&engine, settings, PlayerCommands{});
 
   MprisMetadata m = player.Metadata();
   EXPECT_EQ(m.title, "First");

@@ -57,18 +57,18 @@ const MenuCase kMenuCases[] = {
      40008,
      nullptr,
      {"Check 40006 0", "Check 40007 0", "Check 40009 0", "Check 40008 0", "Check 40008 1"},
-     [](auto&) { EXPECT_EQ(playMode, 3); }},
+     [](auto& t) { EXPECT_EQ(t.settings.playMode, 3); }},
     {"single repeat",
      40009,
      nullptr,
      {"Check 40006 0", "Check 40007 0", "Check 40009 0", "Check 40008 0", "Check 40009 1"},
-     [](auto&) { EXPECT_EQ(playMode, 2); }},
+     [](auto& t) { EXPECT_EQ(t.settings.playMode, 2); }},
     {"quality 32k",
      40015,
      nullptr,
      {"Check 40013 0", "Check 40014 0", "Check 40015 0", "Check 40016 0", "Check 40017 0",
       "Check 40015 1"},
-     [](auto&) { EXPECT_EQ(bitrateIndex, 2); }},
+     [](auto& t) { EXPECT_EQ(t.settings.bitrateIndex, 2); }},
     {"mute on",
      40021,
      nullptr,
@@ -78,25 +78,25 @@ const MenuCase kMenuCases[] = {
      40024,
      nullptr,
      {"Topmost 1", "Check 40024 1"},
-     [](auto&) { EXPECT_EQ(alwaysOnTop, 1); }},
+     [](auto& t) { EXPECT_EQ(t.settings.alwaysOnTop, 1); }},
     {"user folder chosen",
      40027,
      [](FrameCommandsTest& t) { t.services_.folder = u"/music/出"; },
      {"ChooseFolder", "Text 40027 /music/出", "Check 40026 0", "Check 40027 1"},
-     [](auto&) {
-       EXPECT_EQ(outputMethod, 1);
-       EXPECT_EQ(outputPath, "/music/出");
+     [](auto& t) {
+       EXPECT_EQ(t.settings.outputMethod, 1);
+       EXPECT_EQ(t.settings.outputPath, "/music/出");
      }},
     {"user folder cancelled",
      40027,
      nullptr,
      {"ChooseFolder"},
-     [](auto&) { EXPECT_EQ(outputMethod, 0); }},
+     [](auto& t) { EXPECT_EQ(t.settings.outputMethod, 0); }},
     {"beside the source",
      40026,
-     [](auto&) { outputMethod = 1; },
+     [](auto& t) { t.settings.outputMethod = 1; },
      {"Check 40026 1", "Check 40027 0"},
-     [](auto&) { EXPECT_EQ(outputMethod, 0); }},
+     [](auto& t) { EXPECT_EQ(t.settings.outputMethod, 0); }},
     {"play the row",
      40023,
      [](FrameCommandsTest& t) { t.RightClickAt(100, FrameTest::RowY(1)); },
@@ -196,9 +196,9 @@ TEST_F(FrameCommandsTest, MenuCommands) {
 
 TEST_F(FrameCommandsTest, SettingsReachTheMenuAtStartUp) {
   effects_.equalizerOn = 1;
-  playMode = 2;
-  bitrateIndex = 1;
-  alwaysOnTop = 1;
+  settings.playMode = 2;
+  settings.bitrateIndex = 1;
+  settings.alwaysOnTop = 1;
   frame_->ApplySettingsToMenu();
   EXPECT_EQ(services_.Take(),
             (Calls{"Topmost 1", "Check 40024 1", "Check 40026 1", "Check 40027 0",
@@ -238,7 +238,7 @@ TEST_F(FrameCommandsTest, EndOfSongByPlayMode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " song " << c.current);
     RealSongs();
-    playMode = c.mode;
+    settings.playMode = c.mode;
     currentSongNo = c.current;
     frame_->HandleEndOfSong();
     EXPECT_EQ(currentSongNo, c.after);
@@ -299,7 +299,7 @@ TEST_F(FrameCommandsTest, ThePlayButtonShowsThePauseSymbolWhileASongPlays) {
   Click(150, 110);  // next while stopped: the song starts
   ASSERT_NE(Playing(), "");
   EXPECT_TRUE(PlayButtonShowsPauseSymbol(skin));
-  playMode = 0;
+  settings.playMode = 0;
   currentSongNo = 2;
   engine_->Stop();
   frame_->HandleEndOfSong();  // the last song ended: nothing plays
@@ -314,7 +314,7 @@ TEST_F(FrameCommandsTest, TheDesktopLineClearsAtStopAndAtTheLastSongsEnd) {
   Click(128, 110);  // play
   ASSERT_NE(Playing(), "");
   EXPECT_EQ(services_.lyricLineClears, 0);
-  playMode = 1;
+  settings.playMode = 1;
   engine_->Stop();
   frame_->HandleEndOfSong();  // list repeat: the next song follows
   ASSERT_NE(Playing(), "");
@@ -322,7 +322,7 @@ TEST_F(FrameCommandsTest, TheDesktopLineClearsAtStopAndAtTheLastSongsEnd) {
   Click(107, 110);  // stop
   EXPECT_EQ(services_.lyricLineClears, 1);
   Click(128, 110);
-  playMode = 0;
+  settings.playMode = 0;
   currentSongNo = thePlaylist.Count();
   engine_->Stop();
   frame_->HandleEndOfSong();  // the last song ended: nothing plays

@@ -22,7 +22,7 @@ std::string testConversionTarget;
 void SetConversionTarget(const std::string& path) { testConversionTarget = path; }
 
 void FrameTest::SetUp() {
-  ResetSettingsFields();
+  settings = Settings();  // fresh also when a test runs SetUp again
   thePlaylist.Clear();
   currentSongNo = 1;
   SetConversionTarget("");
@@ -35,7 +35,7 @@ void FrameTest::SetUp() {
   for (int y = 0; y < kWindowHeight; ++y)
     for (int x = 0; x < kWindowWidth; ++x) skin_.push_back(skin.compositionSurface->PixelAt(x, y));
   engine_ = std::make_unique<PlaybackEngine>(effects_);
-  frame_ = std::make_unique<PlayerFrame>(services_, *engine_, conversionProgress_, skin);
+  frame_ = std::make_unique<PlayerFrame>(services_, *engine_, conversionProgress_, skin, settings);
   Frame();  // the first frame
   Frame();  // the first drawing pass
   services_.Take();

@@ -385,30 +385,30 @@ TEST_F(FrameInputTest, VolumeBarClicks) {
     int x, volume;
   } cases[] = {{247, 0}, {257, 50}, {267, 100}, {277, 100}, {240, 0}, {252, 25}};
   for (const auto& c : cases) {
-    volume = 70;
+    settings.volume = 70;
     Click(c.x, 114);
-    EXPECT_EQ(volume, c.volume) << c.x;
+    EXPECT_EQ(settings.volume, c.volume) << c.x;
     EXPECT_EQ(engine_->volume(), c.volume) << c.x;
   }
 }
 
 TEST_F(FrameInputTest, VolumeKeysRepeatAndStopWhileMuted) {
-  volume = 50;
+  settings.volume = 50;
   Ctrl(true);
   KeyDown(xkey::kUp);  // +1
   Frames(600);         // then one per frame after 500 ms
   KeyUp(xkey::kUp);
-  const int held = volume;
+  const int held = settings.volume;
   EXPECT_GT(held, 52);
   Ctrl(false);
   Key(xkey::kKpMinus);
-  EXPECT_EQ(volume, held - 1);
+  EXPECT_EQ(settings.volume, held - 1);
   Ctrl(true);
   Key(xkey::kS);  // mute
   EXPECT_TRUE(frame_->state().muted);
   Ctrl(false);
   Key(xkey::kKpPlus);
-  EXPECT_EQ(volume, held - 1);
+  EXPECT_EQ(settings.volume, held - 1);
 }
 
 TEST_F(FrameInputTest, ThePressOutsideEveryControlDragsTheWindow) {
@@ -440,9 +440,9 @@ TEST_F(FrameInputTest, ButtonsOfIndicatorsAndKeysOfEffects) {
   Click(220, 110);  // lyric button
   EXPECT_TRUE(frame_->state().lyricMode);
   Click(30, 18);  // bitrate text: 48 -> 64 kbit/s
-  EXPECT_EQ(bitrateIndex, 4);
+  EXPECT_EQ(settings.bitrateIndex, 4);
   Click(30, 18);
-  EXPECT_EQ(bitrateIndex, 0);
+  EXPECT_EQ(settings.bitrateIndex, 0);
   EXPECT_EQ(
       services_.Take(),
       (std::vector<std::string>{"Check 40003 1", "Check 40005 0", "LyricMode 1", "Check 40013 0",

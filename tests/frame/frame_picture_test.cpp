@@ -64,7 +64,7 @@ TEST_F(FramePictureTest, TheFirstFramesShowTheSkinWithVersionBitrateIndicatorsAn
   EXPECT_EQ(changedOutside, 0);
   EXPECT_GT(changedInVersion, 40);
   // Volume 100: the whole 20-pixel fill.
-  EXPECT_EQ(volume, 100);
+  EXPECT_EQ(settings.volume, 100);
   EXPECT_TRUE(ShowsSprite(247, 111, 20, 7, 152, 7));
   // Equalizer and lyric mode off: the skin.
   EXPECT_TRUE(ShowsSkin({247, 101, 267, 108}));

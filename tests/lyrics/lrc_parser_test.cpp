@@ -122,7 +122,7 @@ TEST(LyricTimeline, AdvanceFollowsPlayAndSeeks) {
   };
   for (const Step& s : steps) {
     timeline.currentLineFade = timeline.previousLineFade = -4;
-    timeline.Advance(s.position);
+    timeline.Advance(s.position, kDefaultLyricLead);
     EXPECT_EQ(timeline.cursor()->first, s.expected) << "position " << s.position;
     EXPECT_EQ(timeline.currentLineFade, s.fadesReset ? 16 : -4) << "position " << s.position;
     EXPECT_EQ(timeline.previousLineFade, s.fadesReset ? 16 : -4) << "position " << s.position;
@@ -137,17 +137,16 @@ TEST(LyricTimeline, LeadSettingMovesTheMomentOfEveryLine) {
     int32_t justBefore;  // position one centisecond before the second line's moment
   } cases[] = {{0, 1999}, {50, 1949}, {120, 1879}, {1000, 999}};
   for (const Case& c : cases) {
-    lyricLead = c.lead;
     LyricTimeline timeline;
     timeline.LoadText("[00:10.00]one\n[00:20.00]two\n");
-    timeline.Advance(c.justBefore - 1000);
+    timeline.Advance(c.justBefore - 1000, c.lead);
     EXPECT_EQ(timeline.cursor()->first, 1000) << "lead " << c.lead;
-    EXPECT_EQ(timeline.NextMoment(), 2000 - c.lead) << "lead " << c.lead;
-    timeline.Advance(c.justBefore);
+    EXPECT_EQ(timeline.NextMoment(c.lead), 2000 - c.lead) << "lead " << c.lead;
+    timeline.Advance(c.justBefore, c.lead);
     EXPECT_EQ(timeline.cursor()->first, 1000) << "lead " << c.lead;
-    timeline.Advance(c.justBefore + 1);
+    timeline.Advance(c.justBefore + 1, c.lead);
     EXPECT_EQ(timeline.cursor()->first, 2000) << "lead " << c.lead;
-    EXPECT_EQ(timeline.NextMoment(), INT64_MAX) << "lead " << c.lead;
+    EXPECT_EQ(timeline.NextMoment(c.lead), INT64_MAX) << "lead " << c.lead;
     // The panel's rows around the cursor, for a click that seeks.
     int32_t t = 0;
     EXPECT_TRUE(timeline.LineTimeAt(-1, &t));
@@ -157,13 +156,12 @@ TEST(LyricTimeline, LeadSettingMovesTheMomentOfEveryLine) {
     EXPECT_FALSE(timeline.LineTimeAt(1, &t));
     EXPECT_FALSE(timeline.LineTimeAt(-2, &t));
   }
-  lyricLead = kDefaultLyricLead;
 }
 
 TEST(LyricTimeline, EmptyTimelineIgnoresAdvance) {
   LyricTimeline timeline;
   timeline.LoadText("[ti:nothing]\n");
-  timeline.Advance(100000);
+  timeline.Advance(100000, kDefaultLyricLead);
   EXPECT_TRUE(timeline.empty());
   EXPECT_EQ(timeline.cursor(), timeline.lines().end());
 }

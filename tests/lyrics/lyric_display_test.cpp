@@ -14,6 +14,7 @@
 #include "lyrics/lyric_window.h"
 #include "platform/code_page.h"
 #include "platform/overlay_window_memory.h"
+#include "settings/settings.h"
 
 namespace lumo {
 namespace {
@@ -79,6 +80,7 @@ class LyricDisplayTest : public ::testing::Test {
   GameTool tool_;
   MemoryOverlayWindowSystem overlays_{kScreen};
   LyricState lyrics_;
+  Settings settings_;
   std::string lyricFile_;
 };
 
@@ -87,12 +89,12 @@ TEST_F(LyricDisplayTest, FadesAcrossFramesAfterALineChange) {
   lyrics_.timeline.LoadText(
       "[00:10.00]first line\n[00:20.00]second line\n[00:30.00]third\n[00:40.00]x\n");
   // Right after the start: the first line in row 2, the next two below.
-  RunLyricStep(lyrics_, 0, "", &lyricFile_, 33);
+  RunLyricStep(lyrics_, settings_, 0, "", &lyricFile_, 33);
   EXPECT_TRUE(RowColours(0).empty());
   EXPECT_TRUE(RowColours(1).empty());
   EXPECT_EQ(RowColour(3), kLyricNormalColour);
   EXPECT_EQ(RowColour(4), kLyricNormalColour);
-  for (int i = 0; i < 6; ++i) RunLyricStep(lyrics_, 0, "", &lyricFile_, 33);
+  for (int i = 0; i < 6; ++i) RunLyricStep(lyrics_, settings_, 0, "", &lyricFile_, 33);
 
   // The line changes: the current row fades in over five frames, the row
   // before it back to normal over nine.
@@ -100,7 +102,7 @@ TEST_F(LyricDisplayTest, FadesAcrossFramesAfterALineChange) {
   uint64_t redrawsBefore = LyricWindowRedraws();
   for (int frame = 0; frame < 10; ++frame) {
     int g = 16 - 4 * frame, f = 16 - 2 * frame;
-    RunLyricStep(lyrics_, 1960, "", &lyricFile_, 33);
+    RunLyricStep(lyrics_, settings_, 1960, "", &lyricFile_, 33);
     EXPECT_EQ(RowColour(2), CurrentLineColour(g < 0 ? -4 : g)) << "frame " << frame;
     EXPECT_EQ(RowColour(1), PreviousLineColour(f < 0 ? -2 : f)) << "frame " << frame;
     EXPECT_EQ(lyrics_.windowLevel, levels[frame]) << "frame " << frame;
@@ -120,7 +122,7 @@ TEST_F(LyricDisplayTest, NoLyricsNoticeOnceAndEmptyLine) {
   ToggleLyricMode(lyrics_);
   lyrics_.windowText = "old";
   lyrics_.timeline.LoadText("");
-  RunLyricStep(lyrics_, 0, "", &lyricFile_, 33);
+  RunLyricStep(lyrics_, settings_, 0, "", &lyricFile_, 33);
   int y0 = kLyricPanelTop + (kLyricPanelBottom - kLyricPanelTop - 32) / 2;
   int lit = 0;
   for (int y = y0; y < y0 + 32; ++y)
@@ -131,7 +133,7 @@ TEST_F(LyricDisplayTest, NoLyricsNoticeOnceAndEmptyLine) {
   // Later frames draw nothing.
   for (int y = 0; y < 220; ++y)
     for (int x = 0; x < 300; ++x) surface_->SetPixel(x, y, 0);
-  RunLyricStep(lyrics_, 100, "", &lyricFile_, 33);
+  RunLyricStep(lyrics_, settings_, 100, "", &lyricFile_, 33);
   EXPECT_TRUE(RowColours(2).empty());
 }
 
@@ -191,7 +193,7 @@ TEST_F(LyricDisplayTest, LongLinesTakeANarrowerFont) {
 TEST_F(LyricDisplayTest, TransientMessageHoldsForOneSecond) {
   ToggleLyricMode(lyrics_);
   lyrics_.timeline.LoadText("[00:00.00]line\n");
-  for (int i = 0; i < 8; ++i) RunLyricStep(lyrics_, 100, "", &lyricFile_, 33);
+  for (int i = 0; i < 8; ++i) RunLyricStep(lyrics_, settings_, 100, "", &lyricFile_, 33);
   EXPECT_EQ(PitchMessageText(-3), "降调-3");
   EXPECT_EQ(PitchMessageText(0), "原调");
   EXPECT_EQ(TempoMessageText(20), "升速+20");
@@ -202,7 +204,7 @@ TEST_F(LyricDisplayTest, TransientMessageHoldsForOneSecond) {
   EXPECT_EQ(lyrics_.windowText, gbk);
   int elapsed = 0;
   while (lyrics_.windowText != "line" && elapsed < 5000) {
-    RunLyricStep(lyrics_, 100, "", &lyricFile_, 33);
+    RunLyricStep(lyrics_, settings_, 100, "", &lyricFile_, 33);
     elapsed += 33;
   }
   EXPECT_GE(elapsed, 1000);
@@ -220,8 +222,8 @@ TEST_F(LyricDisplayTest, PanelRestoresTheCapturedBackground) {
   CaptureLyricPanelBackground(*surface_, tool_);
   tool_.surfaceMemory = surface_->Lock();
   lyrics_.timeline.LoadText("[00:00]WWWWWWWWWWWWWWWWWWWWWWWWW\n[00:05]i\n");
-  RunLyricStep(lyrics_, 0, "", &lyricFile_, 33);
-  RunLyricStep(lyrics_, 500, "", &lyricFile_, 33);
+  RunLyricStep(lyrics_, settings_, 0, "", &lyricFile_, 33);
+  RunLyricStep(lyrics_, settings_, 500, "", &lyricFile_, 33);
   // Row 1 now shows the first line, row 2 a short one: the long line's
   // pixels at the edges of row 2 are background again.
   int top = kLyricPanelTop + 2 * kLyricRowStep;
@@ -242,7 +244,9 @@ TEST_F(LyricDisplayTest, AStepRepaintsOnlyTheRowsThatChange) {
   tool_.surfaceMemory = surface_->Lock();
   lyrics_.timeline.LoadText(
       "[00:00]zero\n[00:05]one\n[00:10]two\n[00:15]three\n[00:20]four\n[00:25]five\n");
-  auto step = [&](int32_t position) { RunLyricStep(lyrics_, position, "", &lyricFile_, 33); };
+  auto step = [&](int32_t position) {
+    RunLyricStep(lyrics_, settings_, position, "", &lyricFile_, 33);
+  };
   const uint32_t mark = 0x123456;
   auto markRows = [&] {
     for (int row = 0; row < 5; ++row)
@@ -295,20 +299,20 @@ TEST_F(LyricDisplayTest, SearchLineThenTheNotice) {
       for (int x = 0; x < 300; ++x) surface_->SetPixel(x, y, 0);
   };
   lyrics_.timeline.LoadText("");
-  RunLyricStep(lyrics_, 0, "", &lyricFile_, 33);
+  RunLyricStep(lyrics_, settings_, 0, "", &lyricFile_, 33);
   const std::vector<Rgb> notice = panel();
   clear();
   lyrics_.timeline.LoadText("");
-  RunLyricStep(lyrics_, 0, "", &lyricFile_, 33, true);
+  RunLyricStep(lyrics_, settings_, 0, "", &lyricFile_, 33, true);
   const std::vector<Rgb> searching = panel();
   EXPECT_FALSE(RowColours(2).empty());
   EXPECT_NE(searching, notice);
   // Drawn once while nothing changes.
   clear();
-  RunLyricStep(lyrics_, 100, "", &lyricFile_, 33, true);
+  RunLyricStep(lyrics_, settings_, 100, "", &lyricFile_, 33, true);
   EXPECT_TRUE(RowColours(2).empty());
   // The search ends: the notice.
-  RunLyricStep(lyrics_, 200, "", &lyricFile_, 33, false);
+  RunLyricStep(lyrics_, settings_, 200, "", &lyricFile_, 33, false);
   EXPECT_EQ(panel(), notice);
   EXPECT_EQ(lyrics_.windowText, "");
 }

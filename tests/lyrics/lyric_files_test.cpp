@@ -8,7 +8,6 @@
 #include "platform/code_page.h"
 #include "platform/message_box.h"
 #include "playlist/playlist.h"
-#include "settings/settings.h"
 #include "support/test_support.h"
 
 namespace lumo {
@@ -25,8 +24,8 @@ class LyricFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetAnsiCodePage(kCodePageUtf8);
-    lyricsDir = dir_ / "Lyrics";
-    test::Run({"mkdir", "-p", lyricsDir});
+    lyricsDir_ = dir_ / "Lyrics";
+    test::Run({"mkdir", "-p", lyricsDir_});
     SetYesNoHandler(&Answer);
     questions.clear();
     SetLyricSearchStarter([this](const std::string& song) { searches_.push_back(song); });
@@ -39,17 +38,18 @@ class LyricFilesTest : public ::testing::Test {
     currentSongNo = 0;
     SetAnsiCodePage(0);
   }
-  std::string Lyric(const std::string& name) const { return lyricsDir + "/" + name; }
+  std::string Lyric(const std::string& name) const { return lyricsDir_ + "/" + name; }
 
   test::TempDir dir_;
+  std::string lyricsDir_;  // the settings' lyrics folder
   std::vector<std::string> searches_;
   LyricState lyrics_;
 };
 
 TEST_F(LyricFilesTest, LyricFilePathUsesTheSongsName) {
-  EXPECT_EQ(LyricFilePath("/music/Moon.m4a"), Lyric("Moon.lrc"));
-  EXPECT_EQ(LyricFilePath("/music/a.b/Moon River.x.m4a"), Lyric("Moon River.x.lrc"));
-  EXPECT_EQ(LyricFilePath("Bare"), Lyric("Bare.lrc"));
+  EXPECT_EQ(LyricFilePath(lyricsDir_, "/music/Moon.m4a"), Lyric("Moon.lrc"));
+  EXPECT_EQ(LyricFilePath(lyricsDir_, "/music/a.b/Moon River.x.m4a"), Lyric("Moon River.x.lrc"));
+  EXPECT_EQ(LyricFilePath(lyricsDir_, "Bare"), Lyric("Bare.lrc"));
 }
 
 TEST_F(LyricFilesTest, LoadFindsRemembersAndSearches) {
@@ -76,7 +76,7 @@ TEST_F(LyricFilesTest, LoadFindsRemembersAndSearches) {
     lyrics_.lyricMode = c.mode;
     searches_.clear();
     std::string lyricFile = c.lyricFile;
-    lyrics_.timeline.Load(c.song, &lyricFile, lyrics_.lyricMode);
+    lyrics_.timeline.Load(c.song, &lyricFile, lyrics_.lyricMode, lyricsDir_);
     EXPECT_EQ(lyrics_.timeline.lines(), c.lines) << c.song << " " << c.lyricFile;
     EXPECT_EQ(lyricFile, c.lyricFileAfter) << c.song << " " << c.lyricFile;
     EXPECT_EQ(searches_.size(), c.searches) << c.song << " " << c.lyricFile;
@@ -96,13 +96,13 @@ TEST_F(LyricFilesTest, TagLyricsWithTimesComeBeforeASearch) {
   ASSERT_EQ(r.status, 0) << r.err;
   lyrics_.lyricMode = 1;
   std::string lyricFile;
-  lyrics_.timeline.Load(song, &lyricFile, lyrics_.lyricMode);
+  lyrics_.timeline.Load(song, &lyricFile, lyrics_.lyricMode, lyricsDir_);
   EXPECT_EQ(lyrics_.timeline.lines(), (LyricLines{{100, "标签里的歌词"}, {300, "from the tag"}}));
   EXPECT_TRUE(searches_.empty());
   EXPECT_EQ(lyrics_.timeline.loadedFile(), "");
   // A lyric file wins over the tag.
-  test::WriteFile(LyricFilePath(song), "[00:02]file\n");
-  lyrics_.timeline.Load(song, &lyricFile, lyrics_.lyricMode);
+  test::WriteFile(LyricFilePath(lyricsDir_, song), "[00:02]file\n");
+  lyrics_.timeline.Load(song, &lyricFile, lyrics_.lyricMode, lyricsDir_);
   EXPECT_EQ(lyrics_.timeline.lines(), (LyricLines{{200, "file"}}));
 }
 
@@ -111,21 +111,21 @@ TEST_F(LyricFilesTest, ImportAsksAndStores) {
   std::string gbk = "[00:01]\xD6\xD0\xCE\xC4\r\n";  // 中文 in GBK: copied as it is
   test::WriteFile(dir_ / "Moon.LRC", gbk);
   answer = false;
-  EXPECT_FALSE(ImportLyricFile(lyrics_, dir_ / "Moon.LRC", kSong));
+  EXPECT_FALSE(ImportLyricFile(lyrics_, lyricsDir_, dir_ / "Moon.LRC", kSong));
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0], "Lumo|确定是 \"Moon River.m4a\" 的歌词 ?");
   EXPECT_FALSE(test::FileExists(Lyric("Moon River.lrc")));
   EXPECT_EQ(lyrics_.reloadLyrics, 0);
 
   answer = true;
-  EXPECT_TRUE(ImportLyricFile(lyrics_, dir_ / "Moon.LRC", kSong));
+  EXPECT_TRUE(ImportLyricFile(lyrics_, lyricsDir_, dir_ / "Moon.LRC", kSong));
   EXPECT_EQ(test::ReadFile(Lyric("Moon River.lrc")), gbk);
   EXPECT_EQ(lyrics_.reloadLyrics, 1);
   // Unicode content is stored in the code page (UTF-8 without signature).
   test::WriteFile(dir_ / "bom.lrc", "\xEF\xBB\xBF[00:01]中文\n");
-  EXPECT_TRUE(ImportLyricFile(lyrics_, dir_ / "bom.lrc", kSong));
+  EXPECT_TRUE(ImportLyricFile(lyrics_, lyricsDir_, dir_ / "bom.lrc", kSong));
   EXPECT_EQ(test::ReadFile(Lyric("Moon River.lrc")), "[00:01]中文\n");
-  EXPECT_FALSE(ImportLyricFile(lyrics_, dir_ / "absent.lrc", kSong));
+  EXPECT_FALSE(ImportLyricFile(lyrics_, lyricsDir_, dir_ / "absent.lrc", kSong));
 
   EXPECT_TRUE(IsLyricFileName("/x/a.LRC"));
   EXPECT_TRUE(IsLyricFileName("/x/a.lrcx"));
@@ -136,11 +136,11 @@ TEST_F(LyricFilesTest, ImportAsksAndStores) {
 TEST_F(LyricFilesTest, RemoveAsksAndDeletes) {
   test::WriteFile(Lyric("Moon.lrc"), "[00:01]moon\n");
   answer = false;
-  EXPECT_FALSE(RemoveLyricFile("/m/Moon.m4a"));
+  EXPECT_FALSE(RemoveLyricFile(lyricsDir_, "/m/Moon.m4a"));
   EXPECT_EQ(questions.back(), "Lumo|确定删除 \"Moon.lrc\" 歌词 ?");
   EXPECT_TRUE(test::FileExists(Lyric("Moon.lrc")));
   answer = true;
-  EXPECT_TRUE(RemoveLyricFile("/m/Moon.m4a"));
+  EXPECT_TRUE(RemoveLyricFile(lyricsDir_, "/m/Moon.m4a"));
   EXPECT_FALSE(test::FileExists(Lyric("Moon.lrc")));
 }
 
@@ -188,20 +188,20 @@ TEST(LyricOffset, ShiftKeepsTheOtherBytes) {
 TEST_F(LyricFilesTest, OffsetKeysRewriteTheLoadedFile) {
   test::WriteFile(Lyric("Moon.lrc"), "[ti:Moon]\n[00:10.00]A\n");
   std::string lyricFile;
-  lyrics_.timeline.Load("/m/Moon.m4a", &lyricFile, lyrics_.lyricMode);
+  lyrics_.timeline.Load("/m/Moon.m4a", &lyricFile, lyrics_.lyricMode, lyricsDir_);
   EXPECT_TRUE(ShiftLyricOffset(lyrics_, 500));
   EXPECT_EQ(test::ReadFile(Lyric("Moon.lrc")), "[offset:500]\n[ti:Moon]\n[00:10.00]A\n");
   EXPECT_EQ(lyrics_.reloadLyrics, 1);
   EXPECT_TRUE(ShiftLyricOffset(lyrics_, -500));
   EXPECT_TRUE(ShiftLyricOffset(lyrics_, -500));
   EXPECT_EQ(test::ReadFile(Lyric("Moon.lrc")), "[offset:-500]\n[ti:Moon]\n[00:10.00]A\n");
-  lyrics_.timeline.Load("/m/Moon.m4a", &lyricFile, lyrics_.lyricMode);
+  lyrics_.timeline.Load("/m/Moon.m4a", &lyricFile, lyrics_.lyricMode, lyricsDir_);
   EXPECT_EQ(lyrics_.timeline.lines(), (LyricLines{{1050, "A"}}));
   EXPECT_EQ(OffsetMessageText(-500), "歌词延后0.5秒");
   EXPECT_EQ(OffsetMessageText(1500), "歌词提前1.5秒");
   // Lyrics that did not come from a file have nothing to store.
   std::string none;
-  lyrics_.timeline.Load("/m/None.m4a", &none, lyrics_.lyricMode);
+  lyrics_.timeline.Load("/m/None.m4a", &none, lyrics_.lyricMode, lyricsDir_);
   EXPECT_FALSE(ShiftLyricOffset(lyrics_, 500));
 }
 

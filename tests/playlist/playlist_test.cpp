@@ -20,7 +20,6 @@ class PlaylistTest : public ::testing::Test {
   void SetUp() override {
     thePlaylist.Clear();
     currentSongNo = 1;
-    playMode = 1;
   }
   void TearDown() override {
     SetAnsiCodePage(0);
@@ -36,6 +35,7 @@ class PlaylistTest : public ::testing::Test {
     for (int i = 0; i < thePlaylist.Count(); ++i) order += thePlaylist.EntryAt(i)->title;
     return order;
   }
+  Settings settings_;
 };
 
 TEST(PlaylistNavigationTest, EveryRuleInEveryMode) {
@@ -76,19 +76,19 @@ TEST(PlaylistNavigationTest, EveryRuleInEveryMode) {
 TEST_F(PlaylistTest, RulesReadThePlayModeAndTheSeededRand) {
   Fill("abcde");
   currentSongNo = 5;
-  playMode = 0;
-  EXPECT_EQ(SongNoAfterEnd(), 0);
-  EXPECT_EQ(NextSongNo(), 1);
-  playMode = 2;
-  EXPECT_EQ(SongNoAfterEnd(), 5);
-  playMode = 3;
+  settings_.playMode = 0;
+  EXPECT_EQ(SongNoAfterEnd(settings_.playMode), 0);
+  EXPECT_EQ(NextSongNo(settings_.playMode), 1);
+  settings_.playMode = 2;
+  EXPECT_EQ(SongNoAfterEnd(settings_.playMode), 5);
+  settings_.playMode = 3;
   std::srand(7);
   int expected[3];
   for (int& e : expected) e = std::rand() % 5 + 1;
   std::srand(7);
-  EXPECT_EQ(NextSongNo(), expected[0]);
-  EXPECT_EQ(PreviousSongNo(), expected[1]);
-  EXPECT_EQ(SongNoAfterEnd(), expected[2]);
+  EXPECT_EQ(NextSongNo(settings_.playMode), expected[0]);
+  EXPECT_EQ(PreviousSongNo(settings_.playMode), expected[1]);
+  EXPECT_EQ(SongNoAfterEnd(settings_.playMode), expected[2]);
 }
 
 TEST_F(PlaylistTest, MoveEntryCorrectsTheCurrentSong) {
@@ -205,8 +205,8 @@ TEST_F(PlaylistTest, TitlesDropTheLastFourBytesAtACharacterBoundary) {
 }
 
 TEST_F(PlaylistTest, IncomingFilesAreNamedAfterTheirLastSlash) {
-  AddIncomingFile(u"Tune.m4a");
-  AddIncomingFile(u"/music/\u4E2D\u6587.m4a");
+  AddIncomingFile(settings_, u"Tune.m4a");
+  AddIncomingFile(settings_, u"/music/\u4E2D\u6587.m4a");
   ASSERT_EQ(thePlaylist.Count(), 2);
   EXPECT_EQ(thePlaylist.EntryAt(0)->path, "Tune.m4a");
   EXPECT_EQ(thePlaylist.EntryAt(0)->title, "Tune");
@@ -223,7 +223,8 @@ TEST_F(PlaylistTest, TraditionalModeListsASongByItsNameOnDiskAndShowsItInBig5) {
   test::TempDir dir;
   const std::string song = dir / "头发 - 歌手.m4a";  // UTF-8 on disk
   test::WriteFile(song, "song");
-  AddIncomingFile(std::u16string(dir.path().begin(), dir.path().end()) + u"/头发 - 歌手.m4a");
+  AddIncomingFile(settings_,
+                  std::u16string(dir.path().begin(), dir.path().end()) + u"/头发 - 歌手.m4a");
   ASSERT_EQ(thePlaylist.Count(), 1);
   EXPECT_EQ(thePlaylist.EntryAt(0)->path, song);
   EXPECT_EQ(test::FolderNames(dir.path()), std::vector<std::string>{"头发 - 歌手.m4a"});

@@ -20,54 +20,55 @@ using test::WriteFile;
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSettingsFields();
-    theIni = IniFile();
     thePlaylist.Clear();
     currentSongNo = 1;
-    LocateSettings(dir_.path(), "");
+    LocateSettings(settings_, dir_.path(), "");
   }
   void TearDown() override { SetAnsiCodePage(0); }
   // Writes a settings file and loads it the way start-up does.
   void StartWith(const std::string& text) {
-    WriteFile(iniPath, text);
+    WriteFile(settings_.iniPath, text);
     thePlaylist.Clear();
-    ASSERT_TRUE(LoadPlayerSettings(effects_));
-    LoadPlaylist();
+    ASSERT_TRUE(LoadPlayerSettings(settings_, effects_));
+    LoadPlaylist(settings_.theIni);
   }
   std::string Song(const std::string& name) {
     WriteFile(dir_ / name, "song");
     return dir_ / name;
   }
+  Settings settings_;
   EffectValues effects_;
   TempDir dir_;
 };
 
 TEST_F(SettingsTest, FirstRunWritesTheDefaults) {
-  EXPECT_FALSE(LoadSettings());
-  LoadPlaylist();
+  EXPECT_FALSE(LoadSettings(settings_));
+  LoadPlaylist(settings_.theIni);
   EXPECT_EQ(currentSongNo, 0);
-  SaveSettings();
-  EXPECT_EQ(ReadFile(iniPath),
+  SaveSettings(settings_);
+  EXPECT_EQ(ReadFile(settings_.iniPath),
             "[Main]\r\nAlwaysOnTop=0\r\nBitrate=48000\r\nCurrentSongNo=0\r\nEqualizer=0\r\n"
-            "OutputMethod=0\r\nOutputPath=\r\nPlayMode=1\r\nReplayGainMode=track\r\nReplayGainPreamp=0.0\r\nTotalSongNo=0\r\nVolume=100\r\n\r\n");
+            "OutputMethod=0\r\nOutputPath=\r\nPlayMode=1\r\nReplayGainMode=track\r\n"
+            "ReplayGainPreamp=0.0\r\nTotalSongNo=0\r\nVolume=100\r\n\r\n");
 }
 
 TEST_F(SettingsTest, WritesTheExampleFileFromTheExampleState) {
   std::string a = Song("Song A.m4a"), b = Song("Song B.m4a");
-  EXPECT_FALSE(LoadSettings());
+  EXPECT_FALSE(LoadSettings(settings_));
   thePlaylist.AddEntry(a, "Song A.m4a", "Song A.lrc");
   thePlaylist.AddEntry(b, "Song B.m4a", "");
   currentSongNo = 1;
-  SaveSettings();
-  EXPECT_EQ(ReadFile(iniPath), "[List]\r\nFile0000=" + a + "|Song A.lrc\r\nFile0001=" + b +
-                                   "\r\n\r\n[Main]\r\nAlwaysOnTop=0\r\nBitrate=48000\r\n"
-                                   "CurrentSongNo=1\r\nEqualizer=0\r\nOutputMethod=0\r\n"
-                                   "OutputPath=\r\nPlayMode=1\r\nReplayGainMode=track\r\nReplayGainPreamp=0.0\r\nTotalSongNo=2\r\nVolume=100\r\n"
-                                   "\r\n");
+  SaveSettings(settings_);
+  EXPECT_EQ(ReadFile(settings_.iniPath),
+            "[List]\r\nFile0000=" + a + "|Song A.lrc\r\nFile0001=" + b +
+                "\r\n\r\n[Main]\r\nAlwaysOnTop=0\r\nBitrate=48000\r\n"
+                "CurrentSongNo=1\r\nEqualizer=0\r\nOutputMethod=0\r\n"
+                "OutputPath=\r\nPlayMode=1\r\nReplayGainMode=track\r\n"
+                "ReplayGainPreamp=0.0\r\nTotalSongNo=2\r\nVolume=100\r\n\r\n");
   // And it loads back to the same state.
   thePlaylist.Clear();
-  theIni = IniFile();
-  StartWith(ReadFile(iniPath));
+  settings_.theIni = IniFile();
+  StartWith(ReadFile(settings_.iniPath));
   ASSERT_EQ(thePlaylist.Count(), 2);
   EXPECT_EQ(thePlaylist.EntryAt(0)->title, "Song A");
   EXPECT_EQ(thePlaylist.EntryAt(0)->lyricFile, "Song A.lrc");
@@ -82,25 +83,25 @@ TEST_F(SettingsTest, AFixedRunWritesTheSameBytes) {
   std::string a = Song("a.m4a"), b = Song("b.m4a");
   StartWith("[Other]\r\nKey=kept\r\n[Main]\r\nLyricSiteA=https://a.example\r\nLyricLead=20\r\n"
             "Unknown=x\r\nVolume=70\r\n");
-  playMode = 3;
-  StorePlayMode();
-  alwaysOnTop = 1;
-  StoreAlwaysOnTop();
-  bitrateIndex = 1;
-  StoreBitrate(BitrateTable[bitrateIndex].bitsPerSecond);
-  outputMethod = 1;
-  outputPath = "/music/out";
-  StoreOutputMethod();
-  StoreOutputPath();
-  SetEqualizer(effects_, 1);
-  replayGainPreampSetting = -35;
-  SetReplayGainMode(effects_, 2);
-  volume = 42;
+  settings_.playMode = 3;
+  StorePlayMode(settings_);
+  settings_.alwaysOnTop = 1;
+  StoreAlwaysOnTop(settings_);
+  settings_.bitrateIndex = 1;
+  StoreBitrate(settings_, BitrateTable[settings_.bitrateIndex].bitsPerSecond);
+  settings_.outputMethod = 1;
+  settings_.outputPath = "/music/out";
+  StoreOutputMethod(settings_);
+  StoreOutputPath(settings_);
+  SetEqualizer(settings_, effects_, 1);
+  settings_.replayGainPreampSetting = -35;
+  SetReplayGainMode(settings_, effects_, 2);
+  settings_.volume = 42;
   thePlaylist.AddEntry(a, "a.m4a", "a.lrc");
   thePlaylist.AddEntry(b, "b.m4a", "");
   currentSongNo = 2;
-  SaveSettings();
-  EXPECT_EQ(ReadFile(iniPath),
+  SaveSettings(settings_);
+  EXPECT_EQ(ReadFile(settings_.iniPath),
             "[List]\r\nFile0000=" + a + "|a.lrc\r\nFile0001=" + b +
                 "\r\n\r\n[Main]\r\nAlwaysOnTop=1\r\nBitrate=24000\r\nCurrentSongNo=2\r\n"
                 "Equalizer=1\r\nLyricLead=20\r\nLyricSiteA=https://a.example\r\n"
@@ -124,12 +125,12 @@ TEST_F(SettingsTest, LyricSourcesServiceAndLeadDefaultsAndFileValues) {
       {"LrclibBase=\r\nLyricLead=99999\r\n", "lrclib,siteA,siteB", "https://lrclib.net", 1000},
   };
   for (const Case& c : cases) {
-    ResetSettingsFields();
-    theIni = IniFile();
+    ResetSettingsFields(settings_);
+    settings_.theIni = IniFile();
     StartWith("[Main]\r\nVolume=50\r\n" + c.main);
-    EXPECT_EQ(lyricSources, c.sources) << c.main;
-    EXPECT_EQ(lrclibBase, c.base) << c.main;
-    EXPECT_EQ(lyricLead, c.lead) << c.main;
+    EXPECT_EQ(settings_.lyricSources, c.sources) << c.main;
+    EXPECT_EQ(settings_.lrclibBase, c.base) << c.main;
+    EXPECT_EQ(settings_.lyricLead, c.lead) << c.main;
   }
 }
 
@@ -137,35 +138,35 @@ TEST_F(SettingsTest, LoadsEachFieldWithItsRules) {
   StartWith(
       "[Main]\r\nPlayMode=7\r\nVolume=abc\r\nAlwaysOnTop=1\r\nOutputMethod=1\r\n"
       "OutputPath=/music/out\r\nEqualizer=1\r\nBitrate=64000\r\n");
-  EXPECT_EQ(playMode, 7);  // not range-checked
-  EXPECT_EQ(volume, 0);    // present but not a number
-  EXPECT_EQ(alwaysOnTop, 1);
-  EXPECT_EQ(outputMethod, 1);
-  EXPECT_EQ(outputPath, "/music/out");
-  EXPECT_EQ(equalizerSetting, 1);
+  EXPECT_EQ(settings_.playMode, 7);  // not range-checked
+  EXPECT_EQ(settings_.volume, 0);    // present but not a number
+  EXPECT_EQ(settings_.alwaysOnTop, 1);
+  EXPECT_EQ(settings_.outputMethod, 1);
+  EXPECT_EQ(settings_.outputPath, "/music/out");
+  EXPECT_EQ(settings_.equalizerSetting, 1);
   EXPECT_EQ(effects_.equalizerOn.load(), 1);  // start-up hands it to the engine
-  EXPECT_EQ(bitrateIndex, 4);
-  EXPECT_EQ(theIni.modified, 0);
+  EXPECT_EQ(settings_.bitrateIndex, 4);
+  EXPECT_EQ(settings_.theIni.modified, 0);
 }
 
 TEST_F(SettingsTest, UnknownBitrateMeansTheFirstAndIsWrittenBackSo) {
   StartWith("[Main]\r\nBitrate=44100\r\n");
-  EXPECT_EQ(bitrateIndex, 0);
-  StoreBitrate(BitrateTable[bitrateIndex].bitsPerSecond);
-  EXPECT_EQ(theIni.modified, 1);
-  EXPECT_EQ(theIni.GetInt("Main", "Bitrate", 0), 16000);
+  EXPECT_EQ(settings_.bitrateIndex, 0);
+  StoreBitrate(settings_, BitrateTable[settings_.bitrateIndex].bitsPerSecond);
+  EXPECT_EQ(settings_.theIni.modified, 1);
+  EXPECT_EQ(settings_.theIni.GetInt("Main", "Bitrate", 0), 16000);
 }
 
 TEST_F(SettingsTest, MissingKeysGiveDefaultsAndTheOutputLabel) {
   StartWith("[Main]\r\n");
-  EXPECT_EQ(playMode, 1);
-  EXPECT_EQ(volume, 100);
-  EXPECT_EQ(bitrateIndex, 3);
-  EXPECT_EQ(outputPath, "User defined");
+  EXPECT_EQ(settings_.playMode, 1);
+  EXPECT_EQ(settings_.volume, 100);
+  EXPECT_EQ(settings_.bitrateIndex, 3);
+  EXPECT_EQ(settings_.outputPath, "User defined");
   EXPECT_EQ(currentSongNo, 0);  // 1, limited to the empty playlist
 
   StartWith("[Main]\r\nOutputPath=\r\n");
-  EXPECT_EQ(outputPath, "");
+  EXPECT_EQ(settings_.outputPath, "");
 }
 
 TEST_F(SettingsTest, DropsMissingFilesAndClampsTheCurrentSong) {
@@ -188,8 +189,8 @@ TEST_F(SettingsTest, RemovingEveryEntryLeavesAnEmptyList) {
   ASSERT_EQ(thePlaylist.Count(), 2);
   thePlaylist.RemoveAt(1);
   thePlaylist.RemoveAt(0);
-  SaveSettings();
-  std::string text = ReadFile(iniPath);
+  SaveSettings(settings_);
+  std::string text = ReadFile(settings_.iniPath);
   EXPECT_EQ(text.substr(0, 10), "[List]\r\n\r\n");
   EXPECT_NE(text.find("\r\nTotalSongNo=0\r\n"), std::string::npos);
 }
@@ -235,10 +236,10 @@ TEST_F(SettingsTest, PipesInsideFileNamesSurviveTheRoundTrip) {
   std::string odder = Song("c|d.m4a");
   thePlaylist.AddEntry(odd, "a|b.m4a", "");
   thePlaylist.AddEntry(odder, "c|d.m4a", "c|d.lrc");
-  StorePlaylist();
-  EXPECT_EQ(theIni.sections["List"]["File0000"], odd + "|");
+  StorePlaylist(settings_.theIni);
+  EXPECT_EQ(settings_.theIni.sections["List"]["File0000"], odd + "|");
   thePlaylist.Clear();
-  LoadPlaylist();
+  LoadPlaylist(settings_.theIni);
   ASSERT_EQ(thePlaylist.Count(), 2);
   EXPECT_EQ(thePlaylist.EntryAt(0)->path, odd);
   EXPECT_EQ(thePlaylist.EntryAt(0)->lyricFile, "");
@@ -266,16 +267,16 @@ TEST_F(SettingsTest, PathsWithLineBreaksAreLeftOut) {
     SCOPED_TRACE(c.entries.front().first + " current " + std::to_string(c.current));
     TempDir dir;
     thePlaylist.Clear();
-    theIni = IniFile();
+    settings_.theIni = IniFile();
     for (const auto& [name, lyric] : c.entries) {
       WriteFile(dir / name, "song");
       thePlaylist.AddEntry(dir / name, name, lyric);
     }
     currentSongNo = c.current;
-    SaveSettings();
-    std::string text = ReadFile(iniPath);
+    SaveSettings(settings_);
+    std::string text = ReadFile(settings_.iniPath);
     thePlaylist.Clear();
-    theIni = IniFile();
+    settings_.theIni = IniFile();
     StartWith(text);
     std::vector<std::string> loaded;
     for (int i = 0; i < thePlaylist.Count(); ++i) {
@@ -284,22 +285,23 @@ TEST_F(SettingsTest, PathsWithLineBreaksAreLeftOut) {
     }
     EXPECT_EQ(loaded, c.loaded);
     EXPECT_EQ(currentSongNo, c.loadedCurrent);
-    EXPECT_EQ(theIni.GetInt("Main", "TotalSongNo", -1), static_cast<int>(c.loaded.size()));
-    EXPECT_EQ(theIni.sections["List"].size(), c.loaded.size());
+    EXPECT_EQ(settings_.theIni.GetInt("Main", "TotalSongNo", -1),
+              static_cast<int>(c.loaded.size()));
+    EXPECT_EQ(settings_.theIni.sections["List"].size(), c.loaded.size());
   }
 }
 
 TEST_F(SettingsTest, AnOutputFolderWithALineBreakIsLeftOut) {
   StartWith("[Main]\r\nOutputPath=/music/out\r\nOutputMethod=1\r\nVolume=30\r\n");
-  outputPath = dir_ / "new\nfolder";
-  StoreOutputPath();
-  SaveSettings();
-  StartWith(ReadFile(iniPath));
-  EXPECT_EQ(outputPath, kUserDefinedLabel);  // as if no folder was ever chosen
-  EXPECT_EQ(outputMethod, 1);
-  EXPECT_EQ(volume, 30);
+  settings_.outputPath = dir_ / "new\nfolder";
+  StoreOutputPath(settings_);
+  SaveSettings(settings_);
+  StartWith(ReadFile(settings_.iniPath));
+  EXPECT_EQ(settings_.outputPath, kUserDefinedLabel);  // as if no folder was ever chosen
+  EXPECT_EQ(settings_.outputMethod, 1);
+  EXPECT_EQ(settings_.volume, 30);
   std::vector<std::string> keys;
-  for (const auto& [key, value] : theIni.sections["Main"]) keys.push_back(key);
+  for (const auto& [key, value] : settings_.theIni.sections["Main"]) keys.push_back(key);
   EXPECT_EQ(keys,
             (std::vector<std::string>{"CurrentSongNo", "OutputMethod", "TotalSongNo", "Volume"}));
 }
@@ -323,27 +325,52 @@ TEST_F(SettingsTest, AHugeSongCountLoadsTheEntriesThatExist) {
 
 TEST_F(SettingsTest, ReadOnlySettingsFileIsReplaced) {
   StartWith("[Main]\r\nVolume=10\r\n");
-  ASSERT_EQ(chmod(iniPath.c_str(), 0444), 0);
-  volume = 64;
-  SaveSettings();
+  ASSERT_EQ(chmod(settings_.iniPath.c_str(), 0444), 0);
+  settings_.volume = 64;
+  SaveSettings(settings_);
   IniFile back;
-  ASSERT_TRUE(back.Load(iniPath));
+  ASSERT_TRUE(back.Load(settings_.iniPath));
   EXPECT_EQ(back.GetInt("Main", "Volume", 0), 64);
   struct stat st;
-  ASSERT_EQ(stat(iniPath.c_str(), &st), 0);
+  ASSERT_EQ(stat(settings_.iniPath.c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IWUSR);
 }
 
+// Two players' settings in one process: each reads and writes its own file
+// through its own store.
+TEST_F(SettingsTest, TwoSettingsObjectsKeepToTheirOwnFiles) {
+  TempDir other;
+  Settings second;
+  LocateSettings(second, other.path(), "");
+  WriteFile(settings_.iniPath, "[Main]\r\nVolume=10\r\nPlayMode=0\r\n");
+  WriteFile(second.iniPath, "[Main]\r\nVolume=90\r\n");
+  ASSERT_TRUE(LoadSettings(settings_));
+  ASSERT_TRUE(LoadSettings(second));
+  EXPECT_EQ(settings_.volume, 10);
+  EXPECT_EQ(second.volume, 90);
+  second.playMode = 3;
+  StorePlayMode(second);
+  EXPECT_EQ(settings_.playMode, 0);
+  EXPECT_EQ(settings_.theIni.modified, 0);
+  SaveSettings(second);
+  EXPECT_EQ(settings_.theIni.GetInt("Main", "PlayMode", -1), 0);
+  EXPECT_EQ(ReadFile(settings_.iniPath), "[Main]\r\nVolume=10\r\nPlayMode=0\r\n");
+  IniFile written;
+  ASSERT_TRUE(written.Load(second.iniPath));
+  EXPECT_EQ(written.GetInt("Main", "PlayMode", -1), 3);
+  EXPECT_EQ(written.GetInt("Main", "Volume", -1), 90);
+}
+
 TEST_F(SettingsTest, SettingsGoToTheConfigFolderWhenTheProgramFolderIsReadOnly) {
-  LocateSettings(dir_.path(), dir_ / "config/lumo");
-  EXPECT_EQ(programDir, dir_.path());
-  EXPECT_EQ(iniPath, dir_ / "Lumo.ini");
-  EXPECT_EQ(lyricsDir, dir_ / "Lyrics");
+  LocateSettings(settings_, dir_.path(), dir_ / "config/lumo");
+  EXPECT_EQ(settings_.programDir, dir_.path());
+  EXPECT_EQ(settings_.iniPath, dir_ / "Lumo.ini");
+  EXPECT_EQ(settings_.lyricsDir, dir_ / "Lyrics");
   // Nothing, not even a privileged user, may create files in /proc.
-  LocateSettings("/proc", dir_ / "config/lumo");
-  EXPECT_EQ(programDir, "/proc");
-  EXPECT_EQ(iniPath, dir_ / "config/lumo/Lumo.ini");
-  EXPECT_EQ(lyricsDir, dir_ / "config/lumo/Lyrics");
+  LocateSettings(settings_, "/proc", dir_ / "config/lumo");
+  EXPECT_EQ(settings_.programDir, "/proc");
+  EXPECT_EQ(settings_.iniPath, dir_ / "config/lumo/Lumo.ini");
+  EXPECT_EQ(settings_.lyricsDir, dir_ / "config/lumo/Lyrics");
   EXPECT_TRUE(test::FileExists(dir_ / "config/lumo"));
 }
 

@@ -130,7 +130,7 @@ struct HeldKeyCase {
 TEST_F(HandTest, AHeldKeyActsOnceUnlessItRepeatsByThePlayersClock) {
   StartWithSongs(3);
   PlayFirst();
-  volume = 50;
+  shell_.settings().volume = 50;
   const std::vector<HeldKeyCase> cases = {
       {"Space pauses once", {"space"}, [this] { return shell_.engine()->paused.load(); }, 1, 1},
       {"E switches the equalizer once",
@@ -140,7 +140,11 @@ TEST_F(HandTest, AHeldKeyActsOnceUnlessItRepeatsByThePlayersClock) {
        1},
       {"Ctrl+Right goes one song on", {"ctrl", "Right"}, [] { return currentSongNo; }, 1, 1},
       // Ctrl+Up repeats after half a second by the player's own clock.
-      {"Ctrl+Up keeps raising the volume", {"ctrl", "Up"}, [] { return volume; }, 10, 100},
+      {"Ctrl+Up keeps raising the volume",
+       {"ctrl", "Up"},
+       [this] { return shell_.settings().volume; },
+       10,
+       100},
   };
   for (const HeldKeyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,13 +188,15 @@ struct ChordCase {
 
 TEST_F(HandTest, AFastChordIsReadAsTyped) {
   StartWithSongs(3);
-  volume = 50;
+  shell_.settings().volume = 50;
   shell_.frame()->state().list.focusRow = 1;
   const std::vector<ChordCase> cases = {
       {"ctrl+s", "mutes", [this] { return shell_.frame()->state().muted; }},
       {"ctrl+s", "and back", [this] { return !shell_.frame()->state().muted; }},
       {"ctrl+Up", "raises the volume, the focus stays",
-       [this] { return volume == 51 && shell_.frame()->state().list.focusRow == 1; }},
+       [this] {
+         return shell_.settings().volume == 51 && shell_.frame()->state().list.focusRow == 1;
+       }},
   };
   for (const ChordCase& c : cases) {
     SCOPED_TRACE(std::string(c.chord) + " " + c.what);

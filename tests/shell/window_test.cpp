@@ -134,7 +134,7 @@ TEST_F(WindowTest, TheNextSongStartsWhenOneEnds) {
 
 TEST_F(WindowTest, RightClickMenuCommandChangesSettingAndCheckMark) {
   Start();
-  ASSERT_EQ(alwaysOnTop, 0);
+  ASSERT_EQ(shell_.settings().alwaysOnTop, 0);
   PopupMenu& menu = *shell_.menu();
   EXPECT_FALSE(menu.IsChecked(menu::kAlwaysOnTop));
   EXPECT_TRUE(menu.IsChecked(menu::kModeListRepeat));
@@ -146,7 +146,7 @@ TEST_F(WindowTest, RightClickMenuCommandChangesSettingAndCheckMark) {
   Xdo({"mousemove", std::to_string(at.x()), std::to_string(at.y())});
   Xdo({"click", "1"});
 
-  ASSERT_TRUE(WaitFor([&] { return alwaysOnTop == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return shell_.settings().alwaysOnTop == 1; }));
   EXPECT_TRUE(menu.IsChecked(menu::kAlwaysOnTop));
   EXPECT_FALSE(menu.IsOpen());
   EXPECT_TRUE(shell_.window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));

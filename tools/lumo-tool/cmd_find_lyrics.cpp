@@ -59,16 +59,17 @@ int RunFindLyrics(const Args& args) {
     }
   }
   if (song.empty()) return Usage("find-lyrics");
+  Settings settings;
   if (settingsDir.empty()) {
-    LocateSettings();
+    LocateSettings(settings);
   } else {
-    LocateSettings(settingsDir, "");
+    LocateSettings(settings, settingsDir, "");
   }
-  LoadSettings();
-  LyricSiteConfig config = LyricSiteConfigFromSettings();
+  LoadSettings(settings);
+  LyricSiteConfig config = LyricSiteConfigFromSettings(settings);
   if (!AnySiteConfigured(config)) {
-    return Fail("no lyric site configured (LyricSources, LyricSiteA, LyricSiteB in " + iniPath +
-                    ")",
+    return Fail("no lyric site configured (LyricSources, LyricSiteA, LyricSiteB in " +
+                    settings.iniPath + ")",
                 1);
   }
   std::string name = LyricSongName(song);
@@ -86,8 +87,8 @@ int RunFindLyrics(const Args& args) {
     return 0;
   }
 
-  MakeDirs(lyricsDir);
-  std::string target = lyricsDir + "/" + name + ".lrc";
+  MakeDirs(settings.lyricsDir);
+  std::string target = settings.lyricsDir + "/" + name + ".lrc";
   size_t hitCount = 0;
   auto choose = [&](const std::vector<LyricHit>& hits) {
     PrintHits(hits);

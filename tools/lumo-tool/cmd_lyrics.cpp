@@ -8,6 +8,7 @@
 #include "lyrics/lyric_encoding.h"
 #include "lyrics/lyric_timeline.h"
 #include "platform/code_page.h"
+#include "settings/settings.h"
 #include "text/chinese_conversion.h"
 
 namespace lumo::tool {
@@ -56,7 +57,7 @@ int RunLyrics(const Args& args) {
   if (timeline.empty()) return 0;
   double cs = std::floor(seconds * 100 + 1e-6);
   cs = cs > INT32_MAX - 100 ? INT32_MAX - 100 : cs < INT32_MIN ? INT32_MIN : cs;
-  timeline.Advance(static_cast<int32_t>(cs));
+  timeline.Advance(static_cast<int32_t>(cs), kDefaultLyricLead);  // no settings file is read
   PrintEntry(timeline.cursor()->first, timeline.cursor()->second);
   return 0;
 }

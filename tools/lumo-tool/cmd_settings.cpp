@@ -16,15 +16,17 @@ namespace {
 // not be read (the values printed are then the defaults).
 int RunSettings(const Args& args) {
   if (args.size() != 1) return Usage("settings");
-  iniPath = args[0];
+  Settings settings;
+  settings.iniPath = args[0];
   EffectValues effects;
-  bool loaded = LoadPlayerSettings(effects);
-  LoadPlaylist();
+  bool loaded = LoadPlayerSettings(settings, effects);
+  LoadPlaylist(settings.theIni);
   std::printf(
       "playMode=%d\nvolume=%d\nalwaysOnTop=%d\noutputMethod=%d\noutputPath=%s\n"
       "equalizerOn=%d\nbitrateIndex=%d\nbitrate=%d\ncurrentSongNo=%d\n",
-      playMode, volume, alwaysOnTop, outputMethod, outputPath.c_str(), effects.equalizerOn.load(),
-      bitrateIndex, BitrateTable[bitrateIndex].bitsPerSecond, currentSongNo);
+      settings.playMode, settings.volume, settings.alwaysOnTop, settings.outputMethod,
+      settings.outputPath.c_str(), effects.equalizerOn.load(), settings.bitrateIndex,
+      BitrateTable[settings.bitrateIndex].bitsPerSecond, currentSongNo);
   for (int i = 0; i < thePlaylist.Count(); ++i) {
     const PlaylistEntry* entry = thePlaylist.EntryAt(i);
     std::printf("entry=%s\t%s\n", entry->path.c_str(), entry->lyricFile.c_str());

@@ -9,9 +9,10 @@ namespace {
 
 int RunWhere(const Args& args) {
   if (!args.empty()) return Usage("where");
-  LocateSettings();
-  std::printf("programDir=%s\niniPath=%s\nlyricsDir=%s\n", programDir.c_str(), iniPath.c_str(),
-              lyricsDir.c_str());
+  Settings settings;
+  LocateSettings(settings);
+  std::printf("programDir=%s\niniPath=%s\nlyricsDir=%s\n", settings.programDir.c_str(),
+              settings.iniPath.c_str(), settings.lyricsDir.c_str());
   return 0;
 }
 

@@ -147,7 +147,7 @@ void DesktopPlayer::SetVolume(double level) {
 void DesktopPlayer::SetLoopStatus(MprisLoop loop) { commands_.setPlayMode(PlayModeForLoop(loop)); }
 
 void DesktopPlayer::SetShuffle(bool shuffle) {
-  commands_.setPlayMode(PlayModeForShuffle(playMode, shuffle));
+  commands_.setPlayMode(PlayModeForShuffle(settings_.playMode, shuffle));
 }
 
 MprisStatus DesktopPlayer::Status() const {
@@ -201,9 +201,9 @@ int64_t DesktopPlayer::PositionMicros() const {
   return engine_->PositionMicros();
 }
 
-double DesktopPlayer::Volume() const { return std::clamp(volume, 0, 100) / 100.0; }
-MprisLoop DesktopPlayer::LoopStatus() const { return LoopOfPlayMode(playMode); }
-bool DesktopPlayer::Shuffle() const { return ShuffleOfPlayMode(playMode); }
+double DesktopPlayer::Volume() const { return std::clamp(settings_.volume, 0, 100) / 100.0; }
+MprisLoop DesktopPlayer::LoopStatus() const { return LoopOfPlayMode(settings_.playMode); }
+bool DesktopPlayer::Shuffle() const { return ShuffleOfPlayMode(settings_.playMode); }
 bool DesktopPlayer::CanGoNext() const { return thePlaylist.Count() > 0; }
 bool DesktopPlayer::CanGoPrevious() const { return thePlaylist.Count() > 0; }
 bool DesktopPlayer::CanPlay() const { return thePlaylist.Count() > 0; }

@@ -11,6 +11,7 @@
 
 #include "engine/playback_engine.h"
 #include "platform/mpris_player.h"
+#include "settings/settings.h"
 
 namespace lumo {
 
@@ -57,8 +58,10 @@ struct SongTags {
 
 class DesktopPlayer : public MprisPlayer {
  public:
-  DesktopPlayer(PlaybackEngine* engine, PlayerCommands commands)
-      : engine_(engine), commands_(std::move(commands)) {}
+  // `settings`: the volume and the play mode shown, which the commands
+  // change.
+  DesktopPlayer(PlaybackEngine* engine, const Settings& settings, PlayerCommands commands)
+      : engine_(engine), settings_(settings), commands_(std::move(commands)) {}
 
   void Raise() override { commands_.raise(); }
   void Quit() override { commands_.quit(); }
@@ -95,6 +98,7 @@ class DesktopPlayer : public MprisPlayer {
   const SongTags& TagsOf(const std::string& path) const;
 
   PlaybackEngine* engine_;
+  const Settings& settings_;
   PlayerCommands commands_;
   mutable SongTags tags_;
 };

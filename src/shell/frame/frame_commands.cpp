@@ -108,11 +108,11 @@ void PlayerFrame::StopCommand() {
 }
 
 void PlayerFrame::NextCommand() {
-  if (Count() > 0) GoToSong(NextSongNo());
+  if (Count() > 0) GoToSong(NextSongNo(settings_.playMode));
 }
 
 void PlayerFrame::PreviousCommand() {
-  if (Count() > 0) GoToSong(PreviousSongNo());
+  if (Count() > 0) GoToSong(PreviousSongNo(settings_.playMode));
 }
 
 // Makes `songNo` current and starts it unless the converter is still
@@ -130,7 +130,7 @@ void PlayerFrame::GoToSong(int songNo) {
 void PlayerFrame::OpenFilesCommand() {
   const std::vector<std::u16string> paths = services_.ChooseFilesToOpen();
   if (!paths.empty()) {
-    for (const std::u16string& path : paths) AddIncomingFile(path);
+    for (const std::u16string& path : paths) AddIncomingFile(settings_, path);
     const int count = Count();
     state_.list.scrollTop = count > kListRows ? count - kListRows : 0;
   }
@@ -161,7 +161,7 @@ void PlayerFrame::OpenAndPlay(const std::vector<std::u16string>& paths) {
 // --- Settings with check marks ---
 
 void PlayerFrame::SetEqualizer(bool on) {
-  lumo::SetEqualizer(engine_.effects(),
+  lumo::SetEqualizer(settings_, engine_.effects(),
                      on ? 1 : 0);  // the streaming threads' switch and the settings
   services_.SetMenuCheck(menu::kEqualizerOn, on);
   services_.SetMenuCheck(menu::kEqualizerOff, !on);
@@ -169,55 +169,56 @@ void PlayerFrame::SetEqualizer(bool on) {
 }
 
 void PlayerFrame::SetReplayGain(int mode) {
-  lumo::SetReplayGainMode(engine_.effects(), mode);
+  lumo::SetReplayGainMode(settings_, engine_.effects(), mode);
   for (int m = 0; m < 3; ++m) services_.SetMenuCheck(menu::kReplayGainItems[m], m == mode);
 }
 
 void PlayerFrame::SetMute(bool on) {
   services_.SetMenuCheck(menu::kMuteOff, !on);
   services_.SetMenuCheck(menu::kMuteOn, on);
-  engine_.SetVolume(engine_.effects().masterVolume.load(), on ? 0 : volume);
+  engine_.SetVolume(engine_.effects().masterVolume.load(), on ? 0 : settings_.volume);
   state_.muted = on;
   state_.flags.indicatorsDirty = true;
 }
 
 void PlayerFrame::SetPlayMode(int mode) {
   for (int item : menu::kPlayModeItems) services_.SetMenuCheck(item, false);
-  playMode = mode;
+  settings_.playMode = mode;
   if (mode >= 0 && mode < 4) services_.SetMenuCheck(menu::kPlayModeItems[mode], true);
-  StorePlayMode();
+  StorePlayMode(settings_);
 }
 
 void PlayerFrame::SetBitrate(int index) {
   for (const BitrateChoice& choice : BitrateTable)
     services_.SetMenuCheck(choice.menuCommand, false);
-  bitrateIndex = index;
+  settings_.bitrateIndex = index;
   services_.SetMenuCheck(BitrateTable[index].menuCommand, true);
-  StoreBitrate(BitrateTable[index].bitsPerSecond);
+  StoreBitrate(settings_, BitrateTable[index].bitsPerSecond);
   state_.flags.bitrateDirty = true;
 }
 
 void PlayerFrame::CycleBitrate() {
-  SetBitrate((std::clamp(bitrateIndex, 0, kBitrateCount - 1) + 1) % kBitrateCount);
+  SetBitrate((std::clamp(settings_.bitrateIndex, 0, kBitrateCount - 1) + 1) % kBitrateCount);
   state_.bitratePressed = false;
 }
 
 void PlayerFrame::ApplySettingsToMenu() {
-  services_.SetTopmost(alwaysOnTop != 0);
-  services_.SetMenuCheck(menu::kAlwaysOnTop, alwaysOnTop != 0);
-  if (outputPath.empty()) outputMethod = 0;
-  services_.SetMenuCheck(menu::kOutputBesideSource, outputMethod == 0);
-  services_.SetMenuCheck(menu::kOutputUserFolder, outputMethod != 0);
-  services_.SetMenuText(menu::kOutputUserFolder,
-                        outputPath.empty() ? DefaultOutputFolderLabel() : AnsiToUtf16(outputPath));
+  services_.SetTopmost(settings_.alwaysOnTop != 0);
+  services_.SetMenuCheck(menu::kAlwaysOnTop, settings_.alwaysOnTop != 0);
+  if (settings_.outputPath.empty()) settings_.outputMethod = 0;
+  services_.SetMenuCheck(menu::kOutputBesideSource, settings_.outputMethod == 0);
+  services_.SetMenuCheck(menu::kOutputUserFolder, settings_.outputMethod != 0);
+  services_.SetMenuText(menu::kOutputUserFolder, settings_.outputPath.empty()
+                                                     ? DefaultOutputFolderLabel()
+                                                     : AnsiToUtf16(settings_.outputPath));
   services_.SetMenuCheck(menu::kEqualizerOff, engine_.effects().equalizerOn.load() != 1);
   services_.SetMenuCheck(menu::kEqualizerOn, engine_.effects().equalizerOn.load() == 1);
   for (int mode = 0; mode < 4; ++mode)
-    services_.SetMenuCheck(menu::kPlayModeItems[mode], playMode == mode);
+    services_.SetMenuCheck(menu::kPlayModeItems[mode], settings_.playMode == mode);
   for (int mode = 0; mode < 3; ++mode)
-    services_.SetMenuCheck(menu::kReplayGainItems[mode], replayGainSetting == mode);
+    services_.SetMenuCheck(menu::kReplayGainItems[mode], settings_.replayGainSetting == mode);
   for (int i = 0; i < kBitrateCount; ++i)
-    services_.SetMenuCheck(BitrateTable[i].menuCommand, bitrateIndex == i);
+    services_.SetMenuCheck(BitrateTable[i].menuCommand, settings_.bitrateIndex == i);
 }
 
 // --- The popup menu ---
@@ -276,27 +277,27 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
       state_.flags.hoverDirty = state_.flags.listDirty = true;
       return;
     case menu::kAlwaysOnTop:
-      alwaysOnTop = alwaysOnTop ? 0 : 1;
-      services_.SetTopmost(alwaysOnTop != 0);
-      services_.SetMenuCheck(menu::kAlwaysOnTop, alwaysOnTop != 0);
-      StoreAlwaysOnTop();
+      settings_.alwaysOnTop = settings_.alwaysOnTop ? 0 : 1;
+      services_.SetTopmost(settings_.alwaysOnTop != 0);
+      services_.SetMenuCheck(menu::kAlwaysOnTop, settings_.alwaysOnTop != 0);
+      StoreAlwaysOnTop(settings_);
       return;
     case menu::kOutputBesideSource:
-      outputMethod = 0;
+      settings_.outputMethod = 0;
       services_.SetMenuCheck(menu::kOutputBesideSource, true);
       services_.SetMenuCheck(menu::kOutputUserFolder, false);
-      StoreOutputMethod();
+      StoreOutputMethod(settings_);
       return;
     case menu::kOutputUserFolder: {
       const std::u16string folder = services_.ChooseFolder();
       if (folder.empty()) return;
-      outputMethod = 1;
-      outputPath = Utf16ToAnsi(folder);
+      settings_.outputMethod = 1;
+      settings_.outputPath = Utf16ToAnsi(folder);
       services_.SetMenuText(menu::kOutputUserFolder, folder);
       services_.SetMenuCheck(menu::kOutputBesideSource, false);
       services_.SetMenuCheck(menu::kOutputUserFolder, true);
-      StoreOutputMethod();
-      StoreOutputPath();
+      StoreOutputMethod(settings_);
+      StoreOutputPath(settings_);
       return;
     }
     case menu::kSaveAsWav:
@@ -341,7 +342,7 @@ void PlayerFrame::HandleDroppedFiles(const std::vector<std::u16string>& paths) {
       const std::string* song = thePlaylist.PathOf(currentSongNo);
       if (song != nullptr) services_.ImportLyricFile(ConvertNameToBig5(path), *song);
     } else {
-      AddIncomingFile(path);
+      AddIncomingFile(settings_, path);
     }
   }
   const int count = Count();
@@ -375,7 +376,7 @@ void PlayerFrame::HandleEndOfSong() {
   // one (a shuffle draw is not made twice), else the play mode's rule.
   int prepared = TakePreparedSongNo();
   for (int tries = Count(); tries > 0; --tries) {
-    currentSongNo = prepared != 0 ? prepared : SongNoAfterEnd();
+    currentSongNo = prepared != 0 ? prepared : SongNoAfterEnd(settings_.playMode);
     prepared = 0;
     if (currentSongNo == 0 || EntryConverting(currentSongNo - 1)) break;
     BeginSong(false);

@@ -218,8 +218,9 @@ void PlayerFrame::DrawSongBlock() {
 
 void PlayerFrame::DrawBitrate() {
   char text[32];
-  std::snprintf(text, sizeof text, "%dkb",
-                BitrateTable[std::clamp(bitrateIndex, 0, kBitrateCount - 1)].bitsPerSecond / 1000);
+  std::snprintf(
+      text, sizeof text, "%dkb",
+      BitrateTable[std::clamp(settings_.bitrateIndex, 0, kBitrateCount - 1)].bitsPerSecond / 1000);
   RestoreRect(ToRect(kBitrateText));
   if (state_.bitratePressed) BlitImage(21, 14, kBitratePressed);
   SelectDefaultFont();
@@ -235,7 +236,8 @@ void PlayerFrame::DrawIndicators() {
     BlitImage(kEqIndicator.left, kEqIndicator.top, kEqualizerOn);
   RestoreRect({247, 111, 267, 118});
   if (!state_.muted)
-    BlitImage(247, 111, 20 * std::clamp(volume, 0, 100) / 100, 7, kVolumeFill.x, kVolumeFill.y);
+    BlitImage(247, 111, 20 * std::clamp(settings_.volume, 0, 100) / 100, 7, kVolumeFill.x,
+              kVolumeFill.y);
   state_.flags.indicatorsDirty = false;
 }
 

@@ -10,17 +10,17 @@ namespace lumo {
 
 void PlayerFrame::HandleNextSongWanted() {
   if (!engine_.playing.load() || Count() == 0) return;
-  const int n = SongNoAfterEnd();
+  const int n = SongNoAfterEnd(settings_.playMode);
   PlaylistEntry* entry = n > 0 ? thePlaylist.EntryAt(n - 1) : nullptr;
   if (entry == nullptr || EntryConverting(n - 1)) return;
-  prepared_ = {n, entry->path, playMode, Count(), currentSongNo};
+  prepared_ = {n, entry->path, settings_.playMode, Count(), currentSongNo};
   engine_.PrepareNext(entry->path);
 }
 
 void PlayerFrame::CheckPreparedSong() {
   if (prepared_.songNo == 0) return;
   const PlaylistEntry* entry = thePlaylist.EntryAt(prepared_.songNo - 1);
-  const bool same = playMode == prepared_.mode && Count() == prepared_.count &&
+  const bool same = settings_.playMode == prepared_.mode && Count() == prepared_.count &&
                     currentSongNo == prepared_.after && entry != nullptr &&
                     entry->path == prepared_.path;
   if (same) return;

@@ -202,8 +202,8 @@ bool PlayerFrame::LeftRelease(int x, int y, bool ctrl, bool shift) {
   } else if (kEqIndicator.Contains(x, y)) {
     SetEqualizer(engine_.effects().equalizerOn.load() == 0);
   } else if (kVolumeBar.Contains(x, y)) {
-    volume = std::clamp(((x - kVolumeBar.left) - 10) * 100 / 20, 0, 100);
-    engine_.SetVolume(engine_.effects().masterVolume.load(), volume);
+    settings_.volume = std::clamp(((x - kVolumeBar.left) - 10) * 100 / 20, 0, 100);
+    engine_.SetVolume(engine_.effects().masterVolume.load(), settings_.volume);
     state_.flags.indicatorsDirty = true;
   } else if (kVersionLink.Contains(x, y)) {
     // Nothing.
@@ -417,10 +417,10 @@ void PlayerFrame::Repeat(int y, bool shift) {
 }
 
 void PlayerFrame::ChangeVolume(int step) {
-  const int next = volume + step;
+  const int next = settings_.volume + step;
   if (next < 0 || next > 100) return;
-  volume = next;
-  engine_.SetVolume(engine_.effects().masterVolume.load(), volume);
+  settings_.volume = next;
+  engine_.SetVolume(engine_.effects().masterVolume.load(), settings_.volume);
   state_.flags.indicatorsDirty = true;
 }
 

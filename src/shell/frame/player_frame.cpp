@@ -13,8 +13,13 @@
 namespace lumo {
 
 PlayerFrame::PlayerFrame(ShellServices& services, PlaybackEngine& engine,
-                         const std::atomic<float>& conversionProgress, Skin& skin)
-    : services_(services), engine_(engine), conversionProgress_(conversionProgress), skin_(skin) {
+                         const std::atomic<float>& conversionProgress, Skin& skin,
+                         Settings& settings)
+    : services_(services),
+      engine_(engine),
+      conversionProgress_(conversionProgress),
+      skin_(skin),
+      settings_(settings) {
   state_.keys.ResetKeyboard();
 }
 

@@ -11,8 +11,8 @@
 // The frame draws on the surfaces of the Skin it is given
 // (`compositionSurface`, `highlightSurface`, graphics/skin.h) with the
 // graphics layer's fonts, which SetUpFrameGraphics prepares; it works on the program's playlist
-// (`thePlaylist`, `currentSongNo`) and settings and on the engine it is
-// given. User-interface thread only.
+// (`thePlaylist`, `currentSongNo`) and on the settings and the engine it
+// is given. User-interface thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +21,7 @@
 #include "engine/playback_engine.h"
 #include "graphics/skin.h"
 #include "graphics/surface.h"
+#include "settings/settings.h"
 #include "shell/frame/shell_services.h"
 #include "shell/frame/shell_state.h"
 
@@ -43,9 +44,10 @@ std::u16string DefaultOutputFolderLabel();
 class PlayerFrame {
  public:
   // `conversionProgress`: the running conversion's percent, written by the
-  // conversion worker.
+  // conversion worker. `settings`: read and changed by the commands, read
+  // by the drawing.
   PlayerFrame(ShellServices& services, PlaybackEngine& engine,
-              const std::atomic<float>& conversionProgress, Skin& skin);
+              const std::atomic<float>& conversionProgress, Skin& skin, Settings& settings);
   ~PlayerFrame();
   PlayerFrame(const PlayerFrame&) = delete;
   PlayerFrame& operator=(const PlayerFrame&) = delete;
@@ -227,6 +229,7 @@ class PlayerFrame {
   PlaybackEngine& engine_;
   const std::atomic<float>& conversionProgress_;
   Skin& skin_;
+  Settings& settings_;
   ShellState state_;
   std::unique_ptr<Surface> backgroundCopy_;
   std::unique_ptr<Surface> playButtonCopy_;

@@ -7,40 +7,41 @@
 
 namespace lumo {
 
-bool LoadPlayerSettings(EffectValues& effects) {
-  bool loaded = LoadSettings();
-  effects.equalizerOn = equalizerSetting;
-  effects.replayGainMode = replayGainSetting;
-  effects.replayGainPreampTenths = replayGainPreampSetting;
+bool LoadPlayerSettings(Settings& settings, EffectValues& effects) {
+  bool loaded = LoadSettings(settings);
+  effects.equalizerOn = settings.equalizerSetting;
+  effects.replayGainMode = settings.replayGainSetting;
+  effects.replayGainPreampTenths = settings.replayGainPreampSetting;
   return loaded;
 }
 
-void SetReplayGainMode(EffectValues& effects, int mode) {
-  replayGainSetting = mode;
+void SetReplayGainMode(Settings& settings, EffectValues& effects, int mode) {
+  settings.replayGainSetting = mode;
   effects.replayGainMode = mode;
-  StoreReplayGain();
+  StoreReplayGain(settings);
 }
 
-void SetEqualizer(EffectValues& effects, int on) {
-  equalizerSetting = on;
+void SetEqualizer(Settings& settings, EffectValues& effects, int on) {
+  settings.equalizerSetting = on;
   effects.equalizerOn = on;
-  StoreEqualizer();
+  StoreEqualizer(settings);
 }
 
-ConversionOptions ConversionOptionsFromSettings() {
+ConversionOptions ConversionOptionsFromSettings(const Settings& settings) {
   ConversionOptions options;
-  if (bitrateIndex >= 0 && bitrateIndex < kBitrateCount) {
-    options.bitrate = BitrateTable[bitrateIndex].bitsPerSecond;
+  if (settings.bitrateIndex >= 0 && settings.bitrateIndex < kBitrateCount) {
+    options.bitrate = BitrateTable[settings.bitrateIndex].bitsPerSecond;
   }
-  if (outputMethod == 1 && outputPath.rfind('/', 0) == 0) options.outputFolder = outputPath;
+  if (settings.outputMethod == 1 && settings.outputPath.rfind('/', 0) == 0)
+    options.outputFolder = settings.outputPath;
   return options;
 }
 
-void AddIncomingFile(const std::u16string& path) {
+void AddIncomingFile(const Settings& settings, const std::u16string& path) {
   std::string narrow = ConvertNameToBig5(path);
   // A file that is not an M4A file is queued for conversion and listed
   // under the name of the M4A file it becomes.
-  QueueConversion(&narrow, ConversionOptionsFromSettings());
+  QueueConversion(&narrow, ConversionOptionsFromSettings(settings));
   AddFileToPlaylist(narrow);
 }
 

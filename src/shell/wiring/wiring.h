@@ -5,19 +5,19 @@
 // hooks.
 //
 // Start-up, on the user-interface thread:
-//   LocateSettings();
-//   LoadPlayerSettings(effects);          // the settings, the equalizer switch
+//   LocateSettings(settings);
+//   LoadPlayerSettings(settings, effects);  // the settings, the equalizer switch
 //   ... sound, the program's PlaybackEngine ...
 //   StartConversionService({&engine, listChanged, finished});
-//   AddIncomingFile(argument)  or  LoadPlaylist();
+//   AddIncomingFile(settings, argument)  or  LoadPlaylist(settings.theIni);
 // During the run:
-//   AddIncomingFile(path)                 // drops, the open dialog
-//   SetEqualizer(effects, on)             // the equalizer command
+//   AddIncomingFile(settings, path)       // drops, the open dialog
+//   SetEqualizer(settings, effects, on)   // the equalizer command
 //   thePlaylist.IsConverting(path)        // answered by the worker's target
 // Shut-down:
 //   StopConversionService();              // ends the running job at once
 //   ... stop and destroy the engine ...
-//   if (no file argument) SaveSettings();
+//   if (no file argument) SaveSettings(settings);
 //   thePlaylist.Clear();
 #include <functional>
 #include <string>
@@ -26,31 +26,32 @@
 #include "convert/conversion_worker.h"
 #include "engine/effect_values.h"
 #include "engine/playback_engine.h"
+#include "settings/settings.h"
 
 namespace lumo {
 
 // LoadSettings, then the remembered equalizer and ReplayGain choices become
 // the engines' `effects`. True when the settings file was read.
-bool LoadPlayerSettings(EffectValues& effects);
+bool LoadPlayerSettings(Settings& settings, EffectValues& effects);
 
 // Switches the equalizer (0/1) for the streaming threads and remembers it
-// in the settings store.
-void SetEqualizer(EffectValues& effects, int on);
+// in the settings and their store.
+void SetEqualizer(Settings& settings, EffectValues& effects, int on);
 // The ReplayGain menu items: mode 0 off, 1 track, 2 album; stored at once.
-void SetReplayGainMode(EffectValues& effects, int mode);
+void SetReplayGainMode(Settings& settings, EffectValues& effects, int mode);
 
 // The conversion options the settings give now: the bitrate of
 // `bitrateIndex`, and `outputPath` as the output folder when
 // `outputMethod` is 1 and it is an absolute path (until a folder is
 // chosen, `outputPath` holds the menu's label).
-ConversionOptions ConversionOptionsFromSettings();
+ConversionOptions ConversionOptionsFromSettings(const Settings& settings);
 
 // Adds a file given from outside (command line, drop, open dialog): its
 // path in the ANSI code page (ConvertNameToBig5; in traditional mode a name
 // BIG5 cannot hold keeps its bytes on disk), queued for conversion with the
 // settings' options unless it is an M4A file (the entry then names the M4A
 // file to come), listed under the name after its last "/".
-void AddIncomingFile(const std::u16string& path);
+void AddIncomingFile(const Settings& settings, const std::u16string& path);
 
 // Stops `engine` when it plays `target`. Paths are compared byte for byte:
 // on this system "Song.m4a" and "song.m4a" are two files, so one being

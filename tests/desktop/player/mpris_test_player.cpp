@@ -36,9 +36,10 @@ int main(int argc, char** argv) {
   }
   for (int i = 1; i < argc; ++i) AddFileToPlaylist(argv[i]);
   currentSongNo = 1;
+  Settings settings;
   EffectValues effects;
   PlaybackEngine engine(effects);
-  engine.SetVolume(effects.masterVolume, volume);
+  engine.SetVolume(effects.masterVolume, settings.volume);
 
   auto startSong = [&engine] {
     const std::string* path = thePlaylist.PathOf(currentSongNo);
@@ -58,29 +59,29 @@ int main(int argc, char** argv) {
   commands.pause = [&] { engine.TogglePause(); };
   commands.stop = [&] { engine.Stop(); };
   commands.next = [&] {
-    currentSongNo = NextSongNo();
+    currentSongNo = NextSongNo(settings.playMode);
     startSong();
   };
   commands.previous = [&] {
-    currentSongNo = PreviousSongNo();
+    currentSongNo = PreviousSongNo(settings.playMode);
     startSong();
   };
   commands.raise = [] { Say("raise"); };
   commands.quit = [&app] { app.quit(); };
-  commands.addFile = [](const std::string& path) {
-    AddIncomingFile(Utf8ToUtf16(path));
+  commands.addFile = [&settings](const std::string& path) {
+    AddIncomingFile(settings, Utf8ToUtf16(path));
     Say("added " + path + " count " + std::to_string(thePlaylist.Count()));
   };
-  commands.setVolume = [&engine](int level) {
-    volume = level;
-    engine.SetVolume(engine.effects().masterVolume, volume);
-    Say("volume " + std::to_string(volume));
+  commands.setVolume = [&engine, &settings](int level) {
+    settings.volume = level;
+    engine.SetVolume(engine.effects().masterVolume, settings.volume);
+    Say("volume " + std::to_string(settings.volume));
   };
-  commands.setPlayMode = [](int mode) {
-    playMode = mode;
-    Say("mode " + std::to_string(playMode));
+  commands.setPlayMode = [&settings](int mode) {
+    settings.playMode = mode;
+    Say("mode " + std::to_string(settings.playMode));
   };
-  DesktopPlayer player(&engine, commands);
+  DesktopPlayer player(&engine, settings, commands);
   MprisIdentity identity;
   identity.mimeTypes = PlayerMimeTypes();
   std::unique_ptr<MprisService> service = MprisService::Start(&player, identity);
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
     EngineEvent event;
     while (queue.Take(&event, std::chrono::milliseconds(0))) {
       if (event != EngineEvent::kSongEnded) continue;
-      currentSongNo = SongNoAfterEnd();
+      currentSongNo = SongNoAfterEnd(settings.playMode);
       if (currentSongNo > 0) startSong();
       service->NotifyChanged();
     }
