@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i + 4 <= size && i < 64; i += 4) {
     int32_t position = static_cast<int32_t>(static_cast<uint32_t>(data[i]) << 24 |
                                             data[i + 1] << 16 | data[i + 2] << 8 | data[i + 3]);
-    timeline.Advance(position, kDefaultLyricLead);
+    timeline.Advance(position, lumo::kDefaultLyricLead);
     if (!timeline.empty()) {
       // The cursor is the last line at or before position + 50, or the first.
       auto next = std::next(timeline.cursor());
