@@ -7,8 +7,11 @@
 #include "engine/effect_values.h"
 #include "frame_fixture.h"
 #include "playlist/playlist.h"
+#include "playlist/playlist_store.h"
+#include "settings/ini_file.h"
 #include "settings/settings.h"
 #include "shell/frame/key_codes.h"
+#include "support/test_support.h"
 
 namespace lumo::test {
 namespace {
@@ -469,6 +472,39 @@ TEST_F(FrameInputTest, SelectingARowSwitchesAnOpenTagEditor) {
   Click(kListX, RowY(2));
   Click(kListX, RowY(4));  // no entry there
   EXPECT_EQ(services_.Take(), std::vector<std::string>{"SwitchTagEditor /m/s2.m4a 2"});
+}
+
+// The settings file written at exit after moves and deletions in the list
+// holds the list and the current song as the user left them, byte for byte.
+TEST_F(FrameInputTest, TheSavedFileFollowsTheListsMovesAndDeletions) {
+  TempDir dir;
+  LocateSettings(dir.path(), "");
+  theIni = IniFile();
+  FillPlaylist(7);
+  currentSongNo = 5;
+  Press(kListX, RowY(0));  // s0 dragged below s3: s4 stays the current song
+  Frames(400);
+  MoveTo(kListX, RowY(3));
+  Frames(80);
+  Release();
+  Press(kListX, RowY(4));  // s4 dragged above s2: the current song follows it
+  Frames(400);
+  MoveTo(kListX, RowY(0));
+  Frames(80);
+  Release();
+  Click(kListX, RowY(2));  // s2 and s0 deleted together
+  frame_->OnModifiers(true, false);
+  Click(kListX, RowY(4));
+  frame_->OnModifiers(false, false);
+  Key(xkey::kDelete);
+  Click(kListX, RowY(0));  // s1 deleted alone: the current song moves up
+  Key(xkey::kDelete);
+  ASSERT_EQ(Order(), "s4,s3,s5,s6");
+  SaveSettings();
+  EXPECT_EQ(ReadFile(iniPath),
+            "[List]\r\nFile0000=/m/s4.m4a\r\nFile0001=/m/s3.m4a\r\nFile0002=/m/s5.m4a\r\n"
+            "File0003=/m/s6.m4a\r\n\r\n"
+            "[Main]\r\nCurrentSongNo=1\r\nTotalSongNo=4\r\nVolume=100\r\n\r\n");
 }
 
 }  // namespace
