@@ -41,7 +41,7 @@ class FrameInputTest : public FrameTest {
 struct InputCase {
   const char* name;
   int entries;
-  int current;  // currentSongNo before
+  int current;  // playlist_.currentSongNo before
   std::function<void(FrameInputTest&)> act;
   // Expected afterwards; "" / -2 where a case does not care.
   std::string order;
@@ -55,7 +55,7 @@ using F = FrameInputTest;
 
 void FrameInputTest::Run(const InputCase& c) {
   FillPlaylist(c.entries);
-  currentSongNo = c.current;
+  playlist_.currentSongNo = c.current;
   c.act(*this);
   if (!c.order.empty()) {
     EXPECT_EQ(Order(), c.order);
@@ -68,7 +68,7 @@ void FrameInputTest::Run(const InputCase& c) {
     EXPECT_EQ(list().scrollTop, c.scrollTop);
   }
   if (c.currentAfter != -2) {
-    EXPECT_EQ(currentSongNo, c.currentAfter);
+    EXPECT_EQ(playlist_.currentSongNo, c.currentAfter);
   }
 }
 
@@ -481,7 +481,7 @@ TEST_F(FrameInputTest, TheSavedFileFollowsTheListsMovesAndDeletions) {
   LocateSettings(dir.path(), "");
   theIni = IniFile();
   FillPlaylist(7);
-  currentSongNo = 5;
+  playlist_.currentSongNo = 5;
   Press(kListX, RowY(0));  // s0 dragged below s3: s4 stays the current song
   Frames(400);
   MoveTo(kListX, RowY(3));
@@ -500,7 +500,7 @@ TEST_F(FrameInputTest, TheSavedFileFollowsTheListsMovesAndDeletions) {
   Click(kListX, RowY(0));  // s1 deleted alone: the current song moves up
   Key(xkey::kDelete);
   ASSERT_EQ(Order(), "s4,s3,s5,s6");
-  SaveSettings();
+  SaveSettings(playlist_);
   EXPECT_EQ(ReadFile(iniPath),
             "[List]\r\nFile0000=/m/s4.m4a\r\nFile0001=/m/s3.m4a\r\nFile0002=/m/s5.m4a\r\n"
             "File0003=/m/s6.m4a\r\n\r\n"
