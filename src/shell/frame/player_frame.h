@@ -10,9 +10,9 @@
 //
 // The frame draws on the surfaces of the Skin it is given
 // (`compositionSurface`, `highlightSurface`, graphics/skin.h) with the
-// graphics layer's fonts, which SetUpFrameGraphics prepares; it works on the playlist
-// it is given (its entries and `currentSongNo`), on the settings and on the
-// engine it is given. User-interface thread only.
+// graphics layer's fonts, which SetUpFrameGraphics prepares; it works on
+// the playlist it is given (its entries and `currentSongNo`), on the
+// settings and on the engine it is given. User-interface thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
