@@ -35,35 +35,36 @@ const std::string& Folder() {
   return folder.path;
 }
 
-// The settings the benchmarks load and save.
-lumo::Settings settings;
-
-// A settings file with `count` entries, each naming its own song.
-void WriteSettings(int count) {
-  settings = lumo::Settings();
+// A settings file with `count` entries, each naming its own song; the
+// playlist holds them, `settings` are placed in the folder.
+void WriteSettings(lumo::Settings& settings, lumo::Playlist& playlist, int count) {
   lumo::LocateSettings(settings, Folder(), "");
-  lumo::thePlaylist.Clear();
+  playlist.Clear();
   for (int i = 0; i < count; ++i) {
-    lumo::thePlaylist.AddEntry(Folder() + "/" + SongName(i), SongName(i), "");
+    playlist.AddEntry(Folder() + "/" + SongName(i), SongName(i), "");
   }
-  lumo::SaveSettings(settings);
+  lumo::SaveSettings(settings, playlist);
 }
 
 void BM_StartUp(benchmark::State& state) {
-  WriteSettings(static_cast<int>(state.range(0)));
+  lumo::Settings settings;
+  lumo::Playlist playlist;
+  WriteSettings(settings, playlist, static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    lumo::thePlaylist.Clear();
+    playlist.Clear();
     lumo::LoadSettings(settings);
-    lumo::LoadPlaylist(settings.theIni);
-    benchmark::DoNotOptimize(lumo::thePlaylist.Count());
+    lumo::LoadPlaylist(playlist, settings.theIni);
+    benchmark::DoNotOptimize(playlist.Count());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_StartUp)->Arg(100)->Arg(kMaxSongs)->Unit(benchmark::kMillisecond);
 
 void BM_Exit(benchmark::State& state) {
-  WriteSettings(static_cast<int>(state.range(0)));
-  for (auto _ : state) lumo::SaveSettings(settings);
+  lumo::Settings settings;
+  lumo::Playlist playlist;
+  WriteSettings(settings, playlist, static_cast<int>(state.range(0)));
+  for (auto _ : state) lumo::SaveSettings(settings, playlist);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Exit)->Arg(100)->Arg(kMaxSongs)->Unit(benchmark::kMillisecond);

@@ -263,7 +263,8 @@ void DrawTextGdi(int x, int y, std::string_view text, int maxBytes, uint32_t col
       const int height = chinese ? slot.cHeight : slot.eHeight;
       solid.assign(static_cast<size_t>(step) * height, 64);
       GlyphMask cell{static_cast<uint16_t>(step), static_cast<uint16_t>(height), solid.data()};
-      DrawGlyphMask(*s.tool, pen, chinese ? y : y - slot.eOffset, static_cast<uint32_t>(background), cell);
+      DrawGlyphMask(*s.tool, pen, chinese ? y : y - slot.eOffset, static_cast<uint32_t>(background),
+                    cell);
     }
     DrawGlyph(s, ch, chinese, pen, y, colour);
   });

@@ -84,30 +84,30 @@ std::string StoredEntryValue(const std::string& path, const std::string& lyricFi
   return path + "|" + lyricFile;
 }
 
-void LoadPlaylist(const IniFile& store) {
+void LoadPlaylist(Playlist& playlist, const IniFile& store) {
   int total = store.GetInt(kMainSection, "TotalSongNo", 0);
-  currentSongNo = store.GetInt(kMainSection, "CurrentSongNo", 1);
+  playlist.currentSongNo = store.GetInt(kMainSection, "CurrentSongNo", 1);
   for (const auto& [number, text] : StoredEntries(store, total)) {
     std::string path, lyric;
     SplitStoredEntry(*text, &path, &lyric);
     if (!PathExists(path)) continue;
     size_t slash = FindLastSeparator(path, '/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    thePlaylist.AddEntry(path, name, lyric);
+    playlist.AddEntry(path, name, lyric);
   }
-  if (currentSongNo > thePlaylist.Count()) currentSongNo = thePlaylist.Count();
+  if (playlist.currentSongNo > playlist.Count()) playlist.currentSongNo = playlist.Count();
 }
 
-void StorePlaylist(IniFile& store) {
+void StorePlaylist(const Playlist& playlist, IniFile& store) {
   store.ClearSection(kListSection);
   // An entry whose path holds a line break cannot be stored; the others
   // are numbered without a gap, and the current song number follows them.
   int stored = 0;
-  int songNo = currentSongNo;
-  for (int i = 0; i < thePlaylist.Count(); ++i) {
-    const PlaylistEntry* entry = thePlaylist.EntryAt(i);
+  int songNo = playlist.currentSongNo;
+  for (int i = 0; i < playlist.Count(); ++i) {
+    const PlaylistEntry* entry = playlist.EntryAt(i);
     if (!FitsOnALine(entry->path)) {
-      if (i < currentSongNo - 1) --songNo;
+      if (i < playlist.currentSongNo - 1) --songNo;
       continue;
     }
     // A lyric file name with a line break is dropped; the song stays.
@@ -119,9 +119,9 @@ void StorePlaylist(IniFile& store) {
   store.modified = 1;
 }
 
-void SaveSettings(Settings& settings) {
+void SaveSettings(Settings& settings, const Playlist& playlist) {
   StoreVolume(settings);
-  StorePlaylist(settings.theIni);
+  StorePlaylist(playlist, settings.theIni);
   if (PathExists(settings.iniPath)) MakeWritable(settings.iniPath);
   settings.theIni.Save(settings.iniPath);
 }

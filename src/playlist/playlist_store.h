@@ -12,20 +12,22 @@
 
 namespace lumo {
 
+class Playlist;
+
 // Adds every stored entry of `store` numbered below "TotalSongNo" whose
-// file or folder exists to thePlaylist, in number order, and limits
+// file or folder exists to `playlist`, in number order, and limits its
 // currentSongNo to the count. Only the keys present are visited: a huge
 // count costs nothing.
-void LoadPlaylist(const IniFile& store);
-// Writes thePlaylist and currentSongNo into `store` (marking it modified).
-// The file is line-based: an entry whose path holds a line break is left
-// out (the others numbered without a gap, "CurrentSongNo" still naming the
-// same song), and a lyric file name with one is dropped.
-void StorePlaylist(IniFile& store);
-// Exit: stores the volume and the playlist, makes an existing settings
-// file writable, and saves the settings' theIni to their iniPath. Callers
-// skip it in a run started with a file argument.
-void SaveSettings(Settings& settings);
+void LoadPlaylist(Playlist& playlist, const IniFile& store);
+// Writes `playlist` and its currentSongNo into `store` (marking it
+// modified). The file is line-based: an entry whose path holds a line
+// break is left out (the others numbered without a gap, "CurrentSongNo"
+// still naming the same song), and a lyric file name with one is dropped.
+void StorePlaylist(const Playlist& playlist, IniFile& store);
+// Exit: stores the volume and `playlist`, makes an existing settings file
+// writable, and saves the settings' theIni to their iniPath. Callers skip
+// it in a run started with a file argument.
+void SaveSettings(Settings& settings, const Playlist& playlist);
 
 // A stored entry value split into path and lyric file name: at the last
 // "|" (double-byte aware) after the first byte whose left part names an

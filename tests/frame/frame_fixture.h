@@ -13,6 +13,7 @@
 #include "engine/engine_events.h"
 #include "engine/playback_engine.h"
 #include "graphics/skin.h"
+#include "playlist/playlist.h"
 #include "settings/settings.h"
 #include "shell/frame/player_frame.h"
 #include "shell/frame/shell_services.h"
@@ -131,7 +132,8 @@ class FrameTest : public ::testing::Test {
   EffectValues effects_;  // the engine's switches; settings keep their own copy
   std::atomic<float> conversionProgress_{0.0f};
   Skin skin;  // the frame's surfaces (skin_ holds the composed skin's pixels)
-  Settings settings;  // the frame's settings, as start-up leaves them without a file
+  Playlist playlist_;  // the frame's songs; a new one for each SetUp
+  Settings settings;   // the frame's settings, as start-up leaves them without a file
   std::unique_ptr<PlaybackEngine> engine_;
   std::unique_ptr<PlayerFrame> frame_;
   std::vector<uint32_t> skin_;  // the composed skin before the first frame

@@ -19,18 +19,14 @@ using test::WriteFile;
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    thePlaylist.Clear();
-    currentSongNo = 1;
-    LocateSettings(settings_, dir_.path(), "");
-  }
+  void SetUp() override { LocateSettings(settings_, dir_.path(), ""); }
   void TearDown() override { SetAnsiCodePage(0); }
   // Writes a settings file and loads it the way start-up does.
   void StartWith(const std::string& text) {
     WriteFile(settings_.iniPath, text);
-    thePlaylist.Clear();
+    playlist_ = Playlist();  // a new start's
     ASSERT_TRUE(LoadPlayerSettings(settings_, effects_));
-    LoadPlaylist(settings_.theIni);
+    LoadPlaylist(playlist_, settings_.theIni);
   }
   std::string Song(const std::string& name) {
     WriteFile(dir_ / name, "song");
@@ -38,14 +34,15 @@ class SettingsTest : public ::testing::Test {
   }
   Settings settings_;
   EffectValues effects_;
+  Playlist playlist_;
   TempDir dir_;
 };
 
 TEST_F(SettingsTest, FirstRunWritesTheDefaults) {
   EXPECT_FALSE(LoadSettings(settings_));
-  LoadPlaylist(settings_.theIni);
-  EXPECT_EQ(currentSongNo, 0);
-  SaveSettings(settings_);
+  LoadPlaylist(playlist_, settings_.theIni);
+  EXPECT_EQ(playlist_.currentSongNo, 0);
+  SaveSettings(settings_, playlist_);
   EXPECT_EQ(ReadFile(settings_.iniPath),
             "[Main]\r\nAlwaysOnTop=0\r\nBitrate=48000\r\nCurrentSongNo=0\r\nEqualizer=0\r\n"
             "OutputMethod=0\r\nOutputPath=\r\nPlayMode=1\r\nReplayGainMode=track\r\n"
@@ -55,10 +52,10 @@ TEST_F(SettingsTest, FirstRunWritesTheDefaults) {
 TEST_F(SettingsTest, WritesTheExampleFileFromTheExampleState) {
   std::string a = Song("Song A.m4a"), b = Song("Song B.m4a");
   EXPECT_FALSE(LoadSettings(settings_));
-  thePlaylist.AddEntry(a, "Song A.m4a", "Song A.lrc");
-  thePlaylist.AddEntry(b, "Song B.m4a", "");
-  currentSongNo = 1;
-  SaveSettings(settings_);
+  playlist_.AddEntry(a, "Song A.m4a", "Song A.lrc");
+  playlist_.AddEntry(b, "Song B.m4a", "");
+  playlist_.currentSongNo = 1;
+  SaveSettings(settings_, playlist_);
   EXPECT_EQ(ReadFile(settings_.iniPath),
             "[List]\r\nFile0000=" + a + "|Song A.lrc\r\nFile0001=" + b +
                 "\r\n\r\n[Main]\r\nAlwaysOnTop=0\r\nBitrate=48000\r\n"
@@ -66,13 +63,13 @@ TEST_F(SettingsTest, WritesTheExampleFileFromTheExampleState) {
                 "OutputPath=\r\nPlayMode=1\r\nReplayGainMode=track\r\n"
                 "ReplayGainPreamp=0.0\r\nTotalSongNo=2\r\nVolume=100\r\n\r\n");
   // And it loads back to the same state.
-  thePlaylist.Clear();
+  playlist_.Clear();
   settings_.theIni = IniFile();
   StartWith(ReadFile(settings_.iniPath));
-  ASSERT_EQ(thePlaylist.Count(), 2);
-  EXPECT_EQ(thePlaylist.EntryAt(0)->title, "Song A");
-  EXPECT_EQ(thePlaylist.EntryAt(0)->lyricFile, "Song A.lrc");
-  EXPECT_EQ(thePlaylist.EntryAt(1)->lyricFile, "");
+  ASSERT_EQ(playlist_.Count(), 2);
+  EXPECT_EQ(playlist_.EntryAt(0)->title, "Song A");
+  EXPECT_EQ(playlist_.EntryAt(0)->lyricFile, "Song A.lrc");
+  EXPECT_EQ(playlist_.EntryAt(1)->lyricFile, "");
 }
 
 // The file written after a fixed run: a file with keys of other versions
@@ -81,8 +78,9 @@ TEST_F(SettingsTest, WritesTheExampleFileFromTheExampleState) {
 // format: they must not change when the code around them does.
 TEST_F(SettingsTest, AFixedRunWritesTheSameBytes) {
   std::string a = Song("a.m4a"), b = Song("b.m4a");
-  StartWith("[Other]\r\nKey=kept\r\n[Main]\r\nLyricSiteA=https://a.example\r\nLyricLead=20\r\n"
-            "Unknown=x\r\nVolume=70\r\n");
+  StartWith(
+      "[Other]\r\nKey=kept\r\n[Main]\r\nLyricSiteA=https://a.example\r\nLyricLead=20\r\n"
+      "Unknown=x\r\nVolume=70\r\n");
   settings_.playMode = 3;
   StorePlayMode(settings_);
   settings_.alwaysOnTop = 1;
@@ -97,10 +95,10 @@ TEST_F(SettingsTest, AFixedRunWritesTheSameBytes) {
   settings_.replayGainPreampSetting = -35;
   SetReplayGainMode(settings_, effects_, 2);
   settings_.volume = 42;
-  thePlaylist.AddEntry(a, "a.m4a", "a.lrc");
-  thePlaylist.AddEntry(b, "b.m4a", "");
-  currentSongNo = 2;
-  SaveSettings(settings_);
+  playlist_.AddEntry(a, "a.m4a", "a.lrc");
+  playlist_.AddEntry(b, "b.m4a", "");
+  playlist_.currentSongNo = 2;
+  SaveSettings(settings_, playlist_);
   EXPECT_EQ(ReadFile(settings_.iniPath),
             "[List]\r\nFile0000=" + a + "|a.lrc\r\nFile0001=" + b +
                 "\r\n\r\n[Main]\r\nAlwaysOnTop=1\r\nBitrate=24000\r\nCurrentSongNo=2\r\n"
@@ -163,7 +161,7 @@ TEST_F(SettingsTest, MissingKeysGiveDefaultsAndTheOutputLabel) {
   EXPECT_EQ(settings_.volume, 100);
   EXPECT_EQ(settings_.bitrateIndex, 3);
   EXPECT_EQ(settings_.outputPath, "User defined");
-  EXPECT_EQ(currentSongNo, 0);  // 1, limited to the empty playlist
+  EXPECT_EQ(playlist_.currentSongNo, 0);  // 1, limited to the empty playlist
 
   StartWith("[Main]\r\nOutputPath=\r\n");
   EXPECT_EQ(settings_.outputPath, "");
@@ -174,22 +172,22 @@ TEST_F(SettingsTest, DropsMissingFilesAndClampsTheCurrentSong) {
   StartWith("[Main]\r\nTotalSongNo=4\r\nCurrentSongNo=7\r\n[List]\r\nFile0000=" + a +
             "|b.lrc\r\nFile0002=" + c + "\r\nFile0003=" + (dir_ / "gone.m4a") +
             "\r\nFile0004=" + a + "\r\n");
-  ASSERT_EQ(thePlaylist.Count(), 2);  // File0001 missing, gone.m4a gone, File0004 beyond the total
-  EXPECT_EQ(thePlaylist.EntryAt(0)->path, a);
-  EXPECT_EQ(thePlaylist.EntryAt(0)->title, "a");
-  EXPECT_EQ(thePlaylist.EntryAt(0)->lyricFile, "b.lrc");
-  EXPECT_EQ(thePlaylist.EntryAt(1)->path, c);
-  EXPECT_EQ(thePlaylist.EntryAt(1)->lyricFile, "");
-  EXPECT_EQ(currentSongNo, 2);
+  ASSERT_EQ(playlist_.Count(), 2);  // File0001 missing, gone.m4a gone, File0004 beyond the total
+  EXPECT_EQ(playlist_.EntryAt(0)->path, a);
+  EXPECT_EQ(playlist_.EntryAt(0)->title, "a");
+  EXPECT_EQ(playlist_.EntryAt(0)->lyricFile, "b.lrc");
+  EXPECT_EQ(playlist_.EntryAt(1)->path, c);
+  EXPECT_EQ(playlist_.EntryAt(1)->lyricFile, "");
+  EXPECT_EQ(playlist_.currentSongNo, 2);
 }
 
 TEST_F(SettingsTest, RemovingEveryEntryLeavesAnEmptyList) {
   std::string a = Song("a.m4a");
   StartWith("[List]\r\nFile0000=" + a + "\r\nFile0001=" + a + "\r\n[Main]\r\nTotalSongNo=2\r\n");
-  ASSERT_EQ(thePlaylist.Count(), 2);
-  thePlaylist.RemoveAt(1);
-  thePlaylist.RemoveAt(0);
-  SaveSettings(settings_);
+  ASSERT_EQ(playlist_.Count(), 2);
+  playlist_.RemoveAt(1);
+  playlist_.RemoveAt(0);
+  SaveSettings(settings_, playlist_);
   std::string text = ReadFile(settings_.iniPath);
   EXPECT_EQ(text.substr(0, 10), "[List]\r\n\r\n");
   EXPECT_NE(text.find("\r\nTotalSongNo=0\r\n"), std::string::npos);
@@ -210,13 +208,13 @@ TEST_F(SettingsTest, SplitsGbkPathsAtSeparatorsOutsideCharacters) {
   std::string lyric = pipeTrail + ".lrc";
   StartWith("[List]\r\nFile0000=" + song + "|" + lyric + "\r\nFile0001=" + song +
             "\r\n[Main]\r\nTotalSongNo=2\r\n");
-  ASSERT_EQ(thePlaylist.Count(), 2);
+  ASSERT_EQ(playlist_.Count(), 2);
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(thePlaylist.EntryAt(i)->path, song);
-    EXPECT_EQ(thePlaylist.EntryAt(i)->title, pipeTrail);
+    EXPECT_EQ(playlist_.EntryAt(i)->path, song);
+    EXPECT_EQ(playlist_.EntryAt(i)->title, pipeTrail);
   }
-  EXPECT_EQ(thePlaylist.EntryAt(0)->lyricFile, lyric);
-  EXPECT_EQ(thePlaylist.EntryAt(1)->lyricFile, "");
+  EXPECT_EQ(playlist_.EntryAt(0)->lyricFile, lyric);
+  EXPECT_EQ(playlist_.EntryAt(1)->lyricFile, "");
 
   // The scan alone, on names that do not exist, decides by the code page.
   std::string path, name;
@@ -234,17 +232,17 @@ TEST_F(SettingsTest, SplitsGbkPathsAtSeparatorsOutsideCharacters) {
 TEST_F(SettingsTest, PipesInsideFileNamesSurviveTheRoundTrip) {
   std::string odd = Song("a|b.m4a");
   std::string odder = Song("c|d.m4a");
-  thePlaylist.AddEntry(odd, "a|b.m4a", "");
-  thePlaylist.AddEntry(odder, "c|d.m4a", "c|d.lrc");
-  StorePlaylist(settings_.theIni);
+  playlist_.AddEntry(odd, "a|b.m4a", "");
+  playlist_.AddEntry(odder, "c|d.m4a", "c|d.lrc");
+  StorePlaylist(playlist_, settings_.theIni);
   EXPECT_EQ(settings_.theIni.sections["List"]["File0000"], odd + "|");
-  thePlaylist.Clear();
-  LoadPlaylist(settings_.theIni);
-  ASSERT_EQ(thePlaylist.Count(), 2);
-  EXPECT_EQ(thePlaylist.EntryAt(0)->path, odd);
-  EXPECT_EQ(thePlaylist.EntryAt(0)->lyricFile, "");
-  EXPECT_EQ(thePlaylist.EntryAt(1)->path, odder);
-  EXPECT_EQ(thePlaylist.EntryAt(1)->lyricFile, "c|d.lrc");
+  playlist_.Clear();
+  LoadPlaylist(playlist_, settings_.theIni);
+  ASSERT_EQ(playlist_.Count(), 2);
+  EXPECT_EQ(playlist_.EntryAt(0)->path, odd);
+  EXPECT_EQ(playlist_.EntryAt(0)->lyricFile, "");
+  EXPECT_EQ(playlist_.EntryAt(1)->path, odder);
+  EXPECT_EQ(playlist_.EntryAt(1)->lyricFile, "c|d.lrc");
 }
 
 // The file is line-based: a path with a line break is left out when
@@ -266,25 +264,25 @@ TEST_F(SettingsTest, PathsWithLineBreaksAreLeftOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entries.front().first + " current " + std::to_string(c.current));
     TempDir dir;
-    thePlaylist.Clear();
+    playlist_.Clear();
     settings_.theIni = IniFile();
     for (const auto& [name, lyric] : c.entries) {
       WriteFile(dir / name, "song");
-      thePlaylist.AddEntry(dir / name, name, lyric);
+      playlist_.AddEntry(dir / name, name, lyric);
     }
-    currentSongNo = c.current;
-    SaveSettings(settings_);
+    playlist_.currentSongNo = c.current;
+    SaveSettings(settings_, playlist_);
     std::string text = ReadFile(settings_.iniPath);
-    thePlaylist.Clear();
+    playlist_.Clear();
     settings_.theIni = IniFile();
     StartWith(text);
     std::vector<std::string> loaded;
-    for (int i = 0; i < thePlaylist.Count(); ++i) {
-      const PlaylistEntry* e = thePlaylist.EntryAt(i);
+    for (int i = 0; i < playlist_.Count(); ++i) {
+      const PlaylistEntry* e = playlist_.EntryAt(i);
       loaded.push_back(e->path.substr(dir.path().size() + 1) + "|" + e->lyricFile);
     }
     EXPECT_EQ(loaded, c.loaded);
-    EXPECT_EQ(currentSongNo, c.loadedCurrent);
+    EXPECT_EQ(playlist_.currentSongNo, c.loadedCurrent);
     EXPECT_EQ(settings_.theIni.GetInt("Main", "TotalSongNo", -1),
               static_cast<int>(c.loaded.size()));
     EXPECT_EQ(settings_.theIni.sections["List"].size(), c.loaded.size());
@@ -295,7 +293,7 @@ TEST_F(SettingsTest, AnOutputFolderWithALineBreakIsLeftOut) {
   StartWith("[Main]\r\nOutputPath=/music/out\r\nOutputMethod=1\r\nVolume=30\r\n");
   settings_.outputPath = dir_ / "new\nfolder";
   StoreOutputPath(settings_);
-  SaveSettings(settings_);
+  SaveSettings(settings_, playlist_);
   StartWith(ReadFile(settings_.iniPath));
   EXPECT_EQ(settings_.outputPath, kUserDefinedLabel);  // as if no folder was ever chosen
   EXPECT_EQ(settings_.outputMethod, 1);
@@ -314,20 +312,20 @@ TEST_F(SettingsTest, AHugeSongCountLoadsTheEntriesThatExist) {
   StartWith("[Main]\r\nTotalSongNo=2000000000\r\nCurrentSongNo=9\r\n[List]\r\nFile10000=" + c +
             "\r\nFile0001=" + b + "\r\nFile1=" + d + "\r\nFile0000=" + a + "\r\nFile-001=" + d +
             "\r\nFile2147483648=" + d + "\r\n");
-  ASSERT_EQ(thePlaylist.Count(), 3);
-  EXPECT_EQ(*thePlaylist.PathOf(1), a);
-  EXPECT_EQ(*thePlaylist.PathOf(2), b);
-  EXPECT_EQ(*thePlaylist.PathOf(3), c);
-  EXPECT_EQ(currentSongNo, 3);
+  ASSERT_EQ(playlist_.Count(), 3);
+  EXPECT_EQ(*playlist_.PathOf(1), a);
+  EXPECT_EQ(*playlist_.PathOf(2), b);
+  EXPECT_EQ(*playlist_.PathOf(3), c);
+  EXPECT_EQ(playlist_.currentSongNo, 3);
   StartWith("[Main]\r\nTotalSongNo=-5\r\n[List]\r\nFile0000=" + a + "\r\n");
-  EXPECT_EQ(thePlaylist.Count(), 0);
+  EXPECT_EQ(playlist_.Count(), 0);
 }
 
 TEST_F(SettingsTest, ReadOnlySettingsFileIsReplaced) {
   StartWith("[Main]\r\nVolume=10\r\n");
   ASSERT_EQ(chmod(settings_.iniPath.c_str(), 0444), 0);
   settings_.volume = 64;
-  SaveSettings(settings_);
+  SaveSettings(settings_, playlist_);
   IniFile back;
   ASSERT_TRUE(back.Load(settings_.iniPath));
   EXPECT_EQ(back.GetInt("Main", "Volume", 0), 64);
@@ -352,7 +350,7 @@ TEST_F(SettingsTest, TwoSettingsObjectsKeepToTheirOwnFiles) {
   StorePlayMode(second);
   EXPECT_EQ(settings_.playMode, 0);
   EXPECT_EQ(settings_.theIni.modified, 0);
-  SaveSettings(second);
+  SaveSettings(second, Playlist());
   EXPECT_EQ(settings_.theIni.GetInt("Main", "PlayMode", -1), 0);
   EXPECT_EQ(ReadFile(settings_.iniPath), "[Main]\r\nVolume=10\r\nPlayMode=0\r\n");
   IniFile written;

@@ -20,15 +20,16 @@ int RunSettings(const Args& args) {
   settings.iniPath = args[0];
   EffectValues effects;
   bool loaded = LoadPlayerSettings(settings, effects);
-  LoadPlaylist(settings.theIni);
+  Playlist playlist;
+  LoadPlaylist(playlist, settings.theIni);
   std::printf(
       "playMode=%d\nvolume=%d\nalwaysOnTop=%d\noutputMethod=%d\noutputPath=%s\n"
       "equalizerOn=%d\nbitrateIndex=%d\nbitrate=%d\ncurrentSongNo=%d\n",
       settings.playMode, settings.volume, settings.alwaysOnTop, settings.outputMethod,
       settings.outputPath.c_str(), effects.equalizerOn.load(), settings.bitrateIndex,
-      BitrateTable[settings.bitrateIndex].bitsPerSecond, currentSongNo);
-  for (int i = 0; i < thePlaylist.Count(); ++i) {
-    const PlaylistEntry* entry = thePlaylist.EntryAt(i);
+      BitrateTable[settings.bitrateIndex].bitsPerSecond, playlist.currentSongNo);
+  for (int i = 0; i < playlist.Count(); ++i) {
+    const PlaylistEntry* entry = playlist.EntryAt(i);
     std::printf("entry=%s\t%s\n", entry->path.c_str(), entry->lyricFile.c_str());
   }
   if (!loaded) return Fail(args[0] + ": no settings file; defaults shown", 1);

@@ -15,6 +15,8 @@
 
 namespace lumo {
 
+class Playlist;
+
 // What the desktop can ask the player to do, as the window's own commands
 // do it. Each must be set.
 struct PlayerCommands {
@@ -58,10 +60,12 @@ struct SongTags {
 
 class DesktopPlayer : public MprisPlayer {
  public:
+  // `playlist`: the player's, read for the current song and the count.
   // `settings`: the volume and the play mode shown, which the commands
   // change.
-  DesktopPlayer(PlaybackEngine* engine, const Settings& settings, PlayerCommands commands)
-      : engine_(engine), settings_(settings), commands_(std::move(commands)) {}
+  DesktopPlayer(PlaybackEngine* engine, PlayerCommands commands, const Playlist& playlist,
+                const Settings& settings)
+      : engine_(engine), commands_(std::move(commands)), playlist_(playlist), settings_(settings) {}
 
   void Raise() override { commands_.raise(); }
   void Quit() override { commands_.quit(); }
@@ -98,8 +102,9 @@ class DesktopPlayer : public MprisPlayer {
   const SongTags& TagsOf(const std::string& path) const;
 
   PlaybackEngine* engine_;
-  const Settings& settings_;
   PlayerCommands commands_;
+  const Playlist& playlist_;
+  const Settings& settings_;
   mutable SongTags tags_;
 };
 

@@ -64,9 +64,7 @@ void PlayerFrame::UnlockSurface() {
   skin_.compositionSurface->Unlock();
 }
 
-void PlayerFrame::LockSurface() {
-  skin_.gameTool.surfaceMemory = skin_.compositionSurface->Lock();
-}
+void PlayerFrame::LockSurface() { skin_.gameTool.surfaceMemory = skin_.compositionSurface->Lock(); }
 
 void PlayerFrame::RestoreRect(const Rect& r) {
   if (!backgroundCopy_ || r.width() <= 0 || r.height() <= 0) return;

@@ -14,11 +14,12 @@ namespace lumo {
 
 PlayerFrame::PlayerFrame(ShellServices& services, PlaybackEngine& engine,
                          const std::atomic<float>& conversionProgress, Skin& skin,
-                         Settings& settings)
+                         Playlist& playlist, Settings& settings)
     : services_(services),
       engine_(engine),
       conversionProgress_(conversionProgress),
       skin_(skin),
+      playlist_(playlist),
       settings_(settings) {
   state_.keys.ResetKeyboard();
 }
@@ -190,11 +191,11 @@ bool PlayerFrame::SomethingMoves() const {
 
 // --- Helpers shared by the commands ---
 
-int PlayerFrame::Count() const { return thePlaylist.Count(); }
+int PlayerFrame::Count() const { return playlist_.Count(); }
 
 bool PlayerFrame::EntryConverting(int index) const {
-  const PlaylistEntry* entry = thePlaylist.EntryAt(index);
-  return entry != nullptr && thePlaylist.IsConverting(entry->path);
+  const PlaylistEntry* entry = playlist_.EntryAt(index);
+  return entry != nullptr && playlist_.IsConverting(entry->path);
 }
 
 int64_t PlayerFrame::SongLengthSeconds() const {

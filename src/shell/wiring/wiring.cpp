@@ -37,12 +37,12 @@ ConversionOptions ConversionOptionsFromSettings(const Settings& settings) {
   return options;
 }
 
-void AddIncomingFile(const Settings& settings, const std::u16string& path) {
+void AddIncomingFile(Playlist& playlist, const Settings& settings, const std::u16string& path) {
   std::string narrow = ConvertNameToBig5(path);
   // A file that is not an M4A file is queued for conversion and listed
   // under the name of the M4A file it becomes.
   QueueConversion(&narrow, ConversionOptionsFromSettings(settings));
-  AddFileToPlaylist(narrow);
+  AddFileToPlaylist(playlist, narrow);
 }
 
 void StopPlaybackOf(PlaybackEngine& engine, const std::string& target) {

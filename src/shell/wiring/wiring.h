@@ -9,16 +9,17 @@
 //   LoadPlayerSettings(settings, effects);  // the settings, the equalizer switch
 //   ... sound, the program's PlaybackEngine ...
 //   StartConversionService({&engine, listChanged, finished});
-//   AddIncomingFile(settings, argument)  or  LoadPlaylist(settings.theIni);
+//   AddIncomingFile(playlist, settings, argument)
+//     or LoadPlaylist(playlist, settings.theIni);
 // During the run:
-//   AddIncomingFile(settings, path)       // drops, the open dialog
-//   SetEqualizer(settings, effects, on)   // the equalizer command
-//   thePlaylist.IsConverting(path)        // answered by the worker's target
+//   AddIncomingFile(playlist, settings, path)  // drops, the open dialog
+//   SetEqualizer(settings, effects, on)        // the equalizer command
+//   playlist.IsConverting(path)                // answered by the worker's target
 // Shut-down:
-//   StopConversionService();              // ends the running job at once
+//   StopConversionService();                   // ends the running job at once
 //   ... stop and destroy the engine ...
-//   if (no file argument) SaveSettings(settings);
-//   thePlaylist.Clear();
+//   if (no file argument) SaveSettings(settings, playlist);
+//   playlist.Clear();
 #include <functional>
 #include <string>
 
@@ -29,6 +30,8 @@
 #include "settings/settings.h"
 
 namespace lumo {
+
+class Playlist;
 
 // LoadSettings, then the remembered equalizer and ReplayGain choices become
 // the engines' `effects`. True when the settings file was read.
@@ -50,8 +53,8 @@ ConversionOptions ConversionOptionsFromSettings(const Settings& settings);
 // path in the ANSI code page (ConvertNameToBig5; in traditional mode a name
 // BIG5 cannot hold keeps its bytes on disk), queued for conversion with the
 // settings' options unless it is an M4A file (the entry then names the M4A
-// file to come), listed under the name after its last "/".
-void AddIncomingFile(const Settings& settings, const std::u16string& path);
+// file to come), listed in `playlist` under the name after its last "/".
+void AddIncomingFile(Playlist& playlist, const Settings& settings, const std::u16string& path);
 
 // Stops `engine` when it plays `target`. Paths are compared byte for byte:
 // on this system "Song.m4a" and "song.m4a" are two files, so one being

@@ -34,15 +34,16 @@ int main(int argc, char** argv) {
     Say("no sound device");
     return 1;
   }
-  for (int i = 1; i < argc; ++i) AddFileToPlaylist(argv[i]);
-  currentSongNo = 1;
+  Playlist playlist;
+  for (int i = 1; i < argc; ++i) AddFileToPlaylist(playlist, argv[i]);
+  playlist.currentSongNo = 1;
   Settings settings;
   EffectValues effects;
   PlaybackEngine engine(effects);
   engine.SetVolume(effects.masterVolume, settings.volume);
 
-  auto startSong = [&engine] {
-    const std::string* path = thePlaylist.PathOf(currentSongNo);
+  auto startSong = [&engine, &playlist] {
+    const std::string* path = playlist.PathOf(playlist.currentSongNo);
     if (path == nullptr) return;
     engine.Stop();
     engine.Play(*path);
@@ -51,26 +52,26 @@ int main(int argc, char** argv) {
   commands.play = [&] {
     if (engine.paused) {
       engine.TogglePause();
-    } else if (!engine.playing && thePlaylist.Count() > 0) {
-      if (currentSongNo == 0) currentSongNo = 1;
+    } else if (!engine.playing && playlist.Count() > 0) {
+      if (playlist.currentSongNo == 0) playlist.currentSongNo = 1;
       startSong();
     }
   };
   commands.pause = [&] { engine.TogglePause(); };
   commands.stop = [&] { engine.Stop(); };
   commands.next = [&] {
-    currentSongNo = NextSongNo(settings.playMode);
+    playlist.currentSongNo = NextSongNo(playlist, settings.playMode);
     startSong();
   };
   commands.previous = [&] {
-    currentSongNo = PreviousSongNo(settings.playMode);
+    playlist.currentSongNo = PreviousSongNo(playlist, settings.playMode);
     startSong();
   };
   commands.raise = [] { Say("raise"); };
   commands.quit = [&app] { app.quit(); };
-  commands.addFile = [&settings](const std::string& path) {
-    AddIncomingFile(settings, Utf8ToUtf16(path));
-    Say("added " + path + " count " + std::to_string(thePlaylist.Count()));
+  commands.addFile = [&playlist, &settings](const std::string& path) {
+    AddIncomingFile(playlist, settings, Utf8ToUtf16(path));
+    Say("added " + path + " count " + std::to_string(playlist.Count()));
   };
   commands.setVolume = [&engine, &settings](int level) {
     settings.volume = level;
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
     settings.playMode = mode;
     Say("mode " + std::to_string(settings.playMode));
   };
-  DesktopPlayer player(&engine, settings, commands);
+  DesktopPlayer player(&engine, commands, playlist, settings);
   MprisIdentity identity;
   identity.mimeTypes = PlayerMimeTypes();
   std::unique_ptr<MprisService> service = MprisService::Start(&player, identity);
@@ -96,8 +97,8 @@ int main(int argc, char** argv) {
     EngineEvent event;
     while (queue.Take(&event, std::chrono::milliseconds(0))) {
       if (event != EngineEvent::kSongEnded) continue;
-      currentSongNo = SongNoAfterEnd(settings.playMode);
-      if (currentSongNo > 0) startSong();
+      playlist.currentSongNo = SongNoAfterEnd(playlist, settings.playMode);
+      if (playlist.currentSongNo > 0) startSong();
       service->NotifyChanged();
     }
   });
