@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -56,6 +57,13 @@ struct PathPresence::Folder {
     // right to search it.
     if (::faccessat(::dirfd(dir.get()), ".", X_OK, AT_EACCESS) != 0) return;
     const size_t limit = static_cast<size_t>(paths) * kEntriesPerPath;
+    // A folder's size tells roughly how many entries it holds (each takes at
+    // least a few dozen bytes on the usual file systems): one that holds
+    // far more than the limit is not even begun.
+    struct stat st;
+    if (::fstat(::dirfd(dir.get()), &st) == 0 && static_cast<size_t>(st.st_size) / 64 > limit) {
+      return;
+    }
     // Room for a name of average length per path: pages reserved but never
     // written cost nothing.
     std::vector<uint32_t> starts;
