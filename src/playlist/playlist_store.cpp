@@ -92,9 +92,9 @@ std::string StoredEntryValue(const std::string& path, const std::string& lyricFi
   return path + "|" + lyricFile;
 }
 
-void LoadPlaylist() {
+void LoadPlaylist(Playlist& playlist) {
   int total = theIni.GetInt(kMainSection, "TotalSongNo", 0);
-  currentSongNo = theIni.GetInt(kMainSection, "CurrentSongNo", 1);
+  playlist.currentSongNo = theIni.GetInt(kMainSection, "CurrentSongNo", 1);
   const auto stored = StoredEntries(total);
   // A folder of many songs is read once instead of looking up every song.
   std::vector<std::string_view> texts;
@@ -108,21 +108,21 @@ void LoadPlaylist() {
     if (!exists(path)) continue;
     size_t slash = FindLastSeparator(path, '/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    thePlaylist.AddEntry(path, name, lyric);
+    playlist.AddEntry(path, name, lyric);
   }
-  if (currentSongNo > thePlaylist.Count()) currentSongNo = thePlaylist.Count();
+  if (playlist.currentSongNo > playlist.Count()) playlist.currentSongNo = playlist.Count();
 }
 
-void StorePlaylist() {
+void StorePlaylist(const Playlist& playlist) {
   theIni.ClearSection(kListSection);
   // An entry whose path holds a line break cannot be stored; the others
   // are numbered without a gap, and the current song number follows them.
   int stored = 0;
-  int songNo = currentSongNo;
-  for (int i = 0; i < thePlaylist.Count(); ++i) {
-    const PlaylistEntry* entry = thePlaylist.EntryAt(i);
+  int songNo = playlist.currentSongNo;
+  for (int i = 0; i < playlist.Count(); ++i) {
+    const PlaylistEntry* entry = playlist.EntryAt(i);
     if (!FitsOnALine(entry->path)) {
-      if (i < currentSongNo - 1) --songNo;
+      if (i < playlist.currentSongNo - 1) --songNo;
       continue;
     }
     // A lyric file name with a line break is dropped; the song stays.
@@ -134,9 +134,9 @@ void StorePlaylist() {
   theIni.modified = 1;
 }
 
-void SaveSettings() {
+void SaveSettings(const Playlist& playlist) {
   StoreVolume();
-  StorePlaylist();
+  StorePlaylist(playlist);
   if (PathExists(iniPath)) MakeWritable(iniPath);
   theIni.Save(iniPath);
 }
