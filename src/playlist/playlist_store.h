@@ -5,6 +5,7 @@
 // and "CurrentSongNo".
 //
 // User-interface thread only.
+#include <functional>
 #include <string>
 
 #include "settings/ini_file.h"
@@ -34,6 +35,9 @@ void SaveSettings(Settings& settings, const Playlist& playlist);
 // existing file; else the whole text when it names one; else at the last
 // such "|". Exposed for tests.
 void SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile);
+// The same, asking `exists` whether a path names an existing file.
+void SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile,
+                      const std::function<bool(const std::string&)>& exists);
 // The value stored for an entry.
 std::string StoredEntryValue(const std::string& path, const std::string& lyricFile);
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "engine/effect_values.h"
 #include "platform/code_page.h"
@@ -179,6 +184,34 @@ TEST_F(SettingsTest, DropsMissingFilesAndClampsTheCurrentSong) {
   EXPECT_EQ(playlist_.EntryAt(1)->path, c);
   EXPECT_EQ(playlist_.EntryAt(1)->lyricFile, "");
   EXPECT_EQ(playlist_.currentSongNo, 2);
+}
+
+// Many songs of one folder (the folder is read once instead of looking up
+// each song): the same songs are dropped and kept as with few.
+TEST_F(SettingsTest, ALongListOfOneFolderDropsTheSameSongs) {
+  std::string text = "[Main]\r\nTotalSongNo=30\r\n[List]\r\n";
+  std::vector<std::string> kept;
+  for (int i = 0; i < 30; ++i) {
+    std::string name = "s" + std::to_string(i) + ".m4a";
+    std::string path = dir_ / name;
+    if (i % 3 == 0) {
+      path = Song(name);
+      kept.push_back(path);
+    } else if (i == 4) {  // a link to nothing
+      ASSERT_EQ(symlink((dir_ / "nothing").c_str(), path.c_str()), 0);
+    } else if (i == 5) {  // a "|" inside the name, and a lyric file
+      path = Song("s|5.m4a");
+      kept.push_back(path);
+      path += "|s5.lrc";
+    }
+    char key[16];
+    std::snprintf(key, sizeof key, "File%04d", i);
+    text += std::string(key) + "=" + path + "\r\n";
+  }
+  StartWith(text);
+  ASSERT_EQ(playlist_.Count(), static_cast<int>(kept.size()));
+  for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(playlist_.EntryAt(i)->path, kept[i]);
+  EXPECT_EQ(playlist_.EntryAt(2)->lyricFile, "s5.lrc");
 }
 
 TEST_F(SettingsTest, RemovingEveryEntryLeavesAnEmptyList) {
