@@ -1,6 +1,7 @@
 #include "lyrics/lyric_line_renderer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lumo {
 
@@ -12,15 +13,21 @@ constexpr int kOutlineReach = 2;
 constexpr int kOutlineOffsets[12][2] = {{2, 0},  {-2, 0}, {0, 2}, {0, -2}, {1, 1}, {-1, -1},
                                         {-1, 1}, {1, -1}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
-uint32_t Mix(uint32_t dst, uint32_t src, int coverage) {
-  if (coverage >= 64) return src;
-  uint32_t out = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    int d = static_cast<int>((dst >> shift) & 0xFF);
-    int s = static_cast<int>((src >> shift) & 0xFF);
-    out |= static_cast<uint32_t>(d + (s - d) * coverage / 64) << shift;
+// Full coverage: the pass's colour replaces what was there.
+constexpr int kFullCoverage = 64;
+// Marks a coverage step of the blue pass (the outline passes are grey).
+constexpr uint8_t kTextStep = 0x80;
+
+void Include(OverlayRect* rect, const OverlayRect& more) {
+  if (more.empty()) return;
+  if (rect->empty()) {
+    *rect = more;
+    return;
   }
-  return out;
+  rect->left = std::min(rect->left, more.left);
+  rect->top = std::min(rect->top, more.top);
+  rect->right = std::max(rect->right, more.right);
+  rect->bottom = std::max(rect->bottom, more.bottom);
 }
 
 }  // namespace
@@ -81,62 +88,148 @@ int LyricLineRenderer::LineHeight() {
   return cell + 2 * kOutlineReach;
 }
 
-void LyricLineRenderer::DrawPass(Font* font, const std::u32string& text, int x, int y, uint32_t rgb,
-                                 int width, int height, std::vector<uint32_t>* pixels,
-                                 Columns* written) {
+template <typename Visit>
+void LyricLineRenderer::ForEachCoverage(Font* font, const std::u32string& text, int x, int y,
+                                        int width, int height, Visit visit) {
   int pen = x;
   int baseline = y + font->ascent;
   for (char32_t c : text) {
     const RasterGlyph* g = Glyph(font, c);
     int left = pen + g->originX, top = baseline - g->originY;
-    for (int row = 0; row < g->blackBoxHeight; ++row) {
+    int from = left < 0 ? -left : 0;
+    int to = left + g->blackBoxWidth > width ? width - left : g->blackBoxWidth;
+    for (int row = 0; row < g->blackBoxHeight && from < to; ++row) {
       int py = top + row;
       if (py < 0 || py >= height) continue;
       const uint8_t* coverage = g->coverage.data() + static_cast<size_t>(row) * g->pitch;
-      uint32_t* line = pixels->data() + static_cast<size_t>(py) * width;
-      int from = left < 0 ? -left : 0;
-      int to = left + g->blackBoxWidth > width ? width - left : g->blackBoxWidth;
-      if (from < to) {
-        written->first = std::min(written->first, left + from);
-        written->end = std::max(written->end, left + to);
-      }
+      const uint32_t line = static_cast<uint32_t>(py) * static_cast<uint32_t>(width);
       for (int col = from; col < to; ++col) {
-        if (coverage[col] != 0) line[left + col] = Mix(line[left + col], rgb, coverage[col]);
+        if (coverage[col] != 0) visit(line + static_cast<uint32_t>(left + col), coverage[col]);
       }
     }
     pen += g->cellIncX;
   }
 }
 
-int LyricLineRenderer::Render(const std::u32string& text, int level, int width, int height,
-                              std::vector<uint32_t>* pixels) {
-  pixels->assign(static_cast<size_t>(width) * height, 0);
+int LyricLineRenderer::FitFont(const std::u32string& text, int width, int* textWidth) {
   int narrowest = height_ / 2 - 1 < 0 ? 0 : height_ / 2 - 1;
   int index = 0;
-  int textWidth = Measure(text, 0);
-  while (textWidth > width && index < narrowest) {
+  *textWidth = Measure(text, 0);
+  while (*textWidth > width && index < narrowest) {
     ++index;
-    textWidth = Measure(text, index);
-  }
-  Font* font = FontAt(index);
-  int x = (width - textWidth) / 2;
-  auto l = static_cast<uint32_t>(level & 0xFF);
-  uint32_t grey = l << 16 | l << 8 | l;
-  Columns written{width, 0};
-  for (const auto& offset : kOutlineOffsets) {
-    DrawPass(font, text, x + offset[0], kOutlineReach + offset[1], grey, width, height, pixels,
-             &written);
-  }
-  DrawPass(font, text, x, kOutlineReach, l, width, height, pixels, &written);
-  // Opacity from the blue component, in the columns the text touched (the
-  // others stay 0).
-  for (int row = 0; row < height; ++row) {
-    uint32_t* line = pixels->data() + static_cast<size_t>(row) * width;
-    for (int col = written.first; col < written.end; ++col) {
-      line[col] = (line[col] & 0xFFFFFF) | (line[col] & 0xFF) << 24;
-    }
+    *textWidth = Measure(text, index);
   }
   return index;
+}
+
+// The twelve grey passes and the blue one, in drawing order; each pixel's
+// coverages are counted, then gathered, then kept from its last full one.
+void LyricLineRenderer::Lay(const std::u32string& text, int width, int height) {
+  Layout& l = layout_;
+  l = Layout{};
+  l.text = text;
+  l.width = width;
+  l.height = height;
+  int textWidth = 0;
+  l.fontIndex = FitFont(text, width, &textWidth);
+  Font* font = FontAt(l.fontIndex);
+  const int x = (width - textWidth) / 2;
+  // visit(pixel, step): the step is the coverage (1..64), kTextStep added
+  // in the blue pass.
+  auto allPasses = [&](auto visit) {
+    auto pass = [&](int dx, int dy, uint8_t mark) {
+      ForEachCoverage(font, text, x + dx, kOutlineReach + dy, width, height,
+                      [&](uint32_t pixel, uint8_t coverage) {
+                        visit(pixel, std::min<uint8_t>(coverage, kFullCoverage) | mark);
+                      });
+    };
+    for (const auto& offset : kOutlineOffsets) pass(offset[0], offset[1], 0);
+    pass(0, 0, kTextStep);
+  };
+  const size_t size = static_cast<size_t>(width) * height;
+  counts_.assign(size, 0);
+  allPasses([&](uint32_t pixel, uint8_t) { ++counts_[pixel]; });
+  // Each pixel's first step in `steps`; after the gathering, its end.
+  uint32_t total = 0;
+  for (uint32_t& count : counts_) total += std::exchange(count, total);
+  std::vector<uint8_t> steps(total);
+  allPasses([&](uint32_t pixel, uint8_t step) { steps[counts_[pixel]++] = step; });
+  int left = width, top = height, right = 0, bottom = 0;
+  uint32_t begin = 0;
+  for (uint32_t pixel = 0; pixel < size; ++pixel) {
+    const uint32_t end = counts_[pixel];
+    if (end == begin) continue;
+    uint32_t from = end;
+    while (from > begin && (steps[--from] & ~kTextStep) < kFullCoverage) {
+    }
+    l.pixels.push_back(pixel);
+    l.steps.insert(l.steps.end(), steps.begin() + from, steps.begin() + end);
+    l.ends.push_back(static_cast<uint32_t>(l.steps.size()));
+    const int row = static_cast<int>(pixel / static_cast<uint32_t>(width));
+    const int col = static_cast<int>(pixel % static_cast<uint32_t>(width));
+    left = std::min(left, col);
+    right = std::max(right, col + 1);
+    top = std::min(top, row);
+    bottom = std::max(bottom, row + 1);
+    begin = end;
+  }
+  if (!l.pixels.empty()) l.ink = OverlayRect{left, top, right, bottom};
+}
+
+// Each pixel as the passes leave it at `level`: red and green go to the
+// level under a grey pass and to 0 under the blue one, blue to the level
+// under both, each step by coverage / 64 of the way, cut toward the old
+// value; the opacity is the blue component.
+void LyricLineRenderer::Blend(int level) {
+  const Layout& l = layout_;
+  uint32_t begin = 0;
+  for (size_t i = 0; i < l.pixels.size(); ++i) {
+    const uint32_t end = l.ends[i];
+    int grey = 0, blue = 0;
+    for (uint32_t k = begin; k < end && level != 0; ++k) {
+      const int coverage = l.steps[k] & ~kTextStep;
+      const int target = (l.steps[k] & kTextStep) != 0 ? 0 : level;
+      if (coverage >= kFullCoverage) {
+        grey = target;
+        blue = level;
+      } else {
+        grey += (target - grey) * coverage / kFullCoverage;
+        blue += (level - blue) * coverage / kFullCoverage;
+      }
+    }
+    const auto g = static_cast<uint32_t>(grey), b = static_cast<uint32_t>(blue);
+    picture_[l.pixels[i]] = b << 24 | g << 16 | g << 8 | b;
+    begin = end;
+  }
+}
+
+int LyricLineRenderer::Render(const std::u32string& text, int level, int width, int height) {
+  changed_ = OverlayRect{};
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  level &= 0xFF;
+  if (width != pictureWidth_ || height != pictureHeight_) {
+    picture_.assign(static_cast<size_t>(width) * height, 0);
+    pictureWidth_ = width;
+    pictureHeight_ = height;
+    changed_ = OverlayRect{0, 0, width, height};
+    drawnLevel_ = 0;
+    layout_.width = -1;
+  }
+  if (text != layout_.text || width != layout_.width || height != layout_.height) {
+    if (drawnLevel_ != 0) {
+      for (uint32_t pixel : layout_.pixels) picture_[pixel] = 0;
+      Include(&changed_, layout_.ink);
+    }
+    drawnLevel_ = 0;
+    Lay(text, width, height);
+  }
+  if (level != drawnLevel_) {
+    Blend(level);
+    drawnLevel_ = level;
+    Include(&changed_, layout_.ink);
+  }
+  return layout_.fontIndex;
 }
 
 }  // namespace lumo
