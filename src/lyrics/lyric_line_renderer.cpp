@@ -89,25 +89,22 @@ int LyricLineRenderer::LineHeight() {
 }
 
 template <typename Visit>
-void LyricLineRenderer::ForEachCoverage(Font* font, const std::u32string& text, int x, int y,
-                                        int width, int height, Visit visit) {
-  int pen = x;
-  int baseline = y + font->ascent;
-  for (char32_t c : text) {
-    const RasterGlyph* g = Glyph(font, c);
-    int left = pen + g->originX, top = baseline - g->originY;
-    int from = left < 0 ? -left : 0;
-    int to = left + g->blackBoxWidth > width ? width - left : g->blackBoxWidth;
-    for (int row = 0; row < g->blackBoxHeight && from < to; ++row) {
-      int py = top + row;
-      if (py < 0 || py >= height) continue;
-      const uint8_t* coverage = g->coverage.data() + static_cast<size_t>(row) * g->pitch;
-      const uint32_t line = static_cast<uint32_t>(py) * static_cast<uint32_t>(width);
+void LyricLineRenderer::ForEachCoverage(int dx, int dy, const OverlayRect& box, Visit visit) {
+  const int boxWidth = box.right - box.left;
+  for (const PlacedGlyph& placed : placed_) {
+    const RasterGlyph& g = *placed.glyph;
+    const int left = placed.left + dx, top = placed.top + dy;
+    const int from = std::max(box.left - left, 0);
+    const int to = std::min(box.right - left, g.blackBoxWidth);
+    for (int row = std::max(box.top - top, 0); row < g.blackBoxHeight && from < to; ++row) {
+      const int y = top + row;
+      if (y >= box.bottom) break;
+      const uint8_t* coverage = g.coverage.data() + static_cast<size_t>(row) * g.pitch;
+      const auto line = static_cast<uint32_t>((y - box.top) * boxWidth + left - box.left);
       for (int col = from; col < to; ++col) {
-        if (coverage[col] != 0) visit(line + static_cast<uint32_t>(left + col), coverage[col]);
+        if (coverage[col] != 0) visit(line + static_cast<uint32_t>(col), coverage[col]);
       }
     }
-    pen += g->cellIncX;
   }
 }
 
@@ -124,49 +121,72 @@ int LyricLineRenderer::FitFont(const std::u32string& text, int width, int* textW
 
 // The twelve grey passes and the blue one, in drawing order; each pixel's
 // coverages are counted, then gathered, then kept from its last full one.
+// Only the box the glyphs and their outline can reach is looked at.
 void LyricLineRenderer::Lay(const std::u32string& text, int width, int height) {
   Layout& l = layout_;
-  l = Layout{};
   l.text = text;
   l.width = width;
   l.height = height;
+  l.ink = OverlayRect{};
+  l.pixels.clear();
+  l.ends.clear();
+  l.steps.clear();
   int textWidth = 0;
   l.fontIndex = FitFont(text, width, &textWidth);
   Font* font = FontAt(l.fontIndex);
-  const int x = (width - textWidth) / 2;
-  // visit(pixel, step): the step is the coverage (1..64), kTextStep added
-  // in the blue pass.
+  // The glyphs at the blue pass's place, and the box.
+  placed_.clear();
+  OverlayRect box{width, height, 0, 0};
+  int pen = (width - textWidth) / 2;
+  for (char32_t c : text) {
+    const RasterGlyph* g = Glyph(font, c);
+    PlacedGlyph placed{g, pen + g->originX, kOutlineReach + font->ascent - g->originY};
+    pen += g->cellIncX;
+    if (g->blackBoxWidth <= 0 || g->blackBoxHeight <= 0) continue;
+    placed_.push_back(placed);
+    box.left = std::min(box.left, placed.left - kOutlineReach);
+    box.top = std::min(box.top, placed.top - kOutlineReach);
+    box.right = std::max(box.right, placed.left + g->blackBoxWidth + kOutlineReach);
+    box.bottom = std::max(box.bottom, placed.top + g->blackBoxHeight + kOutlineReach);
+  }
+  box.left = std::max(box.left, 0);
+  box.top = std::max(box.top, 0);
+  box.right = std::min(box.right, width);
+  box.bottom = std::min(box.bottom, height);
+  if (box.empty()) return;
+  // visit(pixel, step): the pixel in the box, the step the coverage
+  // (1..64), kTextStep added in the blue pass.
   auto allPasses = [&](auto visit) {
     auto pass = [&](int dx, int dy, uint8_t mark) {
-      ForEachCoverage(font, text, x + dx, kOutlineReach + dy, width, height,
-                      [&](uint32_t pixel, uint8_t coverage) {
-                        visit(pixel, std::min<uint8_t>(coverage, kFullCoverage) | mark);
-                      });
+      ForEachCoverage(dx, dy, box, [&](uint32_t pixel, uint8_t coverage) {
+        visit(pixel, std::min<uint8_t>(coverage, kFullCoverage) | mark);
+      });
     };
     for (const auto& offset : kOutlineOffsets) pass(offset[0], offset[1], 0);
     pass(0, 0, kTextStep);
   };
-  const size_t size = static_cast<size_t>(width) * height;
-  counts_.assign(size, 0);
+  const int boxWidth = box.right - box.left;
+  counts_.assign(static_cast<size_t>(boxWidth) * (box.bottom - box.top), 0);
   allPasses([&](uint32_t pixel, uint8_t) { ++counts_[pixel]; });
   // Each pixel's first step in `steps`; after the gathering, its end.
   uint32_t total = 0;
   for (uint32_t& count : counts_) total += std::exchange(count, total);
-  std::vector<uint8_t> steps(total);
+  stepScratch_.resize(total);
+  uint8_t* steps = stepScratch_.data();
   allPasses([&](uint32_t pixel, uint8_t step) { steps[counts_[pixel]++] = step; });
   int left = width, top = height, right = 0, bottom = 0;
   uint32_t begin = 0;
-  for (uint32_t pixel = 0; pixel < size; ++pixel) {
+  for (size_t pixel = 0; pixel < counts_.size(); ++pixel) {
     const uint32_t end = counts_[pixel];
     if (end == begin) continue;
     uint32_t from = end;
     while (from > begin && (steps[--from] & ~kTextStep) < kFullCoverage) {
     }
-    l.pixels.push_back(pixel);
-    l.steps.insert(l.steps.end(), steps.begin() + from, steps.begin() + end);
+    const int row = box.top + static_cast<int>(pixel / boxWidth);
+    const int col = box.left + static_cast<int>(pixel % boxWidth);
+    l.pixels.push_back(static_cast<uint32_t>(row * width + col));
+    l.steps.insert(l.steps.end(), steps + from, steps + end);
     l.ends.push_back(static_cast<uint32_t>(l.steps.size()));
-    const int row = static_cast<int>(pixel / static_cast<uint32_t>(width));
-    const int col = static_cast<int>(pixel % static_cast<uint32_t>(width));
     left = std::min(left, col);
     right = std::max(right, col + 1);
     top = std::min(top, row);

@@ -77,18 +77,28 @@ class LyricLineRenderer {
   const RasterGlyph* Glyph(Font* font, char32_t c);
   int FitFont(const std::u32string& text, int width, int* textWidth);
   void Lay(const std::u32string& text, int width, int height);
-  // Calls visit(offset, coverage) for each pixel of one pass that the
-  // text's glyphs at (x, y) cover (coverage > 0), inside width x height.
+  // A glyph of the laid-out text and the top left of its black box in the
+  // blue pass.
+  struct PlacedGlyph {
+    const RasterGlyph* glyph;
+    int left;
+    int top;
+  };
+  // Calls visit(pixel, coverage) for each pixel inside `box` that the
+  // placed glyphs moved by (dx, dy) cover (coverage > 0); `pixel` counts
+  // rows of the box from its top left.
   template <typename Visit>
-  void ForEachCoverage(Font* font, const std::u32string& text, int x, int y, int width, int height,
-                       Visit visit);
+  void ForEachCoverage(int dx, int dy, const OverlayRect& box, Visit visit);
   void Blend(int level);
 
   std::string face_;
   int height_;
   std::vector<std::unique_ptr<Font>> fonts_;
   Layout layout_;
-  std::vector<uint32_t> counts_;  // Lay's scratch, one per pixel
+  // Lay's scratch: the glyphs, a count per pixel of the box, the steps.
+  std::vector<PlacedGlyph> placed_;
+  std::vector<uint32_t> counts_;
+  std::vector<uint8_t> stepScratch_;
   std::vector<uint32_t> picture_;
   int pictureWidth_ = 0;
   int pictureHeight_ = 0;
