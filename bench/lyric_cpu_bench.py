@@ -34,14 +34,31 @@ def lyric_file(path, seconds=240):
             f.write(f"[{s // 60:02d}:{s % 60:02d}.00]第{s + 1}行 line {s + 1} of the lyrics\n")
 
 
+def lyric_line_shown():
+    r = subprocess.run(["xwininfo", "-name", "LyricClass"], capture_output=True, text=True)
+    return "IsViewable" in r.stdout
+
+
 def measure(player, song, seconds, lyrics_on):
     p = subprocess.Popen([player, song], stderr=subprocess.DEVNULL)
     window = window_of(p.pid, timeout=30)
     if window is None:
         sys.exit("the player's window did not appear")
-    if lyrics_on:
+    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(p.pid)],
+                   stdout=subprocess.DEVNULL, check=True)
+    # A click that comes before the window takes input is lost: the lyric
+    # button is clicked until the desktop line shows.
+    for _ in range(20 if lyrics_on else 0):
         subprocess.run(["xdotool", "mousemove", "--window", window, *LYRIC_BUTTON, "click", "1"],
                        check=True)
+        deadline = time.monotonic() + 1
+        while time.monotonic() < deadline and not lyric_line_shown():
+            time.sleep(0.05)
+        if lyric_line_shown():
+            break
+    else:
+        if lyrics_on:
+            sys.exit("the lyric button did not show the lyrics")
     subprocess.run(["xdotool", "mousemove", "0", "0"], check=True)
     time.sleep(SETTLE)
     c0 = cpu_seconds(p.pid)

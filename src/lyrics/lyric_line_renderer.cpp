@@ -1,6 +1,7 @@
 #include "lyrics/lyric_line_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace lumo {
@@ -14,7 +15,7 @@ constexpr int kOutlineOffsets[12][2] = {{2, 0},  {-2, 0}, {0, 2}, {0, -2}, {1, 1
                                         {-1, 1}, {1, -1}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
 // Full coverage: the pass's colour replaces what was there.
-constexpr int kFullCoverage = 64;
+constexpr uint8_t kFullCoverage = 64;
 // Marks a coverage step of the blue pass (the outline passes are grey).
 constexpr uint8_t kTextStep = 0x80;
 
@@ -100,10 +101,8 @@ void LyricLineRenderer::ForEachCoverage(int dx, int dy, const OverlayRect& box, 
       const int y = top + row;
       if (y >= box.bottom) break;
       const uint8_t* coverage = g.coverage.data() + static_cast<size_t>(row) * g.pitch;
-      const auto line = static_cast<uint32_t>((y - box.top) * boxWidth + left - box.left);
-      for (int col = from; col < to; ++col) {
-        if (coverage[col] != 0) visit(line + static_cast<uint32_t>(col), coverage[col]);
-      }
+      visit(static_cast<uint32_t>((y - box.top) * boxWidth + left + from - box.left),
+            coverage + from, to - from);
     }
   }
 }
@@ -119,9 +118,9 @@ int LyricLineRenderer::FitFont(const std::u32string& text, int width, int* textW
   return index;
 }
 
-// The twelve grey passes and the blue one, in drawing order; each pixel's
-// coverages are counted, then gathered, then kept from its last full one.
-// Only the box the glyphs and their outline can reach is looked at.
+// The twelve grey passes and the blue one, in drawing order: each pixel's
+// coverages, kept from its last full one. Only the box the glyphs and
+// their outline can reach is looked at.
 void LyricLineRenderer::Lay(const std::u32string& text, int width, int height) {
   Layout& l = layout_;
   l.text = text;
@@ -154,46 +153,126 @@ void LyricLineRenderer::Lay(const std::u32string& text, int width, int height) {
   box.right = std::min(box.right, width);
   box.bottom = std::min(box.bottom, height);
   if (box.empty()) return;
-  // visit(pixel, step): the pixel in the box, the step the coverage
-  // (1..64), kTextStep added in the blue pass.
+  if (!GatherSteps(box)) ScatterSteps(box);
+  if (l.pixels.empty()) return;
+  l.ink = OverlayRect{width, static_cast<int>(l.pixels.front() / static_cast<uint32_t>(width)), 0,
+                      static_cast<int>(l.pixels.back() / static_cast<uint32_t>(width)) + 1};
+  for (uint32_t pixel : l.pixels) {
+    const int col = static_cast<int>(pixel % static_cast<uint32_t>(width));
+    l.ink.left = std::min(l.ink.left, col);
+    l.ink.right = std::max(l.ink.right, col + 1);
+  }
+}
+
+void LyricLineRenderer::KeepSteps(int row, int col, const uint8_t* steps, int count) {
+  int from = count;
+  while (from > 0 && (steps[--from] & ~kTextStep) < kFullCoverage) {
+  }
+  Layout& l = layout_;
+  l.pixels.push_back(static_cast<uint32_t>(row * l.width + col));
+  l.steps.insert(l.steps.end(), steps + from, steps + count);
+  l.ends.push_back(static_cast<uint32_t>(l.steps.size()));
+}
+
+// When no two glyphs ink the same pixel, pass k inks pixel p with the blue
+// pass's coverage at p less its offset: one plane of that coverage (the
+// box and the outline's reach around it), and each pixel looks up its
+// thirteen steps.
+bool LyricLineRenderer::GatherSteps(const OverlayRect& box) {
+  const int planeLeft = box.left - kOutlineReach, planeTop = box.top - kOutlineReach;
+  const int planeWidth = box.right - box.left + 2 * kOutlineReach;
+  const int planeHeight = box.bottom - box.top + 2 * kOutlineReach;
+  plane_.assign(static_cast<size_t>(planeWidth) * planeHeight, 0);
+  for (const PlacedGlyph& placed : placed_) {
+    const RasterGlyph& g = *placed.glyph;
+    const int from = std::max(planeLeft - placed.left, 0);
+    const int to = std::min(planeLeft + planeWidth - placed.left, g.blackBoxWidth);
+    for (int row = std::max(planeTop - placed.top, 0); row < g.blackBoxHeight && from < to; ++row) {
+      const int y = placed.top + row - planeTop;
+      if (y >= planeHeight) break;
+      const uint8_t* coverage = g.coverage.data() + static_cast<size_t>(row) * g.pitch;
+      uint8_t* line = plane_.data() + static_cast<size_t>(y) * planeWidth + placed.left - planeLeft;
+      for (int col = from; col < to; ++col) {
+        if (coverage[col] == 0) continue;
+        if (line[col] != 0) return false;  // glyphs overlap: their order counts
+        line[col] = std::min(coverage[col], kFullCoverage);
+      }
+    }
+  }
+  uint8_t steps[13];
+  const int boxWidth = box.right - box.left;
+  for (int y = box.top; y < box.bottom; ++y) {
+    const uint8_t* centre =
+        plane_.data() + static_cast<size_t>(y - planeTop) * planeWidth + box.left - planeLeft;
+    for (int x = 0; x < boxWidth; ++x) {
+      // Eight pixels that no pass inks are passed over at once (the reads
+      // stay inside the plane's row: the box has the reach on both sides).
+      if (x % 8 == 0 && x + 8 <= boxWidth) {
+        uint64_t any = 0;
+        for (int dy = -kOutlineReach; dy <= kOutlineReach; ++dy) {
+          for (int dx = -kOutlineReach; dx <= kOutlineReach; ++dx) {
+            uint64_t eight;
+            std::memcpy(&eight, centre + x + dx + dy * planeWidth, sizeof eight);
+            any |= eight;
+          }
+        }
+        if (any == 0) {
+          x += 7;
+          continue;
+        }
+      }
+      int count = 0;
+      for (const auto& offset : kOutlineOffsets) {
+        const uint8_t c = centre[x - offset[0] - offset[1] * planeWidth];
+        if (c != 0) steps[count++] = c;
+      }
+      if (centre[x] != 0) steps[count++] = centre[x] | kTextStep;
+      if (count != 0) KeepSteps(y, box.left + x, steps, count);
+    }
+  }
+  return true;
+}
+
+// Any glyphs: each pass's coverages counted per pixel, then gathered in
+// the passes' order.
+void LyricLineRenderer::ScatterSteps(const OverlayRect& box) {
+  // visit(first, coverage, count, mark) for each run of glyph row in the
+  // passes' order; mark is kTextStep in the blue pass.
   auto allPasses = [&](auto visit) {
-    auto pass = [&](int dx, int dy, uint8_t mark) {
-      ForEachCoverage(dx, dy, box, [&](uint32_t pixel, uint8_t coverage) {
-        visit(pixel, std::min<uint8_t>(coverage, kFullCoverage) | mark);
+    for (const auto& offset : kOutlineOffsets) {
+      ForEachCoverage(offset[0], offset[1], box, [&](uint32_t first, const uint8_t* c, int n) {
+        visit(first, c, n, uint8_t{0});
       });
-    };
-    for (const auto& offset : kOutlineOffsets) pass(offset[0], offset[1], 0);
-    pass(0, 0, kTextStep);
+    }
+    ForEachCoverage(
+        0, 0, box, [&](uint32_t first, const uint8_t* c, int n) { visit(first, c, n, kTextStep); });
   };
   const int boxWidth = box.right - box.left;
   counts_.assign(static_cast<size_t>(boxWidth) * (box.bottom - box.top), 0);
-  allPasses([&](uint32_t pixel, uint8_t) { ++counts_[pixel]; });
+  allPasses([&](uint32_t first, const uint8_t* coverage, int n, uint8_t) {
+    uint32_t* count = counts_.data() + first;
+    for (int i = 0; i < n; ++i) count[i] += coverage[i] != 0;
+  });
   // Each pixel's first step in `steps`; after the gathering, its end.
   uint32_t total = 0;
   for (uint32_t& count : counts_) total += std::exchange(count, total);
   stepScratch_.resize(total);
   uint8_t* steps = stepScratch_.data();
-  allPasses([&](uint32_t pixel, uint8_t step) { steps[counts_[pixel]++] = step; });
-  int left = width, top = height, right = 0, bottom = 0;
+  allPasses([&](uint32_t first, const uint8_t* coverage, int n, uint8_t mark) {
+    uint32_t* next = counts_.data() + first;
+    for (int i = 0; i < n; ++i) {
+      if (coverage[i] != 0) steps[next[i]++] = std::min(coverage[i], kFullCoverage) | mark;
+    }
+  });
   uint32_t begin = 0;
   for (size_t pixel = 0; pixel < counts_.size(); ++pixel) {
     const uint32_t end = counts_[pixel];
     if (end == begin) continue;
-    uint32_t from = end;
-    while (from > begin && (steps[--from] & ~kTextStep) < kFullCoverage) {
-    }
-    const int row = box.top + static_cast<int>(pixel / boxWidth);
-    const int col = box.left + static_cast<int>(pixel % boxWidth);
-    l.pixels.push_back(static_cast<uint32_t>(row * width + col));
-    l.steps.insert(l.steps.end(), steps + from, steps + end);
-    l.ends.push_back(static_cast<uint32_t>(l.steps.size()));
-    left = std::min(left, col);
-    right = std::max(right, col + 1);
-    top = std::min(top, row);
-    bottom = std::max(bottom, row + 1);
+    KeepSteps(box.top + static_cast<int>(pixel / boxWidth),
+              box.left + static_cast<int>(pixel % boxWidth), steps + begin,
+              static_cast<int>(end - begin));
     begin = end;
   }
-  if (!l.pixels.empty()) l.ink = OverlayRect{left, top, right, bottom};
 }
 
 // Each pixel as the passes leave it at `level`: red and green go to the

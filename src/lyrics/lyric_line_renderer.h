@@ -77,6 +77,12 @@ class LyricLineRenderer {
   const RasterGlyph* Glyph(Font* font, char32_t c);
   int FitFont(const std::u32string& text, int width, int* textWidth);
   void Lay(const std::u32string& text, int width, int height);
+  // Lay's two ways to the steps of the pixels in `box`; the first gives
+  // up (false) when glyphs overlap.
+  bool GatherSteps(const OverlayRect& box);
+  void ScatterSteps(const OverlayRect& box);
+  // Keeps a pixel's steps from its last full one on.
+  void KeepSteps(int row, int col, const uint8_t* steps, int count);
   // A glyph of the laid-out text and the top left of its black box in the
   // blue pass.
   struct PlacedGlyph {
@@ -84,9 +90,10 @@ class LyricLineRenderer {
     int left;
     int top;
   };
-  // Calls visit(pixel, coverage) for each pixel inside `box` that the
-  // placed glyphs moved by (dx, dy) cover (coverage > 0); `pixel` counts
-  // rows of the box from its top left.
+  // Calls visit(first, coverage, count) for each glyph row of the placed
+  // glyphs moved by (dx, dy), cut to `box`: `count` coverages (0..64) for
+  // the pixels from `first` on (pixels count rows of the box from its top
+  // left).
   template <typename Visit>
   void ForEachCoverage(int dx, int dy, const OverlayRect& box, Visit visit);
   void Blend(int level);
@@ -95,10 +102,12 @@ class LyricLineRenderer {
   int height_;
   std::vector<std::unique_ptr<Font>> fonts_;
   Layout layout_;
-  // Lay's scratch: the glyphs, a count per pixel of the box, the steps.
+  // Lay's scratch: the glyphs, a count per pixel of the box, the steps,
+  // the blue pass's coverage.
   std::vector<PlacedGlyph> placed_;
   std::vector<uint32_t> counts_;
   std::vector<uint8_t> stepScratch_;
+  std::vector<uint8_t> plane_;
   std::vector<uint32_t> picture_;
   int pictureWidth_ = 0;
   int pictureHeight_ = 0;

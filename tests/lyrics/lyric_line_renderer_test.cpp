@@ -90,8 +90,9 @@ std::string FirstDifference(const std::vector<uint32_t>& a, const std::vector<ui
 }
 
 // Screen widths 1280 and 1920 (character heights 80 and 120); texts with
-// descenders, Chinese, overlapping glyphs, one too long for entry 0, and
-// no text, one after the other so that each is drawn over the last one.
+// descenders, Chinese, glyphs that overlap (combining marks), one too long
+// for entry 0, and no text, one after the other so that each is drawn over
+// the last one.
 TEST(LyricLineRenderer, EveryLevelIsThePassByPassPicture) {
   const std::u32string longText(70, U'月');
   const Drawing drawings[] = {
@@ -111,6 +112,7 @@ TEST(LyricLineRenderer, EveryLevelIsThePassByPassPicture) {
       {U"第 1 行", 254},
       {U"第 1 行", 0},
       {U"x", 128},
+      {U"Cafe\u0301 na\u0308ive", 127},
   };
   for (int screenWidth : {1280, 1920}) {
     const int height = screenWidth * 120 / 1920;
