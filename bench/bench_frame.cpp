@@ -57,18 +57,17 @@ struct Scene {
     SetUpFrameGraphics(skin, kFormat565, &failed);
     const char* titles[] = {"Morning Light", "月亮代表我的心 - 邓丽君", "Blue Harbour (live)",
                             "後來 - 刘若英", "Paper Lanterns"};
-    thePlaylist.Clear();
     for (int i = 0; i < 20; ++i) {
       const std::string name = Utf8ToAnsi(titles[i % 5]) + ".m4a";
-      thePlaylist.AddEntry("/music/" + name, name, "");
+      playlist.AddEntry("/music/" + name, name, "");
     }
-    currentSongNo = 5;
+    playlist.currentSongNo = 5;
     engine.sampleRate = 44100;
     engine.channels = 2;
     engine.sampleCount = 180 * 44100 / 2048;
     engine.sbr = 1;
     engine.averageBitrate = 47500;
-    frame = std::make_unique<PlayerFrame>(services, engine, conversionProgress, skin);
+    frame = std::make_unique<PlayerFrame>(services, engine, conversionProgress, skin, playlist);
     frame->RunFrame(now);
     frame->OnMouseMove(128, 110);  // over the play button
     ListState& list = frame->state().list;
@@ -77,6 +76,7 @@ struct Scene {
     list.selection = {4, 6};
   }
   Skin skin;
+  Playlist playlist;
   NullServices services;
   EffectValues effects;
   PlaybackEngine engine{effects};
@@ -129,13 +129,13 @@ BENCHMARK(BM_FrameWithoutChange)->Unit(benchmark::kMicrosecond);
 enum ListStep { kScroll, kSelectAll, kMoveEntry, kDeleteHalf };
 
 void FillList(Scene& s, int count) {
-  thePlaylist.Clear();
+  s.playlist.Clear();
   for (int i = 0; i < count; ++i) {
     const std::string name = "Artist " + std::to_string(i % 97) + " - Song " +
                              std::to_string(i) + ".m4a";
-    thePlaylist.AddEntry("/music/" + name, name, "");
+    s.playlist.AddEntry("/music/" + name, name, "");
   }
-  currentSongNo = count / 2;
+  s.playlist.currentSongNo = count / 2;
   ListState& list = s.frame->state().list;
   list.scrollTop = 0;
   list.focusRow = 0;
@@ -163,7 +163,7 @@ void BM_ListStep(benchmark::State& state) {
         s.frame->OnKeyUp(xkey::kA, false, false);
         break;
       case kMoveEntry:
-        MovePlaylistEntry(0, count - 1);
+        MovePlaylistEntry(s.playlist, 0, count - 1);
         break;
       case kDeleteHalf:
         s.frame->state().menuX = 150;  // over the list

@@ -35,32 +35,35 @@ const std::string& Folder() {
   return folder.path;
 }
 
-// A settings file with `count` entries, each naming its own song.
-void WriteSettings(int count) {
+// A settings file with `count` entries, each naming its own song; the
+// playlist holds them.
+void WriteSettings(lumo::Playlist& playlist, int count) {
   lumo::LocateSettings(Folder(), "");
   lumo::theIni = lumo::IniFile();
-  lumo::thePlaylist.Clear();
+  playlist.Clear();
   for (int i = 0; i < count; ++i) {
-    lumo::thePlaylist.AddEntry(Folder() + "/" + SongName(i), SongName(i), "");
+    playlist.AddEntry(Folder() + "/" + SongName(i), SongName(i), "");
   }
-  lumo::SaveSettings();
+  lumo::SaveSettings(playlist);
 }
 
 void BM_StartUp(benchmark::State& state) {
-  WriteSettings(static_cast<int>(state.range(0)));
+  lumo::Playlist playlist;
+  WriteSettings(playlist, static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    lumo::thePlaylist.Clear();
+    playlist.Clear();
     lumo::LoadSettings();
-    lumo::LoadPlaylist();
-    benchmark::DoNotOptimize(lumo::thePlaylist.Count());
+    lumo::LoadPlaylist(playlist);
+    benchmark::DoNotOptimize(playlist.Count());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_StartUp)->Arg(100)->Arg(kMaxSongs)->Unit(benchmark::kMillisecond);
 
 void BM_Exit(benchmark::State& state) {
-  WriteSettings(static_cast<int>(state.range(0)));
-  for (auto _ : state) lumo::SaveSettings();
+  lumo::Playlist playlist;
+  WriteSettings(playlist, static_cast<int>(state.range(0)));
+  for (auto _ : state) lumo::SaveSettings(playlist);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Exit)->Arg(100)->Arg(kMaxSongs)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "graphics/game_tool.h"
@@ -48,10 +50,12 @@ bool SameFace(const std::string& a, const std::string& b) {
 
 void ClearSlot(FontSlot* slot) { *slot = FontSlot{}; }
 
+// An eWidths entry not measured yet.
+constexpr int kNotMeasured = -1;
+
 // Opens the slot's two fonts and reads what drawing and measuring need, so
 // that neither calls the font system again for them.
 void FillMetrics(FontSlot* slot) {
-  const int codePage = AnsiCodePage();
   slot->latinFont = OpenRasterFont(AnsiToUtf8(slot->eFace), slot->eSize);
   slot->chineseFont = OpenRasterFont(AnsiToUtf8(slot->cFace), slot->cSize);
   if (slot->chineseFont) {
@@ -70,12 +74,20 @@ void FillMetrics(FontSlot* slot) {
     slot->eAscent = m.ascent;
     slot->eHeight = m.cellHeight;
     slot->eOffset = m.cellHeight > slot->eSize ? (m.cellHeight - slot->eSize) / 2 : 0;
-    for (int b = 0; b < 256; ++b) {
-      if (b == 127) continue;
-      char32_t cp = CodePointOf(static_cast<uint32_t>(b), false, codePage);
-      slot->eWidths[b] = slot->latinFont->Advance(cp != 0 ? cp : U'?');
-    }
+    // Each byte's advance is measured when a text first holds it (LatinWidth).
+    std::fill(std::begin(slot->eWidths), std::end(slot->eWidths), kNotMeasured);
+    slot->eWidths[127] = 0;
   }
+}
+
+// The advance of a byte in the slot's Latin font, measured once.
+int LatinWidth(FontSlot& slot, uint8_t b) {
+  int& width = slot.eWidths[b];
+  if (width == kNotMeasured) {
+    char32_t cp = CodePointOf(b, false, AnsiCodePage());
+    width = slot.latinFont ? slot.latinFont->Advance(cp != 0 ? cp : U'?') : 0;
+  }
+  return width;
 }
 
 // Renders a character that is not cached, caches it and returns it; null
@@ -144,7 +156,7 @@ int Advance(FontSlot& slot, const TextChar& ch) {
     case CharKind::kSpace:
       return slot.spaceWidth;
     case CharKind::kSingleByte:
-      return slot.eWidths[ch.code & 0xFF];
+      return LatinWidth(slot, static_cast<uint8_t>(ch.code & 0xFF));
   }
   return 0;
 }

@@ -43,7 +43,8 @@ struct FontSlot {
   int eAscent = 0;
   int eHeight = 0;
   int eOffset = 0;
-  // Advance of each byte value in the Latin font (127, DEL, stays 0).
+  // Advance of each byte value in the Latin font (127, DEL, stays 0), -1
+  // until a text first holds it.
   int eWidths[256] = {};
   // Advances of narrow UTF-8 characters drawn with the Chinese face.
   std::unordered_map<char32_t, int> narrowWidths;

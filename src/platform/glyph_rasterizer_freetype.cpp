@@ -1,9 +1,13 @@
 // The glyph rasteriser over fontconfig (finding faces) and FreeType
 // (rendering them).
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 
+#include <cerrno>
 #include <mutex>
 
 #include "platform/font_aliases.h"
@@ -57,10 +61,62 @@ constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL;
 
 int Pixels(FT_Pos value26_6) { return static_cast<int>((value26_6 + 32) >> 6); }
 
+// A font file that FreeType reads piece by piece as it needs them, instead
+// of mapping it whole: a face hinted automatically reads sample glyphs from
+// all over its file at its first glyph, and every touch of a mapped file
+// brings the pages around it into the process (megabytes of a large
+// Chinese face kept for a few glyphs).
+class FontFile {
+ public:
+  static std::unique_ptr<FontFile> Open(const char* path) {
+    auto file = std::unique_ptr<FontFile>(new FontFile(::open(path, O_RDONLY | O_CLOEXEC)));
+    struct stat st;
+    if (file->fd_ < 0 || ::fstat(file->fd_, &st) != 0 || st.st_size <= 0) return nullptr;
+    file->stream_.size = static_cast<unsigned long>(st.st_size);
+    file->stream_.descriptor.value = file->fd_;
+    file->stream_.read = Read;
+    return file;
+  }
+  ~FontFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FontFile(const FontFile&) = delete;
+  FontFile& operator=(const FontFile&) = delete;
+
+  FT_Stream stream() { return &stream_; }
+
+ private:
+  explicit FontFile(int fd) : fd_(fd) {}
+
+  // FreeType's read: `count` bytes at `offset` into `buffer`, the number
+  // read; a count of 0 asks whether `offset` may be sought (0: yes).
+  static unsigned long Read(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                            unsigned long count) {
+    if (count == 0) return offset <= stream->size ? 0 : 1;
+    const int fd = static_cast<int>(stream->descriptor.value);
+    unsigned long done = 0;
+    while (done < count) {
+      ssize_t n = ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<unsigned long>(n);
+    }
+    return done;
+  }
+
+  int fd_;
+  FT_StreamRec stream_{};
+};
+
 class FreeTypeFont : public RasterFont {
  public:
-  FreeTypeFont(std::shared_ptr<FontSystem> system, FT_Face face, std::string family)
-      : system_(std::move(system)), face_(face), family_(std::move(family)) {}
+  FreeTypeFont(std::shared_ptr<FontSystem> system, std::unique_ptr<FontFile> file, FT_Face face,
+               std::string family)
+      : system_(std::move(system)),
+        file_(std::move(file)),
+        face_(face),
+        family_(std::move(family)) {}
+  // The face goes before its file.
   ~FreeTypeFont() override { FT_Done_Face(face_); }
   FreeTypeFont(const FreeTypeFont&) = delete;
   FreeTypeFont& operator=(const FreeTypeFont&) = delete;
@@ -112,6 +168,7 @@ class FreeTypeFont : public RasterFont {
 
  private:
   std::shared_ptr<FontSystem> system_;
+  std::unique_ptr<FontFile> file_;
   FT_Face face_;
   std::string family_;
 };
@@ -146,16 +203,19 @@ std::unique_ptr<RasterFont> OpenRasterFont(const std::string& familyUtf8, int pi
   if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return nullptr;
   FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
   FcPatternGetString(match.get(), FC_FAMILY, 0, &family);
+  std::unique_ptr<FontFile> fontFile = FontFile::Open(reinterpret_cast<const char*>(file));
+  if (!fontFile) return nullptr;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = fontFile->stream();
   FT_Face face = nullptr;
-  if (FT_New_Face(system->library(), reinterpret_cast<const char*>(file), index, &face) != 0) {
-    return nullptr;
-  }
+  if (FT_Open_Face(system->library(), &args, index, &face) != 0) return nullptr;
   if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(pixelWidth > 0 ? pixelWidth : 0),
                          static_cast<FT_UInt>(pixelSize)) != 0) {
     FT_Done_Face(face);
     return nullptr;
   }
-  return std::make_unique<FreeTypeFont>(system, face,
+  return std::make_unique<FreeTypeFont>(system, std::move(fontFile), face,
                                         family ? reinterpret_cast<const char*>(family) : "");
 }
 

@@ -10,9 +10,6 @@
 
 namespace lumo {
 
-Playlist thePlaylist;
-int currentSongNo = 1;
-
 namespace {
 
 // The list title: the name without its last four bytes (".m4a"); a name
@@ -130,8 +127,10 @@ int SongNoAfterMove(int songNo, int f, int t) {
   return songNo;
 }
 
-void MovePlaylistEntry(int f, int t) {
-  if (thePlaylist.MoveEntry(f, t)) currentSongNo = SongNoAfterMove(currentSongNo, f, t);
+void MovePlaylistEntry(Playlist& playlist, int f, int t) {
+  if (playlist.MoveEntry(f, t)) {
+    playlist.currentSongNo = SongNoAfterMove(playlist.currentSongNo, f, t);
+  }
 }
 
 namespace {
@@ -170,19 +169,19 @@ namespace {
 int Draw(int mode) { return mode == kShuffle ? std::rand() : 0; }
 }  // namespace
 
-int NextSongNo() {
-  return NextSongNo(playMode, currentSongNo, thePlaylist.Count(), Draw(playMode));
+int NextSongNo(const Playlist& playlist) {
+  return NextSongNo(playMode, playlist.currentSongNo, playlist.Count(), Draw(playMode));
 }
-int PreviousSongNo() {
-  return PreviousSongNo(playMode, currentSongNo, thePlaylist.Count(), Draw(playMode));
+int PreviousSongNo(const Playlist& playlist) {
+  return PreviousSongNo(playMode, playlist.currentSongNo, playlist.Count(), Draw(playMode));
 }
-int SongNoAfterEnd() {
-  return SongNoAfterEnd(playMode, currentSongNo, thePlaylist.Count(), Draw(playMode));
+int SongNoAfterEnd(const Playlist& playlist) {
+  return SongNoAfterEnd(playMode, playlist.currentSongNo, playlist.Count(), Draw(playMode));
 }
 
-void AddFileToPlaylist(const std::string& path) {
+void AddFileToPlaylist(Playlist& playlist, const std::string& path) {
   size_t slash = FindLastSeparator(path, '/');
-  thePlaylist.AddEntry(path, slash == std::string::npos ? path : path.substr(slash + 1), "");
+  playlist.AddEntry(path, slash == std::string::npos ? path : path.substr(slash + 1), "");
 }
 
 int ReadEntryInfo(PlaylistEntry* entry) {

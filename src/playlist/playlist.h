@@ -2,7 +2,8 @@
 // The playlist: the ordered songs the player knows, the current song
 // number, and the rules that pick the next song for each play mode.
 //
-// User-interface thread only.
+// The composition root makes one Playlist and hands it to what needs it.
+// User-interface thread only: no worker thread reads or writes it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,6 +60,13 @@ class Playlist {
   // the source set by SetConversionTargetSource tells.
   bool IsConverting(const std::string& path) const;
 
+  // 1-based number of the current song, 0 for none; may exceed the count
+  // after deletions until a rule brings it back. Written and read on the
+  // user-interface thread only (the frame's commands and list edits,
+  // LoadPlaylist, the shell's start-up; the lyric steps and the desktop's
+  // media controls read it).
+  int currentSongNo = 1;
+
  private:
   const PlaylistEntry* EntryOfSongNo(int n) const;
   std::vector<std::unique_ptr<PlaylistEntry>> entries_;
@@ -67,24 +75,18 @@ class Playlist {
   std::unordered_map<std::string, int> pathCount_;
 };
 
-// The program's one playlist.
-extern Playlist thePlaylist;
-// 1-based number of the current song, 0 for none; may exceed the count
-// after deletions until a rule brings it back.
-extern int currentSongNo;
-
 // `songNo` corrected for Playlist::MoveEntry(f, t) having moved entry f
 // after entry t.
 int SongNoAfterMove(int songNo, int f, int t);
-// Moves an entry of thePlaylist and corrects currentSongNo with it.
-void MovePlaylistEntry(int f, int t);
+// Moves an entry of `playlist` and corrects its currentSongNo with it.
+void MovePlaylistEntry(Playlist& playlist, int f, int t);
 
-// The navigation rules by playMode, from currentSongNo over
-// thePlaylist.Count() entries (0 when the list is empty); shuffle draws from
-// the C library's rand.
-int NextSongNo();
-int PreviousSongNo();
-int SongNoAfterEnd();
+// The navigation rules by playMode, from the playlist's currentSongNo over
+// its Count() entries (0 when the list is empty); shuffle draws from the C
+// library's rand.
+int NextSongNo(const Playlist& playlist);
+int PreviousSongNo(const Playlist& playlist);
+int SongNoAfterEnd(const Playlist& playlist);
 // The same rules with explicit inputs; `random` stands for rand().
 int NextSongNo(int mode, int songNo, int count, int random);
 int PreviousSongNo(int mode, int songNo, int count, int random);
@@ -99,7 +101,7 @@ std::string CurrentConversionTarget();
 
 // Appends an entry for `path` named after the text behind its last "/".
 // (Files from outside go through AddIncomingFile, which converts first.)
-void AddFileToPlaylist(const std::string& path);
+void AddFileToPlaylist(Playlist& playlist, const std::string& path);
 
 // Reads the entry's stream format and its title and artist tags from its
 // file when its format is not known yet; 0 when known or read, -1 when the

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "platform/path_presence.h"
 #include "playlist/playlist.h"
 #include "settings/ini_file.h"
 #include "settings/settings.h"
@@ -43,6 +45,7 @@ std::vector<std::pair<int, const std::string*>> StoredEntries(int total) {
   std::vector<std::pair<int, const std::string*>> entries;
   auto list = theIni.sections.find(kListSection);
   if (list == theIni.sections.end()) return entries;
+  entries.reserve(list->second.size());
   for (const auto& [key, value] : list->second) {
     int number;
     if (EntryNumber(key, &number) && number < total) entries.emplace_back(number, &value);
@@ -54,6 +57,11 @@ std::vector<std::pair<int, const std::string*>> StoredEntries(int total) {
 }  // namespace
 
 void SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile) {
+  SplitStoredEntry(text, path, lyricFile, PathExists);
+}
+
+void SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile,
+                      const std::function<bool(const std::string&)>& exists) {
   // On this system "|" may also occur inside a file name: prefer the split
   // whose path exists, scanning from the last "|" backwards.
   size_t first = std::string::npos;
@@ -62,13 +70,13 @@ void SplitStoredEntry(const std::string& text, std::string* path, std::string* l
   for (size_t bar; (bar = FindLastSeparator(rest, '|')) != std::string::npos && bar > 0;
        rest = rest.substr(0, bar)) {
     if (first == std::string::npos) first = bar;
-    if (PathExists(text.substr(0, bar))) {
+    if (exists(text.substr(0, bar))) {
       first = bar;
       found = true;
       break;
     }
   }
-  if (first == std::string::npos || (!found && PathExists(text))) {
+  if (first == std::string::npos || (!found && exists(text))) {
     *path = text;
     lyricFile->clear();
   } else {
@@ -84,30 +92,37 @@ std::string StoredEntryValue(const std::string& path, const std::string& lyricFi
   return path + "|" + lyricFile;
 }
 
-void LoadPlaylist() {
+void LoadPlaylist(Playlist& playlist) {
   int total = theIni.GetInt(kMainSection, "TotalSongNo", 0);
-  currentSongNo = theIni.GetInt(kMainSection, "CurrentSongNo", 1);
-  for (const auto& [number, text] : StoredEntries(total)) {
+  playlist.currentSongNo = theIni.GetInt(kMainSection, "CurrentSongNo", 1);
+  const auto stored = StoredEntries(total);
+  // A folder of many songs is read once instead of looking up every song.
+  std::vector<std::string_view> texts;
+  texts.reserve(stored.size());
+  for (const auto& entry : stored) texts.emplace_back(*entry.second);
+  PathPresence presence(texts);
+  auto exists = [&presence](const std::string& p) { return presence.Exists(p); };
+  for (const auto& [number, text] : stored) {
     std::string path, lyric;
-    SplitStoredEntry(*text, &path, &lyric);
-    if (!PathExists(path)) continue;
+    SplitStoredEntry(*text, &path, &lyric, exists);
+    if (!exists(path)) continue;
     size_t slash = FindLastSeparator(path, '/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    thePlaylist.AddEntry(path, name, lyric);
+    playlist.AddEntry(path, name, lyric);
   }
-  if (currentSongNo > thePlaylist.Count()) currentSongNo = thePlaylist.Count();
+  if (playlist.currentSongNo > playlist.Count()) playlist.currentSongNo = playlist.Count();
 }
 
-void StorePlaylist() {
+void StorePlaylist(const Playlist& playlist) {
   theIni.ClearSection(kListSection);
   // An entry whose path holds a line break cannot be stored; the others
   // are numbered without a gap, and the current song number follows them.
   int stored = 0;
-  int songNo = currentSongNo;
-  for (int i = 0; i < thePlaylist.Count(); ++i) {
-    const PlaylistEntry* entry = thePlaylist.EntryAt(i);
+  int songNo = playlist.currentSongNo;
+  for (int i = 0; i < playlist.Count(); ++i) {
+    const PlaylistEntry* entry = playlist.EntryAt(i);
     if (!FitsOnALine(entry->path)) {
-      if (i < currentSongNo - 1) --songNo;
+      if (i < playlist.currentSongNo - 1) --songNo;
       continue;
     }
     // A lyric file name with a line break is dropped; the song stays.
@@ -119,9 +134,9 @@ void StorePlaylist() {
   theIni.modified = 1;
 }
 
-void SaveSettings() {
+void SaveSettings(const Playlist& playlist) {
   StoreVolume();
-  StorePlaylist();
+  StorePlaylist(playlist);
   if (PathExists(iniPath)) MakeWritable(iniPath);
   theIni.Save(iniPath);
 }

@@ -5,29 +5,35 @@
 // and "CurrentSongNo".
 //
 // User-interface thread only.
+#include <functional>
 #include <string>
 
 namespace lumo {
 
+class Playlist;
+
 // Adds every stored entry numbered below "TotalSongNo" whose file or folder
-// exists to thePlaylist, in number order, and limits currentSongNo to the
-// count. Only the keys present are visited: a huge count costs nothing.
-void LoadPlaylist();
-// Writes thePlaylist and currentSongNo into theIni (marking it modified).
+// exists to `playlist`, in number order, and limits its currentSongNo to
+// the count. Only the keys present are visited: a huge count costs nothing.
+void LoadPlaylist(Playlist& playlist);
+// Writes `playlist` and its currentSongNo into theIni (marking it modified).
 // The file is line-based: an entry whose path holds a line break is left
 // out (the others numbered without a gap, "CurrentSongNo" still naming the
 // same song), and a lyric file name with one is dropped.
-void StorePlaylist();
-// Exit: stores the volume and the playlist, makes an existing settings
-// file writable, and saves theIni to iniPath. Callers skip it in a run
-// started with a file argument.
-void SaveSettings();
+void StorePlaylist(const Playlist& playlist);
+// Exit: stores the volume and `playlist`, makes an existing settings file
+// writable, and saves theIni to iniPath. Callers skip it in a run started
+// with a file argument.
+void SaveSettings(const Playlist& playlist);
 
 // A stored entry value split into path and lyric file name: at the last
 // "|" (double-byte aware) after the first byte whose left part names an
 // existing file; else the whole text when it names one; else at the last
 // such "|". Exposed for tests.
 void SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile);
+// The same, asking `exists` whether a path names an existing file.
+void SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile,
+                      const std::function<bool(const std::string&)>& exists);
 // The value stored for an entry.
 std::string StoredEntryValue(const std::string& path, const std::string& lyricFile);
 

@@ -1,8 +1,11 @@
 #include "settings/ini_file.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "platform/file_system.h"
 
@@ -25,6 +28,12 @@ size_t ReadWholeFile(const std::string& path, std::string* text) {
   FilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) return 0;
   std::string bytes;
+  // The text gets the file's size at once (only a hint: the reading below
+  // decides), so that a large file (a long playlist) is not copied into
+  // ever larger texts as it grows.
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error && size < (uintmax_t{1} << 30)) bytes.reserve(static_cast<size_t>(size));
   char buffer[65536];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, n);
@@ -76,7 +85,9 @@ void IniFile::Parse(std::string_view text) {
     if (!value.empty() && value.front() == '"' && value.back() == '"') {
       value = value.size() == 1 ? std::string_view() : value.substr(1, value.size() - 2);
     }
-    current->emplace(std::string(line.substr(0, equals)), std::string(value));
+    // The file keeps its keys in order: each one goes in at the end, without
+    // a search (a repeated key is still not taken).
+    current->emplace_hint(current->end(), std::string(line.substr(0, equals)), std::string(value));
   }
 }
 

@@ -36,7 +36,7 @@ void PlayerShell::StartDesktop() {
       },
       [this](int index) {
         // The song's file changed: its information is read again.
-        if (PlaylistEntry* entry = thePlaylist.EntryAt(index)) entry->sampleCount = 0;
+        if (PlaylistEntry* entry = playlist_.EntryAt(index)) entry->sampleCount = 0;
         if (frame_) frame_->state().flags.listDirty = true;
         Wake();
       });
@@ -80,7 +80,7 @@ void PlayerShell::StartDesktop() {
     if (frame_ && mode >= 0 && mode < 4) frame_->ExecuteMenuCommand(menu::kPlayModeItems[mode]);
     Wake();
   };
-  desktopPlayer_ = std::make_unique<DesktopPlayer>(engine_.get(), std::move(commands));
+  desktopPlayer_ = std::make_unique<DesktopPlayer>(engine_.get(), std::move(commands), playlist_);
   MprisIdentity identity;
   identity.mimeTypes = PlayerMimeTypes();
   mpris_ = MprisService::Start(desktopPlayer_.get(), identity);

@@ -94,7 +94,7 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   engine_->ResetVolume();
   engine_->SetVolume(effects_.masterVolume, volume);
 
-  frame_ = std::make_unique<PlayerFrame>(*this, *engine_, conversionProgress_, skin_);
+  frame_ = std::make_unique<PlayerFrame>(*this, *engine_, conversionProgress_, skin_, playlist_);
   frame_->state().keys.ResetKeyboard();
   CreateWindow();
   SetOverlayWindowSystem(&overlays_);
@@ -106,7 +106,7 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   commandLine_ = files;
   if (files.isEmpty()) {
     saveOnExit_ = true;
-    LoadPlaylist();
+    LoadPlaylist(playlist_);
   }
 
   frame_->ApplySettingsToMenu();
@@ -284,9 +284,9 @@ void PlayerShell::TakeCommandLine(const QStringList& files) {
   // which plays); the run neither loads nor saves the playlist and
   // settings.
   const std::vector<std::u16string> songs = ExpandFolders({files.back().toStdU16String()});
-  for (const std::u16string& song : songs) AddIncomingFile(song);
-  if (songs.size() > 1) currentSongNo = 1;
-  if (thePlaylist.Count() > 0) frame_->PlayCurrentAtStartUp();
+  for (const std::u16string& song : songs) AddIncomingFile(playlist_, song);
+  if (songs.size() > 1) playlist_.currentSongNo = 1;
+  if (playlist_.Count() > 0) frame_->PlayCurrentAtStartUp();
   frame_->state().flags.listDirty = true;
 }
 
@@ -321,7 +321,7 @@ void PlayerShell::ShutDown() {
   SetOverlayWindowSystem(nullptr);
   SetMainWindowReshaper(nullptr);
   SaveAtExit();
-  thePlaylist.Clear();
+  playlist_.Clear();
   tooltip_.reset();
   tray_.reset();
   menu_.reset();
@@ -363,7 +363,7 @@ void PlayerShell::EndWithoutDisplay() {
 void PlayerShell::SaveAtExit() {
   if (!saveOnExit_ || savedAtExit_) return;
   savedAtExit_ = true;
-  SaveSettings();
+  SaveSettings(playlist_);
 }
 
 void PlayerShell::Wake() {

@@ -31,6 +31,7 @@
 #include "graphics/skin.h"
 #include "lyrics/lyric_state.h"
 #include "platform/qt/overlay_window_qt.h"
+#include "playlist/playlist.h"
 #include "shell/dialogs.h"
 #include "shell/frame/shell_services.h"
 #include "tags/tag_editor.h"
@@ -82,6 +83,7 @@ class PlayerShell : public QObject, public ShellServices {
   PlaybackEngine* engine() const { return engine_.get(); }
   LyricState& lyrics() { return lyrics_; }
   Skin& skin() { return skin_; }
+  Playlist& playlist() { return playlist_; }
   bool saveOnExit() const { return saveOnExit_; }
   // True once the close sequence or the quit command has ended the run.
   bool quitRequested() const { return quitRequested_; }
@@ -160,6 +162,10 @@ class PlayerShell : public QObject, public ShellServices {
   // The running conversion's percent: written by the conversion worker,
   // read by the frame. The worker stops before the shell goes.
   std::atomic<float> conversionProgress_{0.0f};
+  // The songs and the current song number: the frame, the lyric steps and
+  // the desktop's media controls use it on this thread; loaded at start-up
+  // (or filled from the command line), saved and cleared in ShutDown.
+  Playlist playlist_;
   // The timeline, the lyric mode and the desktop line; reloadLyrics is set
   // by the lyric search worker, which ends before the shell goes.
   LyricState lyrics_;

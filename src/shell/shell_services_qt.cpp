@@ -112,7 +112,8 @@ void PlayerShell::LyricStep(int64_t positionCs) {
   uint32_t elapsedMs = static_cast<uint32_t>(std::clamp<int64_t>(elapsed.count(), 0, 60000));
   int32_t position =
       static_cast<int32_t>(std::clamp<int64_t>(positionCs, INT32_MIN, INT32_MAX - 100));
-  PlaylistEntry* entry = thePlaylist.EntryAt(currentSongNo >= 1 ? currentSongNo - 1 : 0);
+  const int songNo = playlist_.currentSongNo;
+  PlaylistEntry* entry = playlist_.EntryAt(songNo >= 1 ? songNo - 1 : 0);
   std::string noPath, noFile;
   const std::string& path = entry ? entry->path : noPath;
   bool searching = lyrics_.lyricMode == 1 && lyrics_.timeline.empty() && LyricSearchUnderWay(path);

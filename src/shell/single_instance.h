@@ -9,9 +9,11 @@
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace lumo {
 
@@ -31,10 +33,17 @@ class InstanceServer : public QObject {
   Q_SCRIPTABLE void Open(const QStringList& files);
 
  private:
+  struct Connection;
+  // The socket, listening; nothing when another player has it.
+  void Listen();
   void OnConnection();
+  void OnRequest(int fd);
 
   std::function<void(const QStringList&)> open_;
-  std::unique_ptr<QLocalServer> server_;
+  int listenFd_ = -1;
+  std::string socketPath_;
+  std::unique_ptr<QSocketNotifier> listener_;
+  std::map<int, std::unique_ptr<Connection>> connections_;
   bool onBus_ = false;
 };
 

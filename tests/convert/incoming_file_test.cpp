@@ -22,18 +22,15 @@ using test::TempDir;
 
 class IncomingFileTest : public test::NoChildrenLeft {
  protected:
-  void SetUp() override {
-    ResetSettingsFields();
-    thePlaylist.Clear();
-  }
+  void SetUp() override { ResetSettingsFields(); }
   void TearDown() override {
     StopConversionService();
     ClearConversionQueue();
-    thePlaylist.Clear();
     ResetSettingsFields();
     NoChildrenLeft::TearDown();
   }
-  static void Add(const std::string& path) { AddIncomingFile(Utf8ToUtf16(path)); }
+  void Add(const std::string& path) { AddIncomingFile(playlist_, Utf8ToUtf16(path)); }
+  Playlist playlist_;
   TempDir dir;
 };
 
@@ -42,10 +39,10 @@ TEST_F(IncomingFileTest, AFileIsQueuedWithTheBitrateOfItsMomentAndListedAsItsM4a
   Add(dir / "Tune.mp3");
   bitrateIndex = 4;  // changing the bitrate later changes nothing queued
   Add(dir / "Song.M4A");
-  ASSERT_EQ(thePlaylist.Count(), 2);
-  EXPECT_EQ(thePlaylist.EntryAt(0)->path, dir / "Tune.m4a");
-  EXPECT_EQ(thePlaylist.EntryAt(0)->title, "Tune");
-  EXPECT_EQ(thePlaylist.EntryAt(1)->path, dir / "Song.M4A");  // played as it is
+  ASSERT_EQ(playlist_.Count(), 2);
+  EXPECT_EQ(playlist_.EntryAt(0)->path, dir / "Tune.m4a");
+  EXPECT_EQ(playlist_.EntryAt(0)->title, "Tune");
+  EXPECT_EQ(playlist_.EntryAt(1)->path, dir / "Song.M4A");  // played as it is
   auto jobs = QueuedConversions();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].sourcePath, dir / "Tune.mp3");
@@ -63,10 +60,10 @@ TEST_F(IncomingFileTest, TheChosenOutputFolderReceivesTheFile) {
   outputMethod = 0;
   outputPath = out.path();  // chosen, but "beside the source" is on
   Add(dir / "c.flac");
-  ASSERT_EQ(thePlaylist.Count(), 3);
-  EXPECT_EQ(thePlaylist.EntryAt(0)->path, out / "a.m4a");
-  EXPECT_EQ(thePlaylist.EntryAt(1)->path, dir / "b.m4a");
-  EXPECT_EQ(thePlaylist.EntryAt(2)->path, dir / "c.m4a");
+  ASSERT_EQ(playlist_.Count(), 3);
+  EXPECT_EQ(playlist_.EntryAt(0)->path, out / "a.m4a");
+  EXPECT_EQ(playlist_.EntryAt(1)->path, dir / "b.m4a");
+  EXPECT_EQ(playlist_.EntryAt(2)->path, dir / "c.m4a");
 }
 
 TEST_F(IncomingFileTest, TheListedSongBecomesPlayableAtTheBitrateOfItsMoment) {
@@ -74,13 +71,13 @@ TEST_F(IncomingFileTest, TheListedSongBecomesPlayableAtTheBitrateOfItsMoment) {
   bitrateIndex = 0;  // 16000
   Add(dir / "Tune.mp3");
   bitrateIndex = 4;  // 64000, after queueing
-  const PlaylistEntry* entry = thePlaylist.EntryAt(0);
+  const PlaylistEntry* entry = playlist_.EntryAt(0);
   ASSERT_NE(entry, nullptr);
   std::string listed = entry->path;
   EXPECT_FALSE(test::FileExists(listed));
   ASSERT_TRUE(StartConversionService({}));
-  ASSERT_TRUE(test::Eventually([&] { return thePlaylist.IsConverting(listed); }));
-  ASSERT_TRUE(test::Eventually([&] { return !thePlaylist.IsConverting(listed); }));
+  ASSERT_TRUE(test::Eventually([&] { return playlist_.IsConverting(listed); }));
+  ASSERT_TRUE(test::Eventually([&] { return !playlist_.IsConverting(listed); }));
   StreamFormat f;
   ASSERT_EQ(ProbeSong(listed, &f), 0);
   EXPECT_NEAR(f.averageBitrate, 16000, 1600);

@@ -21,12 +21,12 @@ TEST(DesktopPlayerTest, TheSongsTagsFollowItsFileAsItIsRetagged) {
   tags.title = "First";
   tags.artist = "Somebody";
   ASSERT_EQ(WriteTags(song, tags), 0);
-  thePlaylist.Clear();
-  thePlaylist.AddEntry(song, "song.m4a", "");
-  currentSongNo = 1;
+  Playlist playlist;
+  playlist.AddEntry(song, "song.m4a", "");
+  playlist.currentSongNo = 1;
   EffectValues effects;
   PlaybackEngine engine(effects);
-  DesktopPlayer player(&engine, PlayerCommands{});
+  DesktopPlayer player(&engine, PlayerCommands{}, playlist);
 
   MprisMetadata m = player.Metadata();
   EXPECT_EQ(m.title, "First");
@@ -44,7 +44,6 @@ TEST(DesktopPlayerTest, TheSongsTagsFollowItsFileAsItIsRetagged) {
   // Without tags the entry's title stands.
   ASSERT_EQ(WriteTags(song, TagRecord{}), 0);
   EXPECT_EQ(player.Metadata().title, "song");
-  thePlaylist.Clear();
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ class FrameCommandsTest : public FrameTest {
   }
   // Two real songs: the short one and the tone.
   void RealSongs() {
-    thePlaylist.AddEntry(Song("short-lc.m4a"), "short-lc.m4a", "");
-    thePlaylist.AddEntry(Song("lc-stereo.m4a"), "lc-stereo.m4a", "");
+    playlist_.AddEntry(Song("short-lc.m4a"), "short-lc.m4a", "");
+    playlist_.AddEntry(Song("lc-stereo.m4a"), "lc-stereo.m4a", "");
   }
   std::string Playing() const { return engine_->playing.load() ? engine_->filePath() : ""; }
 };
@@ -102,14 +102,14 @@ const MenuCase kMenuCases[] = {
      [](FrameCommandsTest& t) { t.RightClickAt(100, FrameTest::RowY(1)); },
      {"LoadLyrics /m/s1.m4a"},
      [](FrameCommandsTest& t) {
-       EXPECT_EQ(currentSongNo, 2);
+       EXPECT_EQ(t.playlist_.currentSongNo, 2);
        EXPECT_EQ(t.frame_->state().list.selection, std::set<int>{1});
      }},
     {"play outside the list does nothing",
      40023,
      [](FrameCommandsTest& t) { t.RightClickAt(150, 110); },
      {},
-     [](auto&) { EXPECT_EQ(currentSongNo, 1); }},
+     [](auto& t) { EXPECT_EQ(t.playlist_.currentSongNo, 1); }},
     {"save the row as wav",
      40028,
      [](FrameCommandsTest& t) {
@@ -211,19 +211,19 @@ TEST_F(FrameCommandsTest, DroppedSongsAndLyricFiles) {
   // Three songs on an empty list: the last becomes current, nothing plays.
   frame_->HandleDroppedFiles({u"/d/a.m4a", u"/d/b.m4a", u"/d/c.m4a"});
   EXPECT_EQ(Order(), "a,b,c");
-  EXPECT_EQ(currentSongNo, 3);
+  EXPECT_EQ(playlist_.currentSongNo, 3);
   EXPECT_FALSE(engine_->playing.load());
   // Lyric files go to the current song, whatever their case and suffix.
   frame_->HandleDroppedFiles({u"/x/Song.LRC", u"/x/Notes.lrcx"});
   EXPECT_EQ(services_.Take(),
             (Calls{"ImportLyric /x/Song.LRC /d/c.m4a", "ImportLyric /x/Notes.lrcx /d/c.m4a"}));
-  EXPECT_EQ(thePlaylist.Count(), 3);
+  EXPECT_EQ(playlist_.Count(), 3);
   // More songs: the view shows the last five.
   frame_->HandleDroppedFiles({u"/d/d.m4a", u"/d/e.m4a", u"/d/f.m4a"});
-  EXPECT_EQ(currentSongNo, 3);
+  EXPECT_EQ(playlist_.currentSongNo, 3);
   EXPECT_EQ(list().scrollTop, 1);
   // Without a current song a lyric file is ignored.
-  thePlaylist.Clear();
+  playlist_.Clear();
   frame_->HandleDroppedFiles({u"/x/Song.lrc"});
   EXPECT_TRUE(services_.Take().empty());
 }
@@ -239,10 +239,10 @@ TEST_F(FrameCommandsTest, EndOfSongByPlayMode) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " song " << c.current);
     RealSongs();
     playMode = c.mode;
-    currentSongNo = c.current;
+    playlist_.currentSongNo = c.current;
     frame_->HandleEndOfSong();
-    EXPECT_EQ(currentSongNo, c.after);
-    EXPECT_EQ(Playing(), c.plays ? *thePlaylist.PathOf(c.plays) : "");
+    EXPECT_EQ(playlist_.currentSongNo, c.after);
+    EXPECT_EQ(Playing(), c.plays ? *playlist_.PathOf(c.plays) : "");
     EXPECT_TRUE(frame_->state().flags.listDirty);
     TearDown();
     services_ = FakeServices();
@@ -252,9 +252,9 @@ TEST_F(FrameCommandsTest, EndOfSongByPlayMode) {
 
 TEST_F(FrameCommandsTest, PlayPauseStopNextPreviousWithTheButtonsAndKeys) {
   RealSongs();
-  currentSongNo = 0;
+  playlist_.currentSongNo = 0;
   Click(128, 110);  // play: song 1
-  EXPECT_EQ(currentSongNo, 1);
+  EXPECT_EQ(playlist_.currentSongNo, 1);
   EXPECT_EQ(Playing(), Song("short-lc.m4a"));
   EXPECT_EQ(services_.Take(), Calls{"LoadLyrics " + Song("short-lc.m4a")});
   EXPECT_TRUE(frame_->FrameWantsMore(now_ + 1000));
@@ -263,32 +263,32 @@ TEST_F(FrameCommandsTest, PlayPauseStopNextPreviousWithTheButtonsAndKeys) {
   Key(xkey::kSpace);  // and on again
   EXPECT_FALSE(engine_->paused.load());
   Click(150, 110);  // next
-  EXPECT_EQ(currentSongNo, 2);
+  EXPECT_EQ(playlist_.currentSongNo, 2);
   EXPECT_EQ(Playing(), Song("lc-stereo.m4a"));
   frame_->OnModifiers(true, false);
   Key(xkey::kLeft);  // Ctrl+Left: previous
-  EXPECT_EQ(currentSongNo, 1);
+  EXPECT_EQ(playlist_.currentSongNo, 1);
   frame_->OnModifiers(false, false);
   Key(xkey::kRight);  // without Ctrl: nothing
-  EXPECT_EQ(currentSongNo, 1);
+  EXPECT_EQ(playlist_.currentSongNo, 1);
   Click(108, 110);  // stop
   EXPECT_EQ(Playing(), "");
   frame_->OnHotkey(xkey::kRight);  // Ctrl+Alt+Right from anywhere: next
   Frame();
   Frame();
-  EXPECT_EQ(currentSongNo, 2);
+  EXPECT_EQ(playlist_.currentSongNo, 2);
   EXPECT_EQ(Playing(), Song("lc-stereo.m4a"));
   DoubleClick(100, RowY(0));  // a double-click plays the row
-  EXPECT_EQ(currentSongNo, 1);
+  EXPECT_EQ(playlist_.currentSongNo, 1);
   EXPECT_EQ(Playing(), Song("short-lc.m4a"));
 }
 
 TEST_F(FrameCommandsTest, ASongBeingConvertedIsNotStarted) {
   RealSongs();
-  SetConversionTarget(*thePlaylist.PathOf(2));
-  currentSongNo = 1;
+  SetConversionTarget(*playlist_.PathOf(2));
+  playlist_.currentSongNo = 1;
   Click(150, 110);  // next: the number moves, nothing starts
-  EXPECT_EQ(currentSongNo, 2);
+  EXPECT_EQ(playlist_.currentSongNo, 2);
   EXPECT_EQ(Playing(), "");
   SetConversionTarget("");
 }
@@ -300,7 +300,7 @@ TEST_F(FrameCommandsTest, ThePlayButtonShowsThePauseSymbolWhileASongPlays) {
   ASSERT_NE(Playing(), "");
   EXPECT_TRUE(PlayButtonShowsPauseSymbol(skin));
   playMode = 0;
-  currentSongNo = 2;
+  playlist_.currentSongNo = 2;
   engine_->Stop();
   frame_->HandleEndOfSong();  // the last song ended: nothing plays
   Frame();
@@ -323,7 +323,7 @@ TEST_F(FrameCommandsTest, TheDesktopLineClearsAtStopAndAtTheLastSongsEnd) {
   EXPECT_EQ(services_.lyricLineClears, 1);
   Click(128, 110);
   playMode = 0;
-  currentSongNo = thePlaylist.Count();
+  playlist_.currentSongNo = playlist_.Count();
   engine_->Stop();
   frame_->HandleEndOfSong();  // the last song ended: nothing plays
   EXPECT_EQ(services_.lyricLineClears, 2);

@@ -23,8 +23,7 @@ void SetConversionTarget(const std::string& path) { testConversionTarget = path;
 
 void FrameTest::SetUp() {
   ResetSettingsFields();
-  thePlaylist.Clear();
-  currentSongNo = 1;
+  playlist_ = Playlist();
   SetConversionTarget("");
   SetConversionTargetSource([] { return testConversionTarget; });
   SoundConfig config;
@@ -35,7 +34,7 @@ void FrameTest::SetUp() {
   for (int y = 0; y < kWindowHeight; ++y)
     for (int x = 0; x < kWindowWidth; ++x) skin_.push_back(skin.compositionSurface->PixelAt(x, y));
   engine_ = std::make_unique<PlaybackEngine>(effects_);
-  frame_ = std::make_unique<PlayerFrame>(services_, *engine_, conversionProgress_, skin);
+  frame_ = std::make_unique<PlayerFrame>(services_, *engine_, conversionProgress_, skin, playlist_);
   Frame();  // the first frame
   Frame();  // the first drawing pass
   services_.Take();
@@ -47,7 +46,6 @@ void FrameTest::TearDown() {
   engine_.reset();
   ReleaseFrameGraphics(skin);
   SoundShutdown();
-  thePlaylist.Clear();
   SetConversionTargetSource(nullptr);
   SetConversionTarget("");
 }
@@ -55,7 +53,7 @@ void FrameTest::TearDown() {
 void FrameTest::FillPlaylist(int count) {
   for (int i = 0; i < count; ++i) {
     const std::string name = "s" + std::to_string(i);
-    thePlaylist.AddEntry("/m/" + name + ".m4a", name + ".m4a", "");
+    playlist_.AddEntry("/m/" + name + ".m4a", name + ".m4a", "");
   }
   frame_->state().flags.listDirty = true;
   Frame();
@@ -119,9 +117,9 @@ void FrameTest::Wheel(int delta) {
 
 std::string FrameTest::Order() const {
   std::string order;
-  for (int i = 0; i < thePlaylist.Count(); ++i) {
+  for (int i = 0; i < playlist_.Count(); ++i) {
     if (i) order += ",";
-    order += thePlaylist.EntryAt(i)->title;
+    order += playlist_.EntryAt(i)->title;
   }
   return order;
 }

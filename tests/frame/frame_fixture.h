@@ -13,6 +13,7 @@
 #include "engine/engine_events.h"
 #include "engine/playback_engine.h"
 #include "graphics/skin.h"
+#include "playlist/playlist.h"
 #include "shell/frame/player_frame.h"
 #include "shell/frame/shell_services.h"
 #include "support/manual_sound_sink.h"
@@ -130,6 +131,7 @@ class FrameTest : public ::testing::Test {
   EffectValues effects_;  // the engine's switches; settings keep their own copy
   std::atomic<float> conversionProgress_{0.0f};
   Skin skin;  // the frame's surfaces (skin_ holds the composed skin's pixels)
+  Playlist playlist_;  // the frame's songs; a new one for each SetUp
   std::unique_ptr<PlaybackEngine> engine_;
   std::unique_ptr<PlayerFrame> frame_;
   std::vector<uint32_t> skin_;  // the composed skin before the first frame

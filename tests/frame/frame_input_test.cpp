@@ -7,8 +7,11 @@
 #include "engine/effect_values.h"
 #include "frame_fixture.h"
 #include "playlist/playlist.h"
+#include "playlist/playlist_store.h"
+#include "settings/ini_file.h"
 #include "settings/settings.h"
 #include "shell/frame/key_codes.h"
+#include "support/test_support.h"
 
 namespace lumo::test {
 namespace {
@@ -38,7 +41,7 @@ class FrameInputTest : public FrameTest {
 struct InputCase {
   const char* name;
   int entries;
-  int current;  // currentSongNo before
+  int current;  // playlist_.currentSongNo before
   std::function<void(FrameInputTest&)> act;
   // Expected afterwards; "" / -2 where a case does not care.
   std::string order;
@@ -52,7 +55,7 @@ using F = FrameInputTest;
 
 void FrameInputTest::Run(const InputCase& c) {
   FillPlaylist(c.entries);
-  currentSongNo = c.current;
+  playlist_.currentSongNo = c.current;
   c.act(*this);
   if (!c.order.empty()) {
     EXPECT_EQ(Order(), c.order);
@@ -65,7 +68,7 @@ void FrameInputTest::Run(const InputCase& c) {
     EXPECT_EQ(list().scrollTop, c.scrollTop);
   }
   if (c.currentAfter != -2) {
-    EXPECT_EQ(currentSongNo, c.currentAfter);
+    EXPECT_EQ(playlist_.currentSongNo, c.currentAfter);
   }
 }
 
@@ -469,6 +472,39 @@ TEST_F(FrameInputTest, SelectingARowSwitchesAnOpenTagEditor) {
   Click(kListX, RowY(2));
   Click(kListX, RowY(4));  // no entry there
   EXPECT_EQ(services_.Take(), std::vector<std::string>{"SwitchTagEditor /m/s2.m4a 2"});
+}
+
+// The settings file written at exit after moves and deletions in the list
+// holds the list and the current song as the user left them, byte for byte.
+TEST_F(FrameInputTest, TheSavedFileFollowsTheListsMovesAndDeletions) {
+  TempDir dir;
+  LocateSettings(dir.path(), "");
+  theIni = IniFile();
+  FillPlaylist(7);
+  playlist_.currentSongNo = 5;
+  Press(kListX, RowY(0));  // s0 dragged below s3: s4 stays the current song
+  Frames(400);
+  MoveTo(kListX, RowY(3));
+  Frames(80);
+  Release();
+  Press(kListX, RowY(4));  // s4 dragged above s2: the current song follows it
+  Frames(400);
+  MoveTo(kListX, RowY(0));
+  Frames(80);
+  Release();
+  Click(kListX, RowY(2));  // s2 and s0 deleted together
+  frame_->OnModifiers(true, false);
+  Click(kListX, RowY(4));
+  frame_->OnModifiers(false, false);
+  Key(xkey::kDelete);
+  Click(kListX, RowY(0));  // s1 deleted alone: the current song moves up
+  Key(xkey::kDelete);
+  ASSERT_EQ(Order(), "s4,s3,s5,s6");
+  SaveSettings(playlist_);
+  EXPECT_EQ(ReadFile(iniPath),
+            "[List]\r\nFile0000=/m/s4.m4a\r\nFile0001=/m/s3.m4a\r\nFile0002=/m/s5.m4a\r\n"
+            "File0003=/m/s6.m4a\r\n\r\n"
+            "[Main]\r\nCurrentSongNo=1\r\nTotalSongNo=4\r\nVolume=100\r\n\r\n");
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(FramePictureTest, TheFirstFramesShowTheSkinWithVersionBitrateIndicatorsAn
 
 TEST_F(FramePictureTest, ListRowsSelectionAndScrollBar) {
   FillPlaylist(6);
-  currentSongNo = 1;
+  playlist_.currentSongNo = 1;
   Click(100, RowY(1));
   // With six entries the rows use the narrow list and the scroll bar shows.
   const int L = 25, R = 262;

@@ -70,7 +70,7 @@ TEST_F(FontRendererTest, SpacesDrawNothingAndAdvanceBySpaceWidthPlusSpacing) {
 
 TEST_F(FontRendererTest, StopsBeforeTheFirstCharacterStartingAtTheMaximumWidth) {
   const std::string text(40, 'W');
-  const int w = Slot().eWidths[uint8_t{'W'}];
+  const int w = MeasureText("W", -1).width;
   ASSERT_GT(w, 0);
   const size_t started = static_cast<size_t>((100 + w - 1) / w);  // starts below 100
   auto limited = Drawn(0, 0, text, -1, 100);
@@ -84,7 +84,7 @@ TEST_F(FontRendererTest, AByteLimitInsideADoubleByteCharacterStillDrawsIt) {
   const std::string text = "a" + kZhong + "b";
   EXPECT_EQ(Drawn(5, 0, text, 2), Drawn(5, 0, "a" + kZhong));
   EXPECT_NE(Drawn(5, 0, text, 1), Drawn(5, 0, "a" + kZhong));
-  EXPECT_EQ(MeasureText(text, 2).width, Slot().eWidths[uint8_t{'a'}] + Slot().cMaxWidth);
+  EXPECT_EQ(MeasureText(text, 2).width, MeasureText("a", -1).width + Slot().cMaxWidth);
 }
 
 TEST_F(FontRendererTest, RendersACharacterThroughTheRasteriserOnce) {
@@ -114,7 +114,7 @@ TEST_F(FontRendererTest, FaceNamesDifferingInAsciiCaseFindTheSameSlot) {
 
 TEST_F(FontRendererTest, MeasuresLatinByWidthsAndDoubleByteByMaxWidth) {
   const TextSize size = MeasureText("ab" + kZhong, -1);
-  EXPECT_EQ(size.width, Slot().eWidths[uint8_t{'a'}] + Slot().eWidths[uint8_t{'b'}] + Slot().cMaxWidth);
+  EXPECT_EQ(size.width, MeasureText("a", -1).width + MeasureText("b", -1).width + Slot().cMaxWidth);
   EXPECT_EQ(size.height, Slot().cHeight);
   // The wide width is the ideographs' own advance, one em at these sizes.
   EXPECT_EQ(Slot().cMaxWidth, 10);
@@ -123,7 +123,7 @@ TEST_F(FontRendererTest, MeasuresLatinByWidthsAndDoubleByteByMaxWidth) {
 TEST_F(FontRendererTest, SpacingCountsTwiceAfterADoubleByteCharacter) {
   auto spaced = Drawn(0, 2, "a" + kZhong + "b");
   Clear();
-  const int zhongX = Slot().eWidths[uint8_t{'a'}] + 2;
+  const int zhongX = MeasureText("a", -1).width + 2;
   const int bX = zhongX + Slot().cMaxWidth + 2 * 2;
   DrawTextGlyphs(0, 4, 0, "a", -1, 0xFFFFFF, -1);
   DrawTextGlyphs(zhongX, 4, 0, kZhong, -1, 0xFFFFFF, -1);

@@ -7,7 +7,6 @@
 #include "lyrics/lyric_timeline.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
-#include "playlist/playlist.h"
 #include "settings/settings.h"
 #include "support/test_support.h"
 
@@ -30,13 +29,10 @@ class LyricFilesTest : public ::testing::Test {
     SetYesNoHandler(&Answer);
     questions.clear();
     SetLyricSearchStarter([this](const std::string& song) { searches_.push_back(song); });
-    thePlaylist.Clear();
   }
   void TearDown() override {
     SetYesNoHandler(nullptr);
     SetLyricSearchStarter(nullptr);
-    thePlaylist.Clear();
-    currentSongNo = 0;
     SetAnsiCodePage(0);
   }
   std::string Lyric(const std::string& name) const { return lyricsDir + "/" + name; }

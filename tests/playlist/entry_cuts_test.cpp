@@ -14,12 +14,12 @@ namespace {
 
 TEST(EntryCutTest, AsciiTitlesAndTagsStopAtTheirByteLimits) {
   SetAnsiCodePage(kCodePageGbk);
-  thePlaylist.Clear();
+  Playlist playlist;
   const std::string at(kTitleMaxBytes, 't'), past(kTitleMaxBytes + 1, 'u');
-  thePlaylist.AddEntry("/m/" + at + ".m4a", at + ".m4a", "");
-  thePlaylist.AddEntry("/m/" + past + ".m4a", past + ".m4a", "");
-  EXPECT_EQ(thePlaylist.EntryAt(0)->title, at);
-  EXPECT_EQ(thePlaylist.EntryAt(1)->title, past.substr(0, 259));
+  playlist.AddEntry("/m/" + at + ".m4a", at + ".m4a", "");
+  playlist.AddEntry("/m/" + past + ".m4a", past + ".m4a", "");
+  EXPECT_EQ(playlist.EntryAt(0)->title, at);
+  EXPECT_EQ(playlist.EntryAt(1)->title, past.substr(0, 259));
 
   test::TempDir dir;
   struct Case {
@@ -35,12 +35,11 @@ TEST(EntryCutTest, AsciiTitlesAndTagsStopAtTheirByteLimits) {
                          "copy", "-metadata", "title=" + c.tag, song})
                   .status,
               0);
-    thePlaylist.Clear();
-    thePlaylist.AddEntry(song, "song.m4a", "");
-    ASSERT_EQ(ReadEntryInfo(thePlaylist.EntryAt(0)), 0);
-    EXPECT_EQ(thePlaylist.EntryAt(0)->tagTitle, c.kept) << c.tag.size();
+    playlist.Clear();
+    playlist.AddEntry(song, "song.m4a", "");
+    ASSERT_EQ(ReadEntryInfo(playlist.EntryAt(0)), 0);
+    EXPECT_EQ(playlist.EntryAt(0)->tagTitle, c.kept) << c.tag.size();
   }
-  thePlaylist.Clear();
   SetAnsiCodePage(0);
 }
 

@@ -18,8 +18,7 @@ namespace {
 class PlaylistTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    thePlaylist.Clear();
-    currentSongNo = 1;
+    playlist_ = Playlist();
     playMode = 1;
   }
   void TearDown() override {
@@ -29,13 +28,14 @@ class PlaylistTest : public ::testing::Test {
   // A playlist of songs named by single letters: "abc" gives a, b, c.
   void Fill(const std::string& names) {
     for (char c : names)
-      thePlaylist.AddEntry(std::string("/m/") + c + ".m4a", std::string(1, c) + ".m4a", "");
+      playlist_.AddEntry(std::string("/m/") + c + ".m4a", std::string(1, c) + ".m4a", "");
   }
   std::string Order() const {
     std::string order;
-    for (int i = 0; i < thePlaylist.Count(); ++i) order += thePlaylist.EntryAt(i)->title;
+    for (int i = 0; i < playlist_.Count(); ++i) order += playlist_.EntryAt(i)->title;
     return order;
   }
+  Playlist playlist_;
 };
 
 TEST(PlaylistNavigationTest, EveryRuleInEveryMode) {
@@ -75,20 +75,20 @@ TEST(PlaylistNavigationTest, EveryRuleInEveryMode) {
 
 TEST_F(PlaylistTest, RulesReadThePlayModeAndTheSeededRand) {
   Fill("abcde");
-  currentSongNo = 5;
+  playlist_.currentSongNo = 5;
   playMode = 0;
-  EXPECT_EQ(SongNoAfterEnd(), 0);
-  EXPECT_EQ(NextSongNo(), 1);
+  EXPECT_EQ(SongNoAfterEnd(playlist_), 0);
+  EXPECT_EQ(NextSongNo(playlist_), 1);
   playMode = 2;
-  EXPECT_EQ(SongNoAfterEnd(), 5);
+  EXPECT_EQ(SongNoAfterEnd(playlist_), 5);
   playMode = 3;
   std::srand(7);
   int expected[3];
   for (int& e : expected) e = std::rand() % 5 + 1;
   std::srand(7);
-  EXPECT_EQ(NextSongNo(), expected[0]);
-  EXPECT_EQ(PreviousSongNo(), expected[1]);
-  EXPECT_EQ(SongNoAfterEnd(), expected[2]);
+  EXPECT_EQ(NextSongNo(playlist_), expected[0]);
+  EXPECT_EQ(PreviousSongNo(playlist_), expected[1]);
+  EXPECT_EQ(SongNoAfterEnd(playlist_), expected[2]);
 }
 
 TEST_F(PlaylistTest, MoveEntryCorrectsTheCurrentSong) {
@@ -112,29 +112,29 @@ TEST_F(PlaylistTest, MoveEntryCorrectsTheCurrentSong) {
   for (const auto& c : cases) {
     SetUp();
     Fill("abcde");
-    currentSongNo = c.current;
-    MovePlaylistEntry(c.f, c.t);
+    playlist_.currentSongNo = c.current;
+    MovePlaylistEntry(playlist_, c.f, c.t);
     EXPECT_EQ(Order(), c.order) << c.f << " after " << c.t;
-    EXPECT_EQ(currentSongNo, c.expected) << c.f << " after " << c.t;
+    EXPECT_EQ(playlist_.currentSongNo, c.expected) << c.f << " after " << c.t;
   }
 }
 
 TEST_F(PlaylistTest, LookupsByNumberAndIndex) {
-  EXPECT_EQ(thePlaylist.PathOf(1), nullptr);
+  EXPECT_EQ(playlist_.PathOf(1), nullptr);
   Fill("abc");
-  thePlaylist.EntryAt(1)->lyricFile = "b.lrc";
-  EXPECT_EQ(*thePlaylist.PathOf(0), "/m/a.m4a");
-  EXPECT_EQ(*thePlaylist.PathOf(-3), "/m/a.m4a");
-  EXPECT_EQ(*thePlaylist.PathOf(3), "/m/c.m4a");
-  EXPECT_EQ(thePlaylist.PathOf(4), nullptr);
-  EXPECT_EQ(*thePlaylist.LyricFileOf(2), "b.lrc");
-  EXPECT_EQ(thePlaylist.LyricFileOf(4), nullptr);
-  EXPECT_EQ(thePlaylist.EntryAt(-1), nullptr);
-  EXPECT_EQ(thePlaylist.EntryAt(3), nullptr);
-  thePlaylist.RemoveAt(3);
-  thePlaylist.RemoveAt(-1);
+  playlist_.EntryAt(1)->lyricFile = "b.lrc";
+  EXPECT_EQ(*playlist_.PathOf(0), "/m/a.m4a");
+  EXPECT_EQ(*playlist_.PathOf(-3), "/m/a.m4a");
+  EXPECT_EQ(*playlist_.PathOf(3), "/m/c.m4a");
+  EXPECT_EQ(playlist_.PathOf(4), nullptr);
+  EXPECT_EQ(*playlist_.LyricFileOf(2), "b.lrc");
+  EXPECT_EQ(playlist_.LyricFileOf(4), nullptr);
+  EXPECT_EQ(playlist_.EntryAt(-1), nullptr);
+  EXPECT_EQ(playlist_.EntryAt(3), nullptr);
+  playlist_.RemoveAt(3);
+  playlist_.RemoveAt(-1);
   EXPECT_EQ(Order(), "abc");
-  thePlaylist.RemoveAt(1);
+  playlist_.RemoveAt(1);
   EXPECT_EQ(Order(), "ac");
 }
 
@@ -148,39 +148,39 @@ TEST_F(PlaylistTest, RemovingASetOfIndexesKeepsTheOthersInOrder) {
       {{-1, 6}, "abcdef"},
   };
   for (const auto& c : cases) {
-    thePlaylist.Clear();
+    playlist_.Clear();
     Fill("abcdef");
-    thePlaylist.RemoveAt(c.indexes);
+    playlist_.RemoveAt(c.indexes);
     EXPECT_EQ(Order(), c.left) << c.left;
   }
   // The path counts follow: a removed copy leaves the other one known.
-  thePlaylist.Clear();
+  playlist_.Clear();
   Fill("aba");
-  thePlaylist.RemoveAt(std::set<int>{0, 1});
-  thePlaylist.EntryAt(0)->sampleCount = 99;
+  playlist_.RemoveAt(std::set<int>{0, 1});
+  playlist_.EntryAt(0)->sampleCount = 99;
   Fill("a");
-  EXPECT_EQ(thePlaylist.EntryAt(0)->sampleCount, 0u);
+  EXPECT_EQ(playlist_.EntryAt(0)->sampleCount, 0u);
 }
 
 TEST_F(PlaylistTest, AddingAPathAgainMarksItsFormatUnread) {
-  thePlaylist.AddEntry("/m/Tune.M4A", "Tune.M4A", "");
-  thePlaylist.AddEntry("/m/other.m4a", "other.m4a", "");
-  thePlaylist.EntryAt(0)->sampleCount = 99;
-  thePlaylist.EntryAt(1)->sampleCount = 99;
-  thePlaylist.AddEntry("/m/Tune.M4A", "Tune.M4A", "x.lrc");
-  ASSERT_EQ(thePlaylist.Count(), 3);
-  EXPECT_EQ(thePlaylist.EntryAt(0)->sampleCount, 0u);
-  EXPECT_EQ(thePlaylist.EntryAt(1)->sampleCount, 99u);
-  EXPECT_EQ(thePlaylist.EntryAt(2)->title, "Tune");
-  EXPECT_EQ(thePlaylist.EntryAt(2)->lyricFile, "x.lrc");
+  playlist_.AddEntry("/m/Tune.M4A", "Tune.M4A", "");
+  playlist_.AddEntry("/m/other.m4a", "other.m4a", "");
+  playlist_.EntryAt(0)->sampleCount = 99;
+  playlist_.EntryAt(1)->sampleCount = 99;
+  playlist_.AddEntry("/m/Tune.M4A", "Tune.M4A", "x.lrc");
+  ASSERT_EQ(playlist_.Count(), 3);
+  EXPECT_EQ(playlist_.EntryAt(0)->sampleCount, 0u);
+  EXPECT_EQ(playlist_.EntryAt(1)->sampleCount, 99u);
+  EXPECT_EQ(playlist_.EntryAt(2)->title, "Tune");
+  EXPECT_EQ(playlist_.EntryAt(2)->lyricFile, "x.lrc");
   // After removals, a path still in the list is still found.
-  thePlaylist.RemoveAt(0);
-  thePlaylist.EntryAt(1)->sampleCount = 99;
-  thePlaylist.AddEntry("/m/Tune.M4A", "Tune.M4A", "");
-  EXPECT_EQ(thePlaylist.EntryAt(1)->sampleCount, 0u);
-  thePlaylist.Clear();
-  thePlaylist.AddEntry("/m/Tune.M4A", "Tune.M4A", "");
-  EXPECT_EQ(thePlaylist.Count(), 1);
+  playlist_.RemoveAt(0);
+  playlist_.EntryAt(1)->sampleCount = 99;
+  playlist_.AddEntry("/m/Tune.M4A", "Tune.M4A", "");
+  EXPECT_EQ(playlist_.EntryAt(1)->sampleCount, 0u);
+  playlist_.Clear();
+  playlist_.AddEntry("/m/Tune.M4A", "Tune.M4A", "");
+  EXPECT_EQ(playlist_.Count(), 1);
 }
 
 TEST_F(PlaylistTest, TitlesDropTheLastFourBytesAtACharacterBoundary) {
@@ -199,19 +199,19 @@ TEST_F(PlaylistTest, TitlesDropTheLastFourBytesAtACharacterBoundary) {
       {longName + ".m4a", longName.substr(0, 258)},  // 259 bytes at most, whole characters
   };
   for (const auto& c : cases) {
-    thePlaylist.AddEntry("/m/" + c.name, c.name, "");
-    EXPECT_EQ(thePlaylist.EntryAt(thePlaylist.Count() - 1)->title, c.title) << c.name;
+    playlist_.AddEntry("/m/" + c.name, c.name, "");
+    EXPECT_EQ(playlist_.EntryAt(playlist_.Count() - 1)->title, c.title) << c.name;
   }
 }
 
 TEST_F(PlaylistTest, IncomingFilesAreNamedAfterTheirLastSlash) {
-  AddIncomingFile(u"Tune.m4a");
-  AddIncomingFile(u"/music/\u4E2D\u6587.m4a");
-  ASSERT_EQ(thePlaylist.Count(), 2);
-  EXPECT_EQ(thePlaylist.EntryAt(0)->path, "Tune.m4a");
-  EXPECT_EQ(thePlaylist.EntryAt(0)->title, "Tune");
-  EXPECT_EQ(thePlaylist.EntryAt(1)->path, Utf16ToAnsi(u"/music/\u4E2D\u6587.m4a"));
-  EXPECT_EQ(thePlaylist.EntryAt(1)->title, Utf16ToAnsi(u"\u4E2D\u6587"));
+  AddIncomingFile(playlist_, u"Tune.m4a");
+  AddIncomingFile(playlist_, u"/music/\u4E2D\u6587.m4a");
+  ASSERT_EQ(playlist_.Count(), 2);
+  EXPECT_EQ(playlist_.EntryAt(0)->path, "Tune.m4a");
+  EXPECT_EQ(playlist_.EntryAt(0)->title, "Tune");
+  EXPECT_EQ(playlist_.EntryAt(1)->path, Utf16ToAnsi(u"/music/\u4E2D\u6587.m4a"));
+  EXPECT_EQ(playlist_.EntryAt(1)->title, Utf16ToAnsi(u"\u4E2D\u6587"));
 }
 
 // In traditional mode a song whose name BIG5 cannot hold, given from
@@ -223,22 +223,23 @@ TEST_F(PlaylistTest, TraditionalModeListsASongByItsNameOnDiskAndShowsItInBig5) {
   test::TempDir dir;
   const std::string song = dir / "头发 - 歌手.m4a";  // UTF-8 on disk
   test::WriteFile(song, "song");
-  AddIncomingFile(std::u16string(dir.path().begin(), dir.path().end()) + u"/头发 - 歌手.m4a");
-  ASSERT_EQ(thePlaylist.Count(), 1);
-  EXPECT_EQ(thePlaylist.EntryAt(0)->path, song);
+  AddIncomingFile(playlist_,
+                  std::u16string(dir.path().begin(), dir.path().end()) + u"/头发 - 歌手.m4a");
+  ASSERT_EQ(playlist_.Count(), 1);
+  EXPECT_EQ(playlist_.EntryAt(0)->path, song);
   EXPECT_EQ(test::FolderNames(dir.path()), std::vector<std::string>{"头发 - 歌手.m4a"});
   std::string big5;
   ConvertCodePage(kCodePageUtf8, kCodePageBig5, "頭髮 - 歌手", &big5);
-  EXPECT_EQ(thePlaylist.EntryAt(0)->title, big5);
+  EXPECT_EQ(playlist_.EntryAt(0)->title, big5);
   FreeConversionTables();
 }
 
 TEST_F(PlaylistTest, IsConvertingComparesWithTheWorkersTarget) {
-  EXPECT_FALSE(thePlaylist.IsConverting("/m/a.m4a"));
-  EXPECT_FALSE(thePlaylist.IsConverting(""));
+  EXPECT_FALSE(playlist_.IsConverting("/m/a.m4a"));
+  EXPECT_FALSE(playlist_.IsConverting(""));
   SetConversionTargetSource([] { return std::string("/m/a.m4a"); });
-  EXPECT_TRUE(thePlaylist.IsConverting("/m/a.m4a"));
-  EXPECT_FALSE(thePlaylist.IsConverting("/m/b.m4a"));
+  EXPECT_TRUE(playlist_.IsConverting("/m/a.m4a"));
+  EXPECT_FALSE(playlist_.IsConverting("/m/b.m4a"));
 }
 
 TEST_F(PlaylistTest, EntryInfoComesFromTheSongFile) {
@@ -248,17 +249,17 @@ TEST_F(PlaylistTest, EntryInfoComesFromTheSongFile) {
                        "-metadata", "title=My Title", "-metadata", "artist=Somebody", song})
                 .status,
             0);
-  thePlaylist.AddEntry(song, "song.m4a", "");
-  thePlaylist.AddEntry(dir / "missing.m4a", "missing.m4a", "");
-  PlaylistEntry* entry = thePlaylist.EntryAt(0);
+  playlist_.AddEntry(song, "song.m4a", "");
+  playlist_.AddEntry(dir / "missing.m4a", "missing.m4a", "");
+  PlaylistEntry* entry = playlist_.EntryAt(0);
   ASSERT_EQ(ReadEntryInfo(entry), 0);
   EXPECT_GT(entry->sampleCount, 0u);
   EXPECT_EQ(entry->sampleRate, 44100u);
   EXPECT_EQ(entry->channels, 2u);
   EXPECT_EQ(entry->tagTitle, "My Title");
   EXPECT_EQ(entry->tagArtist, "Somebody");
-  EXPECT_EQ(ReadEntryInfo(thePlaylist.EntryAt(1)), -1);
-  EXPECT_EQ(thePlaylist.EntryAt(1)->sampleCount, 0u);
+  EXPECT_EQ(ReadEntryInfo(playlist_.EntryAt(1)), -1);
+  EXPECT_EQ(playlist_.EntryAt(1)->sampleCount, 0u);
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "engine/effect_values.h"
 #include "platform/code_page.h"
@@ -22,31 +27,30 @@ class SettingsTest : public ::testing::Test {
   void SetUp() override {
     ResetSettingsFields();
     theIni = IniFile();
-    thePlaylist.Clear();
-    currentSongNo = 1;
     LocateSettings(dir_.path(), "");
   }
   void TearDown() override { SetAnsiCodePage(0); }
   // Writes a settings file and loads it the way start-up does.
   void StartWith(const std::string& text) {
     WriteFile(iniPath, text);
-    thePlaylist.Clear();
+    playlist_ = Playlist();  // a new start's
     ASSERT_TRUE(LoadPlayerSettings(effects_));
-    LoadPlaylist();
+    LoadPlaylist(playlist_);
   }
   std::string Song(const std::string& name) {
     WriteFile(dir_ / name, "song");
     return dir_ / name;
   }
   EffectValues effects_;
+  Playlist playlist_;
   TempDir dir_;
 };
 
 TEST_F(SettingsTest, FirstRunWritesTheDefaults) {
   EXPECT_FALSE(LoadSettings());
-  LoadPlaylist();
-  EXPECT_EQ(currentSongNo, 0);
-  SaveSettings();
+  LoadPlaylist(playlist_);
+  EXPECT_EQ(playlist_.currentSongNo, 0);
+  SaveSettings(playlist_);
   EXPECT_EQ(ReadFile(iniPath),
             "[Main]\r\nAlwaysOnTop=0\r\nBitrate=48000\r\nCurrentSongNo=0\r\nEqualizer=0\r\n"
             "OutputMethod=0\r\nOutputPath=\r\nPlayMode=1\r\nReplayGainMode=track\r\nReplayGainPreamp=0.0\r\nTotalSongNo=0\r\nVolume=100\r\n\r\n");
@@ -55,23 +59,23 @@ TEST_F(SettingsTest, FirstRunWritesTheDefaults) {
 TEST_F(SettingsTest, WritesTheExampleFileFromTheExampleState) {
   std::string a = Song("Song A.m4a"), b = Song("Song B.m4a");
   EXPECT_FALSE(LoadSettings());
-  thePlaylist.AddEntry(a, "Song A.m4a", "Song A.lrc");
-  thePlaylist.AddEntry(b, "Song B.m4a", "");
-  currentSongNo = 1;
-  SaveSettings();
+  playlist_.AddEntry(a, "Song A.m4a", "Song A.lrc");
+  playlist_.AddEntry(b, "Song B.m4a", "");
+  playlist_.currentSongNo = 1;
+  SaveSettings(playlist_);
   EXPECT_EQ(ReadFile(iniPath), "[List]\r\nFile0000=" + a + "|Song A.lrc\r\nFile0001=" + b +
                                    "\r\n\r\n[Main]\r\nAlwaysOnTop=0\r\nBitrate=48000\r\n"
                                    "CurrentSongNo=1\r\nEqualizer=0\r\nOutputMethod=0\r\n"
                                    "OutputPath=\r\nPlayMode=1\r\nReplayGainMode=track\r\nReplayGainPreamp=0.0\r\nTotalSongNo=2\r\nVolume=100\r\n"
                                    "\r\n");
   // And it loads back to the same state.
-  thePlaylist.Clear();
+  playlist_.Clear();
   theIni = IniFile();
   StartWith(ReadFile(iniPath));
-  ASSERT_EQ(thePlaylist.Count(), 2);
-  EXPECT_EQ(thePlaylist.EntryAt(0)->title, "Song A");
-  EXPECT_EQ(thePlaylist.EntryAt(0)->lyricFile, "Song A.lrc");
-  EXPECT_EQ(thePlaylist.EntryAt(1)->lyricFile, "");
+  ASSERT_EQ(playlist_.Count(), 2);
+  EXPECT_EQ(playlist_.EntryAt(0)->title, "Song A");
+  EXPECT_EQ(playlist_.EntryAt(0)->lyricFile, "Song A.lrc");
+  EXPECT_EQ(playlist_.EntryAt(1)->lyricFile, "");
 }
 
 // A new install asks the lyrics service at its public address with the
@@ -127,7 +131,7 @@ TEST_F(SettingsTest, MissingKeysGiveDefaultsAndTheOutputLabel) {
   EXPECT_EQ(volume, 100);
   EXPECT_EQ(bitrateIndex, 3);
   EXPECT_EQ(outputPath, "User defined");
-  EXPECT_EQ(currentSongNo, 0);  // 1, limited to the empty playlist
+  EXPECT_EQ(playlist_.currentSongNo, 0);  // 1, limited to the empty playlist
 
   StartWith("[Main]\r\nOutputPath=\r\n");
   EXPECT_EQ(outputPath, "");
@@ -138,22 +142,50 @@ TEST_F(SettingsTest, DropsMissingFilesAndClampsTheCurrentSong) {
   StartWith("[Main]\r\nTotalSongNo=4\r\nCurrentSongNo=7\r\n[List]\r\nFile0000=" + a +
             "|b.lrc\r\nFile0002=" + c + "\r\nFile0003=" + (dir_ / "gone.m4a") +
             "\r\nFile0004=" + a + "\r\n");
-  ASSERT_EQ(thePlaylist.Count(), 2);  // File0001 missing, gone.m4a gone, File0004 beyond the total
-  EXPECT_EQ(thePlaylist.EntryAt(0)->path, a);
-  EXPECT_EQ(thePlaylist.EntryAt(0)->title, "a");
-  EXPECT_EQ(thePlaylist.EntryAt(0)->lyricFile, "b.lrc");
-  EXPECT_EQ(thePlaylist.EntryAt(1)->path, c);
-  EXPECT_EQ(thePlaylist.EntryAt(1)->lyricFile, "");
-  EXPECT_EQ(currentSongNo, 2);
+  ASSERT_EQ(playlist_.Count(), 2);  // File0001 missing, gone.m4a gone, File0004 beyond the total
+  EXPECT_EQ(playlist_.EntryAt(0)->path, a);
+  EXPECT_EQ(playlist_.EntryAt(0)->title, "a");
+  EXPECT_EQ(playlist_.EntryAt(0)->lyricFile, "b.lrc");
+  EXPECT_EQ(playlist_.EntryAt(1)->path, c);
+  EXPECT_EQ(playlist_.EntryAt(1)->lyricFile, "");
+  EXPECT_EQ(playlist_.currentSongNo, 2);
+}
+
+// Many songs of one folder (the folder is read once instead of looking up
+// each song): the same songs are dropped and kept as with few.
+TEST_F(SettingsTest, ALongListOfOneFolderDropsTheSameSongs) {
+  std::string text = "[Main]\r\nTotalSongNo=30\r\n[List]\r\n";
+  std::vector<std::string> kept;
+  for (int i = 0; i < 30; ++i) {
+    std::string name = "s" + std::to_string(i) + ".m4a";
+    std::string path = dir_ / name;
+    if (i % 3 == 0) {
+      path = Song(name);
+      kept.push_back(path);
+    } else if (i == 4) {  // a link to nothing
+      ASSERT_EQ(symlink((dir_ / "nothing").c_str(), path.c_str()), 0);
+    } else if (i == 5) {  // a "|" inside the name, and a lyric file
+      path = Song("s|5.m4a");
+      kept.push_back(path);
+      path += "|s5.lrc";
+    }
+    char key[16];
+    std::snprintf(key, sizeof key, "File%04d", i);
+    text += std::string(key) + "=" + path + "\r\n";
+  }
+  StartWith(text);
+  ASSERT_EQ(playlist_.Count(), static_cast<int>(kept.size()));
+  for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(playlist_.EntryAt(i)->path, kept[i]);
+  EXPECT_EQ(playlist_.EntryAt(2)->lyricFile, "s5.lrc");
 }
 
 TEST_F(SettingsTest, RemovingEveryEntryLeavesAnEmptyList) {
   std::string a = Song("a.m4a");
   StartWith("[List]\r\nFile0000=" + a + "\r\nFile0001=" + a + "\r\n[Main]\r\nTotalSongNo=2\r\n");
-  ASSERT_EQ(thePlaylist.Count(), 2);
-  thePlaylist.RemoveAt(1);
-  thePlaylist.RemoveAt(0);
-  SaveSettings();
+  ASSERT_EQ(playlist_.Count(), 2);
+  playlist_.RemoveAt(1);
+  playlist_.RemoveAt(0);
+  SaveSettings(playlist_);
   std::string text = ReadFile(iniPath);
   EXPECT_EQ(text.substr(0, 10), "[List]\r\n\r\n");
   EXPECT_NE(text.find("\r\nTotalSongNo=0\r\n"), std::string::npos);
@@ -174,13 +206,13 @@ TEST_F(SettingsTest, SplitsGbkPathsAtSeparatorsOutsideCharacters) {
   std::string lyric = pipeTrail + ".lrc";
   StartWith("[List]\r\nFile0000=" + song + "|" + lyric + "\r\nFile0001=" + song +
             "\r\n[Main]\r\nTotalSongNo=2\r\n");
-  ASSERT_EQ(thePlaylist.Count(), 2);
+  ASSERT_EQ(playlist_.Count(), 2);
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(thePlaylist.EntryAt(i)->path, song);
-    EXPECT_EQ(thePlaylist.EntryAt(i)->title, pipeTrail);
+    EXPECT_EQ(playlist_.EntryAt(i)->path, song);
+    EXPECT_EQ(playlist_.EntryAt(i)->title, pipeTrail);
   }
-  EXPECT_EQ(thePlaylist.EntryAt(0)->lyricFile, lyric);
-  EXPECT_EQ(thePlaylist.EntryAt(1)->lyricFile, "");
+  EXPECT_EQ(playlist_.EntryAt(0)->lyricFile, lyric);
+  EXPECT_EQ(playlist_.EntryAt(1)->lyricFile, "");
 
   // The scan alone, on names that do not exist, decides by the code page.
   std::string path, name;
@@ -198,17 +230,17 @@ TEST_F(SettingsTest, SplitsGbkPathsAtSeparatorsOutsideCharacters) {
 TEST_F(SettingsTest, PipesInsideFileNamesSurviveTheRoundTrip) {
   std::string odd = Song("a|b.m4a");
   std::string odder = Song("c|d.m4a");
-  thePlaylist.AddEntry(odd, "a|b.m4a", "");
-  thePlaylist.AddEntry(odder, "c|d.m4a", "c|d.lrc");
-  StorePlaylist();
+  playlist_.AddEntry(odd, "a|b.m4a", "");
+  playlist_.AddEntry(odder, "c|d.m4a", "c|d.lrc");
+  StorePlaylist(playlist_);
   EXPECT_EQ(theIni.sections["List"]["File0000"], odd + "|");
-  thePlaylist.Clear();
-  LoadPlaylist();
-  ASSERT_EQ(thePlaylist.Count(), 2);
-  EXPECT_EQ(thePlaylist.EntryAt(0)->path, odd);
-  EXPECT_EQ(thePlaylist.EntryAt(0)->lyricFile, "");
-  EXPECT_EQ(thePlaylist.EntryAt(1)->path, odder);
-  EXPECT_EQ(thePlaylist.EntryAt(1)->lyricFile, "c|d.lrc");
+  playlist_.Clear();
+  LoadPlaylist(playlist_);
+  ASSERT_EQ(playlist_.Count(), 2);
+  EXPECT_EQ(playlist_.EntryAt(0)->path, odd);
+  EXPECT_EQ(playlist_.EntryAt(0)->lyricFile, "");
+  EXPECT_EQ(playlist_.EntryAt(1)->path, odder);
+  EXPECT_EQ(playlist_.EntryAt(1)->lyricFile, "c|d.lrc");
 }
 
 // The file is line-based: a path with a line break is left out when
@@ -230,25 +262,25 @@ TEST_F(SettingsTest, PathsWithLineBreaksAreLeftOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entries.front().first + " current " + std::to_string(c.current));
     TempDir dir;
-    thePlaylist.Clear();
+    playlist_.Clear();
     theIni = IniFile();
     for (const auto& [name, lyric] : c.entries) {
       WriteFile(dir / name, "song");
-      thePlaylist.AddEntry(dir / name, name, lyric);
+      playlist_.AddEntry(dir / name, name, lyric);
     }
-    currentSongNo = c.current;
-    SaveSettings();
+    playlist_.currentSongNo = c.current;
+    SaveSettings(playlist_);
     std::string text = ReadFile(iniPath);
-    thePlaylist.Clear();
+    playlist_.Clear();
     theIni = IniFile();
     StartWith(text);
     std::vector<std::string> loaded;
-    for (int i = 0; i < thePlaylist.Count(); ++i) {
-      const PlaylistEntry* e = thePlaylist.EntryAt(i);
+    for (int i = 0; i < playlist_.Count(); ++i) {
+      const PlaylistEntry* e = playlist_.EntryAt(i);
       loaded.push_back(e->path.substr(dir.path().size() + 1) + "|" + e->lyricFile);
     }
     EXPECT_EQ(loaded, c.loaded);
-    EXPECT_EQ(currentSongNo, c.loadedCurrent);
+    EXPECT_EQ(playlist_.currentSongNo, c.loadedCurrent);
     EXPECT_EQ(theIni.GetInt("Main", "TotalSongNo", -1), static_cast<int>(c.loaded.size()));
     EXPECT_EQ(theIni.sections["List"].size(), c.loaded.size());
   }
@@ -258,7 +290,7 @@ TEST_F(SettingsTest, AnOutputFolderWithALineBreakIsLeftOut) {
   StartWith("[Main]\r\nOutputPath=/music/out\r\nOutputMethod=1\r\nVolume=30\r\n");
   outputPath = dir_ / "new\nfolder";
   StoreOutputPath();
-  SaveSettings();
+  SaveSettings(playlist_);
   StartWith(ReadFile(iniPath));
   EXPECT_EQ(outputPath, kUserDefinedLabel);  // as if no folder was ever chosen
   EXPECT_EQ(outputMethod, 1);
@@ -277,20 +309,20 @@ TEST_F(SettingsTest, AHugeSongCountLoadsTheEntriesThatExist) {
   StartWith("[Main]\r\nTotalSongNo=2000000000\r\nCurrentSongNo=9\r\n[List]\r\nFile10000=" + c +
             "\r\nFile0001=" + b + "\r\nFile1=" + d + "\r\nFile0000=" + a + "\r\nFile-001=" + d +
             "\r\nFile2147483648=" + d + "\r\n");
-  ASSERT_EQ(thePlaylist.Count(), 3);
-  EXPECT_EQ(*thePlaylist.PathOf(1), a);
-  EXPECT_EQ(*thePlaylist.PathOf(2), b);
-  EXPECT_EQ(*thePlaylist.PathOf(3), c);
-  EXPECT_EQ(currentSongNo, 3);
+  ASSERT_EQ(playlist_.Count(), 3);
+  EXPECT_EQ(*playlist_.PathOf(1), a);
+  EXPECT_EQ(*playlist_.PathOf(2), b);
+  EXPECT_EQ(*playlist_.PathOf(3), c);
+  EXPECT_EQ(playlist_.currentSongNo, 3);
   StartWith("[Main]\r\nTotalSongNo=-5\r\n[List]\r\nFile0000=" + a + "\r\n");
-  EXPECT_EQ(thePlaylist.Count(), 0);
+  EXPECT_EQ(playlist_.Count(), 0);
 }
 
 TEST_F(SettingsTest, ReadOnlySettingsFileIsReplaced) {
   StartWith("[Main]\r\nVolume=10\r\n");
   ASSERT_EQ(chmod(iniPath.c_str(), 0444), 0);
   volume = 64;
-  SaveSettings();
+  SaveSettings(playlist_);
   IniFile back;
   ASSERT_TRUE(back.Load(iniPath));
   EXPECT_EQ(back.GetInt("Main", "Volume", 0), 64);

@@ -47,8 +47,8 @@ class HandTest : public WindowTest {
     for (int i = 0; i < count; ++i)
       songs.push_back(TestData(i % 2 ? "he2-stereo.m4a" : "long-he1.m4a"));
     Drop(songs);
-    ASSERT_TRUE(WaitFor([&] { return thePlaylist.Count() == count; }));
-    currentSongNo = 1;
+    ASSERT_TRUE(WaitFor([&] { return playlist().Count() == count; }));
+    playlist().currentSongNo = 1;
     MoveTo(kList);
   }
   void PlayFirst() {
@@ -138,7 +138,11 @@ TEST_F(HandTest, AHeldKeyActsOnceUnlessItRepeatsByThePlayersClock) {
        [this] { return shell_.engine()->effects().equalizerOn.load(); },
        1,
        1},
-      {"Ctrl+Right goes one song on", {"ctrl", "Right"}, [] { return currentSongNo; }, 1, 1},
+      {"Ctrl+Right goes one song on",
+       {"ctrl", "Right"},
+       [this] { return playlist().currentSongNo; },
+       1,
+       1},
       // Ctrl+Up repeats after half a second by the player's own clock.
       {"Ctrl+Up keeps raising the volume", {"ctrl", "Up"}, [] { return volume; }, 10, 100},
   };
@@ -236,15 +240,15 @@ TEST_F(HandTest, ASongFromTheCommandLineShowsThePauseSymbol) {
 TEST_F(HandTest, EnterDoesNotSeekToAPlaceInTheSongBefore) {
   Start();
   Drop({TestData("long-he1.m4a"), TestData("long-he1.m4a")});
-  ASSERT_TRUE(WaitFor([&] { return thePlaylist.Count() == 2; }));
-  currentSongNo = 1;
+  ASSERT_TRUE(WaitFor([&] { return playlist().Count() == 2; }));
+  playlist().currentSongNo = 1;
   PlayFirst();
   Click({200, 8});  // far into song 1
   ASSERT_TRUE(WaitFor([&] { return shell_.frame()->state().seek.seekBarTarget > 20; }));
   const double target = shell_.frame()->state().seek.seekBarTarget;
   ASSERT_TRUE(WaitFor([&] { return PositionSeconds() > target - 2; }));
   Click(kNext);  // song 2, from its start
-  ASSERT_TRUE(WaitFor([&] { return currentSongNo == 2 && PositionSeconds() < 5; }));
+  ASSERT_TRUE(WaitFor([&] { return playlist().currentSongNo == 2 && PositionSeconds() < 5; }));
   MoveTo(kList);
   Xdo({"key", "Return"});  // pause
   ASSERT_TRUE(WaitFor([&] { return shell_.engine()->paused.load() == 1; }));
@@ -339,7 +343,7 @@ TEST_F(HandTest, ASecondStartHandsItsFileToTheRunningPlayer) {
     EXPECT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(WaitFor([&] { return Playing() == songs[i]; }));
-    EXPECT_EQ(thePlaylist.Count(), static_cast<int>(i + 1));
+    EXPECT_EQ(playlist().Count(), static_cast<int>(i + 1));
     if (second.state() != QProcess::NotRunning) {
       second.kill();
       second.waitForFinished();
@@ -361,9 +365,9 @@ TEST_F(HandTest, AFolderIsItsSongsInNameOrder) {
   EXPECT_EQ(Playing(), inOrder[0]);
   // Dropped: its songs again, after them.
   Drop({music.path()});
-  ASSERT_TRUE(WaitFor([] { return thePlaylist.Count() >= 4; }));
+  ASSERT_TRUE(WaitFor([this] { return playlist().Count() >= 4; }));
   std::vector<std::string> listed;
-  for (int n = 1; n <= thePlaylist.Count(); ++n) listed.push_back(*thePlaylist.PathOf(n));
+  for (int n = 1; n <= playlist().Count(); ++n) listed.push_back(*playlist().PathOf(n));
   EXPECT_EQ(listed, (std::vector<std::string>{inOrder[0], inOrder[1], inOrder[0], inOrder[1]}));
 }
 
@@ -374,15 +378,15 @@ TEST_F(HandTest, AnUnplayableEntryIsNamedAndPassedOver) {
   const std::string shortSong = TestData("short-lc.m4a"), after = TestData("he2-stereo.m4a");
   // List repeat: the song after the broken one plays.
   Drop({shortSong, folder / "broken.m4a", after});
-  ASSERT_TRUE(WaitFor([&] { return thePlaylist.Count() == 3; }));
-  currentSongNo = 1;
+  ASSERT_TRUE(WaitFor([&] { return playlist().Count() == 3; }));
+  playlist().currentSongNo = 1;
   PlayFirst();
   EXPECT_TRUE(WaitFor([&] { return Playing() == after; })) << Playing();
   // Normal play: the list ends at the broken song, and the song line says so.
   shell_.frame()->ExecuteMenuCommand(menu::kModeNormal);
   shell_.frame()->StopCommand();
-  thePlaylist.RemoveAt(2);
-  currentSongNo = 1;
+  playlist().RemoveAt(2);
+  playlist().currentSongNo = 1;
   shell_.frame()->PlayCommand();
   ASSERT_TRUE(WaitFor([&] { return Playing() == shortSong; }));
   EXPECT_TRUE(WaitFor(

@@ -70,8 +70,8 @@ TEST(LyricSearchWindow, OneClickInTheListStoresAndShowsTheLyrics) {
   ASSERT_TRUE(shell.StartUp({QString::fromStdString(song)}, home.path()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.window(), kPatience));
   // The command line's song is taken once the window shows.
-  ASSERT_TRUE(QTest::qWaitFor([] { return thePlaylist.Count() == 1; }, kPatience));
-  ASSERT_EQ(thePlaylist.Count(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shell.playlist().Count() == 1; }, kPatience));
+  ASSERT_EQ(shell.playlist().Count(), 1);
 
   // The dialog runs in an event loop of its own: the click comes from a
   // timer that finds it there, as xdotool's click on the second row.

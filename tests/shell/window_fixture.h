@@ -42,6 +42,7 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shell_.window(), kPatience));
   }
   std::string WindowId() const { return std::to_string(shell_.window()->winId()); }
+  Playlist& playlist() { return shell_.playlist(); }
 
   // xdotool with the pointer over the window at `at` first (client pixels).
   void Xdo(std::vector<std::string> args) {

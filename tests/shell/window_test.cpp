@@ -94,8 +94,8 @@ TEST_F(WindowTest, PlayPauseStopAndNextOverRealSongs) {
   Start();
   const std::string first = TestData("long-he1.m4a"), second = TestData("he2-stereo.m4a");
   Drop({first, second});
-  ASSERT_TRUE(WaitFor([] { return thePlaylist.Count() == 2; }));
-  EXPECT_EQ(currentSongNo, 2);  // dropped on an empty list: the last is current
+  ASSERT_TRUE(WaitFor([this] { return playlist().Count() == 2; }));
+  EXPECT_EQ(playlist().currentSongNo, 2);  // dropped on an empty list: the last is current
   EXPECT_EQ(Playing(), "");
 
   Click(kPlay);
@@ -115,21 +115,21 @@ TEST_F(WindowTest, PlayPauseStopAndNextOverRealSongs) {
 
   Click(kNext);  // list repeat: after the last comes the first
   ASSERT_TRUE(WaitFor([&] { return Playing() == first; }));
-  EXPECT_EQ(currentSongNo, 1);
+  EXPECT_EQ(playlist().currentSongNo, 1);
 }
 
 TEST_F(WindowTest, TheNextSongStartsWhenOneEnds) {
   Start();
   const std::string first = TestData("short-lc.m4a"), second = TestData("he2-stereo.m4a");
   Drop({first, second});
-  ASSERT_TRUE(WaitFor([] { return thePlaylist.Count() == 2; }));
+  ASSERT_TRUE(WaitFor([this] { return playlist().Count() == 2; }));
   MoveTo({60, 35});  // a double click on the first row plays it
   Xdo({"click", "--repeat", "2", "--delay", "80", "1"});
   ASSERT_TRUE(WaitFor([&] { return Playing() == first; }));
   // The engine's end of song reaches the window's thread, which starts
   // the next song by the play mode.
   ASSERT_TRUE(WaitFor([&] { return Playing() == second; }));
-  EXPECT_EQ(currentSongNo, 2);
+  EXPECT_EQ(playlist().currentSongNo, 2);
 }
 
 TEST_F(WindowTest, RightClickMenuCommandChangesSettingAndCheckMark) {
@@ -239,7 +239,7 @@ TEST_F(WindowTest, TheCommandLineSongPlaysOnceTheWindowShowsItsFirstPicture) {
   };
   ASSERT_TRUE(shell_.StartUp({QString::fromStdString(song)}, dir_.path()));
   // The window comes first: no song, no sound device, no global keys yet.
-  EXPECT_EQ(thePlaylist.Count(), 0);
+  EXPECT_EQ(playlist().Count(), 0);
   EXPECT_FALSE(SoundReady());
   EXPECT_TRUE(Playing().empty());
   EXPECT_FALSE(loaded("libSDL2"));
@@ -248,7 +248,7 @@ TEST_F(WindowTest, TheCommandLineSongPlaysOnceTheWindowShowsItsFirstPicture) {
   ASSERT_TRUE(WaitFor([&] { return Playing() == song; }));
   EXPECT_TRUE(SoundReady());
   EXPECT_TRUE(loaded("libSDL2"));
-  EXPECT_EQ(thePlaylist.Count(), 1);
+  EXPECT_EQ(playlist().Count(), 1);
   EXPECT_GE(shell_.driver()->framesRun(), 1);
 }
 
@@ -273,7 +273,7 @@ TEST_F(WindowTest, HotkeysReachTheWindowInTheTray) {
   Start();
   if (!TrayIcon::Available()) GTEST_SKIP() << "no notification area on the test bus";
   Drop({TestData("he2-stereo.m4a"), TestData("long-he1.m4a")});
-  ASSERT_TRUE(WaitFor([] { return thePlaylist.Count() == 2; }));
+  ASSERT_TRUE(WaitFor([this] { return playlist().Count() == 2; }));
 
   Click(kMinimize);
   ASSERT_TRUE(WaitFor([&] { return !shell_.window()->isVisible() && shell_.tray()->Shown(); }));
@@ -347,8 +347,8 @@ TEST_F(WindowTest, OpenDialogAddsTheChosenFileAndRemembersItsFolder) {
   // reads it when it takes the key from the queue).
   Xdo({"keydown", "ctrl"});
   Xdo({"key", "f"});
-  ASSERT_TRUE(WaitFor([] { return thePlaylist.Count() == 1; }));
-  EXPECT_EQ(*thePlaylist.PathOf(1), song);
+  ASSERT_TRUE(WaitFor([this] { return playlist().Count() == 1; }));
+  EXPECT_EQ(*playlist().PathOf(1), song);
   EXPECT_EQ(first.title, "Insert/Delete");
   EXPECT_EQ(first.fileMode, QFileDialog::ExistingFiles);
   ASSERT_EQ(first.filters.size(), 3);
@@ -364,7 +364,7 @@ TEST_F(WindowTest, OpenDialogAddsTheChosenFileAndRemembersItsFolder) {
   ASSERT_TRUE(WaitFor([&] { return !second.title.isEmpty(); }));
   Xdo({"keyup", "ctrl"});
   EXPECT_EQ(second.folder.toStdString(), std::filesystem::path(song).parent_path().string());
-  EXPECT_EQ(thePlaylist.Count(), 1);
+  EXPECT_EQ(playlist().Count(), 1);
 }
 
 TEST_F(WindowTest, TooltipFollowsTheHoveredControl) {

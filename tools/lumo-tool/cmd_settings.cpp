@@ -19,14 +19,15 @@ int RunSettings(const Args& args) {
   iniPath = args[0];
   EffectValues effects;
   bool loaded = LoadPlayerSettings(effects);
-  LoadPlaylist();
+  Playlist playlist;
+  LoadPlaylist(playlist);
   std::printf(
       "playMode=%d\nvolume=%d\nalwaysOnTop=%d\noutputMethod=%d\noutputPath=%s\n"
       "equalizerOn=%d\nbitrateIndex=%d\nbitrate=%d\ncurrentSongNo=%d\n",
       playMode, volume, alwaysOnTop, outputMethod, outputPath.c_str(), effects.equalizerOn.load(),
-      bitrateIndex, BitrateTable[bitrateIndex].bitsPerSecond, currentSongNo);
-  for (int i = 0; i < thePlaylist.Count(); ++i) {
-    const PlaylistEntry* entry = thePlaylist.EntryAt(i);
+      bitrateIndex, BitrateTable[bitrateIndex].bitsPerSecond, playlist.currentSongNo);
+  for (int i = 0; i < playlist.Count(); ++i) {
+    const PlaylistEntry* entry = playlist.EntryAt(i);
     std::printf("entry=%s\t%s\n", entry->path.c_str(), entry->lyricFile.c_str());
   }
   if (!loaded) return Fail(args[0] + ": no settings file; defaults shown", 1);

@@ -109,11 +109,11 @@ void DesktopPlayer::Pause() {
 }
 
 void DesktopPlayer::Next() {
-  if (thePlaylist.Count() > 0) commands_.next();
+  if (playlist_.Count() > 0) commands_.next();
 }
 
 void DesktopPlayer::Previous() {
-  if (thePlaylist.Count() > 0) commands_.previous();
+  if (playlist_.Count() > 0) commands_.previous();
 }
 
 void DesktopPlayer::Seek(int64_t offsetMicros) {
@@ -156,8 +156,8 @@ MprisStatus DesktopPlayer::Status() const {
 }
 
 std::string DesktopPlayer::TrackId() const {
-  if (thePlaylist.Count() == 0) return "";
-  int songNo = std::clamp(currentSongNo, 1, thePlaylist.Count());
+  if (playlist_.Count() == 0) return "";
+  int songNo = std::clamp(playlist_.currentSongNo, 1, playlist_.Count());
   return "/org/lumo/Lumo/track/" + std::to_string(songNo);
 }
 
@@ -172,7 +172,7 @@ MprisMetadata DesktopPlayer::Metadata() const {
   m.trackId = TrackId();
   if (m.trackId.empty()) return m;
   const PlaylistEntry* entry =
-      thePlaylist.EntryAt(std::clamp(currentSongNo, 1, thePlaylist.Count()) - 1);
+      playlist_.EntryAt(std::clamp(playlist_.currentSongNo, 1, playlist_.Count()) - 1);
   bool current = engine_->playing && engine_->filePath() == entry->path;
   m.lengthMicros = current ? LengthMicros() : 0;
   const SongTags& tags = TagsOf(entry->path);
@@ -204,9 +204,9 @@ int64_t DesktopPlayer::PositionMicros() const {
 double DesktopPlayer::Volume() const { return std::clamp(volume, 0, 100) / 100.0; }
 MprisLoop DesktopPlayer::LoopStatus() const { return LoopOfPlayMode(playMode); }
 bool DesktopPlayer::Shuffle() const { return ShuffleOfPlayMode(playMode); }
-bool DesktopPlayer::CanGoNext() const { return thePlaylist.Count() > 0; }
-bool DesktopPlayer::CanGoPrevious() const { return thePlaylist.Count() > 0; }
-bool DesktopPlayer::CanPlay() const { return thePlaylist.Count() > 0; }
+bool DesktopPlayer::CanGoNext() const { return playlist_.Count() > 0; }
+bool DesktopPlayer::CanGoPrevious() const { return playlist_.Count() > 0; }
+bool DesktopPlayer::CanPlay() const { return playlist_.Count() > 0; }
 bool DesktopPlayer::CanSeek() const { return engine_->playing && LengthMicros() > 0; }
 
 }  // namespace lumo

@@ -14,6 +14,8 @@
 
 namespace lumo {
 
+class Playlist;
+
 // What the desktop can ask the player to do, as the window's own commands
 // do it. Each must be set.
 struct PlayerCommands {
@@ -57,8 +59,9 @@ struct SongTags {
 
 class DesktopPlayer : public MprisPlayer {
  public:
-  DesktopPlayer(PlaybackEngine* engine, PlayerCommands commands)
-      : engine_(engine), commands_(std::move(commands)) {}
+  // `playlist`: the player's, read for the current song and the count.
+  DesktopPlayer(PlaybackEngine* engine, PlayerCommands commands, const Playlist& playlist)
+      : engine_(engine), commands_(std::move(commands)), playlist_(playlist) {}
 
   void Raise() override { commands_.raise(); }
   void Quit() override { commands_.quit(); }
@@ -96,6 +99,7 @@ class DesktopPlayer : public MprisPlayer {
 
   PlaybackEngine* engine_;
   PlayerCommands commands_;
+  const Playlist& playlist_;
   mutable SongTags tags_;
 };
 

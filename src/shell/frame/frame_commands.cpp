@@ -21,8 +21,8 @@ namespace lumo {
 namespace {
 
 // True while `path` is the target of a queued or running conversion.
-bool AwaitsConversion(const std::string& path) {
-  if (thePlaylist.IsConverting(path)) return true;
+bool AwaitsConversion(const Playlist& playlist, const std::string& path) {
+  if (playlist.IsConverting(path)) return true;
   for (const ConversionJob& job : QueuedConversions())
     if (job.targetPath == path) return true;
   return false;
@@ -33,7 +33,7 @@ bool AwaitsConversion(const std::string& path) {
 // --- Song commands ---
 
 void PlayerFrame::BeginSong(bool stopFirst) {
-  PlaylistEntry* entry = thePlaylist.EntryAt(std::max(currentSongNo, 1) - 1);
+  PlaylistEntry* entry = playlist_.EntryAt(std::max(playlist_.currentSongNo, 1) - 1);
   if (entry == nullptr) return;
   const std::string path = entry->path;
   if (path != playWhenConverted_) playWhenConverted_.clear();
@@ -63,8 +63,8 @@ void PlayerFrame::StartSong() { BeginSong(true); }
 void PlayerFrame::ScrollToCurrent() {
   ListState& l = state_.list;
   const int count = Count();
-  l.scrollTop = currentSongNo - 3;
-  if (count < currentSongNo + 2) l.scrollTop = count - kListRows;
+  l.scrollTop = playlist_.currentSongNo - 3;
+  if (count < playlist_.currentSongNo + 2) l.scrollTop = count - kListRows;
   l.scrollTop = std::max(0, l.scrollTop);
 }
 
@@ -79,9 +79,9 @@ void PlayerFrame::PlayCommand() {
   if (engine_.playing.load() || Count() == 0) return;
   state_.lastHighlight = kPlayButton;
   StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
-  const int index = std::max(currentSongNo, 1) - 1;
-  if (thePlaylist.EntryAt(index) != nullptr && !EntryConverting(index)) {
-    if (currentSongNo == 0) currentSongNo = 1;
+  const int index = std::max(playlist_.currentSongNo, 1) - 1;
+  if (playlist_.EntryAt(index) != nullptr && !EntryConverting(index)) {
+    if (playlist_.currentSongNo == 0) playlist_.currentSongNo = 1;
     StartSong();
     ScrollToCurrent();
   }
@@ -108,18 +108,18 @@ void PlayerFrame::StopCommand() {
 }
 
 void PlayerFrame::NextCommand() {
-  if (Count() > 0) GoToSong(NextSongNo());
+  if (Count() > 0) GoToSong(NextSongNo(playlist_));
 }
 
 void PlayerFrame::PreviousCommand() {
-  if (Count() > 0) GoToSong(PreviousSongNo());
+  if (Count() > 0) GoToSong(PreviousSongNo(playlist_));
 }
 
 // Makes `songNo` current and starts it unless the converter is still
 // writing it.
 void PlayerFrame::GoToSong(int songNo) {
-  currentSongNo = songNo;
-  if (!EntryConverting(currentSongNo - 1)) {
+  playlist_.currentSongNo = songNo;
+  if (!EntryConverting(playlist_.currentSongNo - 1)) {
     StartSong();
     ScrollToCurrent();
   }
@@ -130,7 +130,7 @@ void PlayerFrame::GoToSong(int songNo) {
 void PlayerFrame::OpenFilesCommand() {
   const std::vector<std::u16string> paths = services_.ChooseFilesToOpen();
   if (!paths.empty()) {
-    for (const std::u16string& path : paths) AddIncomingFile(path);
+    for (const std::u16string& path : paths) AddIncomingFile(playlist_, path);
     const int count = Count();
     state_.list.scrollTop = count > kListRows ? count - kListRows : 0;
   }
@@ -140,13 +140,13 @@ void PlayerFrame::OpenFilesCommand() {
 void PlayerFrame::PlayCurrentAtStartUp() {
   const int count = Count();
   if (count == 0) return;
-  if (currentSongNo == 0) currentSongNo = count;
+  if (playlist_.currentSongNo == 0) playlist_.currentSongNo = count;
   StartSong();
   // A file of another format is still to be converted: it plays once it is.
-  const PlaylistEntry* entry = thePlaylist.EntryAt(currentSongNo - 1);
-  if (!engine_.playing.load() && entry != nullptr && AwaitsConversion(entry->path))
+  const PlaylistEntry* entry = playlist_.EntryAt(playlist_.currentSongNo - 1);
+  if (!engine_.playing.load() && entry != nullptr && AwaitsConversion(playlist_, entry->path))
     playWhenConverted_ = entry->path;
-  state_.list.scrollTop = std::max(0, std::min(currentSongNo - 3, count - kListRows));
+  state_.list.scrollTop = std::max(0, std::min(playlist_.currentSongNo - 3, count - kListRows));
   state_.flags.listDirty = true;
 }
 
@@ -154,7 +154,7 @@ void PlayerFrame::OpenAndPlay(const std::vector<std::u16string>& paths) {
   const int before = Count();
   HandleDroppedFiles(paths);
   if (Count() == before) return;
-  currentSongNo = Count();
+  playlist_.currentSongNo = Count();
   PlayCurrentAtStartUp();
 }
 
@@ -233,7 +233,7 @@ int PlayerFrame::MenuRow() const {
 void PlayerFrame::ExecuteMenuCommand(int id) {
   ListState& l = state_.list;
   const int row = MenuRow();
-  const PlaylistEntry* rowEntry = row >= 0 ? thePlaylist.EntryAt(row) : nullptr;
+  const PlaylistEntry* rowEntry = row >= 0 ? playlist_.EntryAt(row) : nullptr;
   switch (id) {
     case menu::kEqualizerOn:
     case menu::kEqualizerOff:
@@ -269,7 +269,7 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
         state_.lastHighlight = kPlayButton;
         StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
         if (rowEntry != nullptr && !EntryConverting(row)) {
-          currentSongNo = row + 1;
+          playlist_.currentSongNo = row + 1;
           StartSong();
         }
       }
@@ -338,15 +338,15 @@ void PlayerFrame::HandleDroppedFiles(const std::vector<std::u16string>& paths) {
   for (const std::u16string& path : ExpandFolders(paths)) {
     if (IsLyricFileName(Utf16ToUtf8(path))) {
       // A lyric file belongs to the current song; without one it is ignored.
-      const std::string* song = thePlaylist.PathOf(currentSongNo);
+      const std::string* song = playlist_.PathOf(playlist_.currentSongNo);
       if (song != nullptr) services_.ImportLyricFile(ConvertNameToBig5(path), *song);
     } else {
-      AddIncomingFile(path);
+      AddIncomingFile(playlist_, path);
     }
   }
   const int count = Count();
   if (wasEmpty && count > 0)
-    currentSongNo = count;
+    playlist_.currentSongNo = count;
   else
     state_.list.scrollTop = count > kListRows ? count - kListRows : 0;
   state_.frameActive = true;
@@ -359,8 +359,8 @@ void PlayerFrame::HandleConversionEnded(const std::string& target, bool written)
   playWhenConverted_.clear();
   if (!written) return;
   for (int i = 0; i < Count(); ++i) {
-    if (thePlaylist.EntryAt(i)->path != target) continue;
-    currentSongNo = i + 1;
+    if (playlist_.EntryAt(i)->path != target) continue;
+    playlist_.currentSongNo = i + 1;
     StartSong();
     ScrollToCurrent();
     state_.flags.listDirty = true;
@@ -375,13 +375,14 @@ void PlayerFrame::HandleEndOfSong() {
   // one (a shuffle draw is not made twice), else the play mode's rule.
   int prepared = TakePreparedSongNo();
   for (int tries = Count(); tries > 0; --tries) {
-    currentSongNo = prepared != 0 ? prepared : SongNoAfterEnd();
+    playlist_.currentSongNo = prepared != 0 ? prepared : SongNoAfterEnd(playlist_);
     prepared = 0;
-    if (currentSongNo == 0 || EntryConverting(currentSongNo - 1)) break;
+    if (playlist_.currentSongNo == 0 || EntryConverting(playlist_.currentSongNo - 1)) break;
     BeginSong(false);
     ScrollToCurrent();
-    const PlaylistEntry* entry = thePlaylist.EntryAt(currentSongNo - 1);
-    if (engine_.playing.load() || entry == nullptr || AwaitsConversion(entry->path)) break;
+    const PlaylistEntry* entry = playlist_.EntryAt(playlist_.currentSongNo - 1);
+    if (engine_.playing.load() || entry == nullptr || AwaitsConversion(playlist_, entry->path))
+      break;
     state_.songLineNotice = Utf8ToAnsi("无法播放: ") + entry->title;
   }
   if (!engine_.playing.load()) {

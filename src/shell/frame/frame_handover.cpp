@@ -10,18 +10,18 @@ namespace lumo {
 
 void PlayerFrame::HandleNextSongWanted() {
   if (!engine_.playing.load() || Count() == 0) return;
-  const int n = SongNoAfterEnd();
-  PlaylistEntry* entry = n > 0 ? thePlaylist.EntryAt(n - 1) : nullptr;
+  const int n = SongNoAfterEnd(playlist_);
+  PlaylistEntry* entry = n > 0 ? playlist_.EntryAt(n - 1) : nullptr;
   if (entry == nullptr || EntryConverting(n - 1)) return;
-  prepared_ = {n, entry->path, playMode, Count(), currentSongNo};
+  prepared_ = {n, entry->path, playMode, Count(), playlist_.currentSongNo};
   engine_.PrepareNext(entry->path);
 }
 
 void PlayerFrame::CheckPreparedSong() {
   if (prepared_.songNo == 0) return;
-  const PlaylistEntry* entry = thePlaylist.EntryAt(prepared_.songNo - 1);
+  const PlaylistEntry* entry = playlist_.EntryAt(prepared_.songNo - 1);
   const bool same = playMode == prepared_.mode && Count() == prepared_.count &&
-                    currentSongNo == prepared_.after && entry != nullptr &&
+                    playlist_.currentSongNo == prepared_.after && entry != nullptr &&
                     entry->path == prepared_.path;
   if (same) return;
   // Too late only when its samples are already queued: it then plays.
@@ -38,12 +38,12 @@ int PlayerFrame::TakePreparedSongNo() {
 void PlayerFrame::HandleSongChanged() {
   const std::string path = engine_.filePath();
   int n = prepared_.songNo;
-  const PlaylistEntry* chosen = n > 0 ? thePlaylist.EntryAt(n - 1) : nullptr;
+  const PlaylistEntry* chosen = n > 0 ? playlist_.EntryAt(n - 1) : nullptr;
   if (chosen == nullptr || chosen->path != path) {
     // The list changed after the song was queued: find it by its path.
     n = 0;
     for (int i = 0; i < Count(); ++i) {
-      if (thePlaylist.EntryAt(i)->path == path) {
+      if (playlist_.EntryAt(i)->path == path) {
         n = i + 1;
         break;
       }
@@ -51,8 +51,8 @@ void PlayerFrame::HandleSongChanged() {
   }
   prepared_ = PreparedSong();
   if (n == 0) return;
-  currentSongNo = n;
-  PlaylistEntry* entry = thePlaylist.EntryAt(n - 1);
+  playlist_.currentSongNo = n;
+  PlaylistEntry* entry = playlist_.EntryAt(n - 1);
   services_.LoadLyrics(path, &entry->lyricFile);
   ScrollToCurrent();
   state_.flags.presentPending = true;

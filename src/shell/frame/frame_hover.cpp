@@ -77,7 +77,7 @@ void PlayerFrame::DrawHover() {
   if (!found && kListArea.Contains(x, y)) {
     const int row = (y - kRowTop) / kRowHeight;
     const int index = state_.list.scrollTop + row;
-    if (row >= 0 && row < kListRows && thePlaylist.EntryAt(index) != nullptr) {
+    if (row >= 0 && row < kListRows && playlist_.EntryAt(index) != nullptr) {
       found = true;
       const LayoutRect area{kListArea.left, kRowTop + row * kRowHeight, kListArea.right,
                             kRowTop + row * kRowHeight + kRowHeight - 1};
@@ -93,7 +93,7 @@ void PlayerFrame::DrawHover() {
 // "Title = ..., Artist = ..., Codec = ..., Time = ..., File = ..." of an
 // entry, reading its format and tags the first time.
 std::u16string PlayerFrame::SongInfoTooltip(int index) {
-  PlaylistEntry* entry = thePlaylist.EntryAt(index);
+  PlaylistEntry* entry = playlist_.EntryAt(index);
   if (entry == nullptr || ReadEntryInfo(entry) != 0 || entry->sampleRate == 0)
     return u"等待转档或档案损坏 !";
   char codec[96];

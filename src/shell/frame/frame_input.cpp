@@ -149,8 +149,8 @@ bool PlayerFrame::LeftRelease(int x, int y, bool ctrl, bool shift) {
     l.listDragging = false;
     if (l.dropRow >= 0 && l.dropRow != l.focusRow) {
       const int f = l.focusRow, t = l.dropRow;
-      if (thePlaylist.EntryAt(f) != nullptr && thePlaylist.EntryAt(t) != nullptr) {
-        MovePlaylistEntry(f, t);
+      if (playlist_.EntryAt(f) != nullptr && playlist_.EntryAt(t) != nullptr) {
+        MovePlaylistEntry(playlist_, f, t);
         l.focusRow = f < t ? t : t + 1;
         SelectOnly(l.focusRow);
       }
@@ -174,7 +174,7 @@ bool PlayerFrame::LeftRelease(int x, int y, bool ctrl, bool shift) {
         if (l.selection.erase(l.focusRow) == 0) l.selection.insert(l.focusRow);
       } else {
         SelectOnly(l.focusRow);
-        const PlaylistEntry* entry = thePlaylist.EntryAt(l.focusRow);
+        const PlaylistEntry* entry = playlist_.EntryAt(l.focusRow);
         if (services_.TagEditorOpen() && entry != nullptr)
           services_.SwitchTagEditor(entry->path, l.focusRow);
       }
@@ -229,8 +229,8 @@ void PlayerFrame::DoubleClick(int x, int y) {
   }
   if (l.focusRow < 0 || Count() == 0) return;
   StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
-  if (thePlaylist.EntryAt(l.focusRow) != nullptr && !EntryConverting(l.focusRow)) {
-    currentSongNo = l.focusRow + 1;
+  if (playlist_.EntryAt(l.focusRow) != nullptr && !EntryConverting(l.focusRow)) {
+    playlist_.currentSongNo = l.focusRow + 1;
     StartSong();
   }
   state_.flags.hoverDirty = true;
@@ -316,10 +316,10 @@ void PlayerFrame::DeleteSelection() {
   const int before = Count();
   for (auto i = l.selection.rbegin(); i != l.selection.rend(); ++i) {
     if (*i < 0 || *i >= before) continue;
-    if (*i < currentSongNo) --currentSongNo;
+    if (*i < playlist_.currentSongNo) --playlist_.currentSongNo;
     l.focusRow = *i;
   }
-  thePlaylist.RemoveAt(l.selection);
+  playlist_.RemoveAt(l.selection);
   const int count = Count();
   if (l.focusRow > count - 1) {
     l.focusRow = count - 1;
@@ -334,8 +334,8 @@ void PlayerFrame::DeleteSelection() {
 void PlayerFrame::DeleteFocusRow() {
   ListState& l = state_.list;
   if (l.focusRow < 0) return;
-  if (l.focusRow < currentSongNo) --currentSongNo;
-  thePlaylist.RemoveAt(l.focusRow);
+  if (l.focusRow < playlist_.currentSongNo) --playlist_.currentSongNo;
+  playlist_.RemoveAt(l.focusRow);
   const int count = Count();
   if (l.scrollTop <= l.focusRow && l.focusRow < l.scrollTop + kListRows) {
     if (l.focusRow >= count) --l.focusRow;

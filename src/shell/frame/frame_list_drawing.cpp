@@ -28,9 +28,9 @@ void PlayerFrame::DrawList() {
     }
   }
   for (int i = first; i < last; ++i) {
-    const PlaylistEntry* entry = thePlaylist.EntryAt(i);
+    const PlaylistEntry* entry = playlist_.EntryAt(i);
     const int y = top + kRowHeight * (i - first);
-    if (thePlaylist.IsConverting(entry->path)) {
+    if (playlist_.IsConverting(entry->path)) {
       const int p = std::min(percent, 100);
       const int f = static_cast<int>((right - left + 4) * p * 0.01);
       FillColour(left - 2 + f, y, right - left + 4 - f, 12, 0x695945);
@@ -46,9 +46,9 @@ void PlayerFrame::DrawList() {
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%d. ", number);
     const std::string text = prefix + entry->title;
-    const uint32_t colour = number == currentSongNo     ? 0x00FFFF
-                            : l.selection.count(i) != 0 ? 0x00FF00
-                                                        : 0xFFFFFF;
+    const uint32_t colour = number == playlist_.currentSongNo ? 0x00FFFF
+                            : l.selection.count(i) != 0       ? 0x00FF00
+                                                              : 0xFFFFFF;
     DrawTextGlyphs(left + indent, y, 0, text, -1, colour, right - indent - left - 8);
   }
   if (l.listDragging && l.dropRow >= first && l.dropRow < last) {

@@ -13,8 +13,13 @@
 namespace lumo {
 
 PlayerFrame::PlayerFrame(ShellServices& services, PlaybackEngine& engine,
-                         const std::atomic<float>& conversionProgress, Skin& skin)
-    : services_(services), engine_(engine), conversionProgress_(conversionProgress), skin_(skin) {
+                         const std::atomic<float>& conversionProgress, Skin& skin,
+                         Playlist& playlist)
+    : services_(services),
+      engine_(engine),
+      conversionProgress_(conversionProgress),
+      skin_(skin),
+      playlist_(playlist) {
   state_.keys.ResetKeyboard();
 }
 
@@ -192,11 +197,11 @@ bool PlayerFrame::SomethingMovesBesidesLyrics() const {
 
 // --- Helpers shared by the commands ---
 
-int PlayerFrame::Count() const { return thePlaylist.Count(); }
+int PlayerFrame::Count() const { return playlist_.Count(); }
 
 bool PlayerFrame::EntryConverting(int index) const {
-  const PlaylistEntry* entry = thePlaylist.EntryAt(index);
-  return entry != nullptr && thePlaylist.IsConverting(entry->path);
+  const PlaylistEntry* entry = playlist_.EntryAt(index);
+  return entry != nullptr && playlist_.IsConverting(entry->path);
 }
 
 int64_t PlayerFrame::SongLengthSeconds() const {

@@ -10,9 +10,9 @@
 //
 // The frame draws on the surfaces of the Skin it is given
 // (`compositionSurface`, `highlightSurface`, graphics/skin.h) with the
-// graphics layer's fonts, which SetUpFrameGraphics prepares; it works on the program's playlist
-// (`thePlaylist`, `currentSongNo`) and settings and on the engine it is
-// given. User-interface thread only.
+// graphics layer's fonts, which SetUpFrameGraphics prepares; it works on
+// the playlist it is given (its entries and `currentSongNo`), on the
+// settings and on the engine it is given. User-interface thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +21,7 @@
 #include "engine/playback_engine.h"
 #include "graphics/skin.h"
 #include "graphics/surface.h"
+#include "playlist/playlist.h"
 #include "shell/frame/shell_services.h"
 #include "shell/frame/shell_state.h"
 
@@ -42,9 +43,10 @@ std::u16string DefaultOutputFolderLabel();
 class PlayerFrame {
  public:
   // `conversionProgress`: the running conversion's percent, written by the
-  // conversion worker.
+  // conversion worker. `playlist`: the songs and the current song number,
+  // which the frame's commands and list edits change.
   PlayerFrame(ShellServices& services, PlaybackEngine& engine,
-              const std::atomic<float>& conversionProgress, Skin& skin);
+              const std::atomic<float>& conversionProgress, Skin& skin, Playlist& playlist);
   ~PlayerFrame();
   PlayerFrame(const PlayerFrame&) = delete;
   PlayerFrame& operator=(const PlayerFrame&) = delete;
@@ -227,6 +229,7 @@ class PlayerFrame {
   PlaybackEngine& engine_;
   const std::atomic<float>& conversionProgress_;
   Skin& skin_;
+  Playlist& playlist_;
   ShellState state_;
   std::unique_ptr<Surface> backgroundCopy_;
   std::unique_ptr<Surface> playButtonCopy_;

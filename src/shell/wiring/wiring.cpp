@@ -36,12 +36,12 @@ ConversionOptions ConversionOptionsFromSettings() {
   return options;
 }
 
-void AddIncomingFile(const std::u16string& path) {
+void AddIncomingFile(Playlist& playlist, const std::u16string& path) {
   std::string narrow = ConvertNameToBig5(path);
   // A file that is not an M4A file is queued for conversion and listed
   // under the name of the M4A file it becomes.
   QueueConversion(&narrow, ConversionOptionsFromSettings());
-  AddFileToPlaylist(narrow);
+  AddFileToPlaylist(playlist, narrow);
 }
 
 void StopPlaybackOf(PlaybackEngine& engine, const std::string& target) {

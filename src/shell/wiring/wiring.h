@@ -9,16 +9,16 @@
 //   LoadPlayerSettings(effects);          // the settings, the equalizer switch
 //   ... sound, the program's PlaybackEngine ...
 //   StartConversionService({&engine, listChanged, finished});
-//   AddIncomingFile(argument)  or  LoadPlaylist();
+//   AddIncomingFile(playlist, argument)  or  LoadPlaylist(playlist);
 // During the run:
-//   AddIncomingFile(path)                 // drops, the open dialog
+//   AddIncomingFile(playlist, path)       // drops, the open dialog
 //   SetEqualizer(effects, on)             // the equalizer command
-//   thePlaylist.IsConverting(path)        // answered by the worker's target
+//   playlist.IsConverting(path)           // answered by the worker's target
 // Shut-down:
 //   StopConversionService();              // ends the running job at once
 //   ... stop and destroy the engine ...
-//   if (no file argument) SaveSettings();
-//   thePlaylist.Clear();
+//   if (no file argument) SaveSettings(playlist);
+//   playlist.Clear();
 #include <functional>
 #include <string>
 
@@ -28,6 +28,8 @@
 #include "engine/playback_engine.h"
 
 namespace lumo {
+
+class Playlist;
 
 // LoadSettings, then the remembered equalizer and ReplayGain choices become
 // the engines' `effects`. True when the settings file was read.
@@ -49,8 +51,8 @@ ConversionOptions ConversionOptionsFromSettings();
 // path in the ANSI code page (ConvertNameToBig5; in traditional mode a name
 // BIG5 cannot hold keeps its bytes on disk), queued for conversion with the
 // settings' options unless it is an M4A file (the entry then names the M4A
-// file to come), listed under the name after its last "/".
-void AddIncomingFile(const std::u16string& path);
+// file to come), listed in `playlist` under the name after its last "/".
+void AddIncomingFile(Playlist& playlist, const std::u16string& path);
 
 // Stops `engine` when it plays `target`. Paths are compared byte for byte:
 // on this system "Song.m4a" and "song.m4a" are two files, so one being

@@ -34,14 +34,15 @@ int main(int argc, char** argv) {
     Say("no sound device");
     return 1;
   }
-  for (int i = 1; i < argc; ++i) AddFileToPlaylist(argv[i]);
-  currentSongNo = 1;
+  Playlist playlist;
+  for (int i = 1; i < argc; ++i) AddFileToPlaylist(playlist, argv[i]);
+  playlist.currentSongNo = 1;
   EffectValues effects;
   PlaybackEngine engine(effects);
   engine.SetVolume(effects.masterVolume, volume);
 
-  auto startSong = [&engine] {
-    const std::string* path = thePlaylist.PathOf(currentSongNo);
+  auto startSong = [&engine, &playlist] {
+    const std::string* path = playlist.PathOf(playlist.currentSongNo);
     if (path == nullptr) return;
     engine.Stop();
     engine.Play(*path);
@@ -50,26 +51,26 @@ int main(int argc, char** argv) {
   commands.play = [&] {
     if (engine.paused) {
       engine.TogglePause();
-    } else if (!engine.playing && thePlaylist.Count() > 0) {
-      if (currentSongNo == 0) currentSongNo = 1;
+    } else if (!engine.playing && playlist.Count() > 0) {
+      if (playlist.currentSongNo == 0) playlist.currentSongNo = 1;
       startSong();
     }
   };
   commands.pause = [&] { engine.TogglePause(); };
   commands.stop = [&] { engine.Stop(); };
   commands.next = [&] {
-    currentSongNo = NextSongNo();
+    playlist.currentSongNo = NextSongNo(playlist);
     startSong();
   };
   commands.previous = [&] {
-    currentSongNo = PreviousSongNo();
+    playlist.currentSongNo = PreviousSongNo(playlist);
     startSong();
   };
   commands.raise = [] { Say("raise"); };
   commands.quit = [&app] { app.quit(); };
-  commands.addFile = [](const std::string& path) {
-    AddIncomingFile(Utf8ToUtf16(path));
-    Say("added " + path + " count " + std::to_string(thePlaylist.Count()));
+  commands.addFile = [&playlist](const std::string& path) {
+    AddIncomingFile(playlist, Utf8ToUtf16(path));
+    Say("added " + path + " count " + std::to_string(playlist.Count()));
   };
   commands.setVolume = [&engine](int level) {
     volume = level;
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
     playMode = mode;
     Say("mode " + std::to_string(playMode));
   };
-  DesktopPlayer player(&engine, commands);
+  DesktopPlayer player(&engine, commands, playlist);
   MprisIdentity identity;
   identity.mimeTypes = PlayerMimeTypes();
   std::unique_ptr<MprisService> service = MprisService::Start(&player, identity);
@@ -95,8 +96,8 @@ int main(int argc, char** argv) {
     EngineEvent event;
     while (queue.Take(&event, std::chrono::milliseconds(0))) {
       if (event != EngineEvent::kSongEnded) continue;
-      currentSongNo = SongNoAfterEnd();
-      if (currentSongNo > 0) startSong();
+      playlist.currentSongNo = SongNoAfterEnd(playlist);
+      if (playlist.currentSongNo > 0) startSong();
       service->NotifyChanged();
     }
   });
