@@ -432,7 +432,7 @@ TEST_F(FrameCommandsTest, PlayingFramesWakeAtTheNextLyricMoment) {
 // apart): no frame wakes in between for nothing; a sooner line still comes
 // at its moment. (A 64 s song: the seek bar's next step is 370 ms away.)
 TEST_F(FrameCommandsTest, LyricFadesWakeTheFramesAtTheDrawingPasses) {
-  thePlaylist.AddEntry(Song("long-he1.m4a"), "long-he1.m4a", "");
+  playlist_.AddEntry(Song("long-he1.m4a"), "long-he1.m4a", "");
   Click(128, 110);  // play
   frame_->OnMouseLeave();
   Frames(200);
