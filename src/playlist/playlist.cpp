@@ -42,18 +42,17 @@ void Playlist::AddEntry(const std::string& path, const std::string& name,
 }
 
 void Playlist::AddStoredEntry(std::string path, std::string lyric) {
+  const size_t slash = FindLastSeparator(path, '/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   // Into a list whose paths are counted and that holds entries already,
   // the entry goes as any other (it may mark a read format unread).
   if (pathsCounted_ && !entries_.empty()) {
-    size_t slash = FindLastSeparator(path, '/');
-    AddEntry(path, slash == std::string::npos ? path : path.substr(slash + 1), lyric);
+    AddEntry(path, path.substr(nameStart), lyric);
     return;
   }
   pathsCounted_ = false;
   auto entry = std::make_unique<PlaylistEntry>();
-  const size_t slash = FindLastSeparator(path, '/');
-  entry->title = TitleOf(ShownName(
-      slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1)));
+  entry->title = TitleOf(ShownName(std::string_view(path).substr(nameStart)));
   entry->path = std::move(path);
   entry->lyricFile = std::move(lyric);
   entries_.push_back(std::move(entry));
