@@ -1,8 +1,9 @@
 // The lyric step of a frame with a 300-line lyric file, in normal play and
 // after seeks across the whole song, and the desktop lyric line's redraw at
-// 1920 pixels. Goals: the timeline part of the step under 5 us in normal
-// play and under 50 us after a seek; one redraw under 3 ms; no redraw while
-// neither the text nor the level changes (the "redraws" counter).
+// 1920 pixels, alone and through a new line's fade. Goals: the timeline part
+// of the step under 5 us in normal play and under 50 us after a seek; one
+// redraw under 3 ms; no redraw while neither the text nor the level changes
+// (the "redraws" counter).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -22,15 +23,16 @@ namespace {
 constexpr int kLines = 300;
 constexpr int32_t kLineGap = 400;  // centiseconds: a 20-minute song
 
+const char* const kWords[] = {"月亮代表我的心", "Moon river, wider than a mile", "你问我爱你有多深",
+                              "I'm crossing you in style some day"};
+
 std::string ThreeHundredLines() {
   std::string text = "[ti:bench]\r\n[offset:120]\r\n";
-  const char* words[] = {"月亮代表我的心", "Moon river, wider than a mile", "你问我爱你有多深",
-                         "I'm crossing you in style some day"};
   for (int i = 0; i < kLines; ++i) {
     int cs = i * kLineGap;
     char tag[16];
     std::snprintf(tag, sizeof tag, "[%02d:%02d.%02d]", cs / 6000, cs / 100 % 60, cs % 100);
-    text += tag + std::string(words[i % 4]) + "\r\n";
+    text += tag + std::string(kWords[i % 4]) + "\r\n";
   }
   return text;
 }
@@ -141,6 +143,21 @@ void BM_LyricWindowRedraw1920(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LyricWindowRedraw1920)->Unit(benchmark::kMillisecond);
+
+// A new line through its fade as the frames draw it: the text changes at
+// level 0, then the four levels up to full.
+void BM_LyricLineFade1920(benchmark::State& state) {
+  LyricState& lyrics = TheScene().lyrics;
+  size_t line = 0;
+  for (auto _ : state) {
+    lyrics.windowText = Utf8ToAnsi(kWords[line++ % 4]);
+    for (int level : {0, 64, 127, 191, 254}) {
+      lyrics.windowLevel = level;
+      DrawLyricWindow(lyrics);
+    }
+  }
+}
+BENCHMARK(BM_LyricLineFade1920)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumo

@@ -1,6 +1,8 @@
 #include "lyrics/lyric_line_renderer.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace lumo {
 
@@ -12,15 +14,21 @@ constexpr int kOutlineReach = 2;
 constexpr int kOutlineOffsets[12][2] = {{2, 0},  {-2, 0}, {0, 2}, {0, -2}, {1, 1}, {-1, -1},
                                         {-1, 1}, {1, -1}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
-uint32_t Mix(uint32_t dst, uint32_t src, int coverage) {
-  if (coverage >= 64) return src;
-  uint32_t out = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    int d = static_cast<int>((dst >> shift) & 0xFF);
-    int s = static_cast<int>((src >> shift) & 0xFF);
-    out |= static_cast<uint32_t>(d + (s - d) * coverage / 64) << shift;
+// Full coverage: the pass's colour replaces what was there.
+constexpr uint8_t kFullCoverage = 64;
+// Marks a coverage step of the blue pass (the outline passes are grey).
+constexpr uint8_t kTextStep = 0x80;
+
+void Include(OverlayRect* rect, const OverlayRect& more) {
+  if (more.empty()) return;
+  if (rect->empty()) {
+    *rect = more;
+    return;
   }
-  return out;
+  rect->left = std::min(rect->left, more.left);
+  rect->top = std::min(rect->top, more.top);
+  rect->right = std::max(rect->right, more.right);
+  rect->bottom = std::max(rect->bottom, more.bottom);
 }
 
 }  // namespace
@@ -81,62 +89,246 @@ int LyricLineRenderer::LineHeight() {
   return cell + 2 * kOutlineReach;
 }
 
-void LyricLineRenderer::DrawPass(Font* font, const std::u32string& text, int x, int y, uint32_t rgb,
-                                 int width, int height, std::vector<uint32_t>* pixels,
-                                 Columns* written) {
-  int pen = x;
-  int baseline = y + font->ascent;
-  for (char32_t c : text) {
-    const RasterGlyph* g = Glyph(font, c);
-    int left = pen + g->originX, top = baseline - g->originY;
-    for (int row = 0; row < g->blackBoxHeight; ++row) {
-      int py = top + row;
-      if (py < 0 || py >= height) continue;
-      const uint8_t* coverage = g->coverage.data() + static_cast<size_t>(row) * g->pitch;
-      uint32_t* line = pixels->data() + static_cast<size_t>(py) * width;
-      int from = left < 0 ? -left : 0;
-      int to = left + g->blackBoxWidth > width ? width - left : g->blackBoxWidth;
-      if (from < to) {
-        written->first = std::min(written->first, left + from);
-        written->end = std::max(written->end, left + to);
-      }
-      for (int col = from; col < to; ++col) {
-        if (coverage[col] != 0) line[left + col] = Mix(line[left + col], rgb, coverage[col]);
-      }
+template <typename Visit>
+void LyricLineRenderer::ForEachCoverage(int dx, int dy, const OverlayRect& box, Visit visit) {
+  const int boxWidth = box.right - box.left;
+  for (const PlacedGlyph& placed : placed_) {
+    const RasterGlyph& g = *placed.glyph;
+    const int left = placed.left + dx, top = placed.top + dy;
+    const int from = std::max(box.left - left, 0);
+    const int to = std::min(box.right - left, g.blackBoxWidth);
+    for (int row = std::max(box.top - top, 0); row < g.blackBoxHeight && from < to; ++row) {
+      const int y = top + row;
+      if (y >= box.bottom) break;
+      const uint8_t* coverage = g.coverage.data() + static_cast<size_t>(row) * g.pitch;
+      visit(static_cast<uint32_t>((y - box.top) * boxWidth + left + from - box.left),
+            coverage + from, to - from);
     }
-    pen += g->cellIncX;
   }
 }
 
-int LyricLineRenderer::Render(const std::u32string& text, int level, int width, int height,
-                              std::vector<uint32_t>* pixels) {
-  pixels->assign(static_cast<size_t>(width) * height, 0);
+int LyricLineRenderer::FitFont(const std::u32string& text, int width, int* textWidth) {
   int narrowest = height_ / 2 - 1 < 0 ? 0 : height_ / 2 - 1;
   int index = 0;
-  int textWidth = Measure(text, 0);
-  while (textWidth > width && index < narrowest) {
+  *textWidth = Measure(text, 0);
+  while (*textWidth > width && index < narrowest) {
     ++index;
-    textWidth = Measure(text, index);
-  }
-  Font* font = FontAt(index);
-  int x = (width - textWidth) / 2;
-  auto l = static_cast<uint32_t>(level & 0xFF);
-  uint32_t grey = l << 16 | l << 8 | l;
-  Columns written{width, 0};
-  for (const auto& offset : kOutlineOffsets) {
-    DrawPass(font, text, x + offset[0], kOutlineReach + offset[1], grey, width, height, pixels,
-             &written);
-  }
-  DrawPass(font, text, x, kOutlineReach, l, width, height, pixels, &written);
-  // Opacity from the blue component, in the columns the text touched (the
-  // others stay 0).
-  for (int row = 0; row < height; ++row) {
-    uint32_t* line = pixels->data() + static_cast<size_t>(row) * width;
-    for (int col = written.first; col < written.end; ++col) {
-      line[col] = (line[col] & 0xFFFFFF) | (line[col] & 0xFF) << 24;
-    }
+    *textWidth = Measure(text, index);
   }
   return index;
+}
+
+// The twelve grey passes and the blue one, in drawing order: each pixel's
+// coverages, kept from its last full one. Only the box the glyphs and
+// their outline can reach is looked at.
+void LyricLineRenderer::Lay(const std::u32string& text, int width, int height) {
+  Layout& l = layout_;
+  l.text = text;
+  l.width = width;
+  l.height = height;
+  l.ink = OverlayRect{};
+  l.pixels.clear();
+  l.ends.clear();
+  l.steps.clear();
+  int textWidth = 0;
+  l.fontIndex = FitFont(text, width, &textWidth);
+  Font* font = FontAt(l.fontIndex);
+  // The glyphs at the blue pass's place, and the box.
+  placed_.clear();
+  OverlayRect box{width, height, 0, 0};
+  int pen = (width - textWidth) / 2;
+  for (char32_t c : text) {
+    const RasterGlyph* g = Glyph(font, c);
+    PlacedGlyph placed{g, pen + g->originX, kOutlineReach + font->ascent - g->originY};
+    pen += g->cellIncX;
+    if (g->blackBoxWidth <= 0 || g->blackBoxHeight <= 0) continue;
+    placed_.push_back(placed);
+    box.left = std::min(box.left, placed.left - kOutlineReach);
+    box.top = std::min(box.top, placed.top - kOutlineReach);
+    box.right = std::max(box.right, placed.left + g->blackBoxWidth + kOutlineReach);
+    box.bottom = std::max(box.bottom, placed.top + g->blackBoxHeight + kOutlineReach);
+  }
+  box.left = std::max(box.left, 0);
+  box.top = std::max(box.top, 0);
+  box.right = std::min(box.right, width);
+  box.bottom = std::min(box.bottom, height);
+  if (box.empty()) return;
+  if (!GatherSteps(box)) ScatterSteps(box);
+  if (l.pixels.empty()) return;
+  l.ink = OverlayRect{width, static_cast<int>(l.pixels.front() / static_cast<uint32_t>(width)), 0,
+                      static_cast<int>(l.pixels.back() / static_cast<uint32_t>(width)) + 1};
+  for (uint32_t pixel : l.pixels) {
+    const int col = static_cast<int>(pixel % static_cast<uint32_t>(width));
+    l.ink.left = std::min(l.ink.left, col);
+    l.ink.right = std::max(l.ink.right, col + 1);
+  }
+}
+
+void LyricLineRenderer::KeepSteps(int row, int col, const uint8_t* steps, int count) {
+  int from = count;
+  while (from > 0 && (steps[--from] & ~kTextStep) < kFullCoverage) {
+  }
+  Layout& l = layout_;
+  l.pixels.push_back(static_cast<uint32_t>(row * l.width + col));
+  l.steps.insert(l.steps.end(), steps + from, steps + count);
+  l.ends.push_back(static_cast<uint32_t>(l.steps.size()));
+}
+
+// When no two glyphs ink the same pixel, pass k inks pixel p with the blue
+// pass's coverage at p less its offset: one plane of that coverage (the
+// box and the outline's reach around it), and each pixel looks up its
+// thirteen steps.
+bool LyricLineRenderer::GatherSteps(const OverlayRect& box) {
+  const int planeLeft = box.left - kOutlineReach, planeTop = box.top - kOutlineReach;
+  const int planeWidth = box.right - box.left + 2 * kOutlineReach;
+  const int planeHeight = box.bottom - box.top + 2 * kOutlineReach;
+  plane_.assign(static_cast<size_t>(planeWidth) * planeHeight, 0);
+  for (const PlacedGlyph& placed : placed_) {
+    const RasterGlyph& g = *placed.glyph;
+    const int from = std::max(planeLeft - placed.left, 0);
+    const int to = std::min(planeLeft + planeWidth - placed.left, g.blackBoxWidth);
+    for (int row = std::max(planeTop - placed.top, 0); row < g.blackBoxHeight && from < to; ++row) {
+      const int y = placed.top + row - planeTop;
+      if (y >= planeHeight) break;
+      const uint8_t* coverage = g.coverage.data() + static_cast<size_t>(row) * g.pitch;
+      uint8_t* line = plane_.data() + static_cast<size_t>(y) * planeWidth + placed.left - planeLeft;
+      for (int col = from; col < to; ++col) {
+        if (coverage[col] == 0) continue;
+        if (line[col] != 0) return false;  // glyphs overlap: their order counts
+        line[col] = std::min(coverage[col], kFullCoverage);
+      }
+    }
+  }
+  uint8_t steps[13];
+  const int boxWidth = box.right - box.left;
+  for (int y = box.top; y < box.bottom; ++y) {
+    const uint8_t* centre =
+        plane_.data() + static_cast<size_t>(y - planeTop) * planeWidth + box.left - planeLeft;
+    for (int x = 0; x < boxWidth; ++x) {
+      // Eight pixels that no pass inks are passed over at once (the reads
+      // stay inside the plane's row: the box has the reach on both sides).
+      if (x % 8 == 0 && x + 8 <= boxWidth) {
+        uint64_t any = 0;
+        for (int dy = -kOutlineReach; dy <= kOutlineReach; ++dy) {
+          for (int dx = -kOutlineReach; dx <= kOutlineReach; ++dx) {
+            uint64_t eight;
+            std::memcpy(&eight, centre + x + dx + dy * planeWidth, sizeof eight);
+            any |= eight;
+          }
+        }
+        if (any == 0) {
+          x += 7;
+          continue;
+        }
+      }
+      int count = 0;
+      for (const auto& offset : kOutlineOffsets) {
+        const uint8_t c = centre[x - offset[0] - offset[1] * planeWidth];
+        if (c != 0) steps[count++] = c;
+      }
+      if (centre[x] != 0) steps[count++] = centre[x] | kTextStep;
+      if (count != 0) KeepSteps(y, box.left + x, steps, count);
+    }
+  }
+  return true;
+}
+
+// Any glyphs: each pass's coverages counted per pixel, then gathered in
+// the passes' order.
+void LyricLineRenderer::ScatterSteps(const OverlayRect& box) {
+  // visit(first, coverage, count, mark) for each run of glyph row in the
+  // passes' order; mark is kTextStep in the blue pass.
+  auto allPasses = [&](auto visit) {
+    for (const auto& offset : kOutlineOffsets) {
+      ForEachCoverage(offset[0], offset[1], box, [&](uint32_t first, const uint8_t* c, int n) {
+        visit(first, c, n, uint8_t{0});
+      });
+    }
+    ForEachCoverage(
+        0, 0, box, [&](uint32_t first, const uint8_t* c, int n) { visit(first, c, n, kTextStep); });
+  };
+  const int boxWidth = box.right - box.left;
+  counts_.assign(static_cast<size_t>(boxWidth) * (box.bottom - box.top), 0);
+  allPasses([&](uint32_t first, const uint8_t* coverage, int n, uint8_t) {
+    uint32_t* count = counts_.data() + first;
+    for (int i = 0; i < n; ++i) count[i] += coverage[i] != 0;
+  });
+  // Each pixel's first step in `steps`; after the gathering, its end.
+  uint32_t total = 0;
+  for (uint32_t& count : counts_) total += std::exchange(count, total);
+  stepScratch_.resize(total);
+  uint8_t* steps = stepScratch_.data();
+  allPasses([&](uint32_t first, const uint8_t* coverage, int n, uint8_t mark) {
+    uint32_t* next = counts_.data() + first;
+    for (int i = 0; i < n; ++i) {
+      if (coverage[i] != 0) steps[next[i]++] = std::min(coverage[i], kFullCoverage) | mark;
+    }
+  });
+  uint32_t begin = 0;
+  for (size_t pixel = 0; pixel < counts_.size(); ++pixel) {
+    const uint32_t end = counts_[pixel];
+    if (end == begin) continue;
+    KeepSteps(box.top + static_cast<int>(pixel / boxWidth),
+              box.left + static_cast<int>(pixel % boxWidth), steps + begin,
+              static_cast<int>(end - begin));
+    begin = end;
+  }
+}
+
+// Each pixel as the passes leave it at `level`: red and green go to the
+// level under a grey pass and to 0 under the blue one, blue to the level
+// under both, each step by coverage / 64 of the way, cut toward the old
+// value; the opacity is the blue component.
+void LyricLineRenderer::Blend(int level) {
+  const Layout& l = layout_;
+  uint32_t begin = 0;
+  for (size_t i = 0; i < l.pixels.size(); ++i) {
+    const uint32_t end = l.ends[i];
+    int grey = 0, blue = 0;
+    for (uint32_t k = begin; k < end && level != 0; ++k) {
+      const int coverage = l.steps[k] & ~kTextStep;
+      const int target = (l.steps[k] & kTextStep) != 0 ? 0 : level;
+      if (coverage >= kFullCoverage) {
+        grey = target;
+        blue = level;
+      } else {
+        grey += (target - grey) * coverage / kFullCoverage;
+        blue += (level - blue) * coverage / kFullCoverage;
+      }
+    }
+    const auto g = static_cast<uint32_t>(grey), b = static_cast<uint32_t>(blue);
+    picture_[l.pixels[i]] = b << 24 | g << 16 | g << 8 | b;
+    begin = end;
+  }
+}
+
+int LyricLineRenderer::Render(const std::u32string& text, int level, int width, int height) {
+  changed_ = OverlayRect{};
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  level &= 0xFF;
+  if (width != pictureWidth_ || height != pictureHeight_) {
+    picture_.assign(static_cast<size_t>(width) * height, 0);
+    pictureWidth_ = width;
+    pictureHeight_ = height;
+    changed_ = OverlayRect{0, 0, width, height};
+    drawnLevel_ = 0;
+    layout_.width = -1;
+  }
+  if (text != layout_.text || width != layout_.width || height != layout_.height) {
+    if (drawnLevel_ != 0) {
+      for (uint32_t pixel : layout_.pixels) picture_[pixel] = 0;
+      Include(&changed_, layout_.ink);
+    }
+    drawnLevel_ = 0;
+    Lay(text, width, height);
+  }
+  if (level != drawnLevel_) {
+    Blend(level);
+    drawnLevel_ = level;
+    Include(&changed_, layout_.ink);
+  }
+  return layout_.fontIndex;
 }
 
 }  // namespace lumo

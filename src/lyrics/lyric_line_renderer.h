@@ -8,7 +8,14 @@
 // Fonts: entry 0 has the character height H; entry i >= 1 the same face
 // and height narrowed to an average character width of H / 2 - i, made the
 // first time a text needs it and kept. Glyphs are rendered once per font
-// and kept, so a redraw only blends coverage.
+// and kept.
+//
+// A line fades in through several levels. Its thirteen passes are laid out
+// once per text (the coverages each inked pixel gets, in drawing order);
+// each level then only blends those, with the same arithmetic a pass-by-pass
+// drawing at that level does, so every level's picture is the same to the
+// bit. The picture is kept between drawings and only what changed is
+// rewritten.
 //
 // User-interface thread only.
 #include <cstdint>
@@ -18,6 +25,7 @@
 #include <vector>
 
 #include "platform/glyph_rasterizer.h"
+#include "platform/overlay_window.h"
 
 namespace lumo {
 
@@ -27,11 +35,14 @@ class LyricLineRenderer {
   LyricLineRenderer(std::string faceUtf8, int height);
 
   // Chooses the first font entry the text fits `width` with (the narrowest,
-  // of width 1, when none does) and draws it at `level` (0..255) into
-  // `pixels`, resized to width x height and cleared first. Returns the font
-  // entry used.
-  int Render(const std::u32string& text, int level, int width, int height,
-             std::vector<uint32_t>* pixels);
+  // of width 1, when none does) and draws it at `level` (0..255) into the
+  // picture, width x height (all clear when its size changes). Returns the
+  // font entry used; changed() tells what this drawing changed.
+  int Render(const std::u32string& text, int level, int width, int height);
+  // The picture: width x height values, rows top to bottom.
+  const std::vector<uint32_t>& picture() const { return picture_; }
+  // The part of the picture the last Render changed (empty: none).
+  OverlayRect changed() const { return changed_; }
 
   // The text's width with font entry `index` (made when missing).
   int Measure(const std::u32string& text, int index);
@@ -49,19 +60,59 @@ class LyricLineRenderer {
     std::map<char32_t, RasterGlyph> glyphs;
     int ascent = 0;
   };
+  // A text laid out for a picture size: for every pixel that any pass
+  // inks, the coverages it gets in drawing order (from the last full one
+  // on, which covers whatever was before it).
+  struct Layout {
+    std::u32string text;
+    int width = -1;
+    int height = -1;
+    int fontIndex = 0;
+    OverlayRect ink;               // the inked pixels' bounds
+    std::vector<uint32_t> pixels;  // picture offsets, ascending
+    std::vector<uint32_t> ends;    // the end of each pixel's coverages in `steps`
+    std::vector<uint8_t> steps;    // coverage 1..64; kTextStep set for the blue pass
+  };
   Font* FontAt(int index);
   const RasterGlyph* Glyph(Font* font, char32_t c);
-  // Columns [first, end) that a pass wrote into.
-  struct Columns {
-    int first = 0;
-    int end = 0;
+  int FitFont(const std::u32string& text, int width, int* textWidth);
+  void Lay(const std::u32string& text, int width, int height);
+  // Lay's two ways to the steps of the pixels in `box`; the first gives
+  // up (false) when glyphs overlap.
+  bool GatherSteps(const OverlayRect& box);
+  void ScatterSteps(const OverlayRect& box);
+  // Keeps a pixel's steps from its last full one on.
+  void KeepSteps(int row, int col, const uint8_t* steps, int count);
+  // A glyph of the laid-out text and the top left of its black box in the
+  // blue pass.
+  struct PlacedGlyph {
+    const RasterGlyph* glyph;
+    int left;
+    int top;
   };
-  void DrawPass(Font* font, const std::u32string& text, int x, int y, uint32_t rgb, int width,
-                int height, std::vector<uint32_t>* pixels, Columns* written);
+  // Calls visit(first, coverage, count) for each glyph row of the placed
+  // glyphs moved by (dx, dy), cut to `box`: `count` coverages (0..64) for
+  // the pixels from `first` on (pixels count rows of the box from its top
+  // left).
+  template <typename Visit>
+  void ForEachCoverage(int dx, int dy, const OverlayRect& box, Visit visit);
+  void Blend(int level);
 
   std::string face_;
   int height_;
   std::vector<std::unique_ptr<Font>> fonts_;
+  Layout layout_;
+  // Lay's scratch: the glyphs, a count per pixel of the box, the steps,
+  // the blue pass's coverage.
+  std::vector<PlacedGlyph> placed_;
+  std::vector<uint32_t> counts_;
+  std::vector<uint8_t> stepScratch_;
+  std::vector<uint8_t> plane_;
+  std::vector<uint32_t> picture_;
+  int pictureWidth_ = 0;
+  int pictureHeight_ = 0;
+  int drawnLevel_ = 0;  // the level layout_'s pixels show (0: none drawn)
+  OverlayRect changed_;
 };
 
 // The code points of UTF-16 text (unpaired surrogates become U+FFFD).

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include "lyrics/lyric_line_renderer.h"
 #include "lyrics/lyric_timeline.h"
@@ -18,7 +17,6 @@ struct LyricWindow {
   std::unique_ptr<LyricLineRenderer> renderer;
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> pixels;
 };
 
 std::unique_ptr<LyricWindow> theWindow;
@@ -50,9 +48,14 @@ void CreateLyricWindow() {
 
 void Render(const std::u16string& text, int windowLevel) {
   if (!theWindow) return;
-  fontUsed = theWindow->renderer->Render(CodePointsOf(text), windowLevel, theWindow->width,
-                                         theWindow->height, &theWindow->pixels);
-  theWindow->window->SetImage(theWindow->pixels.data(), theWindow->width, theWindow->height);
+  LyricLineRenderer& renderer = *theWindow->renderer;
+  fontUsed = renderer.Render(CodePointsOf(text), windowLevel, theWindow->width, theWindow->height);
+  // Only what changed goes to the window (nothing when the picture stays).
+  const OverlayRect changed = renderer.changed();
+  if (!changed.empty()) {
+    theWindow->window->UpdateImage(renderer.picture().data(), theWindow->width, theWindow->height,
+                                   changed);
+  }
   ++redraws;
 }
 

@@ -19,6 +19,15 @@ struct OverlayScreen {
   int availableBottom = 0;
 };
 
+// A part of a window's picture: columns [left, right), rows [top, bottom).
+struct OverlayRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  bool empty() const { return left >= right || top >= bottom; }
+};
+
 class OverlayWindow {
  public:
   virtual ~OverlayWindow() = default;
@@ -26,6 +35,10 @@ class OverlayWindow {
   // premultiplied by alpha, rows top to bottom, no padding) as the window's
   // whole content. The picture is copied; the window keeps its size.
   virtual void SetImage(const uint32_t* pixels, int width, int height) = 0;
+  // The same when only `changed` differs from the picture shown: only that
+  // part is copied and sent.
+  virtual void UpdateImage(const uint32_t* pixels, int width, int height,
+                           const OverlayRect& changed) = 0;
   virtual void SetVisible(bool visible) = 0;
   virtual bool visible() const = 0;
 };

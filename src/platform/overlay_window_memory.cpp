@@ -1,10 +1,26 @@
 #include "platform/overlay_window_memory.h"
 
+#include <algorithm>
+
 namespace lumo {
 
 void MemoryOverlayWindow::SetImage(const uint32_t* p, int w, int h) {
   if (w != width || h != height) return;
   pixels.assign(p, p + static_cast<size_t>(w) * h);
+  lastChanged = OverlayRect{0, 0, w, h};
+  ++images;
+}
+
+void MemoryOverlayWindow::UpdateImage(const uint32_t* p, int w, int h, const OverlayRect& changed) {
+  if (w != width || h != height) return;
+  // A new window's picture is clear.
+  pixels.resize(static_cast<size_t>(w) * h, 0);
+  const int left = std::max(changed.left, 0), right = std::min(changed.right, w);
+  for (int y = std::max(changed.top, 0); y < std::min(changed.bottom, h) && left < right; ++y) {
+    const size_t row = static_cast<size_t>(y) * w;
+    std::copy(p + row + left, p + row + right, pixels.begin() + static_cast<ptrdiff_t>(row) + left);
+  }
+  lastChanged = changed;
   ++images;
 }
 

@@ -13,6 +13,7 @@ class MemoryOverlayWindow : public OverlayWindow {
   MemoryOverlayWindow(int x, int y, int width, int height)
       : x(x), y(y), width(width), height(height) {}
   void SetImage(const uint32_t* pixels, int w, int h) override;
+  void UpdateImage(const uint32_t* pixels, int w, int h, const OverlayRect& changed) override;
   void SetVisible(bool v) override { shown = v; }
   bool visible() const override { return shown; }
 
@@ -20,6 +21,7 @@ class MemoryOverlayWindow : public OverlayWindow {
   bool shown = false;
   int images = 0;
   std::vector<uint32_t> pixels;  // the last picture, width x height
+  OverlayRect lastChanged;       // what the last picture changed
 };
 
 class MemoryOverlayWindowSystem : public OverlayWindowSystem {

@@ -427,6 +427,60 @@ TEST_F(FrameCommandsTest, PlayingFramesWakeAtTheNextLyricMoment) {
   EXPECT_EQ(frame_->NextFrameDelayMs(now_), idle);
 }
 
+// While the lyrics fade with only the song playing, every frame is a
+// drawing pass that steps them (they step in the passes only, 100 ms
+// apart): no frame wakes in between for nothing; a sooner line still comes
+// at its moment. (A 64 s song: the seek bar's next step is 370 ms away.)
+TEST_F(FrameCommandsTest, LyricFadesWakeTheFramesAtTheDrawingPasses) {
+  playlist_.AddEntry(Song("long-he1.m4a"), "long-he1.m4a", "");
+  Click(128, 110);  // play
+  frame_->OnMouseLeave();
+  Frames(200);
+  ASSERT_GE(frame_->NextFrameDelayMs(now_), 100);  // the song alone
+  services_.animating = true;
+  const int steps = services_.lyricSteps;
+  for (int i = 0; i < 10; ++i) {
+    const int delay = frame_->NextFrameDelayMs(now_);
+    EXPECT_GE(delay, 33) << "frame " << i;
+    EXPECT_LE(delay, 100) << "frame " << i;
+    now_ += delay;
+    frame_->RunFrame(now_);
+  }
+  EXPECT_EQ(services_.lyricSteps - steps, 10);
+  services_.nextLyricMoment = engine_->PositionCentis() + 1;
+  EXPECT_EQ(frame_->NextFrameDelayMs(now_), 10);
+  services_.nextLyricMoment = INT64_MAX;
+  MoveTo(10, 10);  // anything else moving: the usual frames
+  EXPECT_EQ(frame_->NextFrameDelayMs(now_), 33);
+  services_.animating = false;
+}
+
+// A frame at a lyric line's moment steps the lyrics, however soon after
+// the last drawing pass; before it, only the 100 ms passes do.
+TEST_F(FrameCommandsTest, AFrameAtALineMomentStepsTheLyrics) {
+  RealSongs();
+  Click(128, 110);  // play
+  frame_->OnMouseLeave();
+  Frames(200);
+  const int64_t cs = engine_->PositionCentis();  // the test's device holds the clock still
+  struct Case {
+    int64_t momentCs;
+    bool steps;
+  } cases[] = {{cs + 10, false}, {cs, true}, {cs - 3, true}};
+  for (const Case& c : cases) {
+    // Right after a pass.
+    services_.nextLyricMoment = INT64_MAX;
+    now_ += 100;
+    frame_->RunFrame(now_);
+    const int steps = services_.lyricSteps;
+    services_.nextLyricMoment = c.momentCs;
+    now_ += 10;
+    frame_->RunFrame(now_);
+    EXPECT_EQ(services_.lyricSteps - steps, c.steps ? 1 : 0) << c.momentCs - cs;
+  }
+  services_.nextLyricMoment = INT64_MAX;
+}
+
 TEST_F(FrameCommandsTest, FramesSleepWhileNothingCanChange) {
   Frames(200);
   EXPECT_FALSE(frame_->FrameWantsMore(now_));

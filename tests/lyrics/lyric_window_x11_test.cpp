@@ -19,6 +19,7 @@
 #include <ostream>
 #include <regex>
 
+#include "lyrics/lyric_line_renderer.h"
 #include "lyrics/lyric_timeline.h"
 #include "lyrics/lyric_window.h"
 #include "platform/code_page.h"
@@ -109,6 +110,20 @@ std::string LyricWindowInfo(const std::string& display) {
   return info;
 }
 
+// The window's own picture as the X server holds it (read by import), or a
+// null image when it cannot be read.
+QImage WindowPicture(const std::string& display, const std::string& info) {
+  std::smatch m;
+  if (!std::regex_search(info, m, std::regex("Window id: (0x[0-9a-f]+)"))) return QImage();
+  test::TempDir dir;
+  const std::string shot = dir / "line.png";
+  auto r = test::Run({"env", "DISPLAY=" + display, "import", "-window", m[1], shot});
+  if (r.status != 0) return QImage();
+  QImage picture = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
+  const QSize size(XwininfoValue(info, "Width"), XwininfoValue(info, "Height"));
+  return picture.size() == size ? picture : QImage();
+}
+
 TEST(LyricWindowX11, PlacedClickThroughAndTranslucent) {
   if (ToolsMissing()) GTEST_SKIP() << "Xvfb or xdotool missing";
   VirtualScreen screen("1280x800");
@@ -191,23 +206,13 @@ TEST_P(LyricWindowInk, TheWindowHoldsAllItsInk) {
   DrawLyricWindow(lyrics);
   std::string info = LyricWindowInfo(screen.name());
   ASSERT_NE(info.find("IsViewable"), std::string::npos) << info;
-  std::string id;
-  {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(info, m, std::regex("Window id: (0x[0-9a-f]+)"))) << info;
-    id = m[1];
-  }
   const int width = XwininfoValue(info, "Width"), height = XwininfoValue(info, "Height");
 
   // The window's own picture, once it shows the text.
-  test::TempDir dir;
-  const std::string shot = dir / "line.png";
   int first = -1, last = -1;
   bool drawn = WaitFor([&] {
-    auto r = test::Run({"env", "DISPLAY=" + screen.name(), "import", "-window", id, shot});
-    if (r.status != 0) return false;
-    QImage picture = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
-    if (picture.size() != QSize(width, height)) return false;
+    QImage picture = WindowPicture(screen.name(), info);
+    if (picture.isNull()) return false;
     first = last = -1;
     for (int y = 0; y < height; ++y) {
       const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
@@ -221,6 +226,57 @@ TEST_P(LyricWindowInk, TheWindowHoldsAllItsInk) {
   ASSERT_TRUE(drawn) << info;
   EXPECT_GT(first, 0) << "ink rows " << first << ".." << last << " of " << height;
   EXPECT_LT(last, height - 1) << "ink rows " << first << ".." << last << " of " << height;
+
+  DestroyLyricWindow(lyrics);
+  SetOverlayWindowSystem(nullptr);
+  SetAnsiCodePage(codePage);
+}
+
+// A line faded in over a longer one: the window, which is sent only the
+// parts that change, ends with the new line's picture and nothing of the
+// old one (no compositor here: the window shows the premultiplied colours).
+TEST(LyricWindowX11, AFadeOverAnotherLineLeavesOnlyTheNewLine) {
+  if (ToolsMissing()) GTEST_SKIP() << "Xvfb or xdotool missing";
+  if (!test::FileExists("/usr/bin/import")) GTEST_SKIP() << "ImageMagick's import missing";
+  VirtualScreen screen("1280x800");
+  ASSERT_TRUE(screen.ready());
+  std::unique_ptr<QApplication> app(NewApplication());
+  const int codePage = AnsiCodePage();
+  SetAnsiCodePage(kCodePageUtf8);
+  QtOverlayWindowSystem system;
+  SetOverlayWindowSystem(&system);
+  LyricState lyrics;
+  ToggleLyricMode(lyrics);
+  ASSERT_TRUE(LyricWindowExists());
+  auto show = [&](const char* text, int level) {
+    lyrics.windowText = text;
+    lyrics.windowLevel = level;
+    DrawLyricWindow(lyrics);
+    QCoreApplication::processEvents();
+  };
+  show("Jumpy quilt gj 月亮 頭髮 and a longer tail", 254);
+  for (int level : {0, 64, 127, 191, 254}) show("第 2 行", level);
+  std::string info = LyricWindowInfo(screen.name());
+  ASSERT_NE(info.find("IsViewable"), std::string::npos) << info;
+
+  LyricLineRenderer want("黑体", 1280 * 120 / 1920);
+  const int width = XwininfoValue(info, "Width"), height = XwininfoValue(info, "Height");
+  want.Render(CodePointsOf(u"第 2 行"), 254, width, height);
+  int differing = -1;
+  WaitFor([&] {
+    QImage picture = WindowPicture(screen.name(), info);
+    if (picture.isNull()) return false;
+    differing = 0;
+    for (int y = 0; y < height; ++y) {
+      const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+      for (int x = 0; x < width; ++x) {
+        const uint32_t p = want.picture()[static_cast<size_t>(y) * width + x];
+        differing += (row[x] & 0xFFFFFF) != (p & 0xFFFFFF);
+      }
+    }
+    return differing == 0;
+  });
+  EXPECT_EQ(differing, 0) << "pixels unlike the new line's picture";
 
   DestroyLyricWindow(lyrics);
   SetOverlayWindowSystem(nullptr);

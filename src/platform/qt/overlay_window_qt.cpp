@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
@@ -25,21 +26,27 @@ class OverlayWidget : public QWidget {
     image_.fill(Qt::transparent);
   }
 
-  void SetPixels(const uint32_t* pixels, int width, int height) {
+  // Copies `changed` of the picture and repaints (and so sends) only it.
+  void SetPixels(const uint32_t* pixels, int width, int height, const OverlayRect& changed) {
     if (width != image_.width() || height != image_.height()) return;
-    for (int y = 0; y < height; ++y) {
-      std::copy(pixels + static_cast<size_t>(y) * width,
-                pixels + static_cast<size_t>(y + 1) * width,
-                reinterpret_cast<uint32_t*>(image_.scanLine(y)));
+    const QRect part =
+        QRect(changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top)
+            .intersected(image_.rect());
+    if (part.isEmpty()) return;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      const uint32_t* row = pixels + static_cast<size_t>(y) * width;
+      std::copy(row + part.left(), row + part.right() + 1,
+                reinterpret_cast<uint32_t*>(image_.scanLine(y)) + part.left());
     }
-    update();
+    update(part);
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(0, 0, image_);
+    const QRect part = event->rect();
+    painter.drawImage(part, image_, part);
   }
 
  private:
@@ -50,7 +57,11 @@ class QtOverlayWindow : public OverlayWindow {
  public:
   QtOverlayWindow(int x, int y, int width, int height) : widget_(x, y, width, height) {}
   void SetImage(const uint32_t* pixels, int width, int height) override {
-    widget_.SetPixels(pixels, width, height);
+    widget_.SetPixels(pixels, width, height, OverlayRect{0, 0, width, height});
+  }
+  void UpdateImage(const uint32_t* pixels, int width, int height,
+                   const OverlayRect& changed) override {
+    widget_.SetPixels(pixels, width, height, changed);
   }
   void SetVisible(bool visible) override { widget_.setVisible(visible); }
   bool visible() const override { return widget_.isVisible(); }

@@ -3,6 +3,7 @@
 // pass with the song line, the bitrate text, the indicators and the seek
 // bar. The composition surface stays locked between the copies, so that
 // the font renderer can write into it.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -148,11 +149,21 @@ void PlayerFrame::CloseFrame() {
 
 // --- The drawing pass ---
 
+int PlayerFrame::NextPassDelayMs(int64_t nowMs) const {
+  return static_cast<int>(
+      std::clamp<int64_t>(state_.timers.lastRedraw + kPassIntervalMs - nowMs, 1, kPassIntervalMs));
+}
+
 void PlayerFrame::DrawingPass(bool shift) {
   ChangeFlags& f = state_.flags;
+  // A lyric line whose moment has come is shown in this frame, however
+  // soon after the last pass (the song block steps the lyrics).
+  const bool songBlock =
+      state_.songLineNotice.empty() && engine_.sampleRate != 0 && engine_.channels != 0;
+  const bool lineDue = songBlock && services_.NextLyricMomentCs() <= engine_.PositionCentis();
   const bool draw = now_ - state_.timers.lastRedraw >= kPassIntervalMs || f.indicatorsDirty ||
                     f.hoverDirty || f.bitrateDirty || f.listDirty || f.presentPending ||
-                    state_.seek.position != state_.seek.drawnPosition;
+                    state_.seek.position != state_.seek.drawnPosition || lineDue;
   if (draw) {
     if (!shift) state_.list.shiftAnchor = -1;
     const int percent = static_cast<int>(conversionProgress_.load());
@@ -165,7 +176,7 @@ void PlayerFrame::DrawingPass(bool shift) {
                        0x9D9D9D, -1);
         state_.shownNotice = state_.songLineNotice;
       }
-    } else if (engine_.sampleRate != 0 && engine_.channels != 0) {
+    } else if (songBlock) {
       state_.shownNotice.clear();
       DrawSongBlock();
     }

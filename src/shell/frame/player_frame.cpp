@@ -135,12 +135,16 @@ bool PlayerFrame::FrameWantsMore(int64_t /*nowMs*/) const {
   return state_.frameActive && engine_.playing.load() && !engine_.paused.load();
 }
 
-int PlayerFrame::NextFrameDelayMs(int64_t /*nowMs*/) const {
+int PlayerFrame::NextFrameDelayMs(int64_t nowMs) const {
   constexpr int kFrameMs = 33;
-  if (SomethingMoves() || !state_.frameActive || !engine_.playing.load() ||
+  if (SomethingMovesBesidesLyrics() || !state_.frameActive || !engine_.playing.load() ||
       engine_.paused.load())
     return kFrameMs;
-  return PlayingFrameDelayMs();
+  const int delay = PlayingFrameDelayMs();
+  // The lyrics fade (and a message counts down) in the drawing passes only:
+  // the frame wakes for the next one.
+  if (services_.LyricsAnimating()) return std::min(delay, NextPassDelayMs(nowMs));
+  return delay;
 }
 
 // The song alone changes the picture: the next line's moment, the next
@@ -167,6 +171,10 @@ int PlayerFrame::PlayingFrameDelayMs() const {
 }
 
 bool PlayerFrame::SomethingMoves() const {
+  return SomethingMovesBesidesLyrics() || (state_.frameActive && services_.LyricsAnimating());
+}
+
+bool PlayerFrame::SomethingMovesBesidesLyrics() const {
   const ShellState& s = state_;
   if (s.frameStage != FrameStage::kRunning) return true;
   if (s.hotkeyPending) return true;
@@ -183,7 +191,6 @@ bool PlayerFrame::SomethingMoves() const {
   if (in.leftDown || s.seek.pressed) return true;
   if (s.AnyHeld() || s.keys.AnyKeyDown()) return true;
   if (s.seek.position != s.seek.drawnPosition) return true;
-  if (services_.LyricsAnimating()) return true;
   if (!CurrentConversionTarget().empty()) return true;
   return false;
 }

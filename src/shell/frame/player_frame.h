@@ -91,9 +91,10 @@ class PlayerFrame {
   // event (a pointer resting over the window sends none).
   bool FrameWantsMore(int64_t nowMs) const;
   // When FrameWantsMore says yes: milliseconds until the next frame is
-  // due. 33 while anything moves besides the playing song; with only the
-  // song playing, the instant the next lyric line, the next second of the
-  // time display or the next step of the seek bar is due (at most 1 s).
+  // due. 33 while anything moves besides the playing song and the lyrics;
+  // with only the song playing, the instant the next lyric line, the next
+  // second of the time display or the next step of the seek bar is due (at
+  // most 1 s), and while the lyrics fade, the next drawing pass.
   int NextFrameDelayMs(int64_t nowMs) const;
   // True once the close sequence has ended in ShellServices::Quit.
   bool Closed() const { return state_.frameStage == FrameStage::kClosed; }
@@ -237,6 +238,10 @@ class PlayerFrame {
   int64_t shownSongSecond_ = -1;  // the time the song line shows
   // Everything FrameWantsMore looks at except a playing song.
   bool SomethingMoves() const;
+  // The same without the lyric displays' animation.
+  bool SomethingMovesBesidesLyrics() const;
+  // Milliseconds from `nowMs` until the next drawing pass is due (at least 1).
+  int NextPassDelayMs(int64_t nowMs) const;
   int PlayingFrameDelayMs() const;
   // The song asked to play while the converter still had to write it.
   std::string playWhenConverted_;
