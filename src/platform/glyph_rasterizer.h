@@ -57,10 +57,4 @@ class RasterFont {
 std::unique_ptr<RasterFont> OpenRasterFont(const std::string& familyUtf8, int pixelSize,
                                            int pixelWidth = 0);
 
-// Reads the font configuration (the system's rules and font lists, which
-// take a few milliseconds) on a thread of its own, so that the first
-// OpenRasterFont finds it ready; meant for the start, while the window
-// system is being set up. The first OpenRasterFont waits for the thread.
-void PrepareRasterFonts();
-
 }  // namespace lumo

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <mutex>
-#include <thread>
 
 #include "platform/font_aliases.h"
 #include "platform/glyph_rasterizer.h"
@@ -55,27 +54,6 @@ std::shared_ptr<FontSystem> TheFontSystem() {
   if (!system) system = std::make_shared<FontSystem>();
   return system;
 }
-
-// The thread of PrepareRasterFonts, joined by the first font opened (or at
-// the end of the run, should none be).
-class FontPreparation {
- public:
-  ~FontPreparation() { Join(); }
-  void Start() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!thread_.joinable()) thread_ = std::thread([] { TheFontSystem(); });
-  }
-  void Join() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  std::mutex mutex_;
-  std::thread thread_;
-};
-
-FontPreparation fontPreparation;
 
 // Grey, hinted outlines; the Chinese faces' embedded 1-bit bitmaps are
 // skipped so that every glyph is anti-aliased.
@@ -203,11 +181,8 @@ using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
 }  // namespace
 
-void PrepareRasterFonts() { fontPreparation.Start(); }
-
 std::unique_ptr<RasterFont> OpenRasterFont(const std::string& familyUtf8, int pixelSize,
                                            int pixelWidth) {
-  fontPreparation.Join();
   std::shared_ptr<FontSystem> system = TheFontSystem();
   if (system->config() == nullptr || system->library() == nullptr || pixelSize < 1) return nullptr;
   Pattern pattern(FcPatternCreate());

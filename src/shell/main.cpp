@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/glyph_rasterizer.h"
 #include "platform/session_bus.h"
 #include "shell/player_shell.h"
 #include "shell/single_instance.h"
@@ -89,8 +88,6 @@ int main(int argc, char** argv) {
   if (!ChooseWindowSystem()) return 1;
   // Without a session bus the player runs without media controls (MPRIS).
   lumo::FindSessionBus();
-  // The font configuration is read beside the window system's set-up.
-  lumo::PrepareRasterFonts();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   QSocketNotifier* signalNotifier = nullptr;
