@@ -3,6 +3,7 @@
 // and replace the file). Playlists of 100 and 10000 songs.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,8 +23,11 @@ std::string SongName(int i) {
 // A folder of empty song files, removed at exit.
 struct SongFolder {
   SongFolder() {
-    path = std::filesystem::temp_directory_path().string() + "/lumo-bench-settings";
-    std::filesystem::create_directories(path);
+    // A folder of this run's own: runs of other builds may go on beside it.
+    std::string name =
+        std::filesystem::temp_directory_path().string() + "/lumo-bench-settings-XXXXXX";
+    if (mkdtemp(name.data()) == nullptr) std::abort();
+    path = name;
     for (int i = 0; i < kMaxSongs; ++i) std::ofstream(path + "/" + SongName(i));
   }
   ~SongFolder() { std::filesystem::remove_all(path); }
@@ -57,6 +61,7 @@ void BM_StartUp(benchmark::State& state) {
     benchmark::DoNotOptimize(playlist.Count());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["entries"] = playlist.Count();
 }
 BENCHMARK(BM_StartUp)->Arg(100)->Arg(kMaxSongs)->Unit(benchmark::kMillisecond);
 

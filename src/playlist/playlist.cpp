@@ -23,8 +23,11 @@ std::string TitleOf(const std::string& name) {
 
 void Playlist::AddEntry(const std::string& path, const std::string& name,
                         const std::string& lyric) {
+  CountPaths();
   // Paths are compared exactly: the file system tells letter cases apart.
-  if (pathCount_[path]++ > 0) {
+  auto count = pathCount_.find(path);
+  if (count != pathCount_.end()) {
+    ++count->second;
     for (auto& entry : entries_) {
       if (entry->path == path) entry->sampleCount = 0;
     }
@@ -33,13 +36,45 @@ void Playlist::AddEntry(const std::string& path, const std::string& name,
   entry->path = path;
   entry->title = TitleOf(ShownName(name));
   entry->lyricFile = lyric;
+  if (count == pathCount_.end()) pathCount_.emplace(path, 1);
   entries_.push_back(std::move(entry));
+}
+
+void Playlist::AddStoredEntry(std::string path, std::string lyric) {
+  const size_t slash = FindLastSeparator(path, '/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  // Into a list whose paths are counted and that holds entries already,
+  // the entry goes as any other (it may mark a read format unread).
+  if (pathsCounted_ && !entries_.empty()) {
+    AddEntry(path, path.substr(nameStart), lyric);
+    return;
+  }
+  pathsCounted_ = false;
+  auto entry = std::make_unique<PlaylistEntry>();
+  entry->title = TitleOf(ShownName(std::string_view(path).substr(nameStart)));
+  entry->path = std::move(path);
+  entry->lyricFile = std::move(lyric);
+  entries_.push_back(std::move(entry));
+}
+
+void Playlist::Reserve(int count) {
+  if (count > 0) entries_.reserve(static_cast<size_t>(count));
+}
+
+void Playlist::CountPaths() {
+  if (pathsCounted_) return;
+  pathCount_.clear();
+  pathCount_.reserve(entries_.size());
+  for (const auto& entry : entries_) ++pathCount_[entry->path];
+  pathsCounted_ = true;
 }
 
 void Playlist::RemoveAt(int index) {
   if (index < 0 || index >= Count()) return;
-  auto count = pathCount_.find(entries_[index]->path);
-  if (count != pathCount_.end() && --count->second <= 0) pathCount_.erase(count);
+  if (pathsCounted_) {
+    auto count = pathCount_.find(entries_[index]->path);
+    if (count != pathCount_.end() && --count->second <= 0) pathCount_.erase(count);
+  }
   entries_.erase(entries_.begin() + index);
 }
 
@@ -51,8 +86,10 @@ void Playlist::RemoveAt(const std::set<int>& indexes) {
   for (int i = kept; i < Count(); ++i) {
     if (next != indexes.end() && *next == i) {
       ++next;
-      auto count = pathCount_.find(entries_[i]->path);
-      if (count != pathCount_.end() && --count->second <= 0) pathCount_.erase(count);
+      if (pathsCounted_) {
+        auto count = pathCount_.find(entries_[i]->path);
+        if (count != pathCount_.end() && --count->second <= 0) pathCount_.erase(count);
+      }
       continue;
     }
     entries_[kept++] = std::move(entries_[i]);
@@ -61,8 +98,9 @@ void Playlist::RemoveAt(const std::set<int>& indexes) {
 }
 
 void Playlist::Clear() {
-  entries_.clear();
   pathCount_.clear();
+  pathsCounted_ = true;
+  entries_.clear();
 }
 
 PlaylistEntry* Playlist::EntryAt(int index) {

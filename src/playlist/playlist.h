@@ -39,6 +39,13 @@ class Playlist {
   // extension), with the lyric file name or "". Entries of the same path
   // get their format marked unread.
   void AddEntry(const std::string& path, const std::string& name, const std::string& lyric);
+  // Appends an entry read from the settings file, taking its path and
+  // lyric file name over; named after the text behind the path's last "/".
+  // Its format is unread like that of every other stored entry, so the
+  // paths are counted only when a later AddEntry needs them.
+  void AddStoredEntry(std::string path, std::string lyric);
+  // Makes room for `count` entries in all.
+  void Reserve(int count);
   // Removes the entry at 0 <= index < Count(); otherwise nothing.
   void RemoveAt(int index);
   // Removes the entries at the given indexes (those outside 0 .. Count() - 1
@@ -69,10 +76,13 @@ class Playlist {
 
  private:
   const PlaylistEntry* EntryOfSongNo(int n) const;
+  void CountPaths();
   std::vector<std::unique_ptr<PlaylistEntry>> entries_;
   // How many entries hold each path, so that adding a new path does not
-  // compare it with every entry (an entry's path never changes).
+  // compare it with every entry (an entry's path never changes). Valid only
+  // while pathsCounted_: the stored entries are counted when first needed.
   std::unordered_map<std::string, int> pathCount_;
+  bool pathsCounted_ = true;
 };
 
 // `songNo` corrected for Playlist::MoveEntry(f, t) having moved entry f

@@ -102,13 +102,12 @@ void LoadPlaylist(Playlist& playlist, const IniFile& store) {
   for (const auto& entry : stored) texts.emplace_back(*entry.second);
   PathPresence presence(texts);
   auto exists = [&presence](const std::string& p) { return presence.Exists(p); };
+  playlist.Reserve(playlist.Count() + static_cast<int>(stored.size()));
   for (const auto& [number, text] : stored) {
     std::string path, lyric;
     SplitStoredEntry(*text, &path, &lyric, exists);
     if (!exists(path)) continue;
-    size_t slash = FindLastSeparator(path, '/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    playlist.AddEntry(path, name, lyric);
+    playlist.AddStoredEntry(std::move(path), std::move(lyric));
   }
   if (playlist.currentSongNo > playlist.Count()) playlist.currentSongNo = playlist.Count();
 }

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/file_system.h"
+#include "platform/mapped_file.h"
 
 namespace lumo {
 
@@ -54,6 +55,15 @@ int WriteWholeFile(std::string_view text, const std::string& path) {
 
 bool IniFile::Load(const std::string& path) {
   sections.clear();
+  // A large file (a long playlist) is parsed where it lies, not copied:
+  // its pages come in many at a time.
+  constexpr size_t kMappedFrom = 64 * 1024;
+  MappedFile mapped;
+  if (mapped.Open(path, kMappedFrom)) {
+    const std::string_view bytes = mapped.Bytes();
+    Parse(bytes.substr(0, bytes.find('\0')));
+    return true;
+  }
   std::string text;
   if (ReadWholeFile(path, &text) == 0) return false;
   Parse(text);

@@ -131,6 +131,9 @@ void PlayerShell::JoinSound() {
 void PlayerShell::StartBehindWindow() {
   if (behindWindowStarted_ || shutDown_) return;
   behindWindowStarted_ = true;
+  // The icon (decoded from its picture) is for the task bar, not the
+  // window's first picture.
+  if (window_) window_->setWindowIcon(ProgramIcon());
   // The sound device check (an open and a close of the device, which takes
   // a tenth of a second with some drivers) runs beside the tables and the
   // workers; the command line's song waits for it.
@@ -187,7 +190,6 @@ void PlayerShell::CreateWindow() {
     QTimer::singleShot(0, this, [this] { StartBehindWindow(); });
   };
   window_ = std::make_unique<MainWindow>(*skin_.compositionSurface, *frame_, std::move(hooks));
-  window_->setWindowIcon(ProgramIcon());
   window_->move(MainWindow::StartPosition());
   window_->SetShape(skin_.compactHeight);
 

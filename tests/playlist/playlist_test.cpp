@@ -181,6 +181,36 @@ TEST_F(PlaylistTest, AddingAPathAgainMarksItsFormatUnread) {
   EXPECT_EQ(playlist_.Count(), 1);
 }
 
+// Stored entries go in uncounted; a later AddEntry still finds their paths,
+// also after removals made before the counting.
+TEST_F(PlaylistTest, AStoredPathAddedAgainMarksItsFormatUnread) {
+  playlist_.AddStoredEntry("/m/Tune.M4A", "t.lrc");
+  playlist_.AddStoredEntry("/m/other.m4a", "");
+  playlist_.AddStoredEntry("/m/Tune.M4A", "");
+  playlist_.AddStoredEntry("/m/gone.m4a", "");
+  ASSERT_EQ(playlist_.Count(), 4);
+  EXPECT_EQ(playlist_.EntryAt(0)->path, "/m/Tune.M4A");
+  EXPECT_EQ(playlist_.EntryAt(0)->title, "Tune");
+  EXPECT_EQ(playlist_.EntryAt(0)->lyricFile, "t.lrc");
+  playlist_.RemoveAt(std::set<int>{0, 3});
+  for (int i = 0; i < playlist_.Count(); ++i) playlist_.EntryAt(i)->sampleCount = 99;
+  playlist_.AddEntry("/m/Tune.M4A", "Tune.M4A", "");
+  EXPECT_EQ(playlist_.EntryAt(0)->sampleCount, 99u);
+  EXPECT_EQ(playlist_.EntryAt(1)->sampleCount, 0u);
+  // Counted now: a stored entry after it goes in as any other.
+  playlist_.EntryAt(1)->sampleCount = 99;
+  playlist_.AddStoredEntry("/m/other.m4a", "");
+  EXPECT_EQ(playlist_.EntryAt(0)->sampleCount, 0u);
+  EXPECT_EQ(playlist_.EntryAt(1)->sampleCount, 99u);
+  playlist_.RemoveAt(0);
+  playlist_.RemoveAt(1);
+  playlist_.EntryAt(0)->sampleCount = 99;
+  playlist_.AddEntry("/m/gone.m4a", "gone.m4a", "");
+  EXPECT_EQ(playlist_.EntryAt(0)->sampleCount, 99u);
+  playlist_.AddEntry("/m/Tune.M4A", "Tune.M4A", "");
+  EXPECT_EQ(playlist_.EntryAt(0)->sampleCount, 0u);
+}
+
 TEST_F(PlaylistTest, TitlesDropTheLastFourBytesAtACharacterBoundary) {
   SetAnsiCodePage(kCodePageGbk);
   const std::string chinese = "\xD6\xD0\xCE\xC4";  // 中文

@@ -54,6 +54,13 @@ TEST(IniFileTest, LoadsTheGrammarAsWritten) {
        {{"Main", {{"a", "1"}}}, {"main", {{"A", "2"}}}}},
       {"lines without = are ignored", "[S]\nnoequals\n[x\na=1\n", {{"S", {{"a", "1"}}}}},
       {"GBK bytes pass through", "[S]\n\xD6\xD0=\xCE\xC4\n", {{"S", {{"\xD6\xD0", "\xCE\xC4"}}}}},
+      // Large files (a long playlist) are read another way.
+      {"a NUL byte ends a large text",
+       std::string("[S]\na=1\n\0b=2\n", 14) + std::string(70000, 'x'),
+       {{"S", {{"a", "1"}}}}},
+      {"a large file ends its last line, at a page's end",
+       "[S]\nk=" + std::string(65536 - 6, 'v'),
+       {{"S", {{"k", std::string(65536 - 6, 'v')}}}}},
   };
   TempDir dir;
   for (const auto& c : cases) {
