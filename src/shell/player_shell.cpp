@@ -129,8 +129,8 @@ void PlayerShell::JoinSound() {
 }
 
 void PlayerShell::StartBehindWindow() {
-  if (behindWindowStarted_ || shutDown_) return;
-  behindWindowStarted_ = true;
+  if (startStage_ != StartStage::kBeforeWindow || shutDown_) return;
+  startStage_ = StartStage::kBehindWindow;
   // The icon (decoded from its picture) is for the task bar, not the
   // window's first picture.
   if (window_) window_->setWindowIcon(ProgramIcon());
@@ -155,7 +155,7 @@ void PlayerShell::StartBehindWindow() {
     if (shutDown_) return;
     GrabHotkeys();
     StartDesktop();
-    startedBehindWindow_ = true;
+    startStage_ = StartStage::kDone;
   });
 }
 
@@ -265,7 +265,7 @@ void PlayerShell::StartInstanceServer() {
   instances_ = std::make_unique<InstanceServer>([this](const QStringList& files) {
     QTimer::singleShot(0, this, [this, files] {
       // Before the first picture they join the command line's files.
-      if (!behindWindowStarted_) {
+      if (startStage_ == StartStage::kBeforeWindow) {
         commandLine_.append(files);
         return;
       }

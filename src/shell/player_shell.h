@@ -90,7 +90,7 @@ class PlayerShell : public QObject, public ShellServices {
   // True once the close sequence or the quit command has ended the run.
   bool quitRequested() const { return quitRequested_; }
   // True once everything start-up leaves until after the first picture is up.
-  bool startedBehindWindow() const { return startedBehindWindow_; }
+  bool startedBehindWindow() const { return startStage_ == StartStage::kDone; }
 
   // ShellServices.
   void PresentFrame() override;
@@ -199,8 +199,9 @@ class PlayerShell : public QObject, public ShellServices {
   std::unique_ptr<InstanceServer> instances_;  // takes the files of a later start
   bool tablesLoaded_ = false;
   static constexpr int kBehindWindowPatienceMs = 1000;
-  bool behindWindowStarted_ = false;
-  bool startedBehindWindow_ = false;  // ... and its last step has run
+  // How far the start-up left until after the first picture has come.
+  enum class StartStage { kBeforeWindow, kBehindWindow, kDone };
+  StartStage startStage_ = StartStage::kBeforeWindow;
   QStringList commandLine_;  // the file arguments, until StartBehindWindow takes them
   bool saveOnExit_ = false;
   bool savedAtExit_ = false;
