@@ -31,13 +31,10 @@ void Playlist::AddEntry(const std::string& path, const std::string& name,
     for (auto& entry : entries_) {
       if (entry->path == path) entry->sampleCount = 0;
     }
+  } else {
+    pathCount_.emplace(path, 1);
   }
-  auto entry = std::make_unique<PlaylistEntry>();
-  entry->path = path;
-  entry->title = TitleOf(ShownName(name));
-  entry->lyricFile = lyric;
-  if (count == pathCount_.end()) pathCount_.emplace(path, 1);
-  entries_.push_back(std::move(entry));
+  Append(path, TitleOf(ShownName(name)), lyric);
 }
 
 void Playlist::AddStoredEntry(std::string path, std::string lyric) {
@@ -50,8 +47,13 @@ void Playlist::AddStoredEntry(std::string path, std::string lyric) {
     return;
   }
   pathsCounted_ = false;
+  std::string title = TitleOf(ShownName(std::string_view(path).substr(nameStart)));
+  Append(std::move(path), std::move(title), std::move(lyric));
+}
+
+void Playlist::Append(std::string path, std::string title, std::string lyric) {
   auto entry = std::make_unique<PlaylistEntry>();
-  entry->title = TitleOf(ShownName(std::string_view(path).substr(nameStart)));
+  entry->title = std::move(title);
   entry->path = std::move(path);
   entry->lyricFile = std::move(lyric);
   entries_.push_back(std::move(entry));

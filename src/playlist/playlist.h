@@ -76,6 +76,8 @@ class Playlist {
 
  private:
   const PlaylistEntry* EntryOfSongNo(int n) const;
+  // Puts a new entry at the end, its format unread; counts nothing.
+  void Append(std::string path, std::string title, std::string lyric);
   void CountPaths();
   std::vector<std::unique_ptr<PlaylistEntry>> entries_;
   // How many entries hold each path, so that adding a new path does not

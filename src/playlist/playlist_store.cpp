@@ -56,11 +56,11 @@ std::vector<std::pair<int, const std::string*>> StoredEntries(const IniFile& sto
 
 }  // namespace
 
-void SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile) {
-  SplitStoredEntry(text, path, lyricFile, PathExists);
+bool SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile) {
+  return SplitStoredEntry(text, path, lyricFile, PathExists);
 }
 
-void SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile,
+bool SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile,
                       const std::function<bool(const std::string&)>& exists) {
   // On this system "|" may also occur inside a file name: prefer the split
   // whose path exists, scanning from the last "|" backwards.
@@ -76,13 +76,22 @@ void SplitStoredEntry(const std::string& text, std::string* path, std::string* l
       break;
     }
   }
-  if (first == std::string::npos || (!found && exists(text))) {
+  if (found) {
+    *path = text.substr(0, first);
+    *lyricFile = text.substr(first + 1);
+    return true;
+  }
+  // No left part names a file (each one was asked): the whole text, when
+  // it names one or holds no "|"; else the split at the last "|".
+  const bool whole = exists(text);
+  if (first == std::string::npos || whole) {
     *path = text;
     lyricFile->clear();
   } else {
     *path = text.substr(0, first);
     *lyricFile = text.substr(first + 1);
   }
+  return whole;
 }
 
 std::string StoredEntryValue(const std::string& path, const std::string& lyricFile) {
@@ -105,8 +114,7 @@ void LoadPlaylist(Playlist& playlist, const IniFile& store) {
   playlist.Reserve(playlist.Count() + static_cast<int>(stored.size()));
   for (const auto& [number, text] : stored) {
     std::string path, lyric;
-    SplitStoredEntry(*text, &path, &lyric, exists);
-    if (!exists(path)) continue;
+    if (!SplitStoredEntry(*text, &path, &lyric, exists)) continue;
     playlist.AddStoredEntry(std::move(path), std::move(lyric));
   }
   if (playlist.currentSongNo > playlist.Count()) playlist.currentSongNo = playlist.Count();

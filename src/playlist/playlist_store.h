@@ -33,10 +33,12 @@ void SaveSettings(Settings& settings, const Playlist& playlist);
 // A stored entry value split into path and lyric file name: at the last
 // "|" (double-byte aware) after the first byte whose left part names an
 // existing file; else the whole text when it names one; else at the last
-// such "|". Exposed for tests.
-void SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile);
-// The same, asking `exists` whether a path names an existing file.
-void SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile,
+// such "|". True when the chosen path names an existing file. Exposed for
+// tests.
+bool SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile);
+// The same, asking `exists` whether a path names an existing file (at
+// most once for each candidate).
+bool SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile,
                       const std::function<bool(const std::string&)>& exists);
 // The value stored for an entry.
 std::string StoredEntryValue(const std::string& path, const std::string& lyricFile);
