@@ -23,7 +23,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from start_bench import window_of  # noqa: E402
-from window_bench import SETTLE, Desktop, cpu_seconds, make_song, stop, tool_play  # noqa: E402
+from window_bench import (  # noqa: E402
+    SETTLE, Desktop, cpu_seconds, make_song, player_copies, stop, tool_play)
 
 LYRIC_BUTTON = ("220", "110")
 
@@ -84,17 +85,15 @@ def main():
     os.makedirs(media, exist_ok=True)
     song = make_song(media)
     work = tempfile.mkdtemp(prefix="lumo-lyric-bench-")
-    players = {"": os.path.join(work, "now", "lumo")}
-    if args.earlier:
-        players["earlier "] = os.path.join(work, "earlier", "lumo")
-    for prefix, player in players.items():
-        folder = os.path.dirname(player)
+
+    def prepare(folder):
         os.makedirs(os.path.join(folder, "Lyrics"))
-        shutil.copy(args.earlier if prefix else os.path.join(args.build, "src/shell/lumo"), player)
         lyric_file(os.path.join(folder, "Lyrics",
                                 os.path.splitext(os.path.basename(song))[0] + ".lrc"))
         with open(os.path.join(folder, "Lumo.ini"), "w") as f:
             f.write("[Main]\r\nLyricSources=none\r\nPlayMode=0\r\n")
+
+    players = player_copies(args.build, args.earlier, work, prepare)
     desktop = Desktop()
     try:
         yard = []

@@ -25,7 +25,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from start_bench import window_of  # noqa: E402
-from window_bench import SETTLE, Desktop, cpu_seconds, make_song, stop, tool_play  # noqa: E402
+from window_bench import (  # noqa: E402
+    SETTLE, Desktop, cpu_seconds, make_song, player_copies, stop, tool_play)
 
 LYRIC_BUTTON = (220, 110)
 LIST = (120, 60)
@@ -75,13 +76,8 @@ def main():
     os.makedirs(media, exist_ok=True)
     song = make_song(media)
     work = tempfile.mkdtemp(prefix="lumo-playing-bench-")
-    players = {"": os.path.join(work, "now", "lumo")}
-    if args.earlier:
-        players["earlier "] = os.path.join(work, "earlier", "lumo")
-    for prefix, path in players.items():
-        os.makedirs(os.path.dirname(path))
-        shutil.copy(args.earlier if prefix else os.path.join(args.build, "src/shell/lumo"), path)
-        write_lyrics(os.path.dirname(path), song)
+    players = player_copies(args.build, args.earlier, work,
+                            lambda folder: write_lyrics(folder, song))
     desktop = Desktop()
     states = (("away", "window shown, pointer elsewhere"),
               ("pointer", "pointer resting over the list"),
@@ -110,7 +106,8 @@ def main():
             for prefix in players:
                 away = statistics.median(cpu[prefix + "away"])
                 lyr = statistics.median(cpu[prefix + "lyrics"])
-                print(f"  {prefix}lyric panel open / closed: {lyr / away:.2f}x")
+                ratio = lyr / away if away else float("inf")
+                print(f"  {prefix}lyric panel open / closed: {ratio:.2f}x")
     finally:
         desktop.close()
         shutil.rmtree(work, ignore_errors=True)

@@ -100,6 +100,23 @@ def make_song(folder):
     return song
 
 
+def player_copies(build, earlier, work, prepare):
+    """This build's player (prefix "") and, when given, the `earlier` one
+    (prefix "earlier "), each copied into a folder of its own under `work`
+    that `prepare(folder)` then fills; {prefix: path of the copy}."""
+    sources = {"": os.path.join(build, "src/shell/lumo")}
+    if earlier:
+        sources["earlier "] = earlier
+    players = {}
+    for prefix, source in sources.items():
+        folder = os.path.join(work, "earlier" if prefix else "now")
+        os.makedirs(folder)
+        players[prefix] = os.path.join(folder, "lumo")
+        shutil.copy(source, players[prefix])
+        prepare(folder)
+    return players
+
+
 def tool_play(tool, song, seconds):
     """`lumo-tool play` of the song: CPU seconds over `seconds` of steady
     playing (from SETTLE s after its start) and its peak RSS in MB."""
