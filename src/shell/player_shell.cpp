@@ -163,6 +163,8 @@ void PlayerShell::StartBehindWindow() {
     if (shutDown_) return;
     GrabHotkeys();
     StartDesktop();
+    // Ready before the first right click.
+    if (menu_) menu_->Build();
     startStage_ = StartStage::kDone;
   });
 }

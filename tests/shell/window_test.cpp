@@ -198,6 +198,21 @@ TEST_F(WindowTest, RightClickMenuCommandChangesSettingAndCheckMark) {
   EXPECT_TRUE(shell_.window()->isVisible());
 }
 
+// The start sets the marks and texts before the menu is first built: they
+// are on it once it is.
+TEST(PopupMenuTest, MarksAndTextsSetBeforeTheMenuIsBuiltAreOnIt) {
+  PopupMenu menu([](int) {});
+  menu.SetChecked(menu::kMuteOn, true);
+  menu.SetChecked(menu::kMuteOff, false);
+  menu.SetText(menu::kOutputUserFolder, QStringLiteral("/music/out"));
+  EXPECT_TRUE(menu.IsChecked(menu::kMuteOn));
+  EXPECT_FALSE(menu.IsChecked(menu::kMuteOff));
+  EXPECT_EQ(menu.Text(menu::kOutputUserFolder), QStringLiteral("/music/out"));
+  EXPECT_TRUE(menu.IsChecked(menu::kModeListRepeat));  // as built
+  menu.SetChecked(menu::kMuteOn, false);
+  EXPECT_FALSE(menu.IsChecked(menu::kMuteOn));
+}
+
 TEST_F(WindowTest, CloseButtonWritesTheSettings) {
   Start();
   // Equalizer on from the keyboard, the key the E indicator shares.
