@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -17,30 +16,40 @@ namespace {
 
 // Picks the window system before Qt starts: X11 (xcb) whenever there is an
 // X display, since the global keys need it (Wayland sessions have
-// XWayland); Qt's own choice otherwise. False when no display can be
-// reached at all, which Qt would answer by aborting.
+// XWayland, and Qt falls back to Wayland itself when the X display cannot
+// be reached); Qt's own choice otherwise. False when there is no display
+// at all.
 bool ChooseWindowSystem() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (platform && *platform) return true;
   if (display && *display) {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const bool reachable = c && !xcb_connection_has_error(c);
-    if (c) xcb_disconnect(c);
-    if (reachable) {
-      setenv("QT_QPA_PLATFORM", "xcb", 1);
-      return true;
-    }
-    if (!(wayland && *wayland)) {
-      std::fprintf(stderr, "Lumo: cannot open the X display \"%s\"\n", display);
-      return false;
-    }
+    setenv("QT_QPA_PLATFORM", wayland && *wayland ? "xcb;wayland" : "xcb", 1);
     return true;
   }
   if (wayland && *wayland) return true;
   std::fprintf(stderr, "Lumo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
   return false;
+}
+
+// While Qt sets up the window system, its fatal message (no display it can
+// reach) ends the start with status 1, as any failed start does, instead
+// of an abort. Other messages go where they went before.
+QtMessageHandler qtHandler = nullptr;
+
+void EndStartOnFatal(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "Lumo: the window system could not be started: %s\n",
+                 text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    _exit(1);
+  }
+  if (qtHandler != nullptr) {
+    qtHandler(type, context, text);
+  } else {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+  }
 }
 
 // Ctrl+C and SIGTERM end the run the ordinary way (settings written),
@@ -88,7 +97,9 @@ int main(int argc, char** argv) {
   if (!ChooseWindowSystem()) return 1;
   // Without a session bus the player runs without media controls (MPRIS).
   lumo::FindSessionBus();
+  qtHandler = qInstallMessageHandler(EndStartOnFatal);
   QApplication app(argc, argv);
+  qInstallMessageHandler(qtHandler);
   QApplication::setQuitOnLastWindowClosed(false);
   QSocketNotifier* signalNotifier = nullptr;
   EndOnSignals(app, &signalNotifier);

@@ -466,10 +466,24 @@ TEST_F(WindowTest, DraggingOutsideTheControlsMovesTheWindow) {
 }
 
 TEST(PlayerProgram, ExitsWithOneWithoutADisplay) {
-  auto r = test::Run(
-      {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", LUMO_PLAYER_PATH});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+  struct Case {
+    const char* display;  // nullptr: not set
+    const char* says;
+  };
+  // An X display nobody serves (no socket of that number).
+  const Case cases[] = {{nullptr, "no display"}, {":4711", "window system could not be started"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {"env", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM"};
+    if (c.display) {
+      argv.push_back(std::string("DISPLAY=") + c.display);
+    } else {
+      argv.insert(argv.end(), {"-u", "DISPLAY"});
+    }
+    argv.push_back(LUMO_PLAYER_PATH);
+    auto r = test::Run(argv);
+    EXPECT_EQ(r.status, 1) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace
