@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """How the player starts and ends, measured from outside on a virtual X server.
 
-  start_bench.py BUILD_DIR [--runs N] [--songs N]
+  start_bench.py BUILD_DIR [--runs N] [--songs N] [--earlier LUMO] [--bus]
 
 All in one run, the programs taking turns so that each sees the same load,
 medians of N runs:
@@ -17,6 +17,9 @@ medians of N runs:
    and tests/shell/fake_sni_watcher.py): the close button clicked, then the
    time to the window's UnmapNotify and to the end of the process; and the
    same on the long playlist (which quitting saves).
+The players keep their remembered font matches between runs, as a user's
+player does (the first run makes them). With --bus the starts, too, run
+with a private session bus and a notification area, as on a desktop.
 """
 import argparse
 import os
@@ -151,6 +154,8 @@ def main():
     parser.add_argument("--songs", type=int, default=10000)
     parser.add_argument("--earlier", help="another lumo executable (an earlier build) measured "
                         "in the same runs, start only")
+    parser.add_argument("--bus", action="store_true", help="start with a session bus and a "
+                        "notification area too")
     args = parser.parse_args()
     built = os.path.join(args.build, "src/shell/lumo")
     bare = os.path.join(args.build, "bench/bare_qt_window")
@@ -172,7 +177,7 @@ def main():
     os.environ["SDL_DISKAUDIOFILE"] = audio
     os.environ["XDG_CONFIG_HOME"] = os.path.join(work, "config")
     desktop = Desktop()
-    bus = None
+    bus = SessionBus() if args.bus else None
     try:
         starts = {"bare": [], "empty": [], "song": [], "long": [],
                   "earlier empty": [], "earlier song": [], "earlier long": []}
@@ -250,7 +255,7 @@ def main():
         print("peak RSS 1 s after the window mapped: " + ", ".join(
             f"{k} {statistics.median(v):.1f} MB" for k, v in rss.items() if v))
 
-        bus = SessionBus()
+        bus = bus or SessionBus()
         quits = {"empty": ([], []), "long": ([], [])}
         for run in range(args.runs):
             fresh(empty_dir)
