@@ -245,6 +245,8 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
 }
 
 size_t FindLastSeparator(std::string_view text, char separator, int codePage) {
+  // Only the double-byte code pages have characters that hold the byte.
+  if (codePage != kCodePageGbk && codePage != kCodePageBig5) return text.rfind(separator);
   size_t last = std::string_view::npos;
   for (size_t i = 0; i < text.size();) {
     auto b = static_cast<unsigned char>(text[i]);

@@ -24,11 +24,14 @@ std::string EntryKey(int number) {
   return key;
 }
 
-// The number of an entry key as EntryKey writes it; false for any other key.
+// The number of an entry key as EntryKey writes it (at least four digits,
+// no leading zero beyond them); false for any other key.
 bool EntryNumber(const std::string& key, int* number) {
   constexpr size_t kPrefix = 4;  // "File"
+  const size_t digits = key.size() - kPrefix;
   if (key.size() < kPrefix + 4 || key.size() > kPrefix + 10 || key.compare(0, kPrefix, "File") != 0)
     return false;
+  if (digits > 4 && key[kPrefix] == '0') return false;
   long long n = 0;
   for (size_t i = kPrefix; i < key.size(); ++i) {
     if (key[i] < '0' || key[i] > '9') return false;
@@ -36,7 +39,7 @@ bool EntryNumber(const std::string& key, int* number) {
   }
   if (n > INT_MAX) return false;
   *number = static_cast<int>(n);
-  return EntryKey(*number) == key;
+  return true;
 }
 
 // The stored entries numbered 0 to total - 1, in number order. Only the
@@ -50,7 +53,8 @@ std::vector<std::pair<int, const std::string*>> StoredEntries(const IniFile& sto
     int number;
     if (EntryNumber(key, &number) && number < total) entries.emplace_back(number, &value);
   }
-  std::sort(entries.begin(), entries.end());
+  // The keys' own order is the numbers' up to File9999.
+  if (!std::is_sorted(entries.begin(), entries.end())) std::sort(entries.begin(), entries.end());
   return entries;
 }
 

@@ -341,15 +341,18 @@ TEST_F(SettingsTest, AnOutputFolderWithALineBreakIsLeftOut) {
 // "TotalSongNo" claims; only keys below it and spelled as they are
 // written count.
 TEST_F(SettingsTest, AHugeSongCountLoadsTheEntriesThatExist) {
-  std::string a = Song("a.m4a"), b = Song("b.m4a"), c = Song("c.m4a"), d = Song("d.m4a");
+  std::string a = Song("a.m4a"), b = Song("b.m4a"), c = Song("c.m4a"), d = Song("d.m4a"),
+              e = Song("e.m4a");
+  // File10000 comes before File9999 in the file's key order.
   StartWith("[Main]\r\nTotalSongNo=2000000000\r\nCurrentSongNo=9\r\n[List]\r\nFile10000=" + c +
             "\r\nFile0001=" + b + "\r\nFile1=" + d + "\r\nFile0000=" + a + "\r\nFile-001=" + d +
-            "\r\nFile2147483648=" + d + "\r\n");
-  ASSERT_EQ(playlist_.Count(), 3);
+            "\r\nFile2147483648=" + d + "\r\nFile9999=" + e + "\r\nFile01000=" + d + "\r\n");
+  ASSERT_EQ(playlist_.Count(), 4);
   EXPECT_EQ(*playlist_.PathOf(1), a);
   EXPECT_EQ(*playlist_.PathOf(2), b);
-  EXPECT_EQ(*playlist_.PathOf(3), c);
-  EXPECT_EQ(playlist_.currentSongNo, 3);
+  EXPECT_EQ(*playlist_.PathOf(3), e);
+  EXPECT_EQ(*playlist_.PathOf(4), c);
+  EXPECT_EQ(playlist_.currentSongNo, 4);
   StartWith("[Main]\r\nTotalSongNo=-5\r\n[List]\r\nFile0000=" + a + "\r\n");
   EXPECT_EQ(playlist_.Count(), 0);
 }
