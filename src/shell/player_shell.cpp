@@ -155,6 +155,9 @@ void PlayerShell::StartBehindWindow() {
     if (shutDown_) return;
     GrabHotkeys();
     StartDesktop();
+    // Unless the command line's song plays, the sound device's libraries
+    // go until a song opens.
+    SoundRest();
     startStage_ = StartStage::kDone;
   });
 }
