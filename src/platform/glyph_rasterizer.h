@@ -57,4 +57,23 @@ class RasterFont {
 std::unique_ptr<RasterFont> OpenRasterFont(const std::string& familyUtf8, int pixelSize,
                                            int pixelWidth = 0);
 
+// Remembered matches (font_match_cache.h). UseFontMatchCache reads the
+// record kept at `path` (empty: none), before any face is opened: while it
+// holds, OpenRasterFont opens a face name it remembers at once, without
+// reading the font configuration. SettleFontMatches then reads the
+// configuration (the toolkit's texts rely on its aliases too), makes this
+// run's matches afresh and keeps them at the path when anything changed.
+// A face opened from a record that no longer holds in a way the record
+// could not see is corrected there for the next start.
+void UseFontMatchCache(const std::string& path);
+void SettleFontMatches();
+
+// How many faces were opened from remembered matches and how many by
+// matching.
+struct FontMatchCounts {
+  int remembered = 0;
+  int matched = 0;
+};
+FontMatchCounts FontMatchCountsNow();
+
 }  // namespace lumo

@@ -8,28 +8,31 @@
 #include FT_FREETYPE_H
 
 #include <cerrno>
+#include <cstdlib>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 
+#include "platform/file_system.h"
 #include "platform/font_aliases.h"
+#include "platform/font_match_cache.h"
 #include "platform/glyph_rasterizer.h"
+#include "platform/input_file.h"
 
 namespace lumo {
 
 namespace {
 
-// The fontconfig configuration (system rules plus the player's aliases)
-// and the FreeType library. Every open font holds a reference, so the
-// library outlives its last face. The configuration is the process's
-// default one, which the window system's toolkit uses too: the system's
-// rules and font lists are read once, not once for each.
+// The FreeType library and the fontconfig configuration (the system's
+// rules plus the player's aliases), read when a face is first matched.
+// Every open font holds a reference, so the library outlives its last
+// face. The configuration is the process's default one, which the window
+// system's toolkit uses too: the system's rules and font lists are read
+// once, not once for each.
 class FontSystem {
  public:
   FontSystem() {
-    config_ = FcInit() ? FcConfigReference(nullptr) : nullptr;
-    if (config_ != nullptr) {
-      FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(kFontAliasRules),
-                                     FcTrue);
-    }
     if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
   }
   ~FontSystem() {
@@ -39,10 +42,20 @@ class FontSystem {
   FontSystem(const FontSystem&) = delete;
   FontSystem& operator=(const FontSystem&) = delete;
 
-  FcConfig* config() const { return config_; }
+  FcConfig* config() {
+    std::call_once(configRead_, [this] {
+      config_ = FcInit() ? FcConfigReference(nullptr) : nullptr;
+      if (config_ != nullptr) {
+        FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(kFontAliasRules),
+                                       FcTrue);
+      }
+    });
+    return config_;
+  }
   FT_Library library() const { return library_; }
 
  private:
+  std::once_flag configRead_;
   FcConfig* config_ = nullptr;
   FT_Library library_ = nullptr;
 };
@@ -54,6 +67,25 @@ std::shared_ptr<FontSystem> TheFontSystem() {
   if (!system) system = std::make_shared<FontSystem>();
   return system;
 }
+
+// The remembered matches (font_match_cache.h): the record read at start
+// when it still holds, and the matches this run used.
+struct FontMemory {
+  std::mutex mutex;
+  std::string path;  // empty: nothing is remembered
+  std::string readText;
+  FontMatchRecord read;
+  bool readHolds = false;
+  std::map<std::string, RememberedFont> used;
+  FontMatchCounts counts;
+};
+
+FontMemory& Memory() {
+  static FontMemory memory;
+  return memory;
+}
+
+std::string Origin() { return FontMatchOrigin(FcGetVersion(), kFontAliasRules); }
 
 // Grey, hinted outlines; the Chinese faces' embedded 1-bit bitmaps are
 // skipped so that every glyph is anti-aliased.
@@ -179,44 +211,166 @@ struct PatternDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
-}  // namespace
-
-std::unique_ptr<RasterFont> OpenRasterFont(const std::string& familyUtf8, int pixelSize,
-                                           int pixelWidth) {
-  std::shared_ptr<FontSystem> system = TheFontSystem();
-  if (system->config() == nullptr || system->library() == nullptr || pixelSize < 1) return nullptr;
+// The font fontconfig chooses for the face name at the size.
+std::optional<RememberedFont> MatchFont(FcConfig* config, const std::string& familyUtf8,
+                                        int pixelSize) {
   Pattern pattern(FcPatternCreate());
-  if (!pattern) return nullptr;
+  if (!pattern) return std::nullopt;
   if (!familyUtf8.empty()) {
     FcPatternAddString(pattern.get(), FC_FAMILY,
                        reinterpret_cast<const FcChar8*>(familyUtf8.c_str()));
   }
   FcPatternAddDouble(pattern.get(), FC_PIXEL_SIZE, pixelSize);
-  FcConfigSubstitute(system->config(), pattern.get(), FcMatchPattern);
+  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  Pattern match(FcFontMatch(system->config(), pattern.get(), &result));
-  if (!match) return nullptr;
+  Pattern match(FcFontMatch(config, pattern.get(), &result));
+  if (!match) return std::nullopt;
   FcChar8* file = nullptr;
   FcChar8* family = nullptr;
-  int index = 0;
-  if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return nullptr;
-  FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
+  RememberedFont font;
+  if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return std::nullopt;
+  FcPatternGetInteger(match.get(), FC_INDEX, 0, &font.index);
   FcPatternGetString(match.get(), FC_FAMILY, 0, &family);
-  std::unique_ptr<FontFile> fontFile = FontFile::Open(reinterpret_cast<const char*>(file));
+  font.file = reinterpret_cast<const char*>(file);
+  if (family != nullptr) font.family = reinterpret_cast<const char*>(family);
+  return font;
+}
+
+std::unique_ptr<RasterFont> OpenFont(const std::shared_ptr<FontSystem>& system,
+                                     const RememberedFont& font, int pixelSize, int pixelWidth) {
+  std::unique_ptr<FontFile> fontFile = FontFile::Open(font.file.c_str());
   if (!fontFile) return nullptr;
   FT_Open_Args args{};
   args.flags = FT_OPEN_STREAM;
   args.stream = fontFile->stream();
   FT_Face face = nullptr;
-  if (FT_Open_Face(system->library(), &args, index, &face) != 0) return nullptr;
+  if (FT_Open_Face(system->library(), &args, font.index, &face) != 0) return nullptr;
   if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(pixelWidth > 0 ? pixelWidth : 0),
                          static_cast<FT_UInt>(pixelSize)) != 0) {
     FT_Done_Face(face);
     return nullptr;
   }
-  return std::make_unique<FreeTypeFont>(system, std::move(fontFile), face,
-                                        family ? reinterpret_cast<const char*>(family) : "");
+  return std::make_unique<FreeTypeFont>(system, std::move(fontFile), face, font.family);
+}
+
+// What a match depends on besides the environment: every configuration
+// file and folder read (with the folders holding them, where a file not
+// there yet would be included from), the user's own configuration places,
+// every font folder and the chosen font files.
+std::vector<std::string> WatchedPaths(FcConfig* config,
+                                      const std::map<std::string, RememberedFont>& matches) {
+  std::set<std::string> paths;
+  auto addList = [&paths](FcStrList* list, bool withFolders) {
+    if (list == nullptr) return;
+    while (FcChar8* entry = FcStrListNext(list)) {
+      const std::string path = reinterpret_cast<const char*>(entry);
+      paths.insert(path);
+      const size_t slash = path.rfind('/');
+      if (withFolders && slash != std::string::npos && slash > 0) paths.insert(path.substr(0, slash));
+    }
+    FcStrListDone(list);
+  };
+  addList(FcConfigGetConfigFiles(config), true);
+  addList(FcConfigGetFontDirs(config), false);
+  const char* home = std::getenv("HOME");
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string userConfig = xdg && *xdg ? xdg : home && *home ? std::string(home) + "/.config" : "";
+  if (!userConfig.empty()) {
+    for (const char* name : {"/fontconfig", "/fontconfig/fonts.conf", "/fontconfig/conf.d"})
+      paths.insert(userConfig + name);
+  }
+  if (home && *home) {
+    for (const char* name : {"/.fonts.conf", "/.fonts.conf.d"}) paths.insert(home + std::string(name));
+  }
+  for (const auto& [key, font] : matches) paths.insert(font.file);
+  return {paths.begin(), paths.end()};
+}
+
+}  // namespace
+
+void UseFontMatchCache(const std::string& path) {
+  FontMemory& memory = Memory();
+  std::lock_guard<std::mutex> lock(memory.mutex);
+  memory.path = path;
+  memory.readText.clear();
+  memory.readHolds = false;
+  memory.used.clear();
+  if (path.empty()) return;
+  InputFile file;
+  // A few kilobytes; anything much larger is not ours.
+  if (!file.Open(path) || file.Size() > (1 << 20)) return;
+  memory.readText.assign(static_cast<size_t>(file.Size()), '\0');
+  if (file.Read(memory.readText.data(), static_cast<uint32_t>(memory.readText.size())) !=
+      memory.readText.size()) {
+    memory.readText.clear();
+    return;
+  }
+  memory.readHolds =
+      ParseFontMatches(memory.readText, &memory.read) && FontMatchesHold(memory.read, Origin());
+}
+
+void SettleFontMatches() {
+  std::shared_ptr<FontSystem> system = TheFontSystem();
+  FcConfig* config = system->config();
+  FontMemory& memory = Memory();
+  std::lock_guard<std::mutex> lock(memory.mutex);
+  if (config == nullptr || memory.path.empty()) return;
+  FontMatchRecord record;
+  record.origin = Origin();
+  record.environment = FontEnvironmentNow();
+  std::map<std::string, RememberedFont> keys = memory.used;
+  if (memory.readHolds) keys.insert(memory.read.matches.begin(), memory.read.matches.end());
+  for (const auto& [key, font] : keys) {
+    const size_t tab = key.find('\t');
+    const std::optional<RememberedFont> now =
+        MatchFont(config, key.substr(tab + 1), std::atoi(key.c_str()));
+    if (now) record.matches.emplace(key, *now);
+  }
+  for (const std::string& path : WatchedPaths(config, record.matches))
+    record.watched.emplace_back(path, PathStateNow(path));
+  const std::optional<std::string> text = FormatFontMatches(record);
+  if (text && *text != memory.readText && ReplaceFileContents(memory.path, *text)) {
+    memory.readText = *text;
+  }
+}
+
+FontMatchCounts FontMatchCountsNow() {
+  FontMemory& memory = Memory();
+  std::lock_guard<std::mutex> lock(memory.mutex);
+  return memory.counts;
+}
+
+std::unique_ptr<RasterFont> OpenRasterFont(const std::string& familyUtf8, int pixelSize,
+                                           int pixelWidth) {
+  std::shared_ptr<FontSystem> system = TheFontSystem();
+  if (system->library() == nullptr || pixelSize < 1) return nullptr;
+  FontMemory& memory = Memory();
+  const std::string key = FontMatchKey(familyUtf8, pixelSize);
+  {
+    std::lock_guard<std::mutex> lock(memory.mutex);
+    if (memory.readHolds) {
+      auto found = memory.read.matches.find(key);
+      if (found != memory.read.matches.end()) {
+        if (auto font = OpenFont(system, found->second, pixelSize, pixelWidth)) {
+          memory.used[key] = found->second;
+          ++memory.counts.remembered;
+          return font;
+        }
+      }
+    }
+  }
+  FcConfig* config = system->config();
+  if (config == nullptr) return nullptr;
+  const std::optional<RememberedFont> match = MatchFont(config, familyUtf8, pixelSize);
+  if (!match) return nullptr;
+  std::unique_ptr<RasterFont> font = OpenFont(system, *match, pixelSize, pixelWidth);
+  if (font) {
+    std::lock_guard<std::mutex> lock(memory.mutex);
+    memory.used[key] = *match;
+    ++memory.counts.matched;
+  }
+  return font;
 }
 
 }  // namespace lumo

@@ -19,6 +19,7 @@
 #include "lyrics/lyric_window.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "platform/glyph_rasterizer.h"
 #include "platform/overlay_window.h"
 #include "platform/qt/global_hotkeys.h"
 #include "platform/qt/mpris_service.h"
@@ -76,7 +77,11 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   LoadPlayerSettings(settings_, effects_);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 
-  // The skin, the composition surface and the fonts.
+  // The skin, the composition surface and the fonts; the faces the first
+  // picture needs come from the matches remembered beside the settings
+  // (the font configuration is read behind the window).
+  UseFontMatchCache(settings_.iniPath.substr(0, settings_.iniPath.rfind('/') + 1) +
+                    "FontMatches.cache");
   const char* failedImage = "";
   if (!SetUpFrameGraphics(skin_, kFormat565, &failedImage)) {
     Fatal(*failedImage ? std::string("Cannot Load ") + failedImage + " File!"
@@ -139,6 +144,9 @@ void PlayerShell::StartBehindWindow() {
   // workers; the command line's song waits for it.
   soundThread_ = std::thread([this] { SoundStartup(engineMessages_->Handler(), SoundConfig{}); });
   soundStarted_ = true;
+  // Beside the device check: the font configuration, before the toolkit's
+  // first text relies on its aliases.
+  SettleFontMatches();
   // Only traditional mode (code page 950) converts between GBK and BIG5
   // (the command line's file name, lyrics, searches): elsewhere the tables
   // are never loaded.
@@ -155,6 +163,8 @@ void PlayerShell::StartBehindWindow() {
     if (shutDown_) return;
     GrabHotkeys();
     StartDesktop();
+    // Ready before the first right click.
+    if (menu_) menu_->Build();
     // Unless the command line's song plays, the sound device's libraries
     // go until a song opens.
     SoundRest();

@@ -12,8 +12,11 @@ constexpr int kCommand = -1;
 
 }  // namespace
 
-PopupMenu::PopupMenu(std::function<void(int)> chosen)
-    : menu_(std::make_unique<QMenu>()), chosen_(std::move(chosen)) {
+PopupMenu::PopupMenu(std::function<void(int)> chosen) : chosen_(std::move(chosen)) {}
+
+void PopupMenu::Build() {
+  if (menu_) return;
+  menu_ = std::make_unique<QMenu>();
   QMenu* m = menu_.get();
   Add(m, menu::kAlwaysOnTop, "窗口置顶", true);
   Add(m, menu::kPlay, "播放", kCommand);
@@ -47,6 +50,15 @@ PopupMenu::PopupMenu(std::function<void(int)> chosen)
   Add(m, menu::kRemoveLyrics, "移除歌词", kCommand);
   m->addSeparator();
   Add(m, menu::kQuit, "退出", kCommand);
+  for (const auto& [id, checked] : laterChecks_) SetChecked(id, checked);
+  for (const auto& [id, text] : laterTexts_) SetText(id, text);
+  laterChecks_.clear();
+  laterTexts_.clear();
+}
+
+QMenu* PopupMenu::menu() {
+  Build();
+  return menu_.get();
 }
 
 PopupMenu::~PopupMenu() = default;
@@ -67,38 +79,48 @@ QAction* PopupMenu::Add(QMenu* parent, int id, const char* utf8Text, int mark) {
   return action;
 }
 
-QAction* PopupMenu::Action(int id) const {
+QAction* PopupMenu::Action(int id) {
+  Build();
   auto it = actions_.find(id);
   return it == actions_.end() ? nullptr : it->second;
 }
 
 void PopupMenu::SetChecked(int id, bool checked) {
-  if (QAction* a = Action(id)) a->setChecked(checked);
+  if (!menu_) {
+    laterChecks_[id] = checked;
+  } else if (QAction* a = Action(id)) {
+    a->setChecked(checked);
+  }
 }
 
-bool PopupMenu::IsChecked(int id) const {
+bool PopupMenu::IsChecked(int id) {
   QAction* a = Action(id);
   return a && a->isChecked();
 }
 
 void PopupMenu::SetText(int id, const QString& text) {
-  if (QAction* a = Action(id)) a->setText(text);
+  if (!menu_) {
+    laterTexts_[id] = text;
+  } else if (QAction* a = Action(id)) {
+    a->setText(text);
+  }
 }
 
-QString PopupMenu::Text(int id) const {
+QString PopupMenu::Text(int id) {
   QAction* a = Action(id);
   return a ? a->text() : QString();
 }
 
 void PopupMenu::Popup(const QPoint& globalPos) {
+  Build();
   Close();
   menu_->popup(globalPos);
 }
 
 void PopupMenu::Close() {
-  if (menu_->isVisible()) menu_->close();
+  if (menu_ && menu_->isVisible()) menu_->close();
 }
 
-bool PopupMenu::IsOpen() const { return menu_->isVisible(); }
+bool PopupMenu::IsOpen() const { return menu_ && menu_->isVisible(); }
 
 }  // namespace lumo

@@ -4,7 +4,8 @@
 // same menu opens over the window (right button) and over the tray icon.
 // A chosen item is reported as its command id; the command itself decides
 // the check marks (SetChecked), so choosing an item never changes a mark
-// by itself.
+// by itself. The Qt menu is built when it is first needed (or Build): the
+// marks and texts set before that are kept and put on it then.
 //
 // User-interface thread only.
 #include <QObject>
@@ -28,26 +29,31 @@ class PopupMenu : public QObject {
   explicit PopupMenu(std::function<void(int id)> chosen);
   ~PopupMenu() override;
 
+  // Builds the Qt menu now, if it is not built yet.
+  void Build();
   // Puts the mark on or off the item with this id, wherever it sits.
   void SetChecked(int id, bool checked);
-  bool IsChecked(int id) const;
+  bool IsChecked(int id);
   // Replaces the item's text.
   void SetText(int id, const QString& text);
-  QString Text(int id) const;
+  QString Text(int id);
   // Opens the menu at a screen position; an open menu closes first.
   void Popup(const QPoint& globalPos);
   void Close();
   bool IsOpen() const;
 
-  QMenu* menu() const { return menu_.get(); }
-  QAction* Action(int id) const;
+  QMenu* menu();
+  QAction* Action(int id);
 
  private:
   // `mark`: 1 checked, 0 unchecked, -1 a command without a mark.
   QAction* Add(QMenu* parent, int id, const char* utf8Text, int mark);
 
-  std::unique_ptr<QMenu> menu_;
+  std::unique_ptr<QMenu> menu_;  // null until built
   std::map<int, QAction*> actions_;
+  // What was set before the menu was built.
+  std::map<int, bool> laterChecks_;
+  std::map<int, QString> laterTexts_;
   std::function<void(int)> chosen_;
 };
 

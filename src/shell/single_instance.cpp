@@ -18,6 +18,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/session_bus.h"
+
 namespace lumo {
 
 namespace {
@@ -257,7 +259,10 @@ void InstanceServer::OnRequest(int fd) {
 bool HandOffToRunningPlayer(const QStringList& files) {
   QStringList absolute;
   for (const QString& f : files) absolute << QFileInfo(f).absoluteFilePath();
-  return HandOffOverBus(absolute) || HandOffOverSocket(absolute);
+  // The socket first: a player on this display answers there at once, and
+  // a start without one asks the bus only when there is a bus to ask
+  // (setting up the bus connection costs the start a millisecond or two).
+  return HandOffOverSocket(absolute) || (FindSessionBus() && HandOffOverBus(absolute));
 }
 
 }  // namespace lumo

@@ -47,8 +47,9 @@ class InstanceServer : public QObject {
   bool onBus_ = false;
 };
 
-// A later start's side: hands `files` (made absolute) to a running player.
-// True when one took them.
+// A later start's side: hands `files` (made absolute) to a running player,
+// over the runtime folder's socket of this display, else over the session
+// bus when there is one. True when one took them.
 bool HandOffToRunningPlayer(const QStringList& files);
 
 // The socket's path: the runtime folder, "lumo-" and the display's name.

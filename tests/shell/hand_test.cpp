@@ -330,13 +330,14 @@ TEST_F(HandTest, OpenUriOfALyricFileAnswersAtOnceAndAsksInChinese) {
 struct SecondStartCase {
   const char* name;
   const char* busAddress;  // nullptr: the test's bus
+  bool socketElsewhere;    // the later start looks for the socket in another folder
 };
 
 TEST_F(HandTest, ASecondStartHandsItsFileToTheRunningPlayer) {
   Start();
   const std::vector<SecondStartCase> cases = {
-      {"over the session bus", nullptr},
-      {"without a bus, over the runtime folder's socket", "unix:path=/nonexistent/bus"},
+      {"over the session bus", nullptr, true},
+      {"without a bus, over the runtime folder's socket", "unix:path=/nonexistent/bus", false},
   };
   const std::vector<std::string> songs = {TestData("he2-stereo.m4a"), TestData("long-he1.m4a")};
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -344,6 +345,8 @@ TEST_F(HandTest, ASecondStartHandsItsFileToTheRunningPlayer) {
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (cases[i].busAddress) env.insert("DBUS_SESSION_BUS_ADDRESS", cases[i].busAddress);
+    TempDir runtime;
+    if (cases[i].socketElsewhere) env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path()));
     second.setProcessEnvironment(env);
     second.start(LUMO_PLAYER_PATH, {QString::fromStdString(songs[i])});
     EXPECT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }));

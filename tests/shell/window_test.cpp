@@ -29,6 +29,7 @@
 #include "engine/sound_output.h"
 #include "graphics/skin.h"
 #include "platform/code_page.h"
+#include "platform/glyph_rasterizer.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
 #include "shell/frame/player_frame.h"
@@ -88,6 +89,50 @@ TEST_F(WindowTest, MapsWithItsSkinShapeWhereStartUpPutsIt) {
   }
   EXPECT_GT(compared, 5000);
   EXPECT_EQ(different, 0) << different << " of " << compared;
+}
+
+// The faces of the first picture are matched once and remembered beside
+// the settings; a later start opens them from there and draws the same.
+TEST_F(WindowTest, AStartWithRememberedFacesDrawsTheSamePicture) {
+  auto picture = [](PlayerShell& shell) {
+    std::vector<uint32_t> pixels;
+    const Surface& surface = *shell.skin().compositionSurface;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 300; ++x) {
+        const Rgb c = surface.ColourAt(x, y);
+        pixels.push_back(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+      }
+    return pixels;
+  };
+  auto settled = [&](PlayerShell& shell) {
+    return WaitFor([&] {
+      return shell.startedBehindWindow() &&
+             shell.frame()->state().frameStage == FrameStage::kRunning &&
+             !shell.driver()->Scheduled();
+    });
+  };
+  Xdo({"mousemove", "0", "0"});
+  const FontMatchCounts before = FontMatchCountsNow();
+  Start();
+  ASSERT_TRUE(settled(shell_));
+  const FontMatchCounts first = FontMatchCountsNow();
+  EXPECT_EQ(first.remembered, before.remembered);
+  EXPECT_GT(first.matched, before.matched);
+  const std::string record = test::ReadFile(dir_ / "FontMatches.cache");
+  EXPECT_NE(record.find("match\t10\tVerdana\t"), std::string::npos) << record;
+  const std::vector<uint32_t> matched = picture(shell_);
+  shell_.ShutDown();
+
+  PlayerShell again;
+  ASSERT_TRUE(again.StartUp({}, dir_.path()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(again.window(), kPatience));
+  ASSERT_TRUE(settled(again));
+  const FontMatchCounts second = FontMatchCountsNow();
+  EXPECT_EQ(second.matched, first.matched);
+  EXPECT_GT(second.remembered, first.remembered);
+  EXPECT_TRUE(picture(again) == matched);
+  EXPECT_EQ(test::ReadFile(dir_ / "FontMatches.cache"), record);
+  again.ShutDown();
 }
 
 TEST_F(WindowTest, PlayPauseStopAndNextOverRealSongs) {
@@ -151,6 +196,21 @@ TEST_F(WindowTest, RightClickMenuCommandChangesSettingAndCheckMark) {
   EXPECT_FALSE(menu.IsOpen());
   EXPECT_TRUE(shell_.window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_TRUE(shell_.window()->isVisible());
+}
+
+// The start sets the marks and texts before the menu is first built: they
+// are on it once it is.
+TEST(PopupMenuTest, MarksAndTextsSetBeforeTheMenuIsBuiltAreOnIt) {
+  PopupMenu menu([](int) {});
+  menu.SetChecked(menu::kMuteOn, true);
+  menu.SetChecked(menu::kMuteOff, false);
+  menu.SetText(menu::kOutputUserFolder, QStringLiteral("/music/out"));
+  EXPECT_TRUE(menu.IsChecked(menu::kMuteOn));
+  EXPECT_FALSE(menu.IsChecked(menu::kMuteOff));
+  EXPECT_EQ(menu.Text(menu::kOutputUserFolder), QStringLiteral("/music/out"));
+  EXPECT_TRUE(menu.IsChecked(menu::kModeListRepeat));  // as built
+  menu.SetChecked(menu::kMuteOn, false);
+  EXPECT_FALSE(menu.IsChecked(menu::kMuteOn));
 }
 
 TEST_F(WindowTest, CloseButtonWritesTheSettings) {
