@@ -34,7 +34,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_bench import make_song, peak_rss_mb, stop  # noqa: E402
+from window_bench import make_song, peak_rss_mb, status_mb, stop  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CLOSE_BUTTON = (275, 7)
@@ -42,14 +42,6 @@ CLOSE_BUTTON = (275, 7)
 # bare window maps at the top left.
 POINTER_AWAY = (1279, 799)
 IDLE_AFTER_MAP = 1.5  # seconds: start-up behind the window is done by then
-
-
-def resident_mb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024
-    return 0.0
 
 
 class Desktop:
@@ -282,7 +274,7 @@ def main():
                     stop(p)
                     sys.exit(f"the window of {command} did not appear")
                 time.sleep(IDLE_AFTER_MAP)
-                idle[label].append(resident_mb(p.pid))
+                idle[label].append(status_mb(p.pid, "VmRSS"))
                 stop(p)
         b = statistics.median(idle["bare"])
         print(f"RSS {IDLE_AFTER_MAP} s after the window mapped, pointer elsewhere, medians of "
