@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """How the player starts and ends, measured from outside on a virtual X server.
 
-  start_bench.py BUILD_DIR [--runs N] [--songs N] [--earlier LUMO] [--bus]
+  start_bench.py BUILD_DIR [--runs N] [--songs N] [--idle-runs N] [--earlier OTHER_LUMO]
+                 [--bus]
 
 All in one run, the programs taking turns so that each sees the same load,
 medians of N runs:
@@ -12,8 +13,12 @@ medians of N runs:
 2. With the song on the command line: the time from the mapped window to
    the first sound bytes (SDL's disk driver writing a file).
 3. Peak memory (RSS) of the bare window, the empty player and the player
-   on the long playlist, each 1 s after its window mapped.
-4. Quit with a session bus and a notification area (a private dbus-daemon
+   on the long playlist, each 1 s after its window mapped (the pointer where
+   the X server put it, over the player's window).
+4. Idle memory: the resident memory (RSS now, not the peak) of the bare
+   window and the empty player 1.5 s after the window mapped, the pointer
+   away from both windows (medians of --idle-runs).
+5. Quit with a session bus and a notification area (a private dbus-daemon
    and tests/shell/fake_sni_watcher.py): the close button clicked, then the
    time to the window's UnmapNotify and to the end of the process; and the
    same on the long playlist (which quitting saves).
@@ -33,10 +38,14 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_bench import make_song, peak_rss_mb, stop  # noqa: E402
+from window_bench import make_song, peak_rss_mb, status_mb, stop  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CLOSE_BUTTON = (275, 7)
+# Over neither window on the 1280x800 screen: the player is centred, the
+# bare window maps at the top left.
+POINTER_AWAY = (1279, 799)
+IDLE_AFTER_MAP = 1.5  # seconds: start-up behind the window is done by then
 
 
 class Desktop:
@@ -152,8 +161,9 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--songs", type=int, default=10000)
+    parser.add_argument("--idle-runs", type=int, default=5)
     parser.add_argument("--earlier", help="another lumo executable (an earlier build) measured "
-                        "in the same runs, start only")
+                        "in the same runs: start, first sound and idle memory")
     parser.add_argument("--bus", action="store_true", help="start with a session bus and a "
                         "notification area too")
     args = parser.parse_args()
@@ -254,6 +264,35 @@ def main():
                   f"{median_text(audio_after[prefix])}")
         print("peak RSS 1 s after the window mapped: " + ", ".join(
             f"{k} {statistics.median(v):.1f} MB" for k, v in rss.items() if v))
+
+        idle = {"bare": [], "empty": [], "earlier empty": []}
+        idle_cases = [("bare", [bare]), ("empty", [os.path.join(empty_dir, "lumo")])]
+        if args.earlier:
+            idle_cases.append(("earlier empty", [os.path.join(empty_dir, "lumo-earlier")]))
+        for run in range(args.idle_runs):
+            for label, command in idle_cases:
+                fresh(empty_dir)
+                subprocess.run(["xdotool", "mousemove", str(POINTER_AWAY[0]), str(POINTER_AWAY[1])],
+                               check=True)
+                t0 = time.monotonic()
+                p = subprocess.Popen(command, stderr=subprocess.DEVNULL)
+                if desktop.wait_after("MapNotify", t0) is None:
+                    stop(p)
+                    sys.exit(f"the window of {command} did not appear")
+                time.sleep(IDLE_AFTER_MAP)
+                idle[label].append(status_mb(p.pid, "VmRSS"))
+                stop(p)
+        b = statistics.median(idle["bare"])
+        print(f"RSS {IDLE_AFTER_MAP} s after the window mapped, pointer elsewhere, medians of "
+              f"{args.idle_runs} runs:")
+        for label, text in (("bare", "bare Qt window (yardstick)"), ("empty", "lumo"),
+                            ("earlier empty", "lumo, earlier build")):
+            if not idle[label]:
+                continue
+            m = statistics.median(idle[label])
+            runs = ", ".join(f"{v:.1f}" for v in idle[label])
+            extra = "" if label == "bare" else f"  = bare + {m - b:.1f} MB"
+            print(f"  {text:45s} {m:.1f} MB ({runs}){extra}")
 
         bus = bus or SessionBus()
         quits = {"empty": ([], []), "long": ([], [])}

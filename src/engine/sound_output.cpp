@@ -43,6 +43,10 @@ void SoundShutdown() {
   notifyHandler = nullptr;
 }
 
+void SoundRest() {
+  if (SoundSink* device = soundDevice.load()) device->Rest();
+}
+
 SoundSink* SoundDevice() { return soundDevice.load(); }
 
 void NotifyEngineEvent(EngineEvent event) {

@@ -23,6 +23,11 @@ int SoundStartup(EngineEventHandler notify, const SoundConfig& config);
 // Called after the playback engine is gone.
 void SoundShutdown();
 
+// Nothing plays for a while (start-up is over and no song started): the
+// device may let go of what it holds while idle (see SoundSink::Rest) until
+// the next song opens. Called on the user-interface thread.
+void SoundRest();
+
 // The device, null while there is none.
 SoundSink* SoundDevice();
 // Hands `event` to the registered handler (nothing before the set-up or

@@ -4,8 +4,9 @@
 
 namespace lumo {
 
-SharedLibrary::SharedLibrary(const char* soname) {
-  handle_ = dlopen(soname, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+SharedLibrary::SharedLibrary(const char* soname, Closing closing) {
+  const int stays = closing == Closing::kStaysMapped ? RTLD_NODELETE : 0;
+  handle_ = dlopen(soname, RTLD_NOW | RTLD_LOCAL | stays);
   if (handle_ == nullptr) {
     const char* why = dlerror();
     error_ = why ? why : soname;

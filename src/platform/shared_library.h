@@ -4,16 +4,21 @@
 // web access's libraries, with the dozens of libraries they pull in) costs
 // nothing before the window shows.
 //
-// The library stays mapped for the program's life even once closed: a
-// worker may still be inside it while the exit handlers run.
+// By default the library stays mapped for the program's life even once
+// closed: a worker may still be inside it while the exit handlers run. A
+// user that knows when nothing runs inside the library any more may have it
+// unmapped when closed (kUnmaps), with the libraries it brought along that
+// no one else uses (a library may mark itself never to be unloaded).
 #include <string>
 
 namespace lumo {
 
 class SharedLibrary {
  public:
+  enum class Closing { kStaysMapped, kUnmaps };
+
   // Opens the library `soname` ("libfoo.so.1") with all its symbols bound.
-  explicit SharedLibrary(const char* soname);
+  explicit SharedLibrary(const char* soname, Closing closing = Closing::kStaysMapped);
   ~SharedLibrary();
   SharedLibrary(const SharedLibrary&) = delete;
   SharedLibrary& operator=(const SharedLibrary&) = delete;

@@ -114,6 +114,11 @@ class SoundSink {
   // milliseconds). `periodPlayed` may be empty.
   virtual std::unique_ptr<SoundBuffer> CreateSoundBuffer(const SoundBufferDesc& desc,
                                                          PeriodPlayed periodPlayed) = 0;
+  // Nothing is to play for a while. With no buffer open, a device that
+  // holds libraries or drivers while idle lets them go; the next
+  // CreateSoundBuffer takes them again (SDL: loading it again takes a few
+  // milliseconds more). A buffer open now keeps them. User-interface thread.
+  virtual void Rest() {}
 };
 
 }  // namespace lumo

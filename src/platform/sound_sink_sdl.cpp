@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -18,10 +19,11 @@ namespace {
 // SDL's audio functions, from the library opened when the sound device is
 // first wanted (after the window has shown its first picture).
 struct SdlAudio {
-  SharedLibrary library{"libSDL2-2.0.so.0"};
+  SharedLibrary library{"libSDL2-2.0.so.0", SharedLibrary::Closing::kUnmaps};
   decltype(&SDL_SetHint) SetHint = nullptr;
   decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
   decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+  decltype(&SDL_Quit) Quit = nullptr;
   decltype(&SDL_GetError) GetError = nullptr;
   decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
   decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
@@ -32,7 +34,7 @@ struct SdlAudio {
   SdlAudio() {
     ok = library.Load("SDL_SetHint", &SetHint) &&
          library.Load("SDL_InitSubSystem", &InitSubSystem) &&
-         library.Load("SDL_QuitSubSystem", &QuitSubSystem) &&
+         library.Load("SDL_QuitSubSystem", &QuitSubSystem) && library.Load("SDL_Quit", &Quit) &&
          library.Load("SDL_GetError", &GetError) &&
          library.Load("SDL_OpenAudioDevice", &OpenAudioDevice) &&
          library.Load("SDL_CloseAudioDevice", &CloseAudioDevice) &&
@@ -41,11 +43,93 @@ struct SdlAudio {
   }
 };
 
-// Opened once, by whichever thread first asks; never changed afterwards.
-const SdlAudio& Sdl() {
-  static const SdlAudio sdl;
-  return sdl;
+// SDL is loaded and its audio started while anything claims it: the sink
+// (from the device check until it rests) and every open buffer. With the
+// last claim it is stopped and unloaded, and with it the libraries it
+// brought (ALSA's, the window systems'), all but PulseAudio's client
+// library and those it needs, which mark themselves never to be unloaded.
+// Plain values, never destroyed: a claim may be dropped by the exit
+// handlers.
+constinit std::mutex sdlMutex;            // the two below
+constinit SdlAudio* sdlLoaded = nullptr;  // set while sdlClaims > 0
+constinit int sdlClaims = 0;
+
+// ALSA keeps the configuration it parsed until it is told to free it; SDL
+// never does. Called while SDL, which brought ALSA's library, is loaded.
+void FreeAlsaConfiguration() {
+  SharedLibrary alsa("libasound.so.2", SharedLibrary::Closing::kUnmaps);
+  int (*freeGlobal)() = nullptr;
+  if (alsa.Load("snd_config_update_free_global", &freeGlobal)) freeGlobal();
 }
+
+// Under sdlMutex, with the last claim gone.
+void UnloadSdl() {
+  sdlLoaded->QuitSubSystem(SDL_INIT_AUDIO);
+  sdlLoaded->Quit();
+  FreeAlsaConfiguration();
+  delete sdlLoaded;
+  sdlLoaded = nullptr;
+}
+
+// One claim on SDL's audio: the first loads and starts it, the last stops
+// and unloads it. Whoever holds a claim may call SDL through audio().
+class SdlClaim {
+ public:
+  SdlClaim() = default;
+  ~SdlClaim() { Drop(); }
+  SdlClaim(const SdlClaim&) = delete;
+  SdlClaim& operator=(const SdlClaim&) = delete;
+
+  // False, and *error says why, when the library is missing or its audio
+  // does not start.
+  bool Take(std::string* error) {
+    if (audio_ != nullptr) return true;
+    std::lock_guard<std::mutex> lock(sdlMutex);
+    if (sdlClaims == 0) {
+      auto loaded = std::make_unique<SdlAudio>();
+      if (!loaded->ok) {
+        if (error) *error = loaded->library.error();
+        return false;
+      }
+      // SDL would otherwise take SIGINT and SIGTERM for an event queue this
+      // program never reads, and Ctrl+C would no longer end it.
+      loaded->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+      if (loaded->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (error) *error = loaded->GetError();
+        loaded->Quit();
+        FreeAlsaConfiguration();
+        return false;
+      }
+      sdlLoaded = loaded.release();
+    }
+    ++sdlClaims;
+    audio_ = sdlLoaded;
+    return true;
+  }
+
+  void Drop() {
+    if (audio_ == nullptr) return;
+    std::lock_guard<std::mutex> lock(sdlMutex);
+    DropLocked();
+  }
+
+  // Drops the claim only when it is the last one.
+  void DropIfLast() {
+    if (audio_ == nullptr) return;
+    std::lock_guard<std::mutex> lock(sdlMutex);
+    if (sdlClaims == 1) DropLocked();
+  }
+
+  const SdlAudio& audio() const { return *audio_; }
+
+ private:
+  void DropLocked() {
+    audio_ = nullptr;
+    if (--sdlClaims == 0) UnloadSdl();
+  }
+
+  const SdlAudio* audio_ = nullptr;
+};
 
 // Device periods of about a sixth of a second (8192 frames at 44.1 and
 // 48 kHz): a third of the engine's half-second ring, so the ring never runs
@@ -63,11 +147,14 @@ class SdlSoundBuffer : public SoundBuffer {
       : ring_(desc.bytes, 0), periodPlayed_(std::move(periodPlayed)) {}
 
   ~SdlSoundBuffer() override {
-    if (device_ != 0) Sdl().CloseAudioDevice(device_);  // waits for the callback
+    if (device_ != 0) claim_.audio().CloseAudioDevice(device_);  // waits for the callback
   }
 
-  // `periodFrames` 0: the playing period (PeriodFrames).
-  bool OpenDevice(const SoundBufferDesc& desc, Uint16 periodFrames = 0) {
+  // `periodFrames` 0: the playing period (PeriodFrames). False, and *error
+  // says why, when the device does not open.
+  bool OpenDevice(const SoundBufferDesc& desc, std::string* error, Uint16 periodFrames = 0) {
+    if (!claim_.Take(error)) return false;
+    const SdlAudio& sdl = claim_.audio();
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(desc.sampleRate);
     want.format = AUDIO_S16SYS;
@@ -76,15 +163,18 @@ class SdlSoundBuffer : public SoundBuffer {
     want.callback = &SdlSoundBuffer::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    device_ = Sdl().OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ == 0) return false;
+    device_ = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+      if (error) *error = sdl.GetError();
+      return false;
+    }
     // A sound server or card plays the period before the one it asks for
     // while it takes that one; the file and null drivers hold nothing.
-    const char* driver = Sdl().GetCurrentAudioDriver();
+    const char* driver = sdl.GetCurrentAudioDriver();
     const bool holdsNothing =
         driver && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
     heldBytes_ = holdsNothing ? 0 : have.samples * desc.channels * 2u;
-    Sdl().PauseAudioDevice(device_, 0);  // silence until Play
+    sdl.PauseAudioDevice(device_, 0);  // silence until Play
     return true;
   }
 
@@ -181,6 +271,7 @@ class SdlSoundBuffer : public SoundBuffer {
     }
   }
 
+  SdlClaim claim_;            // first: SDL stays until the device has closed
   mutable std::mutex mutex_;  // the fields below, never held while the engine decodes
   std::vector<uint8_t> ring_;
   uint32_t cursor_ = 0;
@@ -196,35 +287,32 @@ class SdlSoundBuffer : public SoundBuffer {
 
 class SdlSoundSink : public SoundSink {
  public:
-  ~SdlSoundSink() override { Sdl().QuitSubSystem(SDL_INIT_AUDIO); }
+  // The sink's own claim keeps SDL between songs.
+  bool Start(std::string* error) { return claim_.Take(error); }
 
   std::unique_ptr<SoundBuffer> CreateSoundBuffer(const SoundBufferDesc& desc,
                                                  PeriodPlayed periodPlayed) override {
     if (desc.bytes == 0 || desc.sampleRate == 0 || desc.channels == 0 || desc.channels > 2) {
       return nullptr;
     }
+    if (!claim_.Take(nullptr)) return nullptr;  // after a rest: SDL loads again
     auto buffer = std::make_unique<SdlSoundBuffer>(desc, std::move(periodPlayed));
-    if (!buffer->OpenDevice(desc)) return nullptr;
+    if (!buffer->OpenDevice(desc, nullptr)) return nullptr;
     return buffer;
   }
+
+  // With no buffer open, SDL goes; the next buffer loads it again.
+  void Rest() override { claim_.DropIfLast(); }
+
+ private:
+  SdlClaim claim_;
 };
 
 }  // namespace
 
 std::unique_ptr<SoundSink> OpenDefaultSoundSink(unsigned sampleRate, std::string* error) {
-  // SDL would otherwise take SIGINT and SIGTERM for an event queue this
-  // program never reads, and Ctrl+C would no longer end it.
-  const SdlAudio& sdl = Sdl();
-  if (!sdl.ok) {
-    if (error) *error = sdl.library.error();
-    return nullptr;
-  }
-  sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    if (error) *error = sdl.GetError();
-    return nullptr;
-  }
-  auto sink = std::make_unique<SdlSoundSink>();  // quits the subsystem when dropped
+  auto sink = std::make_unique<SdlSoundSink>();
+  if (!sink->Start(error)) return nullptr;
   // The check opens the device with a short period: closing it waits for
   // the device's thread to end its current period, which with the playing
   // period would hold the first song back by up to a sixth of a second.
@@ -234,16 +322,13 @@ std::unique_ptr<SoundSink> OpenDefaultSoundSink(unsigned sampleRate, std::string
   probe.channels = 2;
   constexpr Uint16 kProbePeriodFrames = 256;
   SdlSoundBuffer check(probe, nullptr);
-  if (!check.OpenDevice(probe, kProbePeriodFrames)) {
-    if (error) *error = sdl.GetError();
-    return nullptr;
-  }
+  if (!check.OpenDevice(probe, error, kProbePeriodFrames)) return nullptr;
   return sink;
 }
 
 std::string SoundDriverName() {
-  if (!Sdl().ok) return "";
-  const char* name = Sdl().GetCurrentAudioDriver();
+  std::lock_guard<std::mutex> lock(sdlMutex);
+  const char* name = sdlLoaded != nullptr ? sdlLoaded->GetCurrentAudioDriver() : nullptr;
   return name ? name : "";
 }
 

@@ -165,6 +165,9 @@ void PlayerShell::StartBehindWindow() {
     StartDesktop();
     // Ready before the first right click.
     if (menu_) menu_->Build();
+    // Unless the command line's song plays, the sound device's libraries
+    // go until a song opens.
+    SoundRest();
     startStage_ = StartStage::kDone;
   });
 }

@@ -310,6 +310,34 @@ TEST_F(WindowTest, TheCommandLineSongPlaysOnceTheWindowShowsItsFirstPicture) {
   EXPECT_TRUE(loaded("libSDL2"));
   EXPECT_EQ(playlist().Count(), 1);
   EXPECT_GE(shell_.driver()->framesRun(), 1);
+  // The song plays on: the end of the start leaves the sound device as it is.
+  ASSERT_TRUE(WaitFor([&] { return shell_.startedBehindWindow(); }));
+  EXPECT_TRUE(loaded("libSDL2"));
+  EXPECT_EQ(Playing(), song);
+}
+
+// Idle after the start, the player holds no sound libraries (SDL, ALSA):
+// they come back with the first song, which plays.
+TEST_F(WindowTest, TheSoundLibrariesWaitForTheFirstSongWhenNothingPlaysAtTheStart) {
+  auto loaded = [](const char* library) {
+    return test::ReadFile("/proc/self/maps").find(library) != std::string::npos;
+  };
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return shell_.startedBehindWindow(); }));
+  EXPECT_TRUE(SoundReady());
+  EXPECT_FALSE(loaded("libSDL2"));
+  EXPECT_FALSE(loaded("libasound"));
+
+  const std::string song = TestData("he2-stereo.m4a");
+  Drop({song});
+  ASSERT_TRUE(WaitFor([this] { return playlist().Count() == 1; }));
+  const auto audio = std::filesystem::path(std::getenv("SDL_DISKAUDIOFILE"));
+  std::filesystem::remove(audio);
+  Click(kPlay);
+  ASSERT_TRUE(WaitFor([&] { return Playing() == song; }));
+  EXPECT_TRUE(loaded("libSDL2"));
+  ASSERT_TRUE(WaitFor(
+      [&] { return std::filesystem::exists(audio) && std::filesystem::file_size(audio) > 44100; }));
 }
 
 // The GBK and BIG5 tables cost a few megabytes: only traditional mode,
