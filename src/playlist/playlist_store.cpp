@@ -44,12 +44,12 @@ bool EntryNumber(const std::string& key, int* number) {
 
 // The stored entries numbered 0 to total - 1, in number order. Only the
 // keys that exist are visited, whatever the count claims.
-std::vector<std::pair<int, const std::string*>> StoredEntries(const IniFile& store, int total) {
-  std::vector<std::pair<int, const std::string*>> entries;
+std::vector<std::pair<int, std::string*>> StoredEntries(IniFile& store, int total) {
+  std::vector<std::pair<int, std::string*>> entries;
   auto list = store.sections.find(kListSection);
   if (list == store.sections.end()) return entries;
   entries.reserve(list->second.size());
-  for (const auto& [key, value] : list->second) {
+  for (auto& [key, value] : list->second) {
     int number;
     if (EntryNumber(key, &number) && number < total) entries.emplace_back(number, &value);
   }
@@ -58,14 +58,9 @@ std::vector<std::pair<int, const std::string*>> StoredEntries(const IniFile& sto
   return entries;
 }
 
-}  // namespace
-
-bool SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile) {
-  return SplitStoredEntry(text, path, lyricFile, PathExists);
-}
-
-bool SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile,
-                      const std::function<bool(const std::string&)>& exists) {
+// SplitStoredEntry on `text` itself, which keeps the path.
+bool SplitStoredEntryInPlace(std::string& text, std::string* lyricFile,
+                             const std::function<bool(const std::string&)>& exists) {
   // On this system "|" may also occur inside a file name: prefer the split
   // whose path exists, scanning from the last "|" backwards.
   size_t first = std::string::npos;
@@ -80,22 +75,28 @@ bool SplitStoredEntry(const std::string& text, std::string* path, std::string* l
       break;
     }
   }
-  if (found) {
-    *path = text.substr(0, first);
-    *lyricFile = text.substr(first + 1);
-    return true;
-  }
   // No left part names a file (each one was asked): the whole text, when
   // it names one or holds no "|"; else the split at the last "|".
-  const bool whole = exists(text);
-  if (first == std::string::npos || whole) {
-    *path = text;
-    lyricFile->clear();
+  const bool whole = found || exists(text);
+  if (found || (first != std::string::npos && !whole)) {
+    lyricFile->assign(text, first + 1);
+    text.resize(first);
   } else {
-    *path = text.substr(0, first);
-    *lyricFile = text.substr(first + 1);
+    lyricFile->clear();
   }
   return whole;
+}
+
+}  // namespace
+
+bool SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile) {
+  return SplitStoredEntry(text, path, lyricFile, PathExists);
+}
+
+bool SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile,
+                      const std::function<bool(const std::string&)>& exists) {
+  *path = text;
+  return SplitStoredEntryInPlace(*path, lyricFile, exists);
 }
 
 std::string StoredEntryValue(const std::string& path, const std::string& lyricFile) {
@@ -105,7 +106,7 @@ std::string StoredEntryValue(const std::string& path, const std::string& lyricFi
   return path + "|" + lyricFile;
 }
 
-void LoadPlaylist(Playlist& playlist, const IniFile& store) {
+void LoadPlaylist(Playlist& playlist, IniFile& store) {
   int total = store.GetInt(kMainSection, "TotalSongNo", 0);
   playlist.currentSongNo = store.GetInt(kMainSection, "CurrentSongNo", 1);
   const auto stored = StoredEntries(store, total);
@@ -116,11 +117,14 @@ void LoadPlaylist(Playlist& playlist, const IniFile& store) {
   PathPresence presence(texts);
   auto exists = [&presence](const std::string& p) { return presence.Exists(p); };
   playlist.Reserve(playlist.Count() + static_cast<int>(stored.size()));
+  // The texts become the entries' paths; what is left of the section is
+  // written afresh from the list when it is saved.
   for (const auto& [number, text] : stored) {
-    std::string path, lyric;
-    if (!SplitStoredEntry(*text, &path, &lyric, exists)) continue;
-    playlist.AddStoredEntry(std::move(path), std::move(lyric));
+    std::string lyric;
+    if (!SplitStoredEntryInPlace(*text, &lyric, exists)) continue;
+    playlist.AddStoredEntry(std::move(*text), std::move(lyric));
   }
+  store.ClearSection(kListSection);
   if (playlist.currentSongNo > playlist.Count()) playlist.currentSongNo = playlist.Count();
 }
 

@@ -18,8 +18,9 @@ class Playlist;
 // Adds every stored entry of `store` numbered below "TotalSongNo" whose
 // file or folder exists to `playlist`, in number order, and limits its
 // currentSongNo to the count. Only the keys present are visited: a huge
-// count costs nothing.
-void LoadPlaylist(Playlist& playlist, const IniFile& store);
+// count costs nothing. The entries' texts move into the playlist, leaving
+// the section empty in `store` (StorePlaylist writes it afresh).
+void LoadPlaylist(Playlist& playlist, IniFile& store);
 // Writes `playlist` and its currentSongNo into `store` (marking it
 // modified). The file is line-based: an entry whose path holds a line
 // break is left out (the others numbered without a gap, "CurrentSongNo"

@@ -318,7 +318,9 @@ TEST_F(SettingsTest, PathsWithLineBreaksAreLeftOut) {
     EXPECT_EQ(playlist_.currentSongNo, c.loadedCurrent);
     EXPECT_EQ(settings_.theIni.GetInt("Main", "TotalSongNo", -1),
               static_cast<int>(c.loaded.size()));
-    EXPECT_EQ(settings_.theIni.sections["List"].size(), c.loaded.size());
+    size_t keys = 0;
+    for (size_t at = 0; (at = text.find("\nFile", at)) != std::string::npos; ++at) ++keys;
+    EXPECT_EQ(keys, c.loaded.size()) << text;
   }
 }
 
