@@ -20,11 +20,12 @@ struct RgbTo16Table {
 };
 
 // "Alpha Table": per channel, level L (0..256) and component v (0..63):
-// ((L * v + 127) / 255) in place within the pixel.
+// ((L * v + 127) / 255) in place within the pixel. Only 16-bit pixels blend
+// through it, so each entry fits 16 bits (half the pages to write at start).
 struct AlphaTable {
-  uint32_t red[kLevels][kComponents];
-  uint32_t green[kLevels][kComponents];
-  uint32_t blue[kLevels][kComponents];
+  uint16_t red[kLevels][kComponents];
+  uint16_t green[kLevels][kComponents];
+  uint16_t blue[kLevels][kComponents];
 };
 
 GameTool::GameTool() = default;
@@ -49,9 +50,10 @@ void FillTables(GameTool& state) {
   for (uint32_t level = 0; level < kLevels; ++level) {
     for (uint32_t v = 0; v < kComponents; ++v) {
       uint32_t scaled = (level * v + 127) / 255;
-      a.red[level][v] = (scaled << state.red.shift) & state.red.mask;
-      a.green[level][v] = (scaled << state.green.shift) & state.green.mask;
-      a.blue[level][v] = scaled & state.blue.mask;  // blue sits in the lowest bits
+      a.red[level][v] = static_cast<uint16_t>((scaled << state.red.shift) & state.red.mask);
+      a.green[level][v] = static_cast<uint16_t>((scaled << state.green.shift) & state.green.mask);
+      // Blue sits in the lowest bits.
+      a.blue[level][v] = static_cast<uint16_t>(scaled & state.blue.mask);
     }
   }
 }
@@ -80,7 +82,7 @@ void DrawGlyphMask16(const GameTool& state, int x, int y, uint32_t colour, const
   const uint32_t colourB = (packed & state.blue.mask) >> state.blue.shift;
   int lastCoverage = -1;
   uint32_t addR = 0, addG = 0, addB = 0;
-  const uint32_t *keepR = a.red[0], *keepG = a.green[0], *keepB = a.blue[0];
+  const uint16_t *keepR = a.red[0], *keepG = a.green[0], *keepB = a.blue[0];
   for (int row = row0; row < row1; ++row) {
     const uint8_t* cover = mask.coverage + static_cast<size_t>(row) * mask.width;
     auto* dst = reinterpret_cast<uint16_t*>(state.surfaceMemory + state.rowOffset[y + row]) + x;
