@@ -221,8 +221,6 @@ def main():
                             return
                         time.sleep(0.002)
 
-                if label.endswith("song"):
-                    threading.Thread(target=watch_sound, daemon=True).start()
                 t0 = time.monotonic()
                 p = subprocess.Popen(command, stderr=subprocess.DEVNULL)
                 mapped = desktop.wait_after("MapNotify", t0)
@@ -231,6 +229,10 @@ def main():
                     sys.exit(f"the window of {command} did not appear")
                 starts[label].append((mapped - t0) * 1000)
                 if label.endswith("song"):
+                    # Watched from the mapping on, so that the polling takes
+                    # nothing from the start it measures (sound already there
+                    # counts as 0).
+                    threading.Thread(target=watch_sound, daemon=True).start()
                     end = time.monotonic() + 5
                     while not first_sound and time.monotonic() < end:
                         time.sleep(0.01)
@@ -260,7 +262,7 @@ def main():
             e = statistics.median(starts[prefix + "empty"])
             print(f"  {prefix}{args.songs}-song playlist / empty start: "
                   f"{statistics.median(starts[prefix + 'long']) / e:.2f}x")
-            print(f"{prefix}first sound bytes after the mapped window (negative: before it): "
+            print(f"{prefix}first sound bytes after the mapped window (0: there already): "
                   f"{median_text(audio_after[prefix])}")
         print("peak RSS 1 s after the window mapped: " + ", ".join(
             f"{k} {statistics.median(v):.1f} MB" for k, v in rss.items() if v))
