@@ -163,6 +163,7 @@ void PlayerShell::StartBehindWindow() {
     if (shutDown_) return;
     GrabHotkeys();
     StartDesktop();
+    if (instances_) instances_->StartOnBus();
     // Ready before the first right click.
     if (menu_) menu_->Build();
     // Unless the command line's song plays, the sound device's libraries

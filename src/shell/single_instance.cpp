@@ -8,8 +8,6 @@
 #include <unistd.h>
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -19,6 +17,7 @@
 #include <cstring>
 
 #include "platform/session_bus.h"
+
 
 namespace lumo {
 
@@ -34,16 +33,6 @@ QByteArray Encode(const QStringList& files) {
   QByteArray bytes;
   for (const QString& f : files) bytes += f.toUtf8() + '\n';
   return bytes + '\n';
-}
-
-bool HandOffOverBus(const QStringList& files) {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected() || !bus.interface()) return false;
-  if (!bus.interface()->isServiceRegistered(kServiceName).value()) return false;
-  QDBusMessage call = QDBusMessage::createMethodCall(kServiceName, kObjectPath, kServiceName,
-                                                     QStringLiteral("Open"));
-  call << files;
-  return bus.call(call, QDBus::Block, kAnswerMs).type() == QDBusMessage::ReplyMessage;
 }
 
 // A local stream socket's address; false when the path does not fit.
@@ -153,13 +142,15 @@ InstanceServer::~InstanceServer() {
   }
 }
 
-void InstanceServer::Start() {
+void InstanceServer::Start() { Listen(); }
+
+void InstanceServer::StartOnBus() {
+  if (onBus_ || !FindSessionBus()) return;
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (bus.isConnected() && bus.registerService(kServiceName)) {
     onBus_ = bus.registerObject(kObjectPath, this, QDBusConnection::ExportScriptableSlots);
     if (!onBus_) bus.unregisterService(kServiceName);
   }
-  Listen();
 }
 
 void InstanceServer::Listen() {
@@ -259,10 +250,7 @@ void InstanceServer::OnRequest(int fd) {
 bool HandOffToRunningPlayer(const QStringList& files) {
   QStringList absolute;
   for (const QString& f : files) absolute << QFileInfo(f).absoluteFilePath();
-  // The socket first: a player on this display answers there at once, and
-  // a start without one asks the bus only when there is a bus to ask
-  // (setting up the bus connection costs the start a millisecond or two).
-  return HandOffOverSocket(absolute) || (FindSessionBus() && HandOffOverBus(absolute));
+  return HandOffOverSocket(absolute);
 }
 
 }  // namespace lumo

@@ -1,9 +1,11 @@
 #pragma once
 // One player per desktop: the running player takes the files of a later
-// start, which then ends. The running player answers on the session bus
-// (name org.lumo.Lumo, object /org/lumo/Lumo, method Open with a list of
-// paths) and, for a start that has no bus, on a local socket in the user's
-// runtime folder, one per display.
+// start, which then ends. A later start asks the local socket in the
+// user's runtime folder, one per display (so a player on another display
+// of the same user, which may share the session bus, is not the one asked,
+// and a start never waits for the bus before its window). Scripts may also
+// hand files over on the session bus: name org.lumo.Lumo, object
+// /org/lumo/Lumo, method Open with a list of paths.
 //
 // User-interface thread only.
 #include <QObject>
@@ -26,8 +28,11 @@ class InstanceServer : public QObject {
   explicit InstanceServer(std::function<void(const QStringList&)> open);
   ~InstanceServer() override;
 
-  // Takes the bus name (when there is a session bus) and the socket.
+  // Takes the socket (at once: a later start a moment after this one must
+  // find it).
   void Start();
+  // Takes the bus name, when there is a session bus (behind the window).
+  void StartOnBus();
 
  public Q_SLOTS:
   Q_SCRIPTABLE void Open(const QStringList& files);
@@ -47,9 +52,8 @@ class InstanceServer : public QObject {
   bool onBus_ = false;
 };
 
-// A later start's side: hands `files` (made absolute) to a running player,
-// over the runtime folder's socket of this display, else over the session
-// bus when there is one. True when one took them.
+// A later start's side: hands `files` (made absolute) to the player
+// running on this display. True when it took them.
 bool HandOffToRunningPlayer(const QStringList& files);
 
 // The socket's path: the runtime folder, "lumo-" and the display's name.

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMessageBox>
@@ -327,26 +329,16 @@ TEST_F(HandTest, OpenUriOfALyricFileAnswersAtOnceAndAsksInChinese) {
   EXPECT_EQ(buttons.join(',').toStdString(), "是,否");
 }
 
-struct SecondStartCase {
-  const char* name;
-  const char* busAddress;  // nullptr: the test's bus
-  bool socketElsewhere;    // the later start looks for the socket in another folder
-};
-
 TEST_F(HandTest, ASecondStartHandsItsFileToTheRunningPlayer) {
   Start();
-  const std::vector<SecondStartCase> cases = {
-      {"over the session bus", nullptr, true},
-      {"without a bus, over the runtime folder's socket", "unix:path=/nonexistent/bus", false},
-  };
+  // With the test's session bus and without one: the display's socket.
+  const std::vector<const char*> busAddresses = {nullptr, "unix:path=/nonexistent/bus"};
   const std::vector<std::string> songs = {TestData("he2-stereo.m4a"), TestData("long-he1.m4a")};
-  for (size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].name);
+  for (size_t i = 0; i < busAddresses.size(); ++i) {
+    SCOPED_TRACE(busAddresses[i] ? busAddresses[i] : "the test's bus");
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (cases[i].busAddress) env.insert("DBUS_SESSION_BUS_ADDRESS", cases[i].busAddress);
-    TempDir runtime;
-    if (cases[i].socketElsewhere) env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path()));
+    if (busAddresses[i]) env.insert("DBUS_SESSION_BUS_ADDRESS", busAddresses[i]);
     second.setProcessEnvironment(env);
     second.start(LUMO_PLAYER_PATH, {QString::fromStdString(songs[i])});
     EXPECT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }));
@@ -358,6 +350,20 @@ TEST_F(HandTest, ASecondStartHandsItsFileToTheRunningPlayer) {
       second.waitForFinished();
     }
   }
+  // A script hands a file over on the session bus, once the start is done.
+  ASSERT_TRUE(WaitFor([&] {
+    auto* bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered("org.lumo.Lumo").value();
+  }));
+  const std::string third = TestData("short-lc.m4a");
+  QDBusMessage call = QDBusMessage::createMethodCall("org.lumo.Lumo", "/org/lumo/Lumo",
+                                                     "org.lumo.Lumo", "Open");
+  call << QStringList{QString::fromStdString(third)};
+  QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(call);
+  EXPECT_TRUE(WaitFor([&] { return pending.isFinished(); }));
+  EXPECT_FALSE(pending.isError()) << pending.error().message().toStdString();
+  EXPECT_TRUE(WaitFor([&] { return Playing() == third; }));
+  EXPECT_EQ(playlist().Count(), 3);
 }
 
 TEST_F(HandTest, AFolderIsItsSongsInNameOrder) {
