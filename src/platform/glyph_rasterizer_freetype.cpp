@@ -297,12 +297,8 @@ void UseFontMatchCache(const std::string& path) {
   memory.readHolds = false;
   memory.used.clear();
   if (path.empty()) return;
-  InputFile file;
   // A few kilobytes; anything much larger is not ours.
-  if (!file.Open(path) || file.Size() > (1 << 20)) return;
-  memory.readText.assign(static_cast<size_t>(file.Size()), '\0');
-  if (file.Read(memory.readText.data(), static_cast<uint32_t>(memory.readText.size())) !=
-      memory.readText.size()) {
+  if (!ReadFileBytes(path, &memory.readText, 1 << 20)) {
     memory.readText.clear();
     return;
   }

@@ -5,14 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <mutex>
-#include <sstream>
 
 #include "lumo_version.h"
 #include "platform/error_log.h"
 #include "platform/https_client.h"
+#include "platform/input_file.h"
 #include "platform/shared_library.h"
 
 namespace lumo {
@@ -79,9 +77,8 @@ std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
 }
 
 std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes;
+  return ReadFileBytes(path, &bytes) ? bytes : std::string();
 }
 
 // The system's certificate bundle followed by `extraFile`, so that the

@@ -51,4 +51,11 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool ReadFileBytes(const std::string& path, std::string* bytes, uint32_t mostBytes) {
+  InputFile file;
+  if (!file.Open(path) || file.Size() > mostBytes) return false;
+  bytes->assign(static_cast<size_t>(file.Size()), '\0');
+  return file.Read(bytes->data(), static_cast<uint32_t>(bytes->size())) == bytes->size();
+}
+
 }  // namespace lumo

@@ -30,6 +30,10 @@ class InputFile {
   int fd_ = -1;
 };
 
+// Reads the whole file into `bytes`; false when it cannot be opened or
+// read, or is larger than `mostBytes`.
+bool ReadFileBytes(const std::string& path, std::string* bytes, uint32_t mostBytes = UINT32_MAX);
+
 // True when `path` names an existing regular file (or a link to one).
 bool IsRegularFile(const std::string& path);
 

@@ -19,13 +19,6 @@ std::string ReadStdin() {
   return bytes;
 }
 
-bool ReadWhole(const std::string& path, std::string* bytes) {
-  InputFile file;
-  if (!file.Open(path)) return false;
-  bytes->assign(static_cast<size_t>(file.Size()), '\0');
-  return file.Read(bytes->data(), static_cast<uint32_t>(bytes->size())) == bytes->size();
-}
-
 // Converts standard input to standard output. The conversions stop at a
 // NUL byte, so each NUL-separated piece is converted on its own.
 int ConvertStdin(void (*convert)(std::string&)) {
@@ -54,7 +47,7 @@ int RunText(const Args& args) {
   if (what == "store-lyric" && args.size() == 3) {
     if (!LoadConversionTables()) return Fail("conversion tables missing");
     std::string content;
-    if (!ReadWhole(args[1], &content)) return Fail(args[1] + ": cannot read");
+    if (!ReadFileBytes(args[1], &content)) return Fail(args[1] + ": cannot read");
     switch (StoreLyricText(content, args[2])) {
       case LyricStoreResult::kWritten:
         return 0;
