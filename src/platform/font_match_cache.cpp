@@ -48,10 +48,6 @@ bool NonEmptyWritable(std::string_view field) { return !field.empty() && Writabl
 
 }  // namespace
 
-std::string FontMatchKey(std::string_view face, int pixelSize) {
-  return std::to_string(pixelSize) + '\t' + std::string(face);
-}
-
 std::string FontMatchOrigin(int fontconfigVersion, std::string_view rules) {
   // FNV-1a over the rules: any edit of them is another origin.
   uint64_t hash = 14695981039346656037ull;
@@ -114,7 +110,8 @@ bool ParseFontMatches(std::string_view text, FontMatchRecord* record) {
       if (!ParseInt(f[1], &size) || !ParseInt(f[3], &font.index)) return false;
       font.family = f[4];
       font.file = f[5];
-      if (!record->matches.emplace(FontMatchKey(f[2], size), std::move(font)).second) return false;
+      if (!record->matches.emplace(FontRequest{std::string(f[2]), size}, std::move(font)).second)
+        return false;
     } else {
       return false;
     }
@@ -135,15 +132,13 @@ std::optional<std::string> FormatFontMatches(const FontMatchRecord& record) {
     if (!NonEmptyWritable(path) || !NonEmptyWritable(state)) return std::nullopt;
     text += "watch\t" + state + '\t' + path + '\n';
   }
-  for (const auto& [key, font] : record.matches) {
-    // The key is "SIZE<tab>FACE": two fields as they stand.
-    const size_t tab = key.find('\t');
-    if (tab == std::string::npos || key.find_first_of("\t\n\r", tab + 1) != std::string::npos ||
-        !Writable(font.family) || !NonEmptyWritable(font.file) || font.index < 0) {
+  for (const auto& [request, font] : record.matches) {
+    if (request.pixelSize < 0 || !Writable(request.face) || !Writable(font.family) ||
+        !NonEmptyWritable(font.file) || font.index < 0) {
       return std::nullopt;
     }
-    text += "match\t" + key + '\t' + std::to_string(font.index) + '\t' + font.family + '\t' +
-            font.file + '\n';
+    text += "match\t" + std::to_string(request.pixelSize) + '\t' + request.face + '\t' +
+            std::to_string(font.index) + '\t' + font.family + '\t' + font.file + '\n';
   }
   return text;
 }

@@ -18,6 +18,7 @@
 //   env	NAME	VALUE          (or: unset	NAME)
 //   watch	STATE	PATH        (STATE: "-" for a path that is absent)
 //   match	SIZE	FACE	INDEX	FAMILY	FILE
+#include <compare>
 #include <map>
 #include <optional>
 #include <string>
@@ -35,6 +36,14 @@ struct RememberedFont {
   bool operator==(const RememberedFont&) const = default;
 };
 
+// A face name at a pixel size: what a match is asked for.
+struct FontRequest {
+  std::string face;
+  int pixelSize = 0;
+
+  auto operator<=>(const FontRequest&) const = default;
+};
+
 struct FontMatchRecord {
   std::string origin;
   // Each of the variables FontEnvironmentNow lists, in its order;
@@ -42,14 +51,10 @@ struct FontMatchRecord {
   std::vector<std::pair<std::string, std::optional<std::string>>> environment;
   // Path and its state (PathStateNow) when the matches were made.
   std::vector<std::pair<std::string, std::string>> watched;
-  // Keyed by FontMatchKey.
-  std::map<std::string, RememberedFont> matches;
+  std::map<FontRequest, RememberedFont> matches;
 
   bool operator==(const FontMatchRecord&) const = default;
 };
-
-// The key of a face name at a pixel size.
-std::string FontMatchKey(std::string_view face, int pixelSize);
 
 // The origin of matches made by this fontconfig version under these rules.
 std::string FontMatchOrigin(int fontconfigVersion, std::string_view rules);

@@ -76,7 +76,7 @@ struct FontMemory {
   std::string readText;
   FontMatchRecord read;
   bool readHolds = false;
-  std::map<std::string, RememberedFont> used;
+  std::map<FontRequest, RememberedFont> used;
   FontMatchCounts counts;
 };
 
@@ -259,7 +259,7 @@ std::unique_ptr<RasterFont> OpenFont(const std::shared_ptr<FontSystem>& system,
 // there yet would be included from), the user's own configuration places,
 // every font folder and the chosen font files.
 std::vector<std::string> WatchedPaths(FcConfig* config,
-                                      const std::map<std::string, RememberedFont>& matches) {
+                                      const std::map<FontRequest, RememberedFont>& matches) {
   std::set<std::string> paths;
   auto addList = [&paths](FcStrList* list, bool withFolders) {
     if (list == nullptr) return;
@@ -273,17 +273,16 @@ std::vector<std::string> WatchedPaths(FcConfig* config,
   };
   addList(FcConfigGetConfigFiles(config), true);
   addList(FcConfigGetFontDirs(config), false);
-  const char* home = std::getenv("HOME");
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string userConfig = xdg && *xdg ? xdg : home && *home ? std::string(home) + "/.config" : "";
+  const std::string userConfig = UserConfigDir();
   if (!userConfig.empty()) {
     for (const char* name : {"/fontconfig", "/fontconfig/fonts.conf", "/fontconfig/conf.d"})
       paths.insert(userConfig + name);
   }
+  const char* home = std::getenv("HOME");
   if (home && *home) {
     for (const char* name : {"/.fonts.conf", "/.fonts.conf.d"}) paths.insert(home + std::string(name));
   }
-  for (const auto& [key, font] : matches) paths.insert(font.file);
+  for (const auto& [request, font] : matches) paths.insert(font.file);
   return {paths.begin(), paths.end()};
 }
 
@@ -315,13 +314,11 @@ void SettleFontMatches() {
   FontMatchRecord record;
   record.origin = Origin();
   record.environment = FontEnvironmentNow();
-  std::map<std::string, RememberedFont> keys = memory.used;
-  if (memory.readHolds) keys.insert(memory.read.matches.begin(), memory.read.matches.end());
-  for (const auto& [key, font] : keys) {
-    const size_t tab = key.find('\t');
-    const std::optional<RememberedFont> now =
-        MatchFont(config, key.substr(tab + 1), std::atoi(key.c_str()));
-    if (now) record.matches.emplace(key, *now);
+  std::map<FontRequest, RememberedFont> asked = memory.used;
+  if (memory.readHolds) asked.insert(memory.read.matches.begin(), memory.read.matches.end());
+  for (const auto& [request, font] : asked) {
+    if (auto now = MatchFont(config, request.face, request.pixelSize))
+      record.matches.emplace(request, *now);
   }
   for (const std::string& path : WatchedPaths(config, record.matches))
     record.watched.emplace_back(path, PathStateNow(path));
@@ -342,14 +339,14 @@ std::unique_ptr<RasterFont> OpenRasterFont(const std::string& familyUtf8, int pi
   std::shared_ptr<FontSystem> system = TheFontSystem();
   if (system->library() == nullptr || pixelSize < 1) return nullptr;
   FontMemory& memory = Memory();
-  const std::string key = FontMatchKey(familyUtf8, pixelSize);
+  const FontRequest request{familyUtf8, pixelSize};
   {
     std::lock_guard<std::mutex> lock(memory.mutex);
     if (memory.readHolds) {
-      auto found = memory.read.matches.find(key);
+      auto found = memory.read.matches.find(request);
       if (found != memory.read.matches.end()) {
         if (auto font = OpenFont(system, found->second, pixelSize, pixelWidth)) {
-          memory.used[key] = found->second;
+          memory.used[request] = found->second;
           ++memory.counts.remembered;
           return font;
         }
@@ -363,7 +360,7 @@ std::unique_ptr<RasterFont> OpenRasterFont(const std::string& familyUtf8, int pi
   std::unique_ptr<RasterFont> font = OpenFont(system, *match, pixelSize, pixelWidth);
   if (font) {
     std::lock_guard<std::mutex> lock(memory.mutex);
-    memory.used[key] = *match;
+    memory.used[request] = *match;
     ++memory.counts.matched;
   }
   return font;

@@ -39,9 +39,9 @@ FontMatchRecord RecordNow(const std::vector<std::string>& watched) {
   record.origin = FontMatchOrigin(21401, "<rules/>");
   record.environment = FontEnvironmentNow();
   for (const std::string& path : watched) record.watched.emplace_back(path, PathStateNow(path));
-  record.matches[FontMatchKey("Verdana", 10)] = {"/fonts/DejaVu Sans.ttf", 0, "DejaVu Sans"};
-  record.matches[FontMatchKey("黑体", 9)] = {"/fonts/wqy-zenhei.ttc", 1, "WenQuanYi Zen Hei"};
-  record.matches[FontMatchKey("", 12)] = {"/fonts/default.ttf", 0, ""};
+  record.matches[FontRequest{"Verdana", 10}] = {"/fonts/DejaVu Sans.ttf", 0, "DejaVu Sans"};
+  record.matches[FontRequest{"黑体", 9}] = {"/fonts/wqy-zenhei.ttc", 1, "WenQuanYi Zen Hei"};
+  record.matches[FontRequest{"", 12}] = {"/fonts/default.ttf", 0, ""};
   return record;
 }
 
@@ -61,8 +61,8 @@ TEST(FontMatchCacheTest, ARecordIsReadBackAsItWasWritten) {
            [](FontMatchRecord& r) { r.origin = "a\tb"; },
            [](FontMatchRecord& r) { r.environment[0].second = "line\nbreak"; },
            [](FontMatchRecord& r) { r.watched.emplace_back("/tab\there", "-"); },
-           [](FontMatchRecord& r) { r.matches[FontMatchKey("Verdana", 10)].file = ""; },
-           [](FontMatchRecord& r) { r.matches[FontMatchKey("Ver\ndana", 10)] = {"/f", 0, ""}; },
+           [](FontMatchRecord& r) { r.matches[FontRequest{"Verdana", 10}].file = ""; },
+           [](FontMatchRecord& r) { r.matches[FontRequest{"Ver\ndana", 10}] = {"/f", 0, ""}; },
        }) {
     FontMatchRecord spoilt = record;
     spoil(spoilt);
