@@ -44,17 +44,19 @@ bool EntryNumber(const std::string& key, int* number) {
 
 // The stored entries numbered 0 to total - 1, in number order. Only the
 // keys that exist are visited, whatever the count claims.
-std::vector<std::pair<int, std::string*>> StoredEntries(IniFile& store, int total) {
-  std::vector<std::pair<int, std::string*>> entries;
+std::vector<std::pair<int, IniSection::iterator>> StoredEntries(IniFile& store, int total) {
+  std::vector<std::pair<int, IniSection::iterator>> entries;
   auto list = store.sections.find(kListSection);
   if (list == store.sections.end()) return entries;
   entries.reserve(list->second.size());
-  for (auto& [key, value] : list->second) {
+  for (auto it = list->second.begin(); it != list->second.end(); ++it) {
     int number;
-    if (EntryNumber(key, &number) && number < total) entries.emplace_back(number, &value);
+    if (EntryNumber(it->first, &number) && number < total) entries.emplace_back(number, it);
   }
   // The keys' own order is the numbers' up to File9999.
-  if (!std::is_sorted(entries.begin(), entries.end())) std::sort(entries.begin(), entries.end());
+  auto byNumber = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(entries.begin(), entries.end(), byNumber))
+    std::sort(entries.begin(), entries.end(), byNumber);
   return entries;
 }
 
@@ -106,23 +108,39 @@ std::string StoredEntryValue(const std::string& path, const std::string& lyricFi
   return path + "|" + lyricFile;
 }
 
-void LoadPlaylist(Playlist& playlist, IniFile& store) {
-  int total = store.GetInt(kMainSection, "TotalSongNo", 0);
+void LoadPlaylist(Playlist& playlist, IniFile& store, int limit) {
+  const int total = store.GetInt(kMainSection, "TotalSongNo", 0);
   playlist.currentSongNo = store.GetInt(kMainSection, "CurrentSongNo", 1);
   const auto stored = StoredEntries(store, total);
+  playlist.Reserve(playlist.Count() + static_cast<int>(stored.size()));
+  if (static_cast<size_t>(limit) < stored.size()) {
+    // A few songs of many: each one looked up by itself; the entries taken
+    // leave the section, the others wait for the next call.
+    IniSection& section = store.sections[kListSection];
+    int added = 0;
+    for (const auto& [number, it] : stored) {
+      if (added == limit) break;
+      std::string lyric;
+      if (SplitStoredEntryInPlace(it->second, &lyric, PathExists)) {
+        playlist.AddStoredEntry(std::move(it->second), std::move(lyric));
+        ++added;
+      }
+      section.erase(it);
+    }
+    return;
+  }
   // A folder of many songs is read once instead of looking up every song.
   std::vector<std::string_view> texts;
   texts.reserve(stored.size());
-  for (const auto& entry : stored) texts.emplace_back(*entry.second);
+  for (const auto& entry : stored) texts.emplace_back(entry.second->second);
   PathPresence presence(texts);
   auto exists = [&presence](const std::string& p) { return presence.Exists(p); };
-  playlist.Reserve(playlist.Count() + static_cast<int>(stored.size()));
   // The texts become the entries' paths; what is left of the section is
   // written afresh from the list when it is saved.
-  for (const auto& [number, text] : stored) {
+  for (const auto& [number, it] : stored) {
     std::string lyric;
-    if (!SplitStoredEntryInPlace(*text, &lyric, exists)) continue;
-    playlist.AddStoredEntry(std::move(*text), std::move(lyric));
+    if (!SplitStoredEntryInPlace(it->second, &lyric, exists)) continue;
+    playlist.AddStoredEntry(std::move(it->second), std::move(lyric));
   }
   store.ClearSection(kListSection);
   if (playlist.currentSongNo > playlist.Count()) playlist.currentSongNo = playlist.Count();

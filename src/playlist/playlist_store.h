@@ -5,6 +5,7 @@
 // and "CurrentSongNo".
 //
 // User-interface thread only.
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -20,7 +21,11 @@ class Playlist;
 // currentSongNo to the count. Only the keys present are visited: a huge
 // count costs nothing. The entries' texts move into the playlist, leaving
 // the section empty in `store` (StorePlaylist writes it afresh).
-void LoadPlaylist(Playlist& playlist, IniFile& store);
+// With `limit` below the number of stored entries, only the first entries
+// up to the `limit`-th whose file exists are taken (each looked up by
+// itself) and leave the section; the others stay for a later call, which
+// appends them, and the current song number is limited only then.
+void LoadPlaylist(Playlist& playlist, IniFile& store, int limit = INT_MAX);
 // Writes `playlist` and its currentSongNo into `store` (marking it
 // modified). The file is line-based: an entry whose path holds a line
 // break is left out (the others numbered without a gap, "CurrentSongNo"

@@ -156,6 +156,23 @@ void MainWindow::Present() {
   if (!dirty.isEmpty()) update(dirty);
 }
 
+bool MainWindow::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Drop:
+      if (hooks_.acting) hooks_.acting();
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(event);
+}
+
 void MainWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);

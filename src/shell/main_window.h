@@ -23,6 +23,7 @@ class Surface;
 // Where the window sends what it records besides the frame's input.
 struct MainWindowHooks {
   std::function<void()> wake;                   // an event arrived: frames may be due
+  std::function<void()> acting;                 // a button, key, wheel or drop comes next
   std::function<void(QPoint global)> openMenu;  // right button released over the window
   std::function<void()> closeRequested;         // the window system asked to close
   std::function<void()> restored;               // back from minimised
@@ -60,6 +61,7 @@ class MainWindow : public QWidget {
   static QPoint StartPosition();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -107,12 +107,14 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   SetMainWindowReshaper([this](bool withPanel) {
     if (window_) window_->SetShape(withPanel ? kWindowHeight : skin_.compactHeight);
   });
-  // The saved playlist is part of the first picture; a file from the
-  // command line is taken behind the window.
+  // The saved playlist's first rows are part of the first picture; the
+  // rest of a long one, and a file from the command line, are taken behind
+  // the window.
   commandLine_ = files;
   if (files.isEmpty()) {
     saveOnExit_ = true;
-    LoadPlaylist(playlist_, settings_.theIni);
+    LoadPlaylist(playlist_, settings_.theIni, kFirstPictureSongs);
+    listRestPending_ = true;
   }
 
   frame_->ApplySettingsToMenu();
@@ -136,6 +138,7 @@ void PlayerShell::JoinSound() {
 void PlayerShell::StartBehindWindow() {
   if (startStage_ != StartStage::kBeforeWindow || shutDown_) return;
   startStage_ = StartStage::kBehindWindow;
+  LoadRestOfList();
   // The icon (decoded from its picture) is for the task bar, not the
   // window's first picture.
   if (window_) window_->setWindowIcon(ProgramIcon());
@@ -173,6 +176,13 @@ void PlayerShell::StartBehindWindow() {
   });
 }
 
+void PlayerShell::LoadRestOfList() {
+  if (!listRestPending_) return;
+  listRestPending_ = false;
+  LoadPlaylist(playlist_, settings_.theIni);
+  if (frame_) frame_->state().flags.listDirty = true;
+}
+
 void PlayerShell::LoadTables() {
   if (tablesLoaded_) return;
   tablesLoaded_ = true;
@@ -191,6 +201,7 @@ void PlayerShell::CreateWindow() {
       [this] { return frame_->NextFrameDelayMs(Now()); });
   MainWindowHooks hooks;
   hooks.wake = [this] { Wake(); };
+  hooks.acting = [this] { LoadRestOfList(); };
   hooks.openMenu = [this](QPoint at) { OpenMenuAt(at); };
   hooks.closeRequested = [this] { RunMenuCommand(menu::kQuit); };
   hooks.restored = [this] {
@@ -381,6 +392,7 @@ void PlayerShell::EndWithoutDisplay() {
 void PlayerShell::SaveAtExit() {
   if (!saveOnExit_ || savedAtExit_) return;
   savedAtExit_ = true;
+  LoadRestOfList();
   SaveSettings(settings_, playlist_);
 }
 
@@ -404,6 +416,7 @@ void PlayerShell::OnEngineEvent(EngineEvent event) {
 
 void PlayerShell::RunMenuCommand(int id) {
   if (!frame_) return;
+  LoadRestOfList();
   frame_->ExecuteMenuCommand(id);
   Wake();
 }

@@ -5,10 +5,11 @@
 //
 // StartUp runs in a fixed order: settings, the skin and the frame's
 // graphics, the playback engine, the frame, the main window with its shape
-// and position, menu and tooltip, the saved playlist (when no file was
-// given), the settings applied to the window and the menu, and the window
-// shown. Once the window shows its first picture, StartBehindWindow brings
-// up what that picture does not need: the sound device, the Chinese
+// and position, menu and tooltip, the first songs of the saved playlist
+// (when no file was given), the settings applied to the window and the
+// menu, and the window shown. Once the window shows its first picture,
+// StartBehindWindow brings up what that picture does not need: the rest of
+// the saved playlist, the sound device, the Chinese
 // conversion tables (in traditional mode, the only one that uses them),
 // the conversion and lyric-search workers, the command line's file
 // (played), then the global hotkeys, the tag editor and the desktop's
@@ -132,6 +133,10 @@ class PlayerShell : public QObject, public ShellServices {
   // The rest of start-up, once the window shows its first picture (or
   // after kBehindWindowPatienceMs); runs once.
   void StartBehindWindow();
+  // The saved list beyond its first rows, once: before the frame acts on
+  // a button, key, wheel or drop, before a menu command, before the list
+  // is saved, and behind the first picture, whichever comes first.
+  void LoadRestOfList();
   // The Chinese conversion tables, once.
   void LoadTables();
   void CreateWindow();
@@ -199,6 +204,11 @@ class PlayerShell : public QObject, public ShellServices {
   std::unique_ptr<InstanceServer> instances_;  // takes the files of a later start
   bool tablesLoaded_ = false;
   static constexpr int kBehindWindowPatienceMs = 1000;
+  // The saved songs taken before the window: more than its five list rows
+  // and more than a scroll bar at its smallest thumb needs, so that the
+  // first picture is the one the whole list gives.
+  static constexpr int kFirstPictureSongs = 32;
+  bool listRestPending_ = false;
   // How far the start-up left until after the first picture has come.
   enum class StartStage { kBeforeWindow, kBehindWindow, kDone };
   StartStage startStage_ = StartStage::kBeforeWindow;

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/effect_values.h"
@@ -212,6 +214,46 @@ TEST_F(SettingsTest, ALongListOfOneFolderDropsTheSameSongs) {
   ASSERT_EQ(playlist_.Count(), static_cast<int>(kept.size()));
   for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(playlist_.EntryAt(i)->path, kept[i]);
   EXPECT_EQ(playlist_.EntryAt(2)->lyricFile, "s5.lrc");
+}
+
+// Start-up takes the first songs before the window and the rest behind
+// it: in two steps the list, its current song and the saved file are what
+// one step gives, wherever the first step ends.
+TEST_F(SettingsTest, AListTakenInTwoStepsIsTheListTakenInOne) {
+  std::string text = "[Main]\r\nTotalSongNo=10001\r\nCurrentSongNo=9\r\n[List]\r\n";
+  for (int i : {10000, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}) {
+    std::string name = "s" + std::to_string(i) + ".m4a";
+    std::string value = dir_ / name;
+    if (i % 4 != 1) value = Song(name);   // every fourth song is gone
+    if (i == 2) value = Song("s|2.m4a");  // a "|" inside the name
+    if (i % 3 == 0) value += "|s" + std::to_string(i) + ".lrc";
+    char key[16];
+    std::snprintf(key, sizeof key, "File%04d", i);
+    text += std::string(key) + "=" + value + "\r\n";
+  }
+  StartWith(text);
+  std::vector<std::pair<std::string, std::string>> whole;  // path, lyric file
+  for (int i = 0; i < playlist_.Count(); ++i)
+    whole.emplace_back(playlist_.EntryAt(i)->path, playlist_.EntryAt(i)->lyricFile);
+  SaveSettings(settings_, playlist_);
+  const std::string saved = ReadFile(settings_.iniPath);
+  ASSERT_EQ(whole.size(), 11u);
+  for (int limit : {0, 1, 3, 10, 11, 40}) {
+    WriteFile(settings_.iniPath, text);
+    playlist_ = Playlist();
+    ASSERT_TRUE(LoadPlayerSettings(settings_, effects_));
+    LoadPlaylist(playlist_, settings_.theIni, limit);
+    EXPECT_EQ(playlist_.Count(), std::min(limit, 11)) << limit;
+    LoadPlaylist(playlist_, settings_.theIni);
+    ASSERT_EQ(playlist_.Count(), 11) << limit;
+    for (int i = 0; i < 11; ++i) {
+      EXPECT_EQ(playlist_.EntryAt(i)->path, whole[i].first) << limit << " " << i;
+      EXPECT_EQ(playlist_.EntryAt(i)->lyricFile, whole[i].second) << limit << " " << i;
+    }
+    EXPECT_EQ(playlist_.currentSongNo, 9) << limit;
+    SaveSettings(settings_, playlist_);
+    EXPECT_EQ(ReadFile(settings_.iniPath), saved) << limit;
+  }
 }
 
 TEST_F(SettingsTest, RemovingEveryEntryLeavesAnEmptyList) {

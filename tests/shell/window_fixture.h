@@ -62,17 +62,19 @@ class WindowTest : public ::testing::Test {
     return QTest::qWaitFor(condition, kPatience);
   }
 
-  // Drops files on the window as the desktop's drag and drop delivers them.
-  void Drop(const std::vector<std::string>& paths) {
+  // Drops files on the window (the fixture's player's by default) as the
+  // desktop's drag and drop delivers them.
+  void Drop(const std::vector<std::string>& paths, QWidget* window = nullptr) {
+    if (window == nullptr) window = shell_.window();
     QMimeData data;
     QList<QUrl> urls;
     for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
     data.setUrls(urls);
     QPoint at(100, 50);
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(shell_.window(), &enter);
+    QApplication::sendEvent(window, &enter);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(shell_.window(), &drop);
+    QApplication::sendEvent(window, &drop);
   }
   std::string Playing() const {
     PlaybackEngine* e = shell_.engine();

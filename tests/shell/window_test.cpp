@@ -31,6 +31,7 @@
 #include "platform/code_page.h"
 #include "platform/glyph_rasterizer.h"
 #include "playlist/playlist.h"
+#include "settings/ini_file.h"
 #include "settings/settings.h"
 #include "shell/frame/player_frame.h"
 #include "shell/frame_driver.h"
@@ -314,6 +315,47 @@ TEST_F(WindowTest, TheCommandLineSongPlaysOnceTheWindowShowsItsFirstPicture) {
   ASSERT_TRUE(WaitFor([&] { return shell_.startedBehindWindow(); }));
   EXPECT_TRUE(loaded("libSDL2"));
   EXPECT_EQ(Playing(), song);
+}
+
+// A saved list longer than the songs the first picture needs: the rest
+// comes behind the window, and whatever comes first (the end of the run,
+// a drop, the first picture) finds the list whole.
+TEST_F(WindowTest, ALongSavedListIsWholeWhateverComesFirst) {
+  const std::string song = TestData("he2-stereo.m4a");
+  enum class First { kEnd, kDrop, kPicture };
+  for (First first : {First::kEnd, First::kDrop, First::kPicture}) {
+    SCOPED_TRACE(static_cast<int>(first));
+    TempDir dir;
+    std::string text = "[Main]\r\nTotalSongNo=80\r\nCurrentSongNo=70\r\n[List]\r\n";
+    for (int i = 0; i < 80; ++i) {
+      const std::string path = dir / ("song " + std::to_string(i) + ".m4a");
+      test::WriteFile(path, "");
+      char key[16];
+      std::snprintf(key, sizeof key, "File%04d", i);
+      text += std::string(key) + "=" + path + "\r\n";
+    }
+    test::WriteFile(dir / "Lumo.ini", text);
+    PlayerShell shell;
+    ASSERT_TRUE(shell.StartUp({}, dir.path()));
+    if (first == First::kEnd) {
+      shell.ShutDown();
+      IniFile saved;
+      ASSERT_TRUE(saved.Load(dir / "Lumo.ini"));
+      EXPECT_EQ(saved.sections["List"].size(), 80u);
+      EXPECT_EQ(saved.sections["List"]["File0079"], dir / "song 79.m4a");
+      EXPECT_EQ(saved.GetInt("Main", "CurrentSongNo", 0), 70);
+    } else if (first == First::kDrop) {
+      Drop({song}, shell.window());
+      ASSERT_EQ(shell.playlist().Count(), 81);
+      EXPECT_EQ(*shell.playlist().PathOf(81), song);
+    } else {
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.window(), kPatience));
+      ASSERT_TRUE(WaitFor([&] { return shell.startedBehindWindow(); }));
+      EXPECT_EQ(shell.playlist().Count(), 80);
+      EXPECT_EQ(shell.playlist().currentSongNo, 70);
+    }
+    shell.ShutDown();
+  }
 }
 
 // Idle after the start, the player holds no sound libraries (SDL, ALSA):
