@@ -26,10 +26,10 @@ std::string EntryKey(int number) {
 
 // The number of an entry key as EntryKey writes it (at least four digits,
 // no leading zero beyond them); false for any other key.
-bool EntryNumber(const std::string& key, int* number) {
+bool EntryNumber(std::string_view key, int* number) {
   constexpr size_t kPrefix = 4;  // "File"
   const size_t digits = key.size() - kPrefix;
-  if (key.size() < kPrefix + 4 || key.size() > kPrefix + 10 || key.compare(0, kPrefix, "File") != 0)
+  if (key.size() < kPrefix + 4 || key.size() > kPrefix + 10 || key.substr(0, kPrefix) != "File")
     return false;
   if (digits > 4 && key[kPrefix] == '0') return false;
   long long n = 0;
@@ -42,22 +42,42 @@ bool EntryNumber(const std::string& key, int* number) {
   return true;
 }
 
-// The stored entries numbered 0 to total - 1, in number order. Only the
-// keys that exist are visited, whatever the count claims.
-std::vector<std::pair<int, IniSection::iterator>> StoredEntries(IniFile& store, int total) {
-  std::vector<std::pair<int, IniSection::iterator>> entries;
+// The stored entries numbered above `after` and below `total`, in number
+// order. Only the keys that exist are visited, whatever the count claims.
+std::vector<std::pair<int, std::string*>> StoredEntries(IniFile& store, int after, int total) {
+  std::vector<std::pair<int, std::string*>> entries;
+  store.ParseDeferred();
   auto list = store.sections.find(kListSection);
   if (list == store.sections.end()) return entries;
   entries.reserve(list->second.size());
-  for (auto it = list->second.begin(); it != list->second.end(); ++it) {
+  for (auto& [key, value] : list->second) {
     int number;
-    if (EntryNumber(it->first, &number) && number < total) entries.emplace_back(number, it);
+    if (EntryNumber(key, &number) && number > after && number < total)
+      entries.emplace_back(number, &value);
   }
   // The keys' own order is the numbers' up to File9999.
-  auto byNumber = [](const auto& a, const auto& b) { return a.first < b.first; };
-  if (!std::is_sorted(entries.begin(), entries.end(), byNumber))
-    std::sort(entries.begin(), entries.end(), byNumber);
+  if (!std::is_sorted(entries.begin(), entries.end())) std::sort(entries.begin(), entries.end());
   return entries;
+}
+
+// The first `limit` stored entries numbered above `after` and below
+// `total`, in number order, read where the store keeps them (a deferred
+// section is not parsed for them).
+std::vector<std::pair<int, std::string>> FirstStoredEntries(const IniFile& store, int after,
+                                                            int total, int limit) {
+  std::vector<std::pair<int, std::string_view>> first;  // sorted, at most `limit`
+  if (limit <= 0) return {};
+  store.VisitSection(kListSection, [&](std::string_view key, std::string_view value) {
+    int number;
+    if (!EntryNumber(key, &number) || number <= after || number >= total) return;
+    if (static_cast<int>(first.size()) == limit && number >= first.back().first) return;
+    auto at = std::lower_bound(first.begin(), first.end(), number,
+                               [](const auto& entry, int n) { return entry.first < n; });
+    if (at != first.end() && at->first == number) return;  // the first of a repeated key counts
+    first.emplace(at, number, value);
+    if (static_cast<int>(first.size()) > limit) first.pop_back();
+  });
+  return {first.begin(), first.end()};
 }
 
 // SplitStoredEntry on `text` itself, which keeps the path.
@@ -108,42 +128,39 @@ std::string StoredEntryValue(const std::string& path, const std::string& lyricFi
   return path + "|" + lyricFile;
 }
 
-void LoadPlaylist(Playlist& playlist, IniFile& store, int limit) {
+int LoadPlaylist(Playlist& playlist, IniFile& store, int limit, int after) {
   const int total = store.GetInt(kMainSection, "TotalSongNo", 0);
   playlist.currentSongNo = store.GetInt(kMainSection, "CurrentSongNo", 1);
-  const auto stored = StoredEntries(store, total);
-  playlist.Reserve(playlist.Count() + static_cast<int>(stored.size()));
-  if (static_cast<size_t>(limit) < stored.size()) {
-    // A few songs of many: each one looked up by itself; the entries taken
-    // leave the section, the others wait for the next call.
-    IniSection& section = store.sections[kListSection];
-    int added = 0;
-    for (const auto& [number, it] : stored) {
-      if (added == limit) break;
+  if (limit != INT_MAX) {
+    // A few songs of many: each one looked up by itself, the store left
+    // as it is.
+    for (auto& [number, text] : FirstStoredEntries(store, after, total, limit)) {
+      after = number;
       std::string lyric;
-      if (SplitStoredEntryInPlace(it->second, &lyric, PathExists)) {
-        playlist.AddStoredEntry(std::move(it->second), std::move(lyric));
-        ++added;
-      }
-      section.erase(it);
+      if (SplitStoredEntryInPlace(text, &lyric, PathExists))
+        playlist.AddStoredEntry(std::move(text), std::move(lyric));
     }
-    return;
+    return after;
   }
+  const auto stored = StoredEntries(store, after, total);
   // A folder of many songs is read once instead of looking up every song.
   std::vector<std::string_view> texts;
   texts.reserve(stored.size());
-  for (const auto& entry : stored) texts.emplace_back(entry.second->second);
+  for (const auto& entry : stored) texts.emplace_back(*entry.second);
   PathPresence presence(texts);
   auto exists = [&presence](const std::string& p) { return presence.Exists(p); };
+  playlist.Reserve(playlist.Count() + static_cast<int>(stored.size()));
   // The texts become the entries' paths; what is left of the section is
   // written afresh from the list when it is saved.
-  for (const auto& [number, it] : stored) {
+  for (const auto& [number, text] : stored) {
+    after = number;
     std::string lyric;
-    if (!SplitStoredEntryInPlace(it->second, &lyric, exists)) continue;
-    playlist.AddStoredEntry(std::move(it->second), std::move(lyric));
+    if (!SplitStoredEntryInPlace(*text, &lyric, exists)) continue;
+    playlist.AddStoredEntry(std::move(*text), std::move(lyric));
   }
   store.ClearSection(kListSection);
   if (playlist.currentSongNo > playlist.Count()) playlist.currentSongNo = playlist.Count();
+  return after;
 }
 
 void StorePlaylist(const Playlist& playlist, IniFile& store) {

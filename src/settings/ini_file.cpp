@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/mapped_file.h"
@@ -21,7 +22,41 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
+// A line of a section as key and value, the value's enclosing quotes taken
+// off; false for a line without "=".
+bool SplitLine(std::string_view line, std::string_view* key, std::string_view* value) {
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return false;
+  *key = line.substr(0, equals);
+  *value = line.substr(equals + 1);
+  if (!value->empty() && value->front() == '"' && value->back() == '"') {
+    *value = value->size() == 1 ? std::string_view() : value->substr(1, value->size() - 2);
+  }
+  return true;
+}
+
+// Calls `line` with each non-empty line of `text`.
+template <typename LineFn>
+void ForEachLine(std::string_view text, LineFn line) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && IsLineEnd(text[pos])) ++pos;
+    size_t end = pos;
+    while (end < text.size() && !IsLineEnd(text[end])) ++end;
+    if (end > pos) line(text.substr(pos, end - pos), pos);
+    pos = end;
+  }
+}
+
 }  // namespace
+
+// The text a deferred section's lines lie in, and where they lie.
+struct IniFile::Deferred {
+  std::string name;
+  MappedFile mapped;  // the file, when it was mapped
+  std::string text;   // else its bytes
+  std::vector<std::string_view> pieces;  // the lines after each of its headers
+};
 
 size_t ReadWholeFile(const std::string& path, std::string* text) {
   FilePtr file(std::fopen(path.c_str(), "rb"));
@@ -53,53 +88,115 @@ int WriteWholeFile(std::string_view text, const std::string& path) {
   return written == text.size() && closed == 0 ? 1 : 0;
 }
 
-bool IniFile::Load(const std::string& path) {
+bool IniFile::Load(const std::string& path, const std::string& deferred) {
   sections.clear();
+  deferred_.reset();
+  auto kept = std::make_shared<Deferred>();
+  kept->name = deferred;
   // A large file (a long playlist) is parsed where it lies, not copied:
   // its pages come in many at a time.
   constexpr size_t kMappedFrom = 64 * 1024;
-  MappedFile mapped;
-  if (mapped.Open(path, kMappedFrom)) {
-    const std::string_view bytes = mapped.Bytes();
-    Parse(bytes.substr(0, bytes.find('\0')));
-    return true;
+  std::string_view bytes;
+  if (kept->mapped.Open(path, kMappedFrom)) {
+    bytes = kept->mapped.Bytes();
+    bytes = bytes.substr(0, bytes.find('\0'));
+  } else {
+    if (ReadWholeFile(path, &kept->text) == 0) return false;
+    bytes = kept->text;
   }
-  std::string text;
-  if (ReadWholeFile(path, &text) == 0) return false;
-  Parse(text);
+  ParseText(bytes, deferred.empty() ? nullptr : kept.get());
+  if (!kept->pieces.empty()) deferred_ = std::move(kept);
   return true;
 }
 
 void IniFile::Parse(std::string_view text) {
   sections.clear();
+  deferred_.reset();
+  ParseText(text, nullptr);
+}
+
+void IniFile::Parse(std::string text, const std::string& deferred) {
+  sections.clear();
+  deferred_.reset();
+  auto kept = std::make_shared<Deferred>();
+  kept->name = deferred;
+  kept->text = std::move(text);
+  ParseText(kept->text, deferred.empty() ? nullptr : kept.get());
+  if (!kept->pieces.empty()) deferred_ = std::move(kept);
+}
+
+void IniFile::ParseText(std::string_view text, Deferred* deferred) {
   IniSection* current = nullptr;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    while (pos < text.size() && IsLineEnd(text[pos])) ++pos;
-    size_t end = pos;
-    while (end < text.size() && !IsLineEnd(text[end])) ++end;
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end;
+  // Where the deferred section's current piece began, while in it.
+  size_t pieceStart = std::string_view::npos;
+  auto endPiece = [&](size_t at) {
+    if (pieceStart == std::string_view::npos) return;
+    deferred->pieces.push_back(text.substr(pieceStart, at - pieceStart));
+    pieceStart = std::string_view::npos;
+  };
+  ForEachLine(text, [&](std::string_view line, size_t at) {
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      endPiece(at);
       // A repeated header continues the section of that name; its keys
       // join the earlier ones, the first of a repeated key still winning.
-      current = &sections[std::string(line.substr(1, line.size() - 2))];
-      continue;
+      const std::string_view name = line.substr(1, line.size() - 2);
+      current = &sections[std::string(name)];
+      if (deferred != nullptr && name == deferred->name) {
+        pieceStart = at + line.size();
+        current = nullptr;
+      }
+      return;
     }
-    if (current == nullptr || line.empty()) continue;
-    size_t equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
-    std::string_view value = line.substr(equals + 1);
-    if (!value.empty() && value.front() == '"' && value.back() == '"') {
-      value = value.size() == 1 ? std::string_view() : value.substr(1, value.size() - 2);
-    }
+    std::string_view key, value;
+    if (current == nullptr || !SplitLine(line, &key, &value)) return;
     // The file keeps its keys in order: each one goes in at the end, without
     // a search (a repeated key is still not taken).
-    current->emplace_hint(current->end(), std::string(line.substr(0, equals)), std::string(value));
+    current->emplace_hint(current->end(), std::string(key), std::string(value));
+  });
+  endPiece(text.size());
+}
+
+bool IniFile::IsDeferred(const std::string& section) const {
+  return deferred_ && deferred_->name == section;
+}
+
+void IniFile::ParseDeferred() {
+  if (!deferred_) return;
+  const std::shared_ptr<const Deferred> kept = std::move(deferred_);
+  deferred_.reset();
+  IniSection& section = sections[kept->name];
+  for (std::string_view piece : kept->pieces) {
+    ForEachLine(piece, [&](std::string_view line, size_t) {
+      std::string_view key, value;
+      if (SplitLine(line, &key, &value))
+        section.emplace_hint(section.end(), std::string(key), std::string(value));
+    });
   }
 }
 
+void IniFile::VisitSection(
+    const std::string& section,
+    const std::function<void(std::string_view key, std::string_view value)>& visit) const {
+  if (IsDeferred(section)) {
+    for (std::string_view piece : deferred_->pieces) {
+      ForEachLine(piece, [&](std::string_view line, size_t) {
+        std::string_view key, value;
+        if (SplitLine(line, &key, &value)) visit(key, value);
+      });
+    }
+    return;
+  }
+  auto s = sections.find(section);
+  if (s == sections.end()) return;
+  for (const auto& [key, value] : s->second) visit(key, value);
+}
+
 std::string IniFile::Text() const {
+  if (deferred_) {
+    IniFile whole = *this;
+    whole.ParseDeferred();
+    return whole.Text();
+  }
   std::string text;
   for (const auto& [name, section] : sections) {
     text += '[';
@@ -118,6 +215,7 @@ std::string IniFile::Text() const {
 
 int IniFile::Save(const std::string& path) {
   if (modified == 0) return 1;
+  ParseDeferred();
   // A failed write keeps the store modified, so a later save tries again.
   if (!ReplaceFileContents(path, Text())) return 0;
   modified = 0;
@@ -126,6 +224,16 @@ int IniFile::Save(const std::string& path) {
 
 bool IniFile::GetString(const std::string& section, const std::string& key,
                         std::string* out) const {
+  if (IsDeferred(section)) {
+    bool found = false;
+    VisitSection(section, [&](std::string_view k, std::string_view value) {
+      if (!found && k == key) {
+        out->assign(value);
+        found = true;
+      }
+    });
+    return found;
+  }
   auto s = sections.find(section);
   if (s == sections.end()) return false;
   auto k = s->second.find(key);
@@ -163,6 +271,7 @@ int IniFile::GetInt(const std::string& section, const std::string& key, int def)
 
 int IniFile::SetString(const std::string& section, const std::string& key,
                        const std::string& value) {
+  if (IsDeferred(section)) ParseDeferred();
   sections[section][key] = value;
   return 1;
 }
@@ -173,6 +282,7 @@ int IniFile::SetInt(const std::string& section, const std::string& key, int valu
 }
 
 bool IniFile::ClearSection(const std::string& section) {
+  if (IsDeferred(section)) deferred_.reset();
   auto s = sections.find(section);
   if (s == sections.end()) return false;
   s->second.clear();

@@ -7,7 +7,9 @@
 // (settings/settings.h).
 //
 // User-interface thread only.
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -29,10 +31,30 @@ using IniSection = std::map<std::string, std::string>;
 class IniFile {
  public:
   // Empties the store and fills it from the file. False when the file is
-  // missing, unreadable or empty; true otherwise, whatever it held.
-  bool Load(const std::string& path);
+  // missing, unreadable or empty; true otherwise, whatever it held. The
+  // lines of the section named `deferred` (none when empty) are kept as
+  // the file holds them and parsed only when that section is first
+  // changed or written (ParseDeferred): a long playlist costs next to
+  // nothing until the list is wanted.
+  bool Load(const std::string& path, const std::string& deferred = {});
   // Empties the store and fills it from `text` by the file's grammar.
   void Parse(std::string_view text);
+  // The same, keeping `text` and the lines of section `deferred` in it
+  // unparsed, as Load does.
+  void Parse(std::string text, const std::string& deferred);
+
+  // Parses the deferred section's lines into `sections` as Parse would
+  // have, and lets the file's text go; nothing when no section waits.
+  // SetString and ClearSection of that section, Text and Save do it
+  // themselves (GetString and VisitSection read the kept lines); code that
+  // reaches into `sections` for it calls this first.
+  void ParseDeferred();
+  // Calls `visit` with each key and value of the section: a parsed one's
+  // in key order, a deferred one's in the file's order, where a repeated
+  // key comes again (the first one counts).
+  void VisitSection(const std::string& section,
+                    const std::function<void(std::string_view key, std::string_view value)>&
+                        visit) const;
 
   // 1 at once when `modified` is 0; else replaces the file with Text():
   // 1 when written (and `modified` cleared), 0 when not (the file keeps its
@@ -55,9 +77,20 @@ class IniFile {
   // Removes every key of the section, keeping it; false when it is missing.
   bool ClearSection(const std::string& section);
 
+  // A deferred section is here, empty, until ParseDeferred.
   std::map<std::string, IniSection> sections;
   // Set to 1 by callers that change the store; Save clears it.
   int modified = 0;
+
+ private:
+  struct Deferred;
+  // Fills the store from `text`; the lines of section `deferredName` go
+  // into `deferred`'s pieces instead.
+  void ParseText(std::string_view text, Deferred* deferred);
+  bool IsDeferred(const std::string& section) const;
+
+  // Shared by copies: it does not change once made.
+  std::shared_ptr<const Deferred> deferred_;
 };
 
 // True when the text holds no line break: only such a text can be a

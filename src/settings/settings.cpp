@@ -185,7 +185,7 @@ void StoreOutputPath(Settings& settings) {
 }
 
 bool LoadSettings(Settings& settings) {
-  if (settings.theIni.Load(settings.iniPath)) {
+  if (settings.theIni.Load(settings.iniPath, kListSection)) {
     LoadAlwaysOnTop(settings);
     LoadBitrate(settings);
     LoadEqualizer(settings);

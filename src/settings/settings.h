@@ -138,7 +138,8 @@ void StoreBitrate(Settings& settings, int bitsPerSecond);
 
 // Start-up: loads `iniPath` into theIni and the fields from it, or, when
 // there is no usable file, stores the fields' current values. True when
-// the file was read.
+// the file was read. The playlist's section waits unparsed in theIni
+// until LoadPlaylist reads it.
 bool LoadSettings(Settings& settings);
 
 }  // namespace lumo

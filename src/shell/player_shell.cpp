@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -113,7 +114,7 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   commandLine_ = files;
   if (files.isEmpty()) {
     saveOnExit_ = true;
-    LoadPlaylist(playlist_, settings_.theIni, kFirstPictureSongs);
+    listTakenThrough_ = LoadPlaylist(playlist_, settings_.theIni, kFirstPictureSongs);
     listRestPending_ = true;
   }
 
@@ -179,7 +180,7 @@ void PlayerShell::StartBehindWindow() {
 void PlayerShell::LoadRestOfList() {
   if (!listRestPending_) return;
   listRestPending_ = false;
-  LoadPlaylist(playlist_, settings_.theIni);
+  LoadPlaylist(playlist_, settings_.theIni, INT_MAX, listTakenThrough_);
   if (frame_) frame_->state().flags.listDirty = true;
 }
 

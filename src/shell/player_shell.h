@@ -204,11 +204,12 @@ class PlayerShell : public QObject, public ShellServices {
   std::unique_ptr<InstanceServer> instances_;  // takes the files of a later start
   bool tablesLoaded_ = false;
   static constexpr int kBehindWindowPatienceMs = 1000;
-  // The saved songs taken before the window: more than its five list rows
-  // and more than a scroll bar at its smallest thumb needs, so that the
-  // first picture is the one the whole list gives.
+  // The saved entries taken before the window: more than its five list
+  // rows and a scroll bar at its smallest thumb need, so that the first
+  // picture is the one the whole list gives (unless most of them are gone).
   static constexpr int kFirstPictureSongs = 32;
   bool listRestPending_ = false;
+  int listTakenThrough_ = -1;  // the number of the last stored entry taken before the window
   // How far the start-up left until after the first picture has come.
   enum class StartStage { kBeforeWindow, kBehindWindow, kDone };
   StartStage startStage_ = StartStage::kBeforeWindow;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "support/test_support.h"
@@ -69,7 +70,61 @@ TEST(IniFileTest, LoadsTheGrammarAsWritten) {
     EXPECT_TRUE(ini.Load(dir / "t.ini")) << c.what;
     EXPECT_EQ(ini.sections, c.expected) << c.what;
     EXPECT_EQ(ini.modified, 0) << c.what;
+    // A section left unparsed reads, writes and parses as it would have.
+    for (const auto& [name, section] : c.expected) {
+      if (name.empty()) continue;  // no section deferred
+      IniFile later;
+      EXPECT_TRUE(later.Load(dir / "t.ini", name)) << c.what;
+      EXPECT_TRUE(later.sections[name].empty()) << c.what << " " << name;
+      IniSection seen;
+      later.VisitSection(name, [&](std::string_view k, std::string_view v) {
+        seen.emplace(std::string(k), std::string(v));
+      });
+      EXPECT_EQ(seen, section) << c.what << " " << name;
+      for (const auto& [key, value] : section) {
+        std::string out;
+        EXPECT_TRUE(later.GetString(name, key, &out)) << c.what << " " << key;
+        EXPECT_EQ(out, value) << c.what << " " << key;
+      }
+      EXPECT_EQ(later.Text(), ini.Text()) << c.what << " " << name;
+      later.ParseDeferred();
+      EXPECT_EQ(later.sections, c.expected) << c.what << " " << name;
+    }
   }
+}
+
+// The section kept unparsed is parsed before it changes; cleared, its
+// lines are gone; saved, it is written whole.
+TEST(IniFileTest, ADeferredSectionChangesAsAParsedOne) {
+  TempDir dir;
+  const std::string text = "[List]\r\nFile0000=a\r\nFile0001=b\r\n[Main]\r\nk=1\r\n[List]\r\nFile0002=c\r\n";
+  WriteFile(dir / "t.ini", text);
+  IniFile ini;
+  ASSERT_TRUE(ini.Load(dir / "t.ini", "List"));
+  ini.SetString("List", "File0001", "B");
+  EXPECT_EQ(ini.sections["List"], (IniSection{{"File0000", "a"}, {"File0001", "B"}, {"File0002", "c"}}));
+
+  ASSERT_TRUE(ini.Load(dir / "t.ini", "List"));
+  EXPECT_TRUE(ini.ClearSection("List"));
+  ini.ParseDeferred();
+  EXPECT_TRUE(ini.sections["List"].empty());
+  EXPECT_EQ(ini.Text(), "[List]\r\n\r\n[Main]\r\nk=1\r\n\r\n");
+
+  ASSERT_TRUE(ini.Load(dir / "t.ini", "List"));
+  ini.SetString("Main", "k", "2");
+  ini.modified = 1;
+  const IniFile copy = ini;  // shares the kept text
+  ASSERT_EQ(ini.Save(dir / "t.ini"), 1);
+  EXPECT_EQ(ReadFile(dir / "t.ini"),
+            "[List]\r\nFile0000=a\r\nFile0001=b\r\nFile0002=c\r\n\r\n[Main]\r\nk=2\r\n\r\n");
+  EXPECT_EQ(copy.Text(), ReadFile(dir / "t.ini"));
+
+  IniFile parsed;
+  parsed.Parse(std::string("[List]\nx=1\n"), "List");
+  std::string out;
+  EXPECT_TRUE(parsed.GetString("List", "x", &out));
+  EXPECT_EQ(out, "1");
+  EXPECT_FALSE(parsed.GetString("List", "y", &out));
 }
 
 TEST(IniFileTest, MissingOrEmptyFileLoadsNothing) {

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -238,13 +238,14 @@ TEST_F(SettingsTest, AListTakenInTwoStepsIsTheListTakenInOne) {
   SaveSettings(settings_, playlist_);
   const std::string saved = ReadFile(settings_.iniPath);
   ASSERT_EQ(whole.size(), 11u);
-  for (int limit : {0, 1, 3, 10, 11, 40}) {
+  // The first step takes those of the first `limit` entries that exist.
+  for (auto [limit, first] : {std::pair{0, 0}, {1, 1}, {3, 2}, {10, 7}, {11, 8}, {40, 11}}) {
     WriteFile(settings_.iniPath, text);
     playlist_ = Playlist();
     ASSERT_TRUE(LoadPlayerSettings(settings_, effects_));
-    LoadPlaylist(playlist_, settings_.theIni, limit);
-    EXPECT_EQ(playlist_.Count(), std::min(limit, 11)) << limit;
-    LoadPlaylist(playlist_, settings_.theIni);
+    const int through = LoadPlaylist(playlist_, settings_.theIni, limit);
+    EXPECT_EQ(playlist_.Count(), first) << limit;
+    LoadPlaylist(playlist_, settings_.theIni, INT_MAX, through);
     ASSERT_EQ(playlist_.Count(), 11) << limit;
     for (int i = 0; i < 11; ++i) {
       EXPECT_EQ(playlist_.EntryAt(i)->path, whole[i].first) << limit << " " << i;
