@@ -43,20 +43,23 @@ bool EntryNumber(std::string_view key, int* number) {
 }
 
 // The stored entries numbered above `after` and below `total`, in number
-// order. Only the keys that exist are visited, whatever the count claims.
-std::vector<std::pair<int, std::string*>> StoredEntries(IniFile& store, int after, int total) {
-  std::vector<std::pair<int, std::string*>> entries;
-  store.ParseDeferred();
-  auto list = store.sections.find(kListSection);
-  if (list == store.sections.end()) return entries;
-  entries.reserve(list->second.size());
-  for (auto& [key, value] : list->second) {
+// order (of a repeated key the first counts), read where the store keeps
+// them: a deferred section is not parsed for them. Only the keys that
+// exist are visited, whatever the count claims.
+std::vector<std::pair<int, std::string_view>> StoredEntries(const IniFile& store, int after,
+                                                            int total) {
+  std::vector<std::pair<int, std::string_view>> entries;
+  store.VisitSection(kListSection, [&](std::string_view key, std::string_view value) {
     int number;
     if (EntryNumber(key, &number) && number > after && number < total)
-      entries.emplace_back(number, &value);
-  }
+      entries.emplace_back(number, value);
+  });
   // The keys' own order is the numbers' up to File9999.
-  if (!std::is_sorted(entries.begin(), entries.end())) std::sort(entries.begin(), entries.end());
+  auto byNumber = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(entries.begin(), entries.end(), byNumber))
+    std::stable_sort(entries.begin(), entries.end(), byNumber);
+  auto sameNumber = [](const auto& a, const auto& b) { return a.first == b.first; };
+  entries.erase(std::unique(entries.begin(), entries.end(), sameNumber), entries.end());
   return entries;
 }
 
@@ -146,18 +149,17 @@ int LoadPlaylist(Playlist& playlist, IniFile& store, int limit, int after) {
   // A folder of many songs is read once instead of looking up every song.
   std::vector<std::string_view> texts;
   texts.reserve(stored.size());
-  for (const auto& entry : stored) texts.emplace_back(*entry.second);
+  for (const auto& entry : stored) texts.emplace_back(entry.second);
   PathPresence presence(texts);
   auto exists = [&presence](const std::string& p) { return presence.Exists(p); };
   playlist.Reserve(playlist.Count() + static_cast<int>(stored.size()));
-  // The texts become the entries' paths; what is left of the section is
-  // written afresh from the list when it is saved.
-  for (const auto& [number, text] : stored) {
+  for (const auto& [number, view] : stored) {
     after = number;
-    std::string lyric;
-    if (!SplitStoredEntryInPlace(*text, &lyric, exists)) continue;
-    playlist.AddStoredEntry(std::move(*text), std::move(lyric));
+    std::string text(view), lyric;
+    if (!SplitStoredEntryInPlace(text, &lyric, exists)) continue;
+    playlist.AddStoredEntry(std::move(text), std::move(lyric));
   }
+  // The section is written afresh from the list when it is saved.
   store.ClearSection(kListSection);
   if (playlist.currentSongNo > playlist.Count()) playlist.currentSongNo = playlist.Count();
   return after;
