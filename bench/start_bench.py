@@ -19,14 +19,16 @@ medians of N runs:
    window and the empty player 1.5 s after the window mapped, the pointer
    away from both windows (medians of --idle-runs).
 5. Quit with a session bus and a notification area (a private dbus-daemon
-   and tests/shell/fake_sni_watcher.py): the close button clicked, then the
-   time to the window's UnmapNotify and to the end of the process; and the
+   and tests/shell/fake_sni_watcher.py): the close button clicked (through
+   XTest from this process), then the time from the release reaching the X
+   server to the window's UnmapNotify and to the end of the process; and the
    same on the long playlist (which quitting saves).
 The players keep their remembered font matches between runs, as a user's
 player does (the first run makes them). With --bus the starts, too, run
 with a private session bus and a notification area, as on a desktop.
 """
 import argparse
+import ctypes
 import os
 import shutil
 import signal
@@ -88,6 +90,32 @@ class Desktop:
         self.xvfb.terminate()
         self.xev.wait()
         self.xvfb.wait()
+
+
+class XTestButton:
+    """Button presses and releases sent through the XTest extension from this
+    process, so that a moment can be taken right after the X server has the
+    release (xdotool, a program of its own, takes 15-100 ms to start here)."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            raise RuntimeError("XTest: cannot open the display")
+
+    def send(self, button, down):
+        self.xtst.XTestFakeButtonEvent(self.display, button, 1 if down else 0, 0)
+        self.x11.XSync(self.display, 0)  # the server has it when this returns
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
 
 
 class SessionBus:
@@ -297,6 +325,7 @@ def main():
             print(f"  {text:45s} {m:.1f} MB ({runs}){extra}")
 
         bus = bus or SessionBus()
+        buttons = XTestButton()
         quits = {"empty": ([], []), "long": ([], [])}
         for run in range(args.runs):
             fresh(empty_dir)
@@ -310,8 +339,9 @@ def main():
                 subprocess.run(["xdotool", "mousemove", "--window", window, str(CLOSE_BUTTON[0]),
                                 str(CLOSE_BUTTON[1])], check=True)
                 time.sleep(0.2)
-                t1 = time.monotonic()
-                subprocess.run(["xdotool", "click", "1"], check=True)
+                buttons.send(1, True)
+                buttons.send(1, False)
+                t1 = time.monotonic()  # the release is at the X server
                 try:
                     p.wait(10)
                     ended = time.monotonic()
@@ -323,6 +353,7 @@ def main():
                     quits[label][0].append((gone - t1) * 1000)
                 if ended is not None:
                     quits[label][1].append((ended - t1) * 1000)
+        buttons.close()
         for label, text in (("empty", "no playlist"), ("long", f"{args.songs} songs (saved)")):
             gone, ended = quits[label]
             print(f"quit, session bus and tray, {text}: window gone {median_text(gone)}, "

@@ -33,6 +33,8 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libc-bin locales
   sox espeak-ng x11-xserver-utils x11-utils x11-apps
+  # bench/start_bench.py clicks through XTest from Python (ctypes)
+  libxtst6
   # dbus-launch: lets the tests see that nothing autolaunches a session bus
   dbus dbus-bin dbus-daemon dbus-x11 playerctl desktop-file-utils appstream openssl dpkg-dev file
   python3 python3-mutagen python3-dbus python3-gi atomicparsley
