@@ -42,6 +42,12 @@ bool EntryNumber(std::string_view key, int* number) {
   return true;
 }
 
+// The number of an entry key numbered above `after` and below `total`;
+// false for any other key.
+bool EntryNumberBetween(std::string_view key, int after, int total, int* number) {
+  return EntryNumber(key, number) && *number > after && *number < total;
+}
+
 // The stored entries numbered above `after` and below `total`, in number
 // order (of a repeated key the first counts), read where the store keeps
 // them: a deferred section is not parsed for them. Only the keys that
@@ -51,8 +57,7 @@ std::vector<std::pair<int, std::string_view>> StoredEntries(const IniFile& store
   std::vector<std::pair<int, std::string_view>> entries;
   store.VisitSection(kListSection, [&](std::string_view key, std::string_view value) {
     int number;
-    if (EntryNumber(key, &number) && number > after && number < total)
-      entries.emplace_back(number, value);
+    if (EntryNumberBetween(key, after, total, &number)) entries.emplace_back(number, value);
   });
   // The keys' own order is the numbers' up to File9999.
   auto byNumber = [](const auto& a, const auto& b) { return a.first < b.first; };
@@ -72,7 +77,7 @@ std::vector<std::pair<int, std::string>> FirstStoredEntries(const IniFile& store
   if (limit <= 0) return {};
   store.VisitSection(kListSection, [&](std::string_view key, std::string_view value) {
     int number;
-    if (!EntryNumber(key, &number) || number <= after || number >= total) return;
+    if (!EntryNumberBetween(key, after, total, &number)) return;
     if (static_cast<int>(first.size()) == limit && number >= first.back().first) return;
     auto at = std::lower_bound(first.begin(), first.end(), number,
                                [](const auto& entry, int n) { return entry.first < n; });

@@ -56,6 +56,17 @@ struct IniFile::Deferred {
   MappedFile mapped;  // the file, when it was mapped
   std::string text;   // else its bytes
   std::vector<std::string_view> pieces;  // the lines after each of its headers
+
+  // Calls `visit` with the key and value of each of its lines, in order.
+  template <typename VisitFn>
+  void VisitLines(VisitFn visit) const {
+    for (std::string_view piece : pieces) {
+      ForEachLine(piece, [&](std::string_view line, size_t) {
+        std::string_view key, value;
+        if (SplitLine(line, &key, &value)) visit(key, value);
+      });
+    }
+  }
 };
 
 size_t ReadWholeFile(const std::string& path, std::string* text) {
@@ -89,8 +100,6 @@ int WriteWholeFile(std::string_view text, const std::string& path) {
 }
 
 bool IniFile::Load(const std::string& path, const std::string& deferred) {
-  sections.clear();
-  deferred_.reset();
   auto kept = std::make_shared<Deferred>();
   kept->name = deferred;
   // A large file (a long playlist) is parsed where it lies, not copied:
@@ -100,12 +109,14 @@ bool IniFile::Load(const std::string& path, const std::string& deferred) {
   if (kept->mapped.Open(path, kMappedFrom)) {
     bytes = kept->mapped.Bytes();
     bytes = bytes.substr(0, bytes.find('\0'));
-  } else {
-    if (ReadWholeFile(path, &kept->text) == 0) return false;
+  } else if (ReadWholeFile(path, &kept->text) != 0) {
     bytes = kept->text;
+  } else {
+    sections.clear();
+    deferred_.reset();
+    return false;
   }
-  ParseText(bytes, deferred.empty() ? nullptr : kept.get());
-  if (!kept->pieces.empty()) deferred_ = std::move(kept);
+  Fill(std::move(kept), bytes);
   return true;
 }
 
@@ -116,12 +127,17 @@ void IniFile::Parse(std::string_view text) {
 }
 
 void IniFile::Parse(std::string text, const std::string& deferred) {
-  sections.clear();
-  deferred_.reset();
   auto kept = std::make_shared<Deferred>();
   kept->name = deferred;
   kept->text = std::move(text);
-  ParseText(kept->text, deferred.empty() ? nullptr : kept.get());
+  const std::string_view bytes = kept->text;
+  Fill(std::move(kept), bytes);
+}
+
+void IniFile::Fill(std::shared_ptr<Deferred> kept, std::string_view text) {
+  sections.clear();
+  deferred_.reset();
+  ParseText(text, kept->name.empty() ? nullptr : kept.get());
   if (!kept->pieces.empty()) deferred_ = std::move(kept);
 }
 
@@ -165,25 +181,16 @@ void IniFile::ParseDeferred() {
   const std::shared_ptr<const Deferred> kept = std::move(deferred_);
   deferred_.reset();
   IniSection& section = sections[kept->name];
-  for (std::string_view piece : kept->pieces) {
-    ForEachLine(piece, [&](std::string_view line, size_t) {
-      std::string_view key, value;
-      if (SplitLine(line, &key, &value))
-        section.emplace_hint(section.end(), std::string(key), std::string(value));
-    });
-  }
+  kept->VisitLines([&section](std::string_view key, std::string_view value) {
+    section.emplace_hint(section.end(), std::string(key), std::string(value));
+  });
 }
 
 void IniFile::VisitSection(
     const std::string& section,
     const std::function<void(std::string_view key, std::string_view value)>& visit) const {
   if (IsDeferred(section)) {
-    for (std::string_view piece : deferred_->pieces) {
-      ForEachLine(piece, [&](std::string_view line, size_t) {
-        std::string_view key, value;
-        if (SplitLine(line, &key, &value)) visit(key, value);
-      });
-    }
+    deferred_->VisitLines(visit);
     return;
   }
   auto s = sections.find(section);

@@ -84,6 +84,9 @@ class IniFile {
 
  private:
   struct Deferred;
+  // Empties the store and fills it from `text`, which `kept` holds; the
+  // lines of the section `kept` names (none when it names none) stay there.
+  void Fill(std::shared_ptr<Deferred> kept, std::string_view text);
   // Fills the store from `text`; the lines of section `deferredName` go
   // into `deferred`'s pieces instead.
   void ParseText(std::string_view text, Deferred* deferred);
