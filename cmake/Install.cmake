@@ -14,13 +14,36 @@ configure_file("${desktop}/io.github.lumo_player.Lumo.metainfo.xml.in" "${metain
 install(FILES "${metainfo}" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY "${desktop}/icons/" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
+# The manual pages (with the project's version) and the change log,
+# compressed as Debian expects them; the licence and the copyright notices.
+find_program(GZIP gzip REQUIRED)
+set(packageFiles "${CMAKE_SOURCE_DIR}/resources/package")
+set(compressed)
+foreach(page lumo lumo-tool)
+  set(LUMO_VERSION ${PROJECT_VERSION})
+  configure_file("${CMAKE_SOURCE_DIR}/docs/man/${page}.1" "${CMAKE_BINARY_DIR}/man/${page}.1" @ONLY)
+  list(APPEND compressed "${CMAKE_BINARY_DIR}/man/${page}.1")
+endforeach()
+configure_file("${packageFiles}/changelog" "${CMAKE_BINARY_DIR}/doc/changelog" COPYONLY)
+list(APPEND compressed "${CMAKE_BINARY_DIR}/doc/changelog")
+set(gzipped)
+foreach(file ${compressed})
+  add_custom_command(OUTPUT "${file}.gz" COMMAND ${GZIP} -9nkf "${file}" DEPENDS "${file}" VERBATIM)
+  list(APPEND gzipped "${file}.gz")
+endforeach()
+add_custom_target(lumo_package_files ALL DEPENDS ${gzipped})
+install(FILES "${CMAKE_BINARY_DIR}/man/lumo.1.gz" "${CMAKE_BINARY_DIR}/man/lumo-tool.1.gz"
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES "${CMAKE_BINARY_DIR}/doc/changelog.gz" "${packageFiles}/copyright"
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumo)
+
 set(CPACK_PACKAGE_NAME lumo)
 set(CPACK_PACKAGE_VENDOR "Lumo")
-set(CPACK_PACKAGE_CONTACT "Lumo maintainers <lumo@localhost>")
+set(CPACK_PACKAGE_CONTACT "The Lumo developers <lumo-player@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Small M4A player with synchronised lyrics")
-set(CPACK_PACKAGE_DESCRIPTION "Plays M4A songs in one small skinned window with a playlist, equalizer,\
- tempo and pitch change and synchronised lyrics; converts other audio and video files to M4A\
- with ffmpeg and fdkaac; edits tags.")
+set(CPACK_PACKAGE_DESCRIPTION "Plays M4A songs in one small skinned window with a playlist,
+equalizer, tempo and pitch change and synchronised lyrics; converts other
+audio and video files to M4A with ffmpeg and fdkaac; edits tags.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -8,7 +8,7 @@
 #   run       clones it and runs ./run.sh without a display; passes when the
 #             picture of the window is saved
 #   package   builds the Debian package in one fresh root, then, in a second
-#             fresh root, follows the README's install section (the Components
+#             fresh root, follows docs/packaging.md's install section (the Components
 #             line `main contrib non-free`, `apt-get install ./lumo_*.deb`) and
 #             starts `lumo` (on a virtual X server) and `lumo-tool where` there
 #   shell CMD clones the checkout and runs CMD there
@@ -205,7 +205,7 @@ case $mode in
     new_root user main
     cp "$deb" "$work/user/root/"
     cp resources/demo/demo.m4a "$work/user/root/demo.m4a"
-    # The README's install section, word for word: the Components line,
+    # docs/packaging.md's install section, word for word: the Components line,
     # then the command.
     sed -i -E 's/^Components: .*/Components: main contrib non-free/' "$work/user/etc/apt/sources.list.d/debian.sources"
     timed "$work/user" install 'cd /root && apt-get update -q && apt-get install -y ./lumo_*.deb' || exit 1

@@ -40,6 +40,8 @@ TEST_PACKAGES=(
   python3 python3-mutagen python3-dbus python3-gi atomicparsley
   opencc libopencc-dev unicode-data
   mpv time e2fsprogs
+  # the package's own check, and the function-size measure of the developer guide
+  lintian pmccabe
   # fetches OpenCC's dictionaries (below); any npm already on PATH will do
   npm
 )

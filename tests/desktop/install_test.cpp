@@ -188,5 +188,27 @@ TEST_F(InstallTest, ThePackageTheMetainfoAndTheWindowShowOneVersion) {
   EXPECT_EQ(std::string(kVersionText), "LumoMP4 " LUMO_VERSION);
 }
 
+// What Debian asks of a package: the manual pages, the change log and the
+// copyright notices in place, and lintian without errors.
+TEST_F(InstallTest, ThePackageCarriesItsManualPagesAndLintianFindsNoError) {
+  TempDir out;
+  auto pack = test::Run({"cpack", "-G", "DEB", "--config",
+                         std::string(LUMO_BINARY_DIR) + "/CPackConfig.cmake", "-B", out.path()});
+  ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
+  std::string deb = out / ("lumo_" LUMO_VERSION "_amd64.deb");
+  auto files = test::Run({"dpkg-deb", "-c", deb});
+  for (const char* file :
+       {"./usr/share/man/man1/lumo.1.gz", "./usr/share/man/man1/lumo-tool.1.gz",
+        "./usr/share/doc/lumo/copyright", "./usr/share/doc/lumo/changelog.gz"}) {
+    EXPECT_NE(files.out.find(file), std::string::npos) << file;
+  }
+  auto page = test::Run({"sh", "-c", "zcat \"$1\" | MANWIDTH=80 man -l - | head -4", "sh",
+                         At("share/man/man1/lumo.1.gz")});
+  EXPECT_NE(page.out.find("lumo - small player for M4A songs"), std::string::npos) << page.out;
+  auto lint = test::Run({"lintian", "--allow-root", "--no-tag-display-limit", deb});
+  EXPECT_EQ(lint.out.find("E: "), std::string::npos) << lint.out;
+  EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
+}
+
 }  // namespace
 }  // namespace lumo
