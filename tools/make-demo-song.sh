@@ -23,5 +23,5 @@ sox "$tmp"/b*.wav "$tmp/bass.wav"
 # Melody slightly right, bass slightly left, a little echo; twice through.
 sox -M "$tmp/melody.wav" "$tmp/bass.wav" "$tmp/mix1.wav" remix 1v0.4,2v0.6 1v0.6,2v0.4
 sox "$tmp/mix1.wav" "$tmp/mix1.wav" "$tmp/tune.wav" echo 0.8 0.7 120 0.25 fade 0 12 1.5 norm -3
-fdkaac -S -p 29 -b 32000 "$tmp/tune.wav" -o resources/demo/demo.m4a
+fdkaac -S -p 29 -b 32000 --title 演示曲 --artist Lumo "$tmp/tune.wav" -o resources/demo/demo.m4a
 ls -l resources/demo/demo.m4a

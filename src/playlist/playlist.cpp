@@ -2,9 +2,8 @@
 
 #include <cstdlib>
 
-#include "engine/song_file.h"
 #include "platform/code_page.h"
-#include "tags/tag_record.h"
+#include "playlist/song_info.h"
 #include "text/lyric_store.h"
 
 namespace lumo {
@@ -225,19 +224,9 @@ void AddFileToPlaylist(Playlist& playlist, const std::string& path) {
 
 int ReadEntryInfo(PlaylistEntry* entry) {
   if (entry->sampleCount != 0) return 0;
-  StreamFormat format;
-  if (ProbeSong(entry->path, &format) != 0) return -1;
-  entry->sampleCount = format.sampleCount;
-  entry->sbr = format.sbr;
-  entry->sampleRate = format.sampleRate;
-  entry->channels = format.channels;
-  entry->averageBitrate = format.averageBitrate;
-  entry->frames = format.frames;
-  TagRecord tags;
-  ReadTags(entry->path, &tags);
-  int cp = AnsiCodePage();
-  entry->tagTitle = CutAtCharBoundary(tags.title, kTagTitleMaxBytes, cp);
-  entry->tagArtist = CutAtCharBoundary(tags.artist, kTagArtistMaxBytes, cp);
+  const SongInfo info = ReadSongInfo(entry->path);
+  if (!info.playable) return -1;
+  ApplySongInfo(*entry, info);
   return 0;
 }
 

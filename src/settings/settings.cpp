@@ -67,6 +67,7 @@ void ResetSettingsFields(Settings& settings) {
   settings.lyricSources = fresh.lyricSources;
   settings.lrclibBase = fresh.lrclibBase;
   settings.lyricLead = fresh.lyricLead;
+  settings.listTitles = fresh.listTitles;
 }
 
 void LoadPlayMode(Settings& settings) {
@@ -152,6 +153,25 @@ void LoadLyricSites(Settings& settings) {
 }
 
 namespace {
+constexpr const char* kListTitleNames[2] = {"filename", "title"};
+}  // namespace
+
+void LoadListTitles(Settings& settings) {
+  settings.listTitles = Settings().listTitles;
+  std::string text;
+  if (!settings.theIni.GetString(kMainSection, "ListTitles", &text)) return;
+  for (int i = 0; i < 2; ++i) {
+    if (text == kListTitleNames[i]) settings.listTitles = static_cast<ListTitleMode>(i);
+  }
+}
+
+void StoreListTitles(Settings& settings) {
+  settings.theIni.SetString(kMainSection, "ListTitles",
+                            kListTitleNames[static_cast<int>(settings.listTitles)]);
+  settings.theIni.modified = 1;
+}
+
+namespace {
 void StoreInt(Settings& settings, const char* key, int value) {
   settings.theIni.SetInt(kMainSection, key, value);
   settings.theIni.modified = 1;
@@ -195,6 +215,7 @@ bool LoadSettings(Settings& settings) {
     LoadOutputMethod(settings);
     LoadOutputPath(settings);
     LoadLyricSites(settings);
+    LoadListTitles(settings);
     return true;
   }
   StoreAlwaysOnTop(settings);

@@ -19,6 +19,10 @@ inline constexpr const char* kDefaultLyricSources = "lrclib,siteA,siteB";
 inline constexpr const char* kDefaultLrclibBase = "https://lrclib.net";
 inline constexpr int kDefaultLyricLead = 50;
 
+// How the list names its songs ("ListTitles"): by their tags ("artist -
+// title", or the title alone; "title") or by their file names ("filename").
+enum class ListTitleMode { kFileName = 0, kTags = 1 };
+
 // Every stored setting, the places derived at start-up, and the store they
 // are kept in. The composition root (or a tool, a benchmark, a test) makes
 // one and hands it to whatever reads or changes a setting; its members
@@ -46,6 +50,9 @@ struct Settings {
   int replayGainPreampSetting = 0;
   // Index 0 to 4 into BitrateTable.
   int bitrateIndex = 3;
+
+  // What the list's rows show; stored only once changed.
+  ListTitleMode listTitles = ListTitleMode::kTags;
 
   // The lyric search: the base addresses of the two lyrics sites
   // ("https://host" or "https://host:port"; empty: that site is not asked)
@@ -124,6 +131,8 @@ void LoadBitrate(Settings& settings);
 // Also "LyricSources", "LrclibBase" and "LyricLead" (missing keys give
 // their defaults).
 void LoadLyricSites(Settings& settings);
+// "ListTitles": "title" or "filename"; anything else gives the default.
+void LoadListTitles(Settings& settings);
 
 // Field -> store, marking it modified.
 void StorePlayMode(Settings& settings);
@@ -133,6 +142,7 @@ void StoreOutputMethod(Settings& settings);
 void StoreOutputPath(Settings& settings);  // a path with a line break is left out
 void StoreEqualizer(Settings& settings);
 void StoreReplayGain(Settings& settings);
+void StoreListTitles(Settings& settings);
 // Stores `bitsPerSecond`; callers pass BitrateTable[bitrateIndex].
 void StoreBitrate(Settings& settings, int bitsPerSecond);
 

@@ -35,9 +35,7 @@ void PlayerShell::StartDesktop() {
         return CreateTagEditorWindow(window_.get(), std::move(events));
       },
       [this](int index) {
-        // The song's file changed: its information is read again.
-        if (PlaylistEntry* entry = playlist_.EntryAt(index)) entry->sampleCount = 0;
-        if (frame_) frame_->state().flags.listDirty = true;
+        if (frame_) frame_->SongFileChanged(index);
         Wake();
       });
 

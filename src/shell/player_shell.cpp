@@ -140,6 +140,10 @@ void PlayerShell::StartBehindWindow() {
   if (startStage_ != StartStage::kBeforeWindow || shutDown_) return;
   startStage_ = StartStage::kBehindWindow;
   LoadRestOfList();
+  songInfoReader_ = std::make_unique<SongInfoReader>([this] {
+    QMetaObject::invokeMethod(this, [this] { Wake(); }, Qt::QueuedConnection);
+  });
+  if (frame_) frame_->SetSongInfoReader(songInfoReader_.get());
   // The icon (decoded from its picture) is for the task bar, not the
   // window's first picture.
   if (window_) window_->setWindowIcon(ProgramIcon());
@@ -365,6 +369,8 @@ void PlayerShell::ShutDown() {
 
 void PlayerShell::StopWorkers() {
   JoinSound();
+  if (frame_) frame_->SetSongInfoReader(nullptr);
+  songInfoReader_.reset();
   // A conversion still running ends at once; its programs end, its
   // temporary files go and the source stays.
   if (converterStarted_) StopConversionService();

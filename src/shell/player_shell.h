@@ -33,6 +33,7 @@
 #include "lyrics/lyric_state.h"
 #include "platform/qt/overlay_window_qt.h"
 #include "playlist/playlist.h"
+#include "playlist/song_info_reader.h"
 #include "settings/settings.h"
 #include "shell/dialogs.h"
 #include "shell/frame/shell_services.h"
@@ -183,6 +184,9 @@ class PlayerShell : public QObject, public ShellServices {
   std::unique_ptr<EngineMessages> engineMessages_;
   std::unique_ptr<PlaybackEngine> engine_;
   std::unique_ptr<PlayerFrame> frame_;
+  // Reads the list's songs' tags behind the window (from the first
+  // picture on; the first picture's rows are read before it).
+  std::unique_ptr<SongInfoReader> songInfoReader_;
   std::unique_ptr<MainWindow> window_;
   TagEditor tagEditor_;  // its window is a child of window_: goes first
   std::unique_ptr<FrameDriver> driver_;

@@ -45,6 +45,9 @@ void PopupMenu::Build() {
   Add(mode, menu::kModeListRepeat, "列表循环", true);
   Add(mode, menu::kModeSingleRepeat, "单曲循环", false);
   Add(mode, menu::kModeShuffle, "随机", false);
+  QMenu* rows = m->addMenu(QString::fromUtf8("列表显示"));
+  Add(rows, menu::kListTitlesTags, "标题", true);
+  Add(rows, menu::kListTitlesFileName, "文件名", false);
   Add(m, menu::kSaveAsWav, "另存为 wav", kCommand);
   Add(m, menu::kEditTags, "编辑标记", kCommand);
   Add(m, menu::kRemoveLyrics, "移除歌词", kCommand);

@@ -200,11 +200,13 @@ TEST_F(FrameCommandsTest, SettingsReachTheMenuAtStartUp) {
   settings.bitrateIndex = 1;
   settings.alwaysOnTop = 1;
   frame_->ApplySettingsToMenu();
-  EXPECT_EQ(services_.Take(),
-            (Calls{"Topmost 1", "Check 40024 1", "Check 40026 1", "Check 40027 0",
-                   "Text 40027 使用者自订", "Check 40005 0", "Check 40003 1", "Check 40006 0",
-                   "Check 40007 0", "Check 40009 1", "Check 40008 0", "Check 40031 0", "Check 40032 1", "Check 40033 0", "Check 40013 0",
-                   "Check 40014 1", "Check 40015 0", "Check 40016 0", "Check 40017 0"}));
+  EXPECT_EQ(services_.Take(), (Calls{"Topmost 1",     "Check 40024 1",         "Check 40026 1",
+                                     "Check 40027 0", "Text 40027 使用者自订", "Check 40005 0",
+                                     "Check 40003 1", "Check 40006 0",         "Check 40007 0",
+                                     "Check 40009 1", "Check 40008 0",         "Check 40031 0",
+                                     "Check 40032 1", "Check 40033 0",         "Check 40013 0",
+                                     "Check 40014 1", "Check 40015 0",         "Check 40016 0",
+                                     "Check 40017 0", "Check 40050 1",         "Check 40051 0"}));
 }
 
 TEST_F(FrameCommandsTest, DroppedSongsAndLyricFiles) {

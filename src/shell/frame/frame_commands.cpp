@@ -219,6 +219,9 @@ void PlayerFrame::ApplySettingsToMenu() {
     services_.SetMenuCheck(menu::kReplayGainItems[mode], settings_.replayGainSetting == mode);
   for (int i = 0; i < kBitrateCount; ++i)
     services_.SetMenuCheck(BitrateTable[i].menuCommand, settings_.bitrateIndex == i);
+  services_.SetMenuCheck(menu::kListTitlesTags, settings_.listTitles == ListTitleMode::kTags);
+  services_.SetMenuCheck(menu::kListTitlesFileName,
+                         settings_.listTitles == ListTitleMode::kFileName);
 }
 
 // --- The popup menu ---
@@ -244,6 +247,10 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
     case menu::kReplayGainTrack:
     case menu::kReplayGainAlbum:
       SetReplayGain(id - menu::kReplayGainOff);
+      return;
+    case menu::kListTitlesTags:
+    case menu::kListTitlesFileName:
+      SetListTitles(id == menu::kListTitlesTags ? ListTitleMode::kTags : ListTitleMode::kFileName);
       return;
     case menu::kModeNormal:
     case menu::kModeListRepeat:

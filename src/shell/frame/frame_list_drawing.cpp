@@ -19,6 +19,10 @@ void PlayerFrame::DrawList() {
   const int percent = static_cast<int>(conversionProgress_.load());
   const int first = std::max(0, l.scrollTop);
   const int last = std::min(count, first + kListRows);  // one past the last visible entry
+  // A page on either side for the wheel; the rows in view, asked for
+  // last (below), are read first.
+  RequestSongInfo(first - kListRows, first);
+  RequestSongInfo(last, last + kListRows);
 
   if (!l.selection.empty()) {
     for (int i = first; i < last; ++i) {
@@ -45,7 +49,7 @@ void PlayerFrame::DrawList() {
     const int indent = number <= 9 ? 7 : 0;
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%d. ", number);
-    const std::string text = prefix + entry->title;
+    const std::string text = prefix + RowTitle(i);
     const uint32_t colour = number == playlist_.currentSongNo ? 0x00FFFF
                             : l.selection.count(i) != 0       ? 0x00FF00
                                                               : 0xFFFFFF;

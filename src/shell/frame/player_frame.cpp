@@ -111,6 +111,7 @@ void PlayerFrame::OnExposed() { state_.flags.presentPending = true; }
 
 void PlayerFrame::RunFrame(int64_t nowMs) {
   now_ = nowMs;
+  TakeSongInfo();
   switch (state_.frameStage) {
     case FrameStage::kFirst:
       FirstFrame();

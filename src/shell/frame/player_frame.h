@@ -22,6 +22,7 @@
 #include "graphics/skin.h"
 #include "graphics/surface.h"
 #include "playlist/playlist.h"
+#include "playlist/song_info_reader.h"
 #include "settings/settings.h"
 #include "shell/frame/shell_services.h"
 #include "shell/frame/shell_state.h"
@@ -145,6 +146,20 @@ class PlayerFrame {
   // no song is open).
   int64_t SongLengthSeconds() const;
 
+  // --- Row titles from the songs' tags (frame_song_info.cpp) ---
+
+  // Where the rows' tags are read off this thread (the shell's reader; it
+  // wakes the window when a song is read). Without one (tests, tools) the
+  // rows in view are read here, when drawn.
+  void SetSongInfoReader(SongInfoReader* reader) { songInfoReader_ = reader; }
+  // The text of row `index` as the list draws it, after its number.
+  std::string RowTitle(int index);
+  // The menu's 标题 / 文件名 choice: the setting, its mark, the rows.
+  void SetListTitles(ListTitleMode mode);
+  // The file of entry `index` was rewritten (the tag editor saved it): its
+  // information is read again and its row redrawn.
+  void SongFileChanged(int index);
+
  private:
   // The song named to the engine to follow, and what it was chosen from.
   struct PreparedSong {
@@ -156,6 +171,13 @@ class PlayerFrame {
   };
   PreparedSong prepared_;
   int TakePreparedSongNo();
+
+  // Takes what the song-information reader has read into the entries of
+  // those songs, and redraws the list when a row's text changed.
+  void TakeSongInfo();
+  // Asks for the information of the entries first .. last - 1 not read yet.
+  void RequestSongInfo(int first, int last);
+  SongInfoReader* songInfoReader_ = nullptr;
 
   // Input (frame_input.cpp: mouse, selection, repetition; frame_keys.cpp).
   bool HandleFrameInput(bool ctrl, bool shift);  // false: stop the frame
