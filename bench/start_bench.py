@@ -152,14 +152,20 @@ def fresh(folder):
             os.remove(path)
 
 
+DEMO_SONG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "demo",
+                         "demo.m4a")
+
+
 def write_playlist(folder, songs, count):
-    """A settings file beside the player that lists `count` existing files."""
+    """A settings file beside the player that lists `count` songs: links to
+    the tagged demo song, so that the rows the first picture shows are read
+    as real songs are."""
     os.makedirs(songs, exist_ok=True)
     lines = ["[List]"]
     for i in range(count):
         path = os.path.join(songs, f"song {i:05d}.m4a")
         if not os.path.exists(path):
-            open(path, "wb").close()
+            os.link(DEMO_SONG, path)
         lines.append(f"File{i:04d}={path}")
     lines += ["", "[Main]", f"TotalSongNo={count}", "CurrentSongNo=1", ""]
     with open(os.path.join(folder, "Lumo.ini"), "w") as f:
@@ -312,9 +318,10 @@ def main():
                 time.sleep(IDLE_AFTER_MAP)
                 idle[label].append(status_mb(p.pid, "VmRSS"))
                 stop(p)
-        b = statistics.median(idle["bare"])
-        print(f"RSS {IDLE_AFTER_MAP} s after the window mapped, pointer elsewhere, medians of "
-              f"{args.idle_runs} runs:")
+        b = statistics.median(idle["bare"]) if idle["bare"] else 0.0
+        if args.idle_runs > 0:
+            print(f"RSS {IDLE_AFTER_MAP} s after the window mapped, pointer elsewhere, medians of "
+                  f"{args.idle_runs} runs:")
         for label, text in (("bare", "bare Qt window (yardstick)"), ("empty", "lumo"),
                             ("earlier empty", "lumo, earlier build")):
             if not idle[label]:
