@@ -192,7 +192,7 @@ void StorePlaylist(const Playlist& playlist, IniFile& store) {
 }
 
 void SaveSettings(Settings& settings, const Playlist& playlist) {
-  StoreVolume(settings);
+  StoreSetting(settings, &Settings::volume);
   StorePlaylist(playlist, settings.theIni);
   if (PathExists(settings.iniPath)) MakeWritable(settings.iniPath);
   settings.theIni.Save(settings.iniPath);

@@ -1,17 +1,16 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "platform/file_system.h"
 
 namespace lumo {
-
-namespace {
-constexpr int kDefaultBitrate = 48000;
-}  // namespace
 
 void LocateSettings(Settings& settings, const std::string& programFolder,
                     const std::string& configFolder) {
@@ -50,182 +49,204 @@ void LocateSettings(Settings& settings) {
   LocateSettings(settings, folder, configFolder);
 }
 
-void ResetSettingsFields(Settings& settings) {
-  const Settings fresh;
-  settings.playMode = fresh.playMode;
-  settings.volume = fresh.volume;
-  settings.alwaysOnTop = fresh.alwaysOnTop;
-  settings.outputMethod = fresh.outputMethod;
-  settings.outputPath = fresh.outputPath;
-  settings.equalizerSetting = fresh.equalizerSetting;
-  settings.replayGainSetting = fresh.replayGainSetting;
-  settings.replayGainPreampSetting = fresh.replayGainPreampSetting;
-  settings.bitrateIndex = fresh.bitrateIndex;
-  settings.lyricSiteA = fresh.lyricSiteA;
-  settings.lyricSiteB = fresh.lyricSiteB;
-  settings.lyricCaFile = fresh.lyricCaFile;
-  settings.lyricSources = fresh.lyricSources;
-  settings.lrclibBase = fresh.lrclibBase;
-  settings.lyricLead = fresh.lyricLead;
-  settings.listTitles = fresh.listTitles;
-}
-
-void LoadPlayMode(Settings& settings) {
-  settings.playMode = settings.theIni.GetInt(kMainSection, "PlayMode", 1);
-}
-void LoadVolume(Settings& settings) {
-  settings.volume = settings.theIni.GetInt(kMainSection, "Volume", 100);
-}
-void LoadAlwaysOnTop(Settings& settings) {
-  settings.alwaysOnTop = settings.theIni.GetInt(kMainSection, "AlwaysOnTop", 0);
-}
-void LoadOutputMethod(Settings& settings) {
-  settings.outputMethod = settings.theIni.GetInt(kMainSection, "OutputMethod", 0);
-}
-void LoadEqualizer(Settings& settings) {
-  settings.equalizerSetting = settings.theIni.GetInt(kMainSection, "Equalizer", 0);
-}
-
 namespace {
+
+// One stored setting of the "Main" section: its key, how it is read from
+// the store into its member (a missing or unusable value gives the
+// member's default, from a Settings that was never loaded) and written
+// back, and whether a start without a settings file writes it.
+struct SettingRow {
+  const char* key;
+  bool storedAtFirstStart;
+  std::function<void(Settings&)> load;
+  std::function<void(Settings&)> store;
+  std::function<void(Settings&)> reset;
+  std::function<const void*(const Settings&)> field;
+};
+
+const Settings& Defaults() {
+  static const Settings defaults;
+  return defaults;
+}
+
+template <typename T>
+SettingRow Row(const char* key, bool atStart, T Settings::*member,
+               std::function<void(Settings&)> load, std::function<void(Settings&)> store) {
+  return {key,
+          atStart,
+          std::move(load),
+          std::move(store),
+          [member](Settings& s) { s.*member = Defaults().*member; },
+          [member](const Settings& s) -> const void* { return &(s.*member); }};
+}
+
+void Modified(Settings& s) { s.theIni.modified = 1; }
+
+// A number, kept within [low, high].
+SettingRow IntRow(const char* key, bool atStart, int Settings::*member, int low = INT_MIN,
+                  int high = INT_MAX) {
+  return Row(
+      key, atStart, member,
+      [=](Settings& s) {
+        s.*member = std::clamp(s.theIni.GetInt(kMainSection, key, Defaults().*member), low, high);
+      },
+      [=](Settings& s) {
+        s.theIni.SetInt(kMainSection, key, s.*member);
+        Modified(s);
+      });
+}
+
+// A text; `missing` (when given) stands for a missing key instead of the
+// default, and an empty text means the default when `emptyIsDefault`.
+SettingRow TextRow(const char* key, std::string Settings::*member, const char* missing = nullptr,
+                   bool emptyIsDefault = false) {
+  return Row(
+      key, false, member,
+      [=](Settings& s) {
+        if (!s.theIni.GetString(kMainSection, key, &(s.*member)))
+          s.*member = missing ? missing : Defaults().*member;
+        else if (emptyIsDefault && (s.*member).empty())
+          s.*member = Defaults().*member;
+      },
+      [=](Settings& s) {
+        s.theIni.SetString(kMainSection, key, s.*member);
+        Modified(s);
+      });
+}
+
+// One of a few names, stored as the name of the member's value.
+template <typename T, size_t N>
+SettingRow ChoiceRow(const char* key, bool atStart, T Settings::*member,
+                     const char* const (&names)[N]) {
+  return Row(
+      key, atStart, member,
+      [=, &names](Settings& s) {
+        s.*member = Defaults().*member;
+        std::string text;
+        if (!s.theIni.GetString(kMainSection, key, &text)) return;
+        for (size_t i = 0; i < N; ++i) {
+          if (text == names[i]) s.*member = static_cast<T>(i);
+        }
+      },
+      [=, &names](Settings& s) {
+        const auto i = static_cast<size_t>(s.*member);
+        s.theIni.SetString(kMainSection, key,
+                           names[i < N ? i : static_cast<size_t>(Defaults().*member)]);
+        Modified(s);
+      });
+}
+
 constexpr const char* kReplayGainNames[3] = {"off", "track", "album"};
-}  // namespace
-
-// An unknown mode or a pre-amp that is no number keeps the default.
-void LoadReplayGain(Settings& settings) {
-  std::string text;
-  settings.replayGainSetting = 1;
-  if (settings.theIni.GetString(kMainSection, "ReplayGainMode", &text)) {
-    for (int i = 0; i < 3; ++i) {
-      if (text == kReplayGainNames[i]) settings.replayGainSetting = i;
-    }
-  }
-  settings.replayGainPreampSetting = 0;
-  if (settings.theIni.GetString(kMainSection, "ReplayGainPreamp", &text)) {
-    char* end = nullptr;
-    double db = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() && *end == '\0' && db >= -20.0 && db <= 20.0) {
-      settings.replayGainPreampSetting = static_cast<int>(std::lround(db * 10));
-    }
-  }
-}
-
-void StoreReplayGain(Settings& settings) {
-  const int mode = settings.replayGainSetting >= 0 && settings.replayGainSetting < 3
-                       ? settings.replayGainSetting
-                       : 1;
-  settings.theIni.SetString(kMainSection, "ReplayGainMode", kReplayGainNames[mode]);
-  char preamp[32];
-  std::snprintf(preamp, sizeof preamp, "%.1f", settings.replayGainPreampSetting / 10.0);
-  settings.theIni.SetString(kMainSection, "ReplayGainPreamp", preamp);
-  settings.theIni.modified = 1;
-}
-
-void LoadOutputPath(Settings& settings) {
-  if (!settings.theIni.GetString(kMainSection, "OutputPath", &settings.outputPath))
-    settings.outputPath = kUserDefinedLabel;
-}
-
-void LoadBitrate(Settings& settings) {
-  int bitrate = settings.theIni.GetInt(kMainSection, "Bitrate", kDefaultBitrate);
-  settings.bitrateIndex = 0;  // a rate that is not in the table means the first one
-  for (int i = 0; i < kBitrateCount; ++i) {
-    if (BitrateTable[i].bitsPerSecond == bitrate) {
-      settings.bitrateIndex = i;
-      break;
-    }
-  }
-}
-
-void LoadLyricSites(Settings& settings) {
-  if (!settings.theIni.GetString(kMainSection, "LyricSiteA", &settings.lyricSiteA))
-    settings.lyricSiteA.clear();
-  if (!settings.theIni.GetString(kMainSection, "LyricSiteB", &settings.lyricSiteB))
-    settings.lyricSiteB.clear();
-  if (!settings.theIni.GetString(kMainSection, "LyricCaFile", &settings.lyricCaFile))
-    settings.lyricCaFile.clear();
-  if (!settings.theIni.GetString(kMainSection, "LyricSources", &settings.lyricSources))
-    settings.lyricSources = kDefaultLyricSources;
-  if (!settings.theIni.GetString(kMainSection, "LrclibBase", &settings.lrclibBase) ||
-      settings.lrclibBase.empty())
-    settings.lrclibBase = kDefaultLrclibBase;
-  settings.lyricLead =
-      std::clamp(settings.theIni.GetInt(kMainSection, "LyricLead", kDefaultLyricLead), 0, 1000);
-}
-
-namespace {
 constexpr const char* kListTitleNames[2] = {"filename", "title"};
+
+// The pre-amp: decibels in the file (-20 to 20), tenths in the member.
+SettingRow PreampRow() {
+  constexpr const char* key = "ReplayGainPreamp";
+  auto member = &Settings::replayGainPreampSetting;
+  return Row(
+      key, true, member,
+      [=](Settings& s) {
+        s.*member = Defaults().*member;
+        std::string text;
+        if (!s.theIni.GetString(kMainSection, key, &text)) return;
+        char* end = nullptr;
+        const double db = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() && *end == '\0' && db >= -20.0 && db <= 20.0)
+          s.*member = static_cast<int>(std::lround(db * 10));
+      },
+      [=](Settings& s) {
+        char preamp[32];
+        std::snprintf(preamp, sizeof preamp, "%.1f", s.*member / 10.0);
+        s.theIni.SetString(kMainSection, key, preamp);
+        Modified(s);
+      });
+}
+
+// The conversion bitrate: bits per second in the file, an index into
+// BitrateTable in the member (a rate not in the table means the first).
+SettingRow BitrateRow() {
+  constexpr const char* key = "Bitrate";
+  auto member = &Settings::bitrateIndex;
+  return Row(
+      key, true, member,
+      [=](Settings& s) {
+        const int bitrate =
+            s.theIni.GetInt(kMainSection, key, BitrateTable[Defaults().*member].bitsPerSecond);
+        s.*member = 0;
+        for (int i = 0; i < kBitrateCount; ++i) {
+          if (BitrateTable[i].bitsPerSecond == bitrate) s.*member = i;
+        }
+      },
+      [=](Settings& s) {
+        s.theIni.SetInt(kMainSection, key,
+                        BitrateTable[std::clamp(s.*member, 0, kBitrateCount - 1)].bitsPerSecond);
+        Modified(s);
+      });
+}
+
+// The output folder: the label when never chosen; the file is line-based,
+// so a folder whose name holds a line break is left out (the next start
+// shows the label again).
+SettingRow OutputPathRow() {
+  SettingRow row = TextRow("OutputPath", &Settings::outputPath, kUserDefinedLabel);
+  row.storedAtFirstStart = true;
+  row.store = [](Settings& s) {
+    if (FitsOnALine(s.outputPath)) {
+      s.theIni.SetString(kMainSection, "OutputPath", s.outputPath);
+    } else {
+      s.theIni.sections[kMainSection].erase("OutputPath");
+    }
+    Modified(s);
+  };
+  return row;
+}
+
+// Every stored setting, in the order a first start writes them.
+const std::vector<SettingRow>& Rows() {
+  static const std::vector<SettingRow> rows = {
+      IntRow("AlwaysOnTop", true, &Settings::alwaysOnTop),
+      BitrateRow(),
+      IntRow("Equalizer", true, &Settings::equalizerSetting),
+      ChoiceRow("ReplayGainMode", true, &Settings::replayGainSetting, kReplayGainNames),
+      PreampRow(),
+      IntRow("Volume", true, &Settings::volume),
+      IntRow("PlayMode", true, &Settings::playMode),
+      IntRow("OutputMethod", true, &Settings::outputMethod),
+      OutputPathRow(),
+      TextRow("LyricSiteA", &Settings::lyricSiteA),
+      TextRow("LyricSiteB", &Settings::lyricSiteB),
+      TextRow("LyricCaFile", &Settings::lyricCaFile),
+      TextRow("LyricSources", &Settings::lyricSources),
+      TextRow("LrclibBase", &Settings::lrclibBase, nullptr, true),
+      IntRow("LyricLead", false, &Settings::lyricLead, 0, 1000),
+      ChoiceRow("ListTitles", false, &Settings::listTitles, kListTitleNames),
+  };
+  return rows;
+}
+
 }  // namespace
 
-void LoadListTitles(Settings& settings) {
-  settings.listTitles = Settings().listTitles;
-  std::string text;
-  if (!settings.theIni.GetString(kMainSection, "ListTitles", &text)) return;
-  for (int i = 0; i < 2; ++i) {
-    if (text == kListTitleNames[i]) settings.listTitles = static_cast<ListTitleMode>(i);
+void ResetSettingsFields(Settings& settings) {
+  for (const SettingRow& row : Rows()) row.reset(settings);
+}
+
+void StoreSettingField(Settings& settings, const void* field) {
+  for (const SettingRow& row : Rows()) {
+    if (row.field(settings) == field) row.store(settings);
   }
-}
-
-void StoreListTitles(Settings& settings) {
-  settings.theIni.SetString(kMainSection, "ListTitles",
-                            kListTitleNames[static_cast<int>(settings.listTitles)]);
-  settings.theIni.modified = 1;
-}
-
-namespace {
-void StoreInt(Settings& settings, const char* key, int value) {
-  settings.theIni.SetInt(kMainSection, key, value);
-  settings.theIni.modified = 1;
-}
-}  // namespace
-
-void StorePlayMode(Settings& settings) { StoreInt(settings, "PlayMode", settings.playMode); }
-void StoreVolume(Settings& settings) { StoreInt(settings, "Volume", settings.volume); }
-void StoreAlwaysOnTop(Settings& settings) {
-  StoreInt(settings, "AlwaysOnTop", settings.alwaysOnTop);
-}
-void StoreOutputMethod(Settings& settings) {
-  StoreInt(settings, "OutputMethod", settings.outputMethod);
-}
-void StoreEqualizer(Settings& settings) {
-  StoreInt(settings, "Equalizer", settings.equalizerSetting);
-}
-void StoreBitrate(Settings& settings, int bitsPerSecond) {
-  StoreInt(settings, "Bitrate", bitsPerSecond);
-}
-
-void StoreOutputPath(Settings& settings) {
-  // The file is line-based: a folder whose name holds a line break cannot
-  // be stored, and is left out (the next start shows the label again).
-  if (FitsOnALine(settings.outputPath)) {
-    settings.theIni.SetString(kMainSection, "OutputPath", settings.outputPath);
-  } else {
-    settings.theIni.sections[kMainSection].erase("OutputPath");
-  }
-  settings.theIni.modified = 1;
+  // The pre-amp travels with the ReplayGain mode, as it always was stored.
+  if (field == &settings.replayGainSetting)
+    StoreSetting(settings, &Settings::replayGainPreampSetting);
 }
 
 bool LoadSettings(Settings& settings) {
   if (settings.theIni.Load(settings.iniPath, kListSection)) {
-    LoadAlwaysOnTop(settings);
-    LoadBitrate(settings);
-    LoadEqualizer(settings);
-    LoadReplayGain(settings);
-    LoadVolume(settings);
-    LoadPlayMode(settings);
-    LoadOutputMethod(settings);
-    LoadOutputPath(settings);
-    LoadLyricSites(settings);
-    LoadListTitles(settings);
+    for (const SettingRow& row : Rows()) row.load(settings);
     return true;
   }
-  StoreAlwaysOnTop(settings);
-  StoreBitrate(settings, BitrateTable[settings.bitrateIndex].bitsPerSecond);
-  StoreEqualizer(settings);
-  StoreReplayGain(settings);
-  StoreVolume(settings);
-  StorePlayMode(settings);
-  StoreOutputMethod(settings);
-  StoreOutputPath(settings);
+  for (const SettingRow& row : Rows()) {
+    if (row.storedAtFirstStart) row.store(settings);
+  }
   return false;
 }
 

@@ -85,13 +85,12 @@ struct Settings {
   IniFile theIni;
 };
 
-// The conversion bitrates with the popup-menu command of each.
+// The conversion bitrates (the popup menu's item of each is in
+// shell/frame/menu_ids.h).
 struct BitrateChoice {
   int bitsPerSecond;
-  int menuCommand;
 };
-inline constexpr BitrateChoice BitrateTable[5] = {
-    {16000, 40013}, {24000, 40014}, {32000, 40015}, {48000, 40016}, {64000, 40017}};
+inline constexpr BitrateChoice BitrateTable[5] = {{16000}, {24000}, {32000}, {48000}, {64000}};
 inline constexpr int kBitrateCount = 5;
 
 // The label of the output-folder entry while no folder was ever chosen.
@@ -114,40 +113,24 @@ void LocateSettings(Settings& settings);
 // holds share/applications/lumo.desktop.
 bool IsInstalledProgramDir(const std::string& folder);
 
-// Puts every setting (not the places, not the store) back to its value
-// before any loading.
+// Puts every stored setting (not the places, not the store) back to its
+// value before any loading.
 void ResetSettingsFields(Settings& settings);
 
-// Store -> field. Missing keys give the field's default.
-void LoadPlayMode(Settings& settings);
-void LoadVolume(Settings& settings);
-void LoadAlwaysOnTop(Settings& settings);
-void LoadOutputMethod(Settings& settings);
-void LoadOutputPath(Settings& settings);
-void LoadEqualizer(Settings& settings);
-void LoadReplayGain(Settings& settings);
-void LoadBitrate(Settings& settings);
-// "LyricSiteA", "LyricSiteB" and "LyricCaFile"; missing keys give "".
-// Also "LyricSources", "LrclibBase" and "LyricLead" (missing keys give
-// their defaults).
-void LoadLyricSites(Settings& settings);
-// "ListTitles": "title" or "filename"; anything else gives the default.
-void LoadListTitles(Settings& settings);
+// Field -> store, marking it modified: the setting kept in `member`
+// (&Settings::playMode, &Settings::bitrateIndex, ...). Storing the
+// ReplayGain mode stores the pre-amp with it; a folder whose name holds a
+// line break is left out of "OutputPath".
+void StoreSettingField(Settings& settings, const void* field);
+template <typename T>
+void StoreSetting(Settings& settings, T Settings::*member) {
+  StoreSettingField(settings, &(settings.*member));
+}
 
-// Field -> store, marking it modified.
-void StorePlayMode(Settings& settings);
-void StoreVolume(Settings& settings);
-void StoreAlwaysOnTop(Settings& settings);
-void StoreOutputMethod(Settings& settings);
-void StoreOutputPath(Settings& settings);  // a path with a line break is left out
-void StoreEqualizer(Settings& settings);
-void StoreReplayGain(Settings& settings);
-void StoreListTitles(Settings& settings);
-// Stores `bitsPerSecond`; callers pass BitrateTable[bitrateIndex].
-void StoreBitrate(Settings& settings, int bitsPerSecond);
-
-// Start-up: loads `iniPath` into theIni and the fields from it, or, when
-// there is no usable file, stores the fields' current values. True when
+// Start-up: loads `iniPath` into theIni and every setting from it (a
+// missing or unusable value gives the member's default; "OutputPath" gives
+// the label), or, when there is no usable file, stores the fields' current
+// values of those a first start writes. True when
 // the file was read. The playlist's section waits unparsed in theIni
 // until LoadPlaylist reads it.
 bool LoadSettings(Settings& settings);

@@ -69,7 +69,7 @@ void PlayerShell::StartDesktop() {
   };
   commands.setVolume = [this](int level) {
     settings_.volume = level;
-    StoreVolume(settings_);
+    StoreSetting(settings_, &Settings::volume);
     if (engine_) engine_->SetVolume(effects_.masterVolume.load(), settings_.volume);
     if (frame_) frame_->state().flags.indicatorsDirty = true;
     Wake();

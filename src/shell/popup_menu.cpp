@@ -35,11 +35,11 @@ void PopupMenu::Build() {
   Add(loudness, menu::kReplayGainTrack, "按曲目", true);
   Add(loudness, menu::kReplayGainAlbum, "按专辑", false);
   QMenu* quality = m->addMenu(QString::fromUtf8("压缩品质"));
-  Add(quality, 40013, "一般品质 (16k bps)", false);
-  Add(quality, 40014, "娱乐品质 (24k bps)", false);
-  Add(quality, 40015, "较高品质 (32k bps)", false);
-  Add(quality, 40016, "接近 CD 品质 (48k bps)", true);
-  Add(quality, 40017, "CD 品质 (64k bps)", false);
+  Add(quality, menu::kBitrateItems[0], "一般品质 (16k bps)", false);
+  Add(quality, menu::kBitrateItems[1], "娱乐品质 (24k bps)", false);
+  Add(quality, menu::kBitrateItems[2], "较高品质 (32k bps)", false);
+  Add(quality, menu::kBitrateItems[3], "接近 CD 品质 (48k bps)", true);
+  Add(quality, menu::kBitrateItems[4], "CD 品质 (64k bps)", false);
   QMenu* mode = m->addMenu(QString::fromUtf8("播放方式"));
   Add(mode, menu::kModeNormal, "一般", false);
   Add(mode, menu::kModeListRepeat, "列表循环", true);

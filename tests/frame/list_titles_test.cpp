@@ -113,17 +113,6 @@ TEST_F(ListTitlesTest, RowsShowTheTagsOrTheFileNameAsChosen) {
   EXPECT_EQ(FirstRowPixels(), byTags);
 }
 
-TEST_F(ListTitlesTest, TheSettingIsReadBackAndAnUnknownValueMeansTitles) {
-  for (const auto& [text, mode] :
-       {std::pair{"filename", ListTitleMode::kFileName}, std::pair{"title", ListTitleMode::kTags},
-        std::pair{"artist", ListTitleMode::kTags}}) {
-    Settings read;
-    read.theIni.SetString(kMainSection, "ListTitles", text);
-    LoadListTitles(read);
-    EXPECT_EQ(read.listTitles, mode) << text;
-  }
-}
-
 TEST_F(ListTitlesTest, TheReaderNamesTheRowsBehindTheWindow) {
   std::mutex mutex;
   std::condition_variable ready;

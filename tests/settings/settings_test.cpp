@@ -89,15 +89,15 @@ TEST_F(SettingsTest, AFixedRunWritesTheSameBytes) {
       "[Other]\r\nKey=kept\r\n[Main]\r\nLyricSiteA=https://a.example\r\nLyricLead=20\r\n"
       "Unknown=x\r\nVolume=70\r\n");
   settings_.playMode = 3;
-  StorePlayMode(settings_);
+  StoreSetting(settings_, &Settings::playMode);
   settings_.alwaysOnTop = 1;
-  StoreAlwaysOnTop(settings_);
+  StoreSetting(settings_, &Settings::alwaysOnTop);
   settings_.bitrateIndex = 1;
-  StoreBitrate(settings_, BitrateTable[settings_.bitrateIndex].bitsPerSecond);
+  StoreSetting(settings_, &Settings::bitrateIndex);
   settings_.outputMethod = 1;
   settings_.outputPath = "/music/out";
-  StoreOutputMethod(settings_);
-  StoreOutputPath(settings_);
+  StoreSetting(settings_, &Settings::outputMethod);
+  StoreSetting(settings_, &Settings::outputPath);
   SetEqualizer(settings_, effects_, 1);
   settings_.replayGainPreampSetting = -35;
   SetReplayGainMode(settings_, effects_, 2);
@@ -154,10 +154,28 @@ TEST_F(SettingsTest, LoadsEachFieldWithItsRules) {
   EXPECT_EQ(settings_.theIni.modified, 0);
 }
 
+TEST_F(SettingsTest, ListTitlesAreTagsUnlessTheFileSaysFileNames) {
+  for (const auto& [text, mode] : {std::pair{"", ListTitleMode::kTags},
+                                   std::pair{"ListTitles=filename\r\n", ListTitleMode::kFileName},
+                                   std::pair{"ListTitles=title\r\n", ListTitleMode::kTags},
+                                   std::pair{"ListTitles=artist\r\n", ListTitleMode::kTags}}) {
+    settings_.listTitles = ListTitleMode::kFileName;
+    settings_.theIni = IniFile();
+    StartWith(std::string("[Main]\r\n") + text);
+    EXPECT_EQ(settings_.listTitles, mode) << text;
+  }
+  settings_.listTitles = ListTitleMode::kFileName;
+  StoreSetting(settings_, &Settings::listTitles);
+  EXPECT_EQ(settings_.theIni.modified, 1);
+  std::string stored;
+  EXPECT_TRUE(settings_.theIni.GetString(kMainSection, "ListTitles", &stored));
+  EXPECT_EQ(stored, "filename");
+}
+
 TEST_F(SettingsTest, UnknownBitrateMeansTheFirstAndIsWrittenBackSo) {
   StartWith("[Main]\r\nBitrate=44100\r\n");
   EXPECT_EQ(settings_.bitrateIndex, 0);
-  StoreBitrate(settings_, BitrateTable[settings_.bitrateIndex].bitsPerSecond);
+  StoreSetting(settings_, &Settings::bitrateIndex);
   EXPECT_EQ(settings_.theIni.modified, 1);
   EXPECT_EQ(settings_.theIni.GetInt("Main", "Bitrate", 0), 16000);
 }
@@ -370,7 +388,7 @@ TEST_F(SettingsTest, PathsWithLineBreaksAreLeftOut) {
 TEST_F(SettingsTest, AnOutputFolderWithALineBreakIsLeftOut) {
   StartWith("[Main]\r\nOutputPath=/music/out\r\nOutputMethod=1\r\nVolume=30\r\n");
   settings_.outputPath = dir_ / "new\nfolder";
-  StoreOutputPath(settings_);
+  StoreSetting(settings_, &Settings::outputPath);
   SaveSettings(settings_, playlist_);
   StartWith(ReadFile(settings_.iniPath));
   EXPECT_EQ(settings_.outputPath, kUserDefinedLabel);  // as if no folder was ever chosen
@@ -428,7 +446,7 @@ TEST_F(SettingsTest, TwoSettingsObjectsKeepToTheirOwnFiles) {
   EXPECT_EQ(settings_.volume, 10);
   EXPECT_EQ(second.volume, 90);
   second.playMode = 3;
-  StorePlayMode(second);
+  StoreSetting(second, &Settings::playMode);
   EXPECT_EQ(settings_.playMode, 0);
   EXPECT_EQ(settings_.theIni.modified, 0);
   SaveSettings(second, Playlist());

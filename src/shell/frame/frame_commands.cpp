@@ -185,15 +185,14 @@ void PlayerFrame::SetPlayMode(int mode) {
   for (int item : menu::kPlayModeItems) services_.SetMenuCheck(item, false);
   settings_.playMode = mode;
   if (mode >= 0 && mode < 4) services_.SetMenuCheck(menu::kPlayModeItems[mode], true);
-  StorePlayMode(settings_);
+  StoreSetting(settings_, &Settings::playMode);
 }
 
 void PlayerFrame::SetBitrate(int index) {
-  for (const BitrateChoice& choice : BitrateTable)
-    services_.SetMenuCheck(choice.menuCommand, false);
+  for (int item : menu::kBitrateItems) services_.SetMenuCheck(item, false);
   settings_.bitrateIndex = index;
-  services_.SetMenuCheck(BitrateTable[index].menuCommand, true);
-  StoreBitrate(settings_, BitrateTable[index].bitsPerSecond);
+  services_.SetMenuCheck(menu::kBitrateItems[index], true);
+  StoreSetting(settings_, &Settings::bitrateIndex);
   state_.flags.bitrateDirty = true;
 }
 
@@ -218,7 +217,7 @@ void PlayerFrame::ApplySettingsToMenu() {
   for (int mode = 0; mode < 3; ++mode)
     services_.SetMenuCheck(menu::kReplayGainItems[mode], settings_.replayGainSetting == mode);
   for (int i = 0; i < kBitrateCount; ++i)
-    services_.SetMenuCheck(BitrateTable[i].menuCommand, settings_.bitrateIndex == i);
+    services_.SetMenuCheck(menu::kBitrateItems[i], settings_.bitrateIndex == i);
   services_.SetMenuCheck(menu::kListTitlesTags, settings_.listTitles == ListTitleMode::kTags);
   services_.SetMenuCheck(menu::kListTitlesFileName,
                          settings_.listTitles == ListTitleMode::kFileName);
@@ -287,13 +286,13 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
       settings_.alwaysOnTop = settings_.alwaysOnTop ? 0 : 1;
       services_.SetTopmost(settings_.alwaysOnTop != 0);
       services_.SetMenuCheck(menu::kAlwaysOnTop, settings_.alwaysOnTop != 0);
-      StoreAlwaysOnTop(settings_);
+      StoreSetting(settings_, &Settings::alwaysOnTop);
       return;
     case menu::kOutputBesideSource:
       settings_.outputMethod = 0;
       services_.SetMenuCheck(menu::kOutputBesideSource, true);
       services_.SetMenuCheck(menu::kOutputUserFolder, false);
-      StoreOutputMethod(settings_);
+      StoreSetting(settings_, &Settings::outputMethod);
       return;
     case menu::kOutputUserFolder: {
       const std::u16string folder = services_.ChooseFolder();
@@ -303,8 +302,8 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
       services_.SetMenuText(menu::kOutputUserFolder, folder);
       services_.SetMenuCheck(menu::kOutputBesideSource, false);
       services_.SetMenuCheck(menu::kOutputUserFolder, true);
-      StoreOutputMethod(settings_);
-      StoreOutputPath(settings_);
+      StoreSetting(settings_, &Settings::outputMethod);
+      StoreSetting(settings_, &Settings::outputPath);
       return;
     }
     case menu::kSaveAsWav:
@@ -333,8 +332,8 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
       state_.flags.listDirty = true;
       return;
     default:
-      if (id >= BitrateTable[0].menuCommand && id <= BitrateTable[kBitrateCount - 1].menuCommand)
-        SetBitrate(id - BitrateTable[0].menuCommand);
+      if (id >= menu::kBitrateItems[0] && id <= menu::kBitrateItems[kBitrateCount - 1])
+        SetBitrate(id - menu::kBitrateItems[0]);
       return;
   }
 }

@@ -53,7 +53,7 @@ void PlayerFrame::TakeSongInfo() {
 
 void PlayerFrame::SetListTitles(ListTitleMode mode) {
   settings_.listTitles = mode;
-  StoreListTitles(settings_);
+  StoreSetting(settings_, &Settings::listTitles);
   services_.SetMenuCheck(menu::kListTitlesTags, mode == ListTitleMode::kTags);
   services_.SetMenuCheck(menu::kListTitlesFileName, mode == ListTitleMode::kFileName);
   state_.flags.listDirty = true;

@@ -7,7 +7,8 @@ constexpr int kEqualizerOn = 40003, kEqualizerOff = 40005;
 constexpr int kModeNormal = 40006, kModeListRepeat = 40007, kModeShuffle = 40008,
               kModeSingleRepeat = 40009;
 constexpr int kQuit = 40010, kDelete = 40011;
-constexpr int kBitrate16k = 40013, kBitrate64k = 40017;
+// The conversion quality items, one per entry of BitrateTable.
+constexpr int kBitrateItems[5] = {40013, 40014, 40015, 40016, 40017};
 constexpr int kMuteOff = 40020, kMuteOn = 40021;
 constexpr int kPlay = 40023, kAlwaysOnTop = 40024;
 constexpr int kOutputBesideSource = 40026, kOutputUserFolder = 40027;

@@ -18,13 +18,13 @@ bool LoadPlayerSettings(Settings& settings, EffectValues& effects) {
 void SetReplayGainMode(Settings& settings, EffectValues& effects, int mode) {
   settings.replayGainSetting = mode;
   effects.replayGainMode = mode;
-  StoreReplayGain(settings);
+  StoreSetting(settings, &Settings::replayGainSetting);
 }
 
 void SetEqualizer(Settings& settings, EffectValues& effects, int on) {
   settings.equalizerSetting = on;
   effects.equalizerOn = on;
-  StoreEqualizer(settings);
+  StoreSetting(settings, &Settings::equalizerSetting);
 }
 
 ConversionOptions ConversionOptionsFromSettings(const Settings& settings) {
