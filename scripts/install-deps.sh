@@ -45,6 +45,9 @@ TEST_PACKAGES=(
   # fetches OpenCC's dictionaries (below); any npm already on PATH will do
   npm
 )
+# bench/peer_bench.py: the players a Linux listener uses today, and the sound
+# server they all play into (not needed by the tests).
+PEER_PACKAGES=(audacious qmmp mpv pulseaudio pulseaudio-utils)
 # Packages that count as present when their program is on PATH.
 declare -A PROGRAM_OF=([npm]=npm)
 
@@ -60,7 +63,8 @@ set_packages() {
   case "$1" in
     run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
     test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
-    *) fail "unknown set '$1'" "usage: $0 [run|test] | --list run|test | --missing run|test" ;;
+    peers) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PEER_PACKAGES[@]}") ;;
+    *) fail "unknown set '$1'" "usage: $0 [run|test|peers] | --list SET | --missing SET" ;;
   esac
 }
 
