@@ -61,6 +61,7 @@ void ResetSettingsFields(Settings& settings) {
   settings.replayGainSetting = fresh.replayGainSetting;
   settings.replayGainPreampSetting = fresh.replayGainPreampSetting;
   settings.bitrateIndex = fresh.bitrateIndex;
+  settings.conversionJobs = fresh.conversionJobs;
   settings.lyricSiteA = fresh.lyricSiteA;
   settings.lyricSiteB = fresh.lyricSiteB;
   settings.lyricCaFile = fresh.lyricCaFile;
@@ -135,6 +136,11 @@ void LoadBitrate(Settings& settings) {
   }
 }
 
+// A count that is no number, or below zero, means the default.
+void LoadConversionJobs(Settings& settings) {
+  settings.conversionJobs = std::max(0, settings.theIni.GetInt(kMainSection, "ConversionJobs", 0));
+}
+
 void LoadLyricSites(Settings& settings) {
   if (!settings.theIni.GetString(kMainSection, "LyricSiteA", &settings.lyricSiteA))
     settings.lyricSiteA.clear();
@@ -194,6 +200,7 @@ bool LoadSettings(Settings& settings) {
     LoadPlayMode(settings);
     LoadOutputMethod(settings);
     LoadOutputPath(settings);
+    LoadConversionJobs(settings);
     LoadLyricSites(settings);
     return true;
   }

@@ -46,6 +46,9 @@ struct Settings {
   int replayGainPreampSetting = 0;
   // Index 0 to 4 into BitrateTable.
   int bitrateIndex = 3;
+  // How many conversions run side by side ("ConversionJobs"); 0: as many
+  // as the processor has cores, less one. Read from the file only.
+  int conversionJobs = 0;
 
   // The lyric search: the base addresses of the two lyrics sites
   // ("https://host" or "https://host:port"; empty: that site is not asked)
@@ -120,6 +123,8 @@ void LoadOutputPath(Settings& settings);
 void LoadEqualizer(Settings& settings);
 void LoadReplayGain(Settings& settings);
 void LoadBitrate(Settings& settings);
+// "ConversionJobs": the conversions run side by side (0: the default).
+void LoadConversionJobs(Settings& settings);
 // "LyricSiteA", "LyricSiteB" and "LyricCaFile"; missing keys give "".
 // Also "LyricSources", "LrclibBase" and "LyricLead" (missing keys give
 // their defaults).

@@ -100,8 +100,7 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   engine_->ResetVolume();
   engine_->SetVolume(effects_.masterVolume, settings_.volume);
 
-  frame_ = std::make_unique<PlayerFrame>(*this, *engine_, conversionProgress_, skin_, playlist_,
-                                         settings_);
+  frame_ = std::make_unique<PlayerFrame>(*this, *engine_, skin_, playlist_, settings_);
   frame_->state().keys.ResetKeyboard();
   CreateWindow();
   SetOverlayWindowSystem(&overlays_);
@@ -236,7 +235,7 @@ void PlayerShell::GrabHotkeys() {
 void PlayerShell::StartConverter() {
   ConversionWiring wiring;
   wiring.engine = engine_.get();
-  wiring.progress = &conversionProgress_;
+  wiring.jobs = ConversionJobCount(settings_);
   // The worker's thread: the list is redrawn on the user-interface thread.
   wiring.listChanged = [this] {
     QMetaObject::invokeMethod(

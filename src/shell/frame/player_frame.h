@@ -44,12 +44,10 @@ std::u16string DefaultOutputFolderLabel();
 
 class PlayerFrame {
  public:
-  // `conversionProgress`: the running conversion's percent, written by the
-  // conversion worker. `playlist`: the songs and the current song number,
+  // `playlist`: the songs and the current song number,
   // which the frame's commands and list edits change. `settings`: read and
   // changed by the commands, read by the drawing.
-  PlayerFrame(ShellServices& services, PlaybackEngine& engine,
-              const std::atomic<float>& conversionProgress, Skin& skin, Playlist& playlist,
+  PlayerFrame(ShellServices& services, PlaybackEngine& engine, Skin& skin, Playlist& playlist,
               Settings& settings);
   ~PlayerFrame();
   PlayerFrame(const PlayerFrame&) = delete;
@@ -181,6 +179,9 @@ class PlayerFrame {
   void ClampScrollTop();
   int Count() const;
   bool EntryConverting(int index) const;
+  // A figure that changes whenever a running conversion's shown percent
+  // does, or a job starts or ends.
+  static int ConversionStamp();
   // The song change: lyrics for song currentSongNo, the engine stopped
   // (when `stopFirst`) and the song played.
   void BeginSong(bool stopFirst);
@@ -231,7 +232,6 @@ class PlayerFrame {
 
   ShellServices& services_;
   PlaybackEngine& engine_;
-  const std::atomic<float>& conversionProgress_;
   Skin& skin_;
   Playlist& playlist_;
   Settings& settings_;
