@@ -294,17 +294,21 @@ void PlayerShell::StartInstanceServer() {
         commandLine_.append(files);
         return;
       }
-      if (!frame_ || !window_) return;
-      std::vector<std::u16string> paths;
-      for (const QString& f : files) paths.push_back(f.toStdU16String());
-      frame_->OpenAndPlay(paths);
-      if (!window_->isVisible()) BackFromTray();
-      window_->raise();
-      window_->activateWindow();
-      Wake();
+      OpenHandedFiles(files);
     });
   });
   instances_->Start();
+}
+
+void PlayerShell::OpenHandedFiles(const QStringList& files) {
+  if (!frame_ || !window_) return;
+  std::vector<std::u16string> paths;
+  for (const QString& f : files) paths.push_back(f.toStdU16String());
+  frame_->OpenAndPlay(paths);
+  if (!window_->isVisible()) BackFromTray();
+  window_->raise();
+  window_->activateWindow();
+  Wake();
 }
 
 void PlayerShell::TakeCommandLine(const QStringList& files) {

@@ -149,6 +149,9 @@ class PlayerShell : public QObject, public ShellServices {
   // Answers later starts of the program: their files are added and the
   // last one plays.
   void StartInstanceServer();
+  // Files handed over by a later start or the media controls' OpenUri:
+  // added, the first song of the last one played, the window brought up.
+  void OpenHandedFiles(const QStringList& files);
   void TakeCommandLine(const QStringList& files);
   void OnEngineEvent(EngineEvent event);
   void RunMenuCommand(int id);

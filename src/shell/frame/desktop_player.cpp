@@ -135,7 +135,7 @@ void DesktopPlayer::SetPosition(const std::string& trackId, int64_t positionMicr
 bool DesktopPlayer::OpenUri(const std::string& uri) {
   std::string path = LocalPathOfUri(uri);
   if (path.empty()) return false;
-  commands_.addFile(path);
+  commands_.openFile(path);
   return true;
 }
 
@@ -197,9 +197,7 @@ const SongTags& DesktopPlayer::TagsOf(const std::string& path) const {
   return tags_;
 }
 
-int64_t DesktopPlayer::PositionMicros() const {
-  return engine_->PositionMicros();
-}
+int64_t DesktopPlayer::PositionMicros() const { return engine_->PositionMicros(); }
 
 double DesktopPlayer::Volume() const { return std::clamp(settings_.volume, 0, 100) / 100.0; }
 MprisLoop DesktopPlayer::LoopStatus() const { return LoopOfPlayMode(settings_.playMode); }

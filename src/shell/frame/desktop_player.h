@@ -27,8 +27,9 @@ struct PlayerCommands {
   std::function<void()> previous;
   std::function<void()> raise;  // brings the window back, also from the tray
   std::function<void()> quit;
-  // Adds a file as a dropped file is added (a path in UTF-8).
-  std::function<void(const std::string& path)> addFile;
+  // Adds a file (or a folder's songs) and plays it, as a later start of
+  // the program with it does (a path in UTF-8).
+  std::function<void(const std::string& path)> openFile;
   // Sets the volume setting (0..100) and the engine's volume.
   std::function<void(int volume)> setVolume;
   // Sets the play mode (0 normal, 1 list repeat, 2 single repeat, 3 shuffle).

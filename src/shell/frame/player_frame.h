@@ -125,8 +125,10 @@ class PlayerFrame {
   // Start-up with a file argument: starts song currentSongNo (the last
   // entry when 0) and scrolls the list to it.
   void PlayCurrentAtStartUp();
-  // Files handed over by a later start of the program: added as dropped
-  // ones, and the last one added plays.
+  // Files handed over by a later start of the program (or the desktop's
+  // media controls): added as dropped ones, and the first song the last
+  // path added plays (a folder: its first song in name order, as at the
+  // start).
   void OpenAndPlay(const std::vector<std::u16string>& paths);
 
   // --- Song commands (also used by the hotkeys and tests) ---
