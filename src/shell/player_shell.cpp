@@ -219,8 +219,16 @@ void PlayerShell::CreateWindow() {
   window_->SetShape(skin_.compactHeight);
 
   menu_ = std::make_unique<PopupMenu>([this](int id) { RunMenuCommand(id); });
-  tray_ =
-      std::make_unique<TrayIcon>([this] { BackFromTray(); }, [this](QPoint at) { OpenMenuAt(at); });
+  // The tray's menu acts without the list: its row commands are left out.
+  tray_ = std::make_unique<TrayIcon>([this] { BackFromTray(); },
+                                     [this](QPoint at) {
+                                       if (menu_) menu_->Popup(at, false);
+                                     });
+  tray_->Describe([this] {
+    if (!desktopPlayer_) return QStringLiteral("Lumo");
+    return QString::fromStdString(
+        TrayToolTipText(desktopPlayer_->Status(), desktopPlayer_->Metadata()));
+  });
   tooltip_ = std::make_unique<Tooltip>(window_.get());
 }
 
@@ -402,6 +410,7 @@ void PlayerShell::SaveAtExit() {
 
 void PlayerShell::Wake() {
   if (driver_) driver_->Wake();
+  if (tray_) tray_->Refresh();
 }
 
 void PlayerShell::OnEngineEvent(EngineEvent event) {

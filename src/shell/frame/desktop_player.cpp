@@ -132,6 +132,12 @@ void DesktopPlayer::SetPosition(const std::string& trackId, int64_t positionMicr
   engine_->seekRequest = static_cast<double>(positionMicros) / kMicros;
 }
 
+std::string TrayToolTipText(MprisStatus status, const MprisMetadata& song) {
+  if (status == MprisStatus::kStopped || song.trackId.empty()) return "Lumo\n已停止";
+  const std::string name = song.artist.empty() ? song.title : song.title + " - " + song.artist;
+  return name + (status == MprisStatus::kPlaying ? "\n正在播放" : "\n已暂停");
+}
+
 bool DesktopPlayer::OpenUri(const std::string& uri) {
   std::string path = LocalPathOfUri(uri);
   if (path.empty()) return false;
@@ -197,7 +203,9 @@ const SongTags& DesktopPlayer::TagsOf(const std::string& path) const {
   return tags_;
 }
 
-int64_t DesktopPlayer::PositionMicros() const { return engine_->PositionMicros(); }
+int64_t DesktopPlayer::PositionMicros() const {
+  return engine_->PositionMicros();
+}
 
 double DesktopPlayer::Volume() const { return std::clamp(settings_.volume, 0, 100) / 100.0; }
 MprisLoop DesktopPlayer::LoopStatus() const { return LoopOfPlayMode(settings_.playMode); }

@@ -51,6 +51,12 @@ std::string LocalPathOfUri(const std::string& uri);
 // A path as a "file://" URI (absolute, percent-encoded).
 std::string FileUriOf(const std::string& path);
 
+// The tray icon's tooltip (UTF-8): the song as "title - artist" (the
+// title alone without an artist tag; the list's name without a title tag)
+// and the state on a second line ("正在播放", "已暂停"); "Lumo" and
+// "已停止" while nothing plays.
+std::string TrayToolTipText(MprisStatus status, const MprisMetadata& song);
+
 // The tags the desktop shows, with what tells whether they are still the file's.
 struct SongTags {
   std::string path;
