@@ -68,8 +68,7 @@ struct Scene {
     engine.sampleCount = 180 * 44100 / 2048;
     engine.sbr = 1;
     engine.averageBitrate = 47500;
-    frame = std::make_unique<PlayerFrame>(services, engine, conversionProgress, skin, playlist,
-                                          settings);
+    frame = std::make_unique<PlayerFrame>(services, engine, skin, playlist, settings);
     frame->RunFrame(now);
     frame->OnMouseMove(128, 110);  // over the play button
     ListState& list = frame->state().list;
@@ -83,7 +82,6 @@ struct Scene {
   NullServices services;
   EffectValues effects;
   PlaybackEngine engine{effects};
-  std::atomic<float> conversionProgress{0.0f};
   std::unique_ptr<PlayerFrame> frame;
   int64_t now = 1000000;
 };

@@ -1,10 +1,9 @@
 #include "convert/conversion_worker.h"
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "convert/convert_file.h"
 
@@ -12,68 +11,54 @@ namespace lumo {
 
 namespace {
 
-// conversionStopEvent: an auto-reset event made of a flag and a condition.
-std::mutex stopLock;
-std::condition_variable stopChanged;
-bool stopRequested = false;
+std::vector<std::thread> jobThreads;
+ConversionHooks workerHooks;  // set before the threads start, read by them
+// Set by StopConversionWorker: the threads end, and so do their jobs.
+std::atomic<bool> stopRequested{false};
 
-std::thread workerThread;
-ConversionHooks workerHooks;
-// Set by StopConversionWorker: the job in progress ends at once.
-std::atomic<bool> cancelRunningJob{false};
+void RunJob(const ConversionJob& job, std::atomic<float>* percent) {
+  if (workerHooks.listChanged) workerHooks.listChanged();
+  if (workerHooks.releaseTarget) workerHooks.releaseTarget(job.targetPath);
+  std::string error;
+  int result = ConvertFile(job, &error, &stopRequested, nullptr, percent);
+  FinishConversionJob(job.targetPath);
+  if (workerHooks.listChanged) workerHooks.listChanged();
+  if (workerHooks.finished) workerHooks.finished(job, result, error);
+}
 
-// Waits at most one tick for the stop request; true (and the request
-// consumed) when it came.
-bool WaitForStop() {
-  std::unique_lock<std::mutex> hold(stopLock);
-  if (!stopChanged.wait_for(hold, std::chrono::milliseconds(kWorkerTickMs),
-                            [] { return stopRequested; })) {
-    return false;
+// A job thread's body: runs until StopConversionWorker.
+void JobThread() {
+  while (!stopRequested.load()) {
+    ConversionJob job;
+    std::atomic<float>* percent = nullptr;
+    if (WaitForConversionJob(&job, &percent, stopRequested, kWorkerTickMs)) RunJob(job, percent);
   }
-  stopRequested = false;
-  return true;
 }
 
 }  // namespace
 
-void ConversionWorker() {
-  while (!WaitForStop()) {
-    ConversionJob job;
-    if (!TakeConversionJob(&job)) continue;
-    if (workerHooks.listChanged) workerHooks.listChanged();
-    if (workerHooks.releaseTarget) workerHooks.releaseTarget(job.targetPath);
-    std::string error;
-    int result = ConvertFile(job, &error, &cancelRunningJob, nullptr, workerHooks.progress);
-    FinishConversionJob();
-    if (workerHooks.listChanged) workerHooks.listChanged();
-    if (workerHooks.finished) workerHooks.finished(job, result, error);
-  }
+int DefaultConversionJobs() {
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::max(1, cores - 1);
 }
 
-bool StartConversionWorker(ConversionHooks hooks) {
-  if (workerThread.joinable()) return false;
+bool StartConversionWorker(ConversionHooks hooks, int jobs) {
+  if (!jobThreads.empty()) return false;
   workerHooks = std::move(hooks);
-  {
-    std::lock_guard<std::mutex> hold(stopLock);
-    stopRequested = false;
-  }
-  cancelRunningJob = false;
-  workerThread = std::thread(ConversionWorker);
+  stopRequested = false;
+  for (int i = 0; i < std::max(1, jobs); ++i) jobThreads.emplace_back(JobThread);
   return true;
 }
 
 void StopConversionWorker() {
-  if (!workerThread.joinable()) return;
+  if (jobThreads.empty()) return;
   ClearConversionQueue();
-  cancelRunningJob = true;
-  {
-    std::lock_guard<std::mutex> hold(stopLock);
-    stopRequested = true;
-  }
-  stopChanged.notify_all();
-  workerThread.join();
+  stopRequested = true;
+  WakeConversionWaiters();
+  for (std::thread& thread : jobThreads) thread.join();
+  jobThreads.clear();
   workerHooks = {};
-  cancelRunningJob = false;
+  stopRequested = false;
   ClearConversionQueue();
 }
 

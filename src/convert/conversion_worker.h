@@ -1,13 +1,13 @@
 #pragma once
-// The conversion worker: one thread for the program's life that takes the
-// queued jobs one at a time and converts them.
+// The conversion worker: for the program's life, a set of job threads
+// that take the queued jobs, oldest first, and convert them side by side,
+// as many at a time as the worker has threads.
 //
-// Every 500 ms it looks for the stop request and then for a job. Stopping
-// ends the job in progress at once (ConvertFile's cancel: its programs
-// end, its temporary files go, no target is written) and drops the jobs
-// still queued. Start-up starts the worker after the playback engine
-// exists; shutdown stops it.
-#include <atomic>
+// A job thread waits for a job (at most 500 ms at a time, then it looks
+// for the stop request). Stopping ends every job in progress at once
+// (ConvertFile's cancel: its programs end, its temporary files go, no
+// target is written) and drops the jobs still queued. Start-up starts the
+// worker after the playback engine exists; shutdown stops it.
 #include <functional>
 #include <string>
 
@@ -16,7 +16,8 @@
 namespace lumo {
 
 // How the worker reaches the rest of the program; every hook is optional
-// and runs on the worker thread.
+// and runs on a job thread (on several at once when jobs run side by
+// side).
 struct ConversionHooks {
   // Before a job writes its target: playback of that path must stop, so
   // the file being written is not held open.
@@ -26,20 +27,20 @@ struct ConversionHooks {
   // After each job: 1 written, 0 failed with the reason (kCancelledError
   // for the job that a stop ended).
   std::function<void(const ConversionJob& job, int result, const std::string& error)> finished;
-  // The running job's percent 0..100: written by the worker, read by any
-  // thread (the frame draws it). Must outlive the worker.
-  std::atomic<float>* progress = nullptr;
 };
 
 inline constexpr int kWorkerTickMs = 500;
 
-// Starts the worker thread; false when it already runs.
-bool StartConversionWorker(ConversionHooks hooks = {});
-// Asks the worker to end, ends the job in progress, drops the queued jobs
-// and waits for the worker. Harmless when it does not run.
-void StopConversionWorker();
+// The number of jobs run side by side when the setting asks for none in
+// particular: the processor cores less one (one for the player), at least
+// one.
+int DefaultConversionJobs();
 
-// The thread body: runs until StopConversionWorker.
-void ConversionWorker();
+// Starts the worker with `jobs` job threads (at least one); false when it
+// already runs.
+bool StartConversionWorker(ConversionHooks hooks = {}, int jobs = 1);
+// Asks the worker to end, ends the jobs in progress, drops the queued jobs
+// and waits for every job thread. Harmless when it does not run.
+void StopConversionWorker();
 
 }  // namespace lumo

@@ -1,5 +1,6 @@
 #include "convert/progress_parser.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace lumo {
@@ -71,7 +72,7 @@ void DecodeProgress::Parse(std::string_view text, bool whole) {
   // "Duration: N/A" (or a zero) says nothing: the length known stays.
   if (duration != 0) durationMs = duration;
   timeMs = time;
-  if (durationMs != 0) Set(static_cast<float>(timeMs * 5.0 / durationMs));
+  if (durationMs != 0) Set(std::min(span, static_cast<float>(timeMs * double{span} / durationMs)));
 }
 
 void EncodeProgress::Parse(std::string_view text, bool whole) {

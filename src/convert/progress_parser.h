@@ -5,10 +5,10 @@
 // tail of a chunk and reads it together with the next one.
 //
 // The decoder prints "Duration: 00:03:25.47" once and then updates of the
-// form "time=00:01:02.50"; the decode step moves the progress from 0 to 5
-// (time x 5 / duration). The encoder prints updates that begin with "["
-// and a percentage ("[42%] ..."); the encode step moves it from 5 to 100
-// (n x 0.95 + 5).
+// form "time=00:01:02.50"; the decode step moves the progress from 0 to
+// its span, 5 by default (time x span / duration, at most the span). The encoder prints updates
+// that begin with "[" and a percentage ("[42%] ..."); the encode step moves it from 5 to 100 (n x
+// 0.95 + 5).
 //
 // Not thread-safe: each parser is fed by one thread at a time.
 #include <atomic>
@@ -51,6 +51,9 @@ class DecodeProgress : public ProgressParser {
   using ProgressParser::ProgressParser;
   int durationMs = 0;
   int timeMs = 0;
+  // The percent at the decode's end: 5 when the encoder runs afterwards,
+  // more when it encodes what the decoder writes as it is written.
+  float span = 5.0f;
 
  protected:
   void Parse(std::string_view text, bool whole) override;

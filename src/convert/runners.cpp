@@ -9,12 +9,22 @@ constexpr int kCancelCheckMs = 20;
 
 bool ConversionRunner::Run(const std::vector<std::string>& argv, std::string* error,
                            const std::atomic<bool>* cancel) {
+  Begin(argv);
+  return End(error, cancel);
+}
+
+bool ConversionRunner::Begin(const std::vector<std::string>& argv) {
   startFailure_.clear();
   parser_->Reset();
-  bool started = Start(argv);
+  name_ = argv.empty() ? std::string("program") : argv[0];
+  started_ = Start(argv);
+  return started_;
+}
+
+bool ConversionRunner::End(std::string* error, const std::atomic<bool>* cancel) {
   bool cancelled = false;
-  if (started && cancel == nullptr) WaitForExit();
-  while (started && cancel != nullptr && !WaitForExit(kCancelCheckMs)) {
+  if (started_ && cancel == nullptr) WaitForExit();
+  while (started_ && cancel != nullptr && !WaitForExit(kCancelCheckMs)) {
     if (cancel->load()) {
       cancelled = true;
       break;
@@ -24,18 +34,17 @@ bool ConversionRunner::Run(const std::vector<std::string>& argv, std::string* er
   parser_->Finish();
   Report();
   int status = ExitStatus();
-  if (started && status == 0 && !cancelled) return true;
+  if (started_ && status == 0 && !cancelled) return true;
   if (error && cancelled) {
     *error = kCancelledError;
   } else if (error) {
-    std::string name = argv.empty() ? std::string("program") : argv[0];
-    if (!started) {
+    if (!started_) {
       *error = startFailure_;
       while (!error->empty() && error->back() == '\n') error->pop_back();
     } else if (status < 0) {
-      *error = name + " was ended by a signal";
+      *error = name_ + " was ended by a signal";
     } else {
-      *error = name + " failed with exit status " + std::to_string(status);
+      *error = name_ + " failed with exit status " + std::to_string(status);
     }
   }
   return false;
@@ -48,7 +57,21 @@ void ConversionRunner::OnStdout(std::string_view chunk) {
 FfmpegRunner::FfmpegRunner(std::atomic<float>* progress)
     : ConversionRunner(std::make_unique<DecodeProgress>(progress), progress) {}
 
+void FfmpegRunner::FeedInto(ChildProcess* encoder, float span) {
+  encoder_ = encoder;
+  static_cast<DecodeProgress&>(*parser_).span = span;
+}
+
+void FfmpegRunner::OnStdout(std::string_view chunk) {
+  if (!running_) {
+    ConversionRunner::OnStdout(chunk);  // the start failure
+  } else if (encoder_ != nullptr && !encoder_->WriteInput(chunk)) {
+    encoder_ = nullptr;  // the encoder ended: the rest is dropped
+  }
+}
+
 void FfmpegRunner::OnStarted(std::string_view) {
+  running_ = true;
   progress_->store(0.0f);
   auto& decode = static_cast<DecodeProgress&>(*parser_);
   decode.durationMs = 0;

@@ -1,8 +1,10 @@
 #pragma once
 // The two external programs of a conversion as child processes that follow
-// their own progress: FfmpegRunner decodes the source into a WAV file,
-// FdkaacRunner encodes the WAV file into an M4A file. Both write the job's
-// progress figure (percent) as their standard error reports it.
+// their own progress: FfmpegRunner decodes the source into a WAV file (or
+// a WAV stream on its standard output, handed on to the encoder as it
+// comes), FdkaacRunner encodes the WAV file (or its standard input) into
+// an M4A file. Both write the job's progress figure (percent) as their
+// standard error reports it.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -27,6 +29,11 @@ class ConversionRunner : public ChildProcess {
   // (Close) and the run fails with kCancelledError.
   bool Run(const std::vector<std::string>& argv, std::string* error = nullptr,
            const std::atomic<bool>* cancel = nullptr);
+  // Run in two halves, for a program that runs beside another: Begin
+  // starts it (false when it could not start), End waits for it as Run
+  // does and tells the same result.
+  bool Begin(const std::vector<std::string>& argv);
+  bool End(std::string* error = nullptr, const std::atomic<bool>* cancel = nullptr);
   // Called with the progress figure after every step that may have changed
   // it (the start, each piece of standard error, the end), on the thread
   // that made the step. Set before Run.
@@ -50,6 +57,8 @@ class ConversionRunner : public ChildProcess {
   std::atomic<float>* progress_;
   std::function<void(float)> watch_;
   std::string startFailure_;
+  std::string name_;      // the program, as messages name it
+  bool started_ = false;  // Begin's result
 };
 
 class FfmpegRunner final : public ConversionRunner {
@@ -58,13 +67,20 @@ class FfmpegRunner final : public ConversionRunner {
   ~FfmpegRunner() override { Close(); }
   int durationMs() const { return Decode().durationMs; }
   int timeMs() const { return Decode().timeMs; }
+  // Before Begin: what the program writes on its standard output goes to
+  // `encoder`'s standard input, and the decode step's progress runs up to
+  // `span`. A write the encoder refuses (it ended) ends the handing on.
+  void FeedInto(ChildProcess* encoder, float span);
 
  protected:
   // progress := 0, durationMs := 0, timeMs := 0.
   void OnStarted(std::string_view commandLine) override;
+  void OnStdout(std::string_view chunk) override;
 
  private:
   const DecodeProgress& Decode() const { return static_cast<const DecodeProgress&>(*parser_); }
+  ChildProcess* encoder_ = nullptr;
+  bool running_ = false;  // set once started: standard output is the stream
 };
 
 class FdkaacRunner final : public ConversionRunner {

@@ -76,6 +76,17 @@ class ChildProcess {
   // blanks, each one that holds a blank in double quotes.
   static std::string CommandLineOf(const std::vector<std::string>& argv);
 
+  // Before Start: the program's standard input stays open for WriteInput
+  // instead of reading as at its end.
+  void KeepInputOpen() { keepInput_ = true; }
+  // Hands `data` to the program's standard input, waiting while the
+  // program has not read what came before; false when the input is closed
+  // or the program no longer reads it. From one thread at a time, which
+  // has stopped writing before the owner calls CloseInput or Close.
+  bool WriteInput(std::string_view data);
+  // The program's input reaches its end (Close does it too).
+  void CloseInput();
+
  protected:
   virtual void OnStarted(std::string_view commandLine) {}
   // `chunk.data()[chunk.size()]` is a NUL byte.
@@ -95,6 +106,8 @@ class ChildProcess {
   int pid_ = -1;         // the program (and its process group)
   int stdoutRead_ = -1;  // the parent's ends of the output pipes
   int stderrRead_ = -1;
+  int stdinWrite_ = -1;  // the parent's end of the input, with KeepInputOpen
+  bool keepInput_ = false;
   int waitStop_ = -1;  // eventfd: releases the wait thread
   int readStop_ = -1;  // eventfd: releases the reader threads
   std::thread stdoutThread_, stderrThread_, waitThread_;

@@ -7,12 +7,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 #include "platform/child_process.h"
 
@@ -84,8 +86,12 @@ bool ChildProcess::Start(const std::vector<std::string>& argv) {
   if (pid_ >= 0 || waitThread_.joinable()) return false;
   std::string commandLine = CommandLineOf(argv);
   int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
-  bool ok = !argv.empty() && ::pipe2(in, O_CLOEXEC) == 0 && ::pipe2(out, O_CLOEXEC) == 0 &&
-            ::pipe2(err, O_CLOEXEC) == 0;
+  // A kept input is a socket: writing to it after the program closed its
+  // end fails with EPIPE instead of raising SIGPIPE in this process.
+  bool inputMade = keepInput_ ? ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) == 0
+                              : ::pipe2(in, O_CLOEXEC) == 0;
+  bool ok =
+      !argv.empty() && inputMade && ::pipe2(out, O_CLOEXEC) == 0 && ::pipe2(err, O_CLOEXEC) == 0;
   pid_t pid = -1;
   if (ok) {
     posix_spawn_file_actions_t actions;
@@ -100,9 +106,10 @@ bool ChildProcess::Start(const std::vector<std::string>& argv) {
     ok = ::posix_spawn(&pid, args[0], &actions, &spawn.attr, args.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
   }
-  // The program holds its own ends now. Its input is at its end at once:
-  // nothing is ever written to it, and a program that reads it must not
-  // wait forever.
+  // The program holds its own ends now. Unless kept open, its input is at
+  // its end at once: nothing is written to it, and a program that reads it
+  // must not wait forever.
+  if (ok && keepInput_) stdinWrite_ = std::exchange(in[1], -1);
   for (int* fd : {&in[0], &in[1], &out[1], &err[1]}) CloseFd(fd);
   if (!ok) {
     CloseFd(&out[0]);
@@ -131,6 +138,18 @@ bool ChildProcess::Start(const std::vector<std::string>& argv) {
   waitThread_ = std::thread(&ChildProcess::WaitLoop, this);
   return true;
 }
+
+bool ChildProcess::WriteInput(std::string_view data) {
+  while (!data.empty() && stdinWrite_ >= 0) {
+    ssize_t n = ::send(stdinWrite_, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return data.empty();
+}
+
+void ChildProcess::CloseInput() { CloseFd(&stdinWrite_); }
 
 bool ChildProcess::IsRunning() const {
   std::lock_guard<std::mutex> hold(mutex_);
@@ -230,6 +249,7 @@ bool ChildProcess::WaitForReaders(int timeoutMs) {
 }
 
 void ChildProcess::CloseHandles() {
+  CloseFd(&stdinWrite_);
   CloseFd(&stdoutRead_);
   CloseFd(&stderrRead_);
   CloseFd(&waitStop_);

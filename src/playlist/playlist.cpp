@@ -137,20 +137,27 @@ bool Playlist::MoveEntry(int f, int t) {
 }
 
 namespace {
-std::function<std::string()> conversionTargetSource;
+std::function<std::vector<ConvertingFile>()> conversionSource;
 }  // namespace
 
-void SetConversionTargetSource(std::function<std::string()> source) {
-  conversionTargetSource = std::move(source);
+void SetConversionSource(std::function<std::vector<ConvertingFile>()> source) {
+  conversionSource = std::move(source);
 }
 
-std::string CurrentConversionTarget() {
-  return conversionTargetSource ? conversionTargetSource() : std::string();
+std::vector<ConvertingFile> CurrentConversions() {
+  return conversionSource ? conversionSource() : std::vector<ConvertingFile>{};
+}
+
+float Playlist::ConversionPercent(const std::string& path) const {
+  if (path.empty()) return -1.0f;
+  for (const ConvertingFile& file : CurrentConversions()) {
+    if (file.path == path) return file.percent;
+  }
+  return -1.0f;
 }
 
 bool Playlist::IsConverting(const std::string& path) const {
-  std::string target = CurrentConversionTarget();
-  return !target.empty() && target == path;
+  return ConversionPercent(path) >= 0.0f;
 }
 
 int SongNoAfterMove(int songNo, int f, int t) {

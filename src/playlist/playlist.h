@@ -63,9 +63,11 @@ class Playlist {
   // Moves entry f so that it follows entry t (both valid, t != f);
   // otherwise nothing. False when nothing moved.
   bool MoveEntry(int f, int t);
-  // True when `path` is the file the conversion worker is writing now, as
-  // the source set by SetConversionTargetSource tells.
+  // True when `path` is a file a conversion job is writing now, as the
+  // source set by SetConversionSource tells.
   bool IsConverting(const std::string& path) const;
+  // That job's percent 0..100; negative when no job writes `path`.
+  float ConversionPercent(const std::string& path) const;
 
   // 1-based number of the current song, 0 for none; may exceed the count
   // after deletions until a rule brings it back. Written and read on the
@@ -104,12 +106,18 @@ int NextSongNo(int mode, int songNo, int count, int random);
 int PreviousSongNo(int mode, int songNo, int count, int random);
 int SongNoAfterEnd(int mode, int songNo, int count, int random);
 
-// Where Playlist::IsConverting learns the path the conversion worker is
-// writing now (empty: none). Start-up sets it before the worker runs;
-// without one nothing is converting.
-void SetConversionTargetSource(std::function<std::string()> source);
-// What that source tells now ("" without one).
-std::string CurrentConversionTarget();
+// A file a conversion job is writing now, and the job's percent.
+struct ConvertingFile {
+  std::string path;
+  float percent = 0.0f;
+};
+
+// Where Playlist::IsConverting learns the files the conversion jobs are
+// writing now. Start-up sets it before the worker runs; without one
+// nothing is converting.
+void SetConversionSource(std::function<std::vector<ConvertingFile>()> source);
+// What that source tells now (none without one).
+std::vector<ConvertingFile> CurrentConversions();
 
 // Appends an entry for `path` named after the text behind its last "/".
 // (Files from outside go through AddIncomingFile, which converts first.)

@@ -220,6 +220,7 @@ const std::vector<SettingRow>& Rows() {
       TextRow("LrclibBase", &Settings::lrclibBase, nullptr, true),
       IntRow("LyricLead", false, &Settings::lyricLead, 0, 1000),
       ChoiceRow("ListTitles", false, &Settings::listTitles, kListTitleNames),
+      IntRow("ConversionJobs", false, &Settings::conversionJobs, 0),
   };
   return rows;
 }

@@ -50,6 +50,9 @@ struct Settings {
   int replayGainPreampSetting = 0;
   // Index 0 to 4 into BitrateTable.
   int bitrateIndex = 3;
+  // How many conversions run side by side ("ConversionJobs"); 0: as many
+  // as the processor has cores, less one. Read from the file only.
+  int conversionJobs = 0;
 
   // What the list's rows show; stored only once changed.
   ListTitleMode listTitles = ListTitleMode::kTags;

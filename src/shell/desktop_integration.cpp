@@ -59,12 +59,9 @@ void PlayerShell::StartDesktop() {
   commands.quit = [this] { RunMenuCommand(menu::kQuit); };
   // The caller gets its answer at once: the file is taken on the next turn
   // of the event loop, where a lyric file may still ask its question.
-  commands.addFile = [this](const std::string& path) {
+  commands.openFile = [this](const std::string& path) {
     QTimer::singleShot(0, this, [this, path] {
-      if (!frame_) return;
-      frame_->HandleDroppedFiles(
-          {QFile::decodeName(QByteArray::fromStdString(path)).toStdU16String()});
-      Wake();
+      OpenHandedFiles({QFile::decodeName(QByteArray::fromStdString(path))});
     });
   };
   commands.setVolume = [this](int level) {

@@ -100,8 +100,7 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   engine_->ResetVolume();
   engine_->SetVolume(effects_.masterVolume, settings_.volume);
 
-  frame_ = std::make_unique<PlayerFrame>(*this, *engine_, conversionProgress_, skin_, playlist_,
-                                         settings_);
+  frame_ = std::make_unique<PlayerFrame>(*this, *engine_, skin_, playlist_, settings_);
   frame_->state().keys.ResetKeyboard();
   CreateWindow();
   SetOverlayWindowSystem(&overlays_);
@@ -224,8 +223,16 @@ void PlayerShell::CreateWindow() {
   window_->SetShape(skin_.compactHeight);
 
   menu_ = std::make_unique<PopupMenu>([this](int id) { RunMenuCommand(id); });
-  tray_ =
-      std::make_unique<TrayIcon>([this] { BackFromTray(); }, [this](QPoint at) { OpenMenuAt(at); });
+  // The tray's menu acts without the list: its row commands are left out.
+  tray_ = std::make_unique<TrayIcon>([this] { BackFromTray(); },
+                                     [this](QPoint at) {
+                                       if (menu_) menu_->Popup(at, false);
+                                     });
+  tray_->Describe([this] {
+    if (!desktopPlayer_) return QStringLiteral("Lumo");
+    return QString::fromStdString(
+        TrayToolTipText(desktopPlayer_->Status(), desktopPlayer_->Metadata()));
+  });
   tooltip_ = std::make_unique<Tooltip>(window_.get());
 }
 
@@ -240,7 +247,7 @@ void PlayerShell::GrabHotkeys() {
 void PlayerShell::StartConverter() {
   ConversionWiring wiring;
   wiring.engine = engine_.get();
-  wiring.progress = &conversionProgress_;
+  wiring.jobs = ConversionJobCount(settings_);
   // The worker's thread: the list is redrawn on the user-interface thread.
   wiring.listChanged = [this] {
     QMetaObject::invokeMethod(
@@ -299,17 +306,21 @@ void PlayerShell::StartInstanceServer() {
         commandLine_.append(files);
         return;
       }
-      if (!frame_ || !window_) return;
-      std::vector<std::u16string> paths;
-      for (const QString& f : files) paths.push_back(f.toStdU16String());
-      frame_->OpenAndPlay(paths);
-      if (!window_->isVisible()) BackFromTray();
-      window_->raise();
-      window_->activateWindow();
-      Wake();
+      OpenHandedFiles(files);
     });
   });
   instances_->Start();
+}
+
+void PlayerShell::OpenHandedFiles(const QStringList& files) {
+  if (!frame_ || !window_) return;
+  std::vector<std::u16string> paths;
+  for (const QString& f : files) paths.push_back(f.toStdU16String());
+  frame_->OpenAndPlay(paths);
+  if (!window_->isVisible()) BackFromTray();
+  window_->raise();
+  window_->activateWindow();
+  Wake();
 }
 
 void PlayerShell::TakeCommandLine(const QStringList& files) {
@@ -405,6 +416,7 @@ void PlayerShell::SaveAtExit() {
 
 void PlayerShell::Wake() {
   if (driver_) driver_->Wake();
+  if (tray_) tray_->Refresh();
 }
 
 void PlayerShell::OnEngineEvent(EngineEvent event) {

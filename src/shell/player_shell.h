@@ -150,6 +150,9 @@ class PlayerShell : public QObject, public ShellServices {
   // Answers later starts of the program: their files are added and the
   // last one plays.
   void StartInstanceServer();
+  // Files handed over by a later start or the media controls' OpenUri:
+  // added, the first song of the last one played, the window brought up.
+  void OpenHandedFiles(const QStringList& files);
   void TakeCommandLine(const QStringList& files);
   void OnEngineEvent(EngineEvent event);
   void RunMenuCommand(int id);
@@ -171,9 +174,6 @@ class PlayerShell : public QObject, public ShellServices {
   // them; released in ShutDown.
   Skin skin_;
   EffectValues effects_;
-  // The running conversion's percent: written by the conversion worker,
-  // read by the frame. The worker stops before the shell goes.
-  std::atomic<float> conversionProgress_{0.0f};
   // The songs and the current song number: the frame, the lyric steps and
   // the desktop's media controls use it on this thread; loaded at start-up
   // (or filled from the command line), saved and cleared in ShutDown.

@@ -10,6 +10,10 @@ namespace {
 // Add's mark for an item that is a command, not an on/off setting.
 constexpr int kCommand = -1;
 
+// The commands on the list row under the menu's position.
+constexpr int kRowCommands[] = {menu::kPlay, menu::kDelete, menu::kSaveAsWav, menu::kEditTags,
+                                menu::kRemoveLyrics};
+
 }  // namespace
 
 PopupMenu::PopupMenu(std::function<void(int)> chosen) : chosen_(std::move(chosen)) {}
@@ -114,9 +118,10 @@ QString PopupMenu::Text(int id) {
   return a ? a->text() : QString();
 }
 
-void PopupMenu::Popup(const QPoint& globalPos) {
+void PopupMenu::Popup(const QPoint& globalPos, bool listCommands) {
   Build();
   Close();
+  for (int id : kRowCommands) actions_[id]->setVisible(listCommands);
   menu_->popup(globalPos);
 }
 

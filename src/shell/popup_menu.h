@@ -38,7 +38,9 @@ class PopupMenu : public QObject {
   void SetText(int id, const QString& text);
   QString Text(int id);
   // Opens the menu at a screen position; an open menu closes first.
-  void Popup(const QPoint& globalPos);
+  // Without `listCommands` (the menu of the tray icon, with no list in
+  // view) the commands on the list's rows are left out.
+  void Popup(const QPoint& globalPos, bool listCommands = true);
   void Close();
   bool IsOpen() const;
 

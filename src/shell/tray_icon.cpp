@@ -5,8 +5,14 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace lumo {
+
+namespace {
+// How often the shown icon reads its tooltip again, besides Refresh.
+constexpr int kRefreshMs = 1000;
+}  // namespace
 
 QIcon ProgramIcon() {
   QIcon icon;
@@ -41,6 +47,9 @@ void TrayIcon::Create() {
   if (icon_) return;
   icon_ = std::make_unique<QSystemTrayIcon>(ProgramIcon());
   icon_->setToolTip(QStringLiteral("Lumo"));
+  refresh_ = std::make_unique<QTimer>();
+  refresh_->setInterval(kRefreshMs);
+  connect(refresh_.get(), &QTimer::timeout, this, [this] { Refresh(); });
   connect(
       icon_.get(), &QSystemTrayIcon::activated, this,
       [this](QSystemTrayIcon::ActivationReason reason) {
@@ -57,12 +66,24 @@ bool TrayIcon::Available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 void TrayIcon::Add() {
   Create();
   icon_->show();
+  Refresh();
+  refresh_->start();
 }
 
 void TrayIcon::Remove() {
-  if (icon_) icon_->hide();
+  if (!icon_) return;
+  refresh_->stop();
+  icon_->hide();
 }
 
 bool TrayIcon::Shown() const { return icon_ && icon_->isVisible(); }
+
+void TrayIcon::Refresh() {
+  if (!Shown() || !describe_) return;
+  const QString text = describe_();
+  if (text != icon_->toolTip()) icon_->setToolTip(text);
+}
+
+QString TrayIcon::ToolTip() const { return icon_ ? icon_->toolTip() : QStringLiteral("Lumo"); }
 
 }  // namespace lumo

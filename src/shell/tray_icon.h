@@ -1,7 +1,9 @@
 #pragma once
 // The notification-area icon that stands for the window while it is
 // hidden: a click on it brings the window back, the context click opens
-// the popup menu, hovering shows "Lumo". On current desktops Qt shows it
+// the popup menu, hovering shows what `describe` tells (the playing song
+// and the state), read again whenever Refresh is called and every second
+// while the icon is shown. On current desktops Qt shows it
 // as a StatusNotifierItem; where no notification area exists, Available()
 // is false and the window minimises the ordinary way instead.
 //
@@ -12,6 +14,7 @@
 
 class QIcon;
 class QSystemTrayIcon;
+class QTimer;
 
 namespace lumo {
 
@@ -27,11 +30,18 @@ class TrayIcon : public QObject {
   void Add();
   void Remove();
   bool Shown() const;
+  // The tooltip's text; until set, "Lumo".
+  void Describe(std::function<QString()> describe) { describe_ = std::move(describe); }
+  // Reads the tooltip's text again while the icon is shown.
+  void Refresh();
+  QString ToolTip() const;
 
  private:
   void Create();
 
   std::unique_ptr<QSystemTrayIcon> icon_;
+  std::unique_ptr<QTimer> refresh_;
+  std::function<QString()> describe_;
   std::function<void()> restore_;
   std::function<void(QPoint)> menu_;
 };

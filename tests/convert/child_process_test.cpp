@@ -165,6 +165,28 @@ TEST_F(ChildProcessTest, StandardInputReadsAsEnded) {
   EXPECT_EQ(child.ExitStatus(), 0);
 }
 
+TEST_F(ChildProcessTest, AKeptInputCarriesWhatIsWrittenUntilItIsClosed) {
+  // More than a pipe holds, so that the writes wait for the reader.
+  const std::string data(1 << 20, 'x');
+  Recorder child;
+  child.KeepInputOpen();
+  ASSERT_TRUE(child.Start({"/usr/bin/wc", "-c"}));
+  EXPECT_TRUE(child.WriteInput(data));
+  EXPECT_FALSE(child.WaitForExit(0));  // the input is still open
+  child.CloseInput();
+  EXPECT_FALSE(child.WriteInput("late"));
+  ASSERT_TRUE(child.WaitForExit(60000));
+  child.Close();
+  EXPECT_EQ(child.Out(), std::to_string(data.size()) + "\n");
+  // A program that is gone refuses the writes; this process lives on.
+  Recorder gone;
+  gone.KeepInputOpen();
+  ASSERT_TRUE(gone.Start({"/bin/true"}));
+  ASSERT_TRUE(gone.WaitForExit(60000));
+  EXPECT_FALSE(gone.WriteInput(data));
+  gone.Close();
+}
+
 TEST_F(ChildProcessTest, FileNamesAreNeverReadByAShell) {
   Recorder child;
   ASSERT_TRUE(child.Start({"/bin/echo", "a; echo injected", "$(echo no)", "`id`"}));

@@ -94,7 +94,7 @@ TEST_F(QueueTest, TargetsNeverNameAnExistingFileOrAnotherJobsTarget) {
   EXPECT_EQ(ConversionTarget(), dir / "song (3).m4a");
   ASSERT_EQ(QueueConversion(&c, {}), 1);
   EXPECT_EQ(c, dir / "song (5).m4a");
-  FinishConversionJob();
+  FinishConversionJob(running.targetPath);
   EXPECT_EQ(ConversionTarget(), "");
   // Once it ended without writing, its name is free again.
   std::string d = dir / "song.ogg";

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,6 +22,25 @@ namespace lumo {
 namespace {
 
 using test::TempDir;
+
+// The finished hook's reports, "TARGET RESULT ERROR", as they came.
+class ResultLog {
+ public:
+  std::function<void(const ConversionJob&, int, const std::string&)> Hook() {
+    return [this](const ConversionJob& job, int result, const std::string& error) {
+      std::lock_guard<std::mutex> hold(lock_);
+      lines_.push_back(job.targetPath + " " + std::to_string(result) + " " + error);
+    };
+  }
+  std::vector<std::string> Lines() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return lines_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> lines_;
+};
 
 class WorkerTest : public test::NoChildrenLeft {
  protected:
@@ -74,9 +95,7 @@ TEST_F(WorkerTest, JobsRunInOrderWithTheHooksAroundEach) {
 // follows the name's extension.
 std::string LongSource(const TempDir& dir, const std::string& name) {
   std::string path = dir / name;
-  auto made = test::Run({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                         "sine=frequency=440:sample_rate=44100:duration=600", "-ac", "2", path});
-  EXPECT_EQ(made.status, 0) << made.err;
+  test::MakeTone(path, 600);
   return path;
 }
 
@@ -95,24 +114,19 @@ TEST_F(WorkerTest, StoppingEndsTheRunningJobAndDropsTheQueuedOnes) {
     std::string running = source;
     ASSERT_EQ(QueueConversion(&running, {}), 1);
     std::string dropped = Queue("conv-stereo.mp3", std::string("next-") + c.name + ".mp3");
-    std::mutex lock;
-    std::vector<std::string> results;
-    std::atomic<float> progress{0.0f};
+    ResultLog results;
     ConversionHooks hooks;
-    hooks.progress = &progress;
-    hooks.finished = [&](const ConversionJob& job, int result, const std::string& error) {
-      std::lock_guard<std::mutex> hold(lock);
-      results.push_back(job.targetPath + " " + std::to_string(result) + " " + error);
-    };
+    hooks.finished = results.Hook();
     ASSERT_TRUE(StartConversionWorker(hooks));
     ASSERT_TRUE(test::Eventually([&] {
-      return ConversionTarget() == running && progress.load() > c.progressAbove &&
-             !test::ChildPids().empty();
+      auto jobs = RunningConversions();
+      return jobs.size() == 1 && jobs[0].targetPath == running &&
+             jobs[0].percent > c.progressAbove && !test::ChildPids().empty();
     }));
     StopConversionWorker();
     // The job ended unfinished: nothing but the untouched source is left,
     // and no program of it runs on.
-    EXPECT_EQ(results, std::vector<std::string>{running + " 0 cancelled"});
+    EXPECT_EQ(results.Lines(), std::vector<std::string>{running + " 0 cancelled"});
     EXPECT_EQ(test::FolderNames(work.path()), std::vector<std::string>{c.name});
     EXPECT_EQ(std::filesystem::file_size(source), sourceSize);
     EXPECT_EQ(test::ChildPids(), std::vector<int>{});
@@ -122,6 +136,109 @@ TEST_F(WorkerTest, StoppingEndsTheRunningJobAndDropsTheQueuedOnes) {
   }
   // A stopped worker starts again.
   EXPECT_TRUE(StartConversionWorker());
+}
+
+// Lengths, tags and formats of the converted songs.
+std::string Probe(const std::string& path, const std::string& entries) {
+  return test::Run({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", entries,
+                    "-of", "default=nw=1:nk=1", path})
+      .out;
+}
+
+// The jobs in progress at their most, seen from the hooks and the polls.
+struct Peak {
+  void See(const std::vector<RunningConversion>& jobs) {
+    std::lock_guard<std::mutex> hold(lock);
+    most = std::max(most, jobs.size());
+  }
+  std::mutex lock;
+  size_t most = 0;
+};
+
+TEST_F(WorkerTest, SixFilesWithThreeJobsRunSideBySide) {
+  struct Source {
+    const char* name;
+    int seconds;
+    const char* title;
+  } sources[] = {{"a.flac", 150, "甲"},  {"b.mp3", 120, "Bee"},  {"c.flac", 170, "丙"},
+                 {"d.flac", 130, "Dee"}, {"e.mp3", 110, "戊 E"}, {"f.flac", 160, "Eff"}};
+  std::vector<std::string> targets;
+  for (const Source& s : sources) {
+    std::string path = dir / s.name;
+    test::MakeTone(path, s.seconds, {"-metadata", std::string("title=") + s.title});
+    ASSERT_EQ(QueueConversion(&path, {}), kQueued);
+    targets.push_back(path);
+  }
+  Peak peak;
+  ResultLog results;
+  ConversionHooks hooks;
+  hooks.listChanged = [&] { peak.See(RunningConversions()); };
+  hooks.finished = results.Hook();
+  ASSERT_TRUE(StartConversionWorker(hooks, 3));
+  // The first three run at once, oldest first, each with its own percent
+  // under way.
+  ASSERT_TRUE(test::Eventually([&] {
+    auto jobs = RunningConversions();
+    peak.See(jobs);
+    if (jobs.size() != 3) return false;
+    for (size_t i = 0; i < 3; ++i) {
+      if (jobs[i].targetPath != targets[i] || jobs[i].percent <= 0 || jobs[i].percent >= 99)
+        return false;
+    }
+    return true;
+  }));
+  ASSERT_TRUE(
+      test::Eventually([&] { return results.Lines().size() == 6; }, std::chrono::seconds(60)));
+  EXPECT_EQ(peak.most, 3u);
+  for (size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(sources[i].name);
+    std::vector<std::string> lines = results.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), targets[i] + " 1 "), lines.end());
+    EXPECT_EQ(Probe(targets[i], "stream=profile"), "HE-AACv2\n");
+    EXPECT_EQ(Probe(targets[i], "format_tags=title"), std::string(sources[i].title) + "\n");
+    StreamFormat f;
+    ASSERT_EQ(ProbeSong(targets[i], &f), 0);
+    EXPECT_EQ(f.frames, uint64_t(sources[i].seconds) * 44100);  // the encoder's own count
+  }
+  EXPECT_TRUE(RunningConversions().empty());
+}
+
+TEST_F(WorkerTest, StoppingEndsEveryRunningJobAndLeavesNoPartialFile) {
+  TempDir work;
+  std::vector<std::string> sources, targets;
+  for (const char* name : {"a.flac", "b.flac", "c.flac", "d.flac"}) {
+    std::string path = LongSource(work, name);
+    sources.push_back(path);
+    ASSERT_EQ(QueueConversion(&path, {}), kQueued);
+    targets.push_back(path);
+  }
+  ResultLog results;
+  ConversionHooks hooks;
+  hooks.finished = results.Hook();
+  ASSERT_TRUE(StartConversionWorker(hooks, 3));
+  ASSERT_TRUE(test::Eventually([&] {
+    auto jobs = RunningConversions();
+    return jobs.size() == 3 &&
+           std::all_of(jobs.begin(), jobs.end(), [](auto& j) { return j.percent > 0; });
+  }));
+  // The decoded songs go from program to program: beside the sources only
+  // the three M4A files being written, no decoded copy.
+  std::vector<std::string> names = test::FolderNames(work.path());
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& n) { return n.ends_with(".m4a"); }),
+            3);
+  EXPECT_EQ(names.size(), 7u) << ::testing::PrintToString(names);
+  StopConversionWorker();
+  std::vector<std::string> lines = results.Lines();
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{targets[0] + " 0 cancelled", targets[1] + " 0 cancelled",
+                                      targets[2] + " 0 cancelled"}));
+  EXPECT_EQ(test::FolderNames(work.path()),
+            (std::vector<std::string>{"a.flac", "b.flac", "c.flac", "d.flac"}));
+  EXPECT_EQ(test::ChildPids(), std::vector<int>{});
+  EXPECT_TRUE(RunningConversions().empty());
+  EXPECT_TRUE(QueuedConversions().empty());
 }
 
 class ToolTest : public test::NoChildrenLeft {
@@ -147,6 +264,28 @@ TEST_F(ToolTest, ConvertShowsProgressAndTheResult) {
   EXPECT_NEAR(f.averageBitrate, 24000, 2400);
 }
 
+TEST_F(ToolTest, ASecondConversionReusesTheFirstUnlessAskedAgain) {
+  std::string source = dir / "a.mp3";
+  std::filesystem::copy_file(test::TestData("conv-stereo.mp3"), source);
+  struct Step {
+    std::vector<std::string> options;
+    std::string line;  // what the tool says of the source
+  } steps[] = {
+      {{"--jobs", "2"}, "queued: " + source + " -> " + dir / "a.m4a"},
+      {{}, "reused: " + source + " -> " + dir / "a.m4a"},
+      {{"--again"}, "queued: " + source + " -> " + dir / "a (2).m4a"},
+  };
+  for (const Step& step : steps) {
+    std::vector<std::string> argv{test::ToolPath(), "convert", source};
+    argv.insert(argv.end(), step.options.begin(), step.options.end());
+    auto result = test::Run(argv);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find(step.line + "\n"), std::string::npos) << result.out;
+  }
+  EXPECT_EQ(test::FolderNames(dir.path()),
+            (std::vector<std::string>{"a (2).m4a", "a.m4a", "a.mp3"}));
+}
+
 TEST_F(ToolTest, ConvertRefusals) {
   test::WriteFile(dir / "bad.mp3", "not audio");
   struct Case {
@@ -157,6 +296,7 @@ TEST_F(ToolTest, ConvertRefusals) {
       {{"convert", dir / "a.mp3", "--bitrate", "44100"}, 2},
       {{"convert", dir / "a.mp3", "--bitrate", "48000x"}, 2},
       {{"convert", dir / "a.mp3", "--loud"}, 2},
+      {{"convert", dir / "a.mp3", "--jobs", "0"}, 2},
       {{"convert", dir / "bad.mp3"}, 3},
   };
   for (const Case& c : cases) {

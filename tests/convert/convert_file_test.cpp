@@ -113,7 +113,7 @@ TEST_F(ConvertFileTest, TheUsersFilesBesideTheSourceStayUntouched) {
   ASSERT_TRUE(TakeConversionJob(&job));
   std::string error;
   EXPECT_EQ(ConvertFile(job, &error), 1) << error;
-  FinishConversionJob();
+  FinishConversionJob(job.targetPath);
   EXPECT_EQ(test::ReadFile(wav), test::ReadFile(test::TestData("conv-mono.wav")));
   EXPECT_EQ(test::ReadFile(m4a), test::ReadFile(test::TestData("conv-stereo.flac")));
   EXPECT_EQ(FolderNames(dir.path()),
@@ -177,27 +177,90 @@ TEST_F(ConvertFileTest, TheJobsBitrateIsTheEncodersBitrate) {
   }
 }
 
-TEST_F(ConvertFileTest, ProgressRisesFromZeroThroughFiveToHundred) {
-  std::string mp3 = Copy("conv-stereo.mp3", "a.mp3");
-  std::atomic<float> progress{77.0f};  // what a previous job left
-  // Every figure the job writes, as it writes it.
-  std::mutex lock;
-  std::vector<float> seen{progress.load()};
-  ASSERT_EQ(ConvertFile(
-                {mp3, dir / "a.m4a", 32000}, nullptr, nullptr,
-                [&](float now) {
-                  std::lock_guard<std::mutex> hold(lock);
-                  if (now != seen.back()) seen.push_back(now);
-                },
-                &progress),
-            1);
-  std::lock_guard<std::mutex> hold(lock);
-  ASSERT_GE(seen.size(), 4u);
-  EXPECT_EQ(seen[1], 0.0f);  // the decoder started
-  EXPECT_NE(std::find(seen.begin(), seen.end(), 5.0f), seen.end());
-  EXPECT_EQ(seen.back(), 100.0f);
-  for (size_t i = 2; i < seen.size(); ++i) EXPECT_GE(seen[i], seen[i - 1]) << i;
-  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](float p) { return p > 5 && p < 100; }));
+TEST_F(ConvertFileTest, ProgressRisesToHundredFromWhereTheFirstStepStarts) {
+  // A source the decoder streams into the encoder starts at 0; a WAV file
+  // the encoder takes as it is starts at 5 (the decode step it skips).
+  struct Case {
+    const char* name;
+    int seconds;  // long enough for figures between the first and the last
+    float first;
+  } cases[] = {{"long.flac", 300, 0.0f}, {"long.wav", 300, 5.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string source = dir / c.name;
+    test::MakeTone(source, c.seconds);
+    std::atomic<float> progress{77.0f};  // what a previous job left
+    // Every figure the job writes, as it writes it.
+    std::mutex lock;
+    std::vector<float> seen{progress.load()};
+    auto watch = [&](float now) {
+      std::lock_guard<std::mutex> hold(lock);
+      if (now != seen.back()) seen.push_back(now);
+    };
+    ASSERT_EQ(ConvertFile({source, dir / "a.m4a", 32000}, nullptr, nullptr, watch, &progress), 1);
+    std::lock_guard<std::mutex> hold(lock);
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen[1], c.first);
+    EXPECT_EQ(seen.back(), 100.0f);
+    EXPECT_EQ(progress.load(), 100.0f);
+    for (size_t i = 2; i < seen.size(); ++i) EXPECT_GE(seen[i], seen[i - 1]) << i;
+    EXPECT_TRUE(
+        std::any_of(seen.begin(), seen.end(), [&](float p) { return p > c.first && p < 99; }));
+    std::filesystem::remove(dir / "a.m4a");
+  }
+}
+
+TEST_F(ConvertFileTest, ASourceConvertedBeforeIsReused) {
+  std::string mp3 = Copy("conv-stereo.mp3", "made.mp3");
+  ASSERT_EQ(ConvertFile({mp3, dir / "made.m4a", 32000}), 1);
+  std::string shortTone = dir / "short.flac";
+  test::MakeTone(shortTone, 3);
+  ASSERT_EQ(ConvertFile({shortTone, dir / "short.m4a", 32000}), 1);
+  namespace fs = std::filesystem;
+  // What lies at the name the source would get (copied after the source,
+  // so newer unless the case changes that), and whether it is reused.
+  struct Case {
+    const char* name = "";
+    const char* m4a = nullptr;  // copied from `dir`; nullptr: a text file
+    void (*change)(const std::string& source, const std::string& m4a) = nullptr;
+    bool again = false;
+    bool reused = false;
+  } cases[] = {
+      {.name = "as made", .m4a = "made.m4a", .reused = true},
+      {.name = "asked again", .m4a = "made.m4a", .again = true},
+      {.name = "source newer",
+       .m4a = "made.m4a",
+       .change =
+           [](const std::string& source, const std::string&) {
+             fs::last_write_time(source,
+                                 fs::file_time_type::clock::now() + std::chrono::seconds(10));
+           }},
+      {.name = "another source's", .m4a = "short.m4a"},
+      {.name = "cut short",
+       .m4a = "made.m4a",
+       .change = [](const std::string&,
+                    const std::string& m4a) { fs::resize_file(m4a, fs::file_size(m4a) * 2 / 3); }},
+      {.name = "no song", .m4a = nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir work;
+    std::string source = work / "song.mp3", m4a = work / "song.m4a";
+    fs::copy_file(mp3, source);
+    if (c.m4a) {
+      fs::copy_file(dir / c.m4a, m4a);
+    } else {
+      test::WriteFile(m4a, "not a song");
+    }
+    if (c.change) c.change(source, m4a);
+    ConversionOptions options;
+    options.again = c.again;
+    std::string path = source;
+    EXPECT_EQ(QueueConversion(&path, options), c.reused ? kReused : kQueued);
+    EXPECT_EQ(path, c.reused ? m4a : work / "song (2).m4a");
+    EXPECT_EQ(QueuedConversions().size(), c.reused ? 0u : 1u);
+    ClearConversionQueue();
+  }
 }
 
 }  // namespace

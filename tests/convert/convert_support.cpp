@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/test_support.h"
+
 namespace lumo::test {
 
 namespace {
@@ -21,6 +23,18 @@ bool ReadStat(const std::string& pid, char* state, int* parent) {
 }
 
 }  // namespace
+
+void MakeTone(const std::string& path, int seconds, const std::vector<std::string>& metadata) {
+  std::vector<std::string> argv{
+      "ffmpeg",   "-v", "error",
+      "-nostdin", "-y", "-f",
+      "lavfi",    "-i", "sine=frequency=440:sample_rate=44100:duration=" + std::to_string(seconds),
+      "-ac",      "2"};
+  argv.insert(argv.end(), metadata.begin(), metadata.end());
+  argv.push_back(path);
+  auto made = Run(argv);
+  EXPECT_EQ(made.status, 0) << made.err;
+}
 
 std::vector<int> ChildPids() {
   int self = std::stoi(std::filesystem::read_symlink("/proc/self").string());

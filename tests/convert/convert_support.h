@@ -21,6 +21,11 @@ class NoChildrenLeft : public ::testing::Test {
   void TearDown() override { EXPECT_EQ(ChildPids(), std::vector<int>{}); }
 };
 
+// A tone of `seconds` made at test time at `path`, stereo at 44.1 kHz in
+// the format the name's extension gives, with the given ffmpeg metadata
+// options ("-metadata", "title=...").
+void MakeTone(const std::string& path, int seconds, const std::vector<std::string>& metadata = {});
+
 // Waits until `ready()` holds, checking every 2 ms; false after `limit`.
 template <typename F>
 bool Eventually(F ready, std::chrono::milliseconds limit = std::chrono::seconds(20)) {

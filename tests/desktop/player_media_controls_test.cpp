@@ -1,6 +1,7 @@
 // The real player program on a virtual X server and a private session bus,
 // driven as the desktop drives it: playerctl through MPRIS, and the media
-// keys through xdotool. Songs are added with playerctl's "open".
+// keys through xdotool. Songs are added with playerctl's "open", which
+// plays each.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -39,13 +40,20 @@ class PlayerMediaControlsTest : public ::testing::Test {
     player_ = std::make_unique<test::BackgroundProcess>(std::vector<std::string>{dir_ / "lumo"});
     ASSERT_TRUE(PlayerCtlBecomes({"status"}, "Stopped")) << "the player never came on the bus";
 
-    // A long song without tags (titled by its name), then a tagged one.
-    // The first added to the empty list becomes the current song.
+    // A long song without tags (titled by its name), then a tagged one;
+    // each plays once opened.
     first_ = test::CopyMedia(dir_, "long-he1.m4a", "first.m4a");
     second_ = test::CopyMedia(dir_, "tagged-ap.m4a", "second.m4a");
     PlayerCtl({"open", "file://" + first_});
     ASSERT_TRUE(PlayerCtlBecomes({"metadata", "xesam:title"}, "first"));
+    ASSERT_TRUE(PlayerCtlBecomes({"status"}, "Playing"));
     PlayerCtl({"open", "file://" + second_});
+    ASSERT_TRUE(PlayerCtlBecomes({"metadata", "xesam:title"}, "AP Title"));
+    // Each test starts stopped at the first song.
+    PlayerCtl({"previous"});
+    ASSERT_TRUE(PlayerCtlBecomes({"metadata", "xesam:title"}, "first"));
+    PlayerCtl({"stop"});
+    ASSERT_TRUE(PlayerCtlBecomes({"status"}, "Stopped"));
 #endif
   }
 

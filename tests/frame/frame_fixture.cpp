@@ -17,6 +17,7 @@ void FakeServices::SetMenuText(int id, const std::u16string& text) {
 
 namespace {
 std::string testConversionTarget;
+std::atomic<float>* testConversionPercent = nullptr;
 }  // namespace
 
 void SetConversionTarget(const std::string& path) { testConversionTarget = path; }
@@ -25,7 +26,11 @@ void FrameTest::SetUp() {
   settings = Settings();  // fresh also when a test runs SetUp again
   playlist_ = Playlist();
   SetConversionTarget("");
-  SetConversionTargetSource([] { return testConversionTarget; });
+  testConversionPercent = &conversionProgress_;
+  SetConversionSource([] {
+    if (testConversionTarget.empty()) return std::vector<ConvertingFile>{};
+    return std::vector<ConvertingFile>{{testConversionTarget, testConversionPercent->load()}};
+  });
   SoundConfig config;
   config.device = &sink_;
   ASSERT_EQ(SoundStartup(queue_.Handler(), config), 0);
@@ -34,8 +39,7 @@ void FrameTest::SetUp() {
   for (int y = 0; y < kWindowHeight; ++y)
     for (int x = 0; x < kWindowWidth; ++x) skin_.push_back(skin.compositionSurface->PixelAt(x, y));
   engine_ = std::make_unique<PlaybackEngine>(effects_);
-  frame_ = std::make_unique<PlayerFrame>(services_, *engine_, conversionProgress_, skin, playlist_,
-                                         settings);
+  frame_ = std::make_unique<PlayerFrame>(services_, *engine_, skin, playlist_, settings);
   Frame();  // the first frame
   Frame();  // the first drawing pass
   services_.Take();
@@ -47,7 +51,7 @@ void FrameTest::TearDown() {
   engine_.reset();
   ReleaseFrameGraphics(skin);
   SoundShutdown();
-  SetConversionTargetSource(nullptr);
+  SetConversionSource(nullptr);
   SetConversionTarget("");
 }
 

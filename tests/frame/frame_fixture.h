@@ -21,8 +21,8 @@
 
 namespace lumo::test {
 
-// The path the conversion worker is writing, as the playlist and the frame
-// see it ("": none).
+// The path a conversion job is writing, as the playlist and the frame see
+// it ("": none), at the percent the fixture's conversionProgress_ holds.
 void SetConversionTarget(const std::string& path);
 
 class FakeServices : public ShellServices {

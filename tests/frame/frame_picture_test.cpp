@@ -135,6 +135,34 @@ TEST_F(FramePictureTest, AConvertingRowIsDarkenedBeyondItsPercent) {
   conversionProgress_ = 0.0f;
 }
 
+TEST_F(FramePictureTest, EachConvertingRowShowsItsOwnPercent) {
+  FillPlaylist(4);
+  struct Row {
+    int entry;
+    float percent;
+  } rows[] = {{0, 30.0f}, {2, 70.0f}, {3, 5.0f}};
+  SetConversionSource([&] {
+    std::vector<ConvertingFile> files;
+    for (const Row& r : rows)
+      files.push_back({"/m/s" + std::to_string(r.entry) + ".m4a", r.percent});
+    return files;
+  });
+  Frames(120);
+  const int L = 25, R = 274, width = R - L + 4;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.entry);
+    const int y = 30 + kRowHeight * r.entry;
+    const int f = static_cast<int>(width * r.percent / 100);
+    EXPECT_EQ(At(L - 2 + f, y), Colour(0x695945));
+    EXPECT_NE(At(L - 2 + f - 1, y), Colour(0x695945));
+  }
+  EXPECT_NE(At(L - 2 + width - 1, 30 + kRowHeight), Colour(0x695945));  // entry 1 is not converting
+  rows[1].percent = 90.0f;
+  Frames(120);  // one job's band follows its percent, the others stay
+  EXPECT_NE(At(L - 2 + static_cast<int>(width * 0.7f), 30 + 2 * kRowHeight), Colour(0x695945));
+  EXPECT_EQ(At(L - 2 + static_cast<int>(width * 0.3f), 30), Colour(0x695945));
+}
+
 TEST_F(FramePictureTest, HoverHighlightsAndTooltips) {
   MoveTo(105, 110);
   Frame();

@@ -50,10 +50,14 @@ def in_folders(paths, folders):
 
 # --- What the lists install -------------------------------------------------
 
-def listed_packages():
-    r = run(["bash", os.path.join(SOURCE, "scripts/install-deps.sh"), "--list", "test"])
+# Scripts that need more than the test set, with the set that brings it.
+OTHER_SETS = {"bench/peer_bench.py": "peers"}
+
+
+def listed_packages(name="test"):
+    r = run(["bash", os.path.join(SOURCE, "scripts/install-deps.sh"), "--list", name])
     if r.returncode != 0:
-        sys.exit("install-deps.sh --list test failed: " + r.stderr)
+        sys.exit("install-deps.sh --list %s failed: %s" % (name, r.stderr))
     return set(r.stdout.split())
 
 
@@ -271,13 +275,15 @@ def main():
     listed = listed_packages()
     packages = installed_packages()
     ours = brought_in(listed, packages)
+    others = {n: brought_in(listed_packages(n), packages) for n in set(OTHER_SETS.values())}
     problems = []
 
     def check(what, where, path):
         package = owner(path)
+        brought = others[OTHER_SETS[where]] if where in OTHER_SETS else ours
         if package is None:
             problems.append("%s (%s, used in %s) belongs to no Debian package" % (what, path, where))
-        elif package not in ours:
+        elif package not in brought:
             problems.append("%s (used in %s) comes from the Debian package %s, which "
                             "scripts/install-deps.sh does not install" % (what, where, package))
 

@@ -20,7 +20,7 @@ class PlaylistTest : public ::testing::Test {
   void SetUp() override { playlist_ = Playlist(); }
   void TearDown() override {
     SetAnsiCodePage(0);
-    SetConversionTargetSource({});
+    SetConversionSource({});
   }
   // A playlist of songs named by single letters: "abc" gives a, b, c.
   void Fill(const std::string& names) {
@@ -262,12 +262,20 @@ TEST_F(PlaylistTest, TraditionalModeListsASongByItsNameOnDiskAndShowsItInBig5) {
   FreeConversionTables();
 }
 
-TEST_F(PlaylistTest, IsConvertingComparesWithTheWorkersTarget) {
+TEST_F(PlaylistTest, IsConvertingComparesWithTheRunningJobs) {
   EXPECT_FALSE(playlist_.IsConverting("/m/a.m4a"));
   EXPECT_FALSE(playlist_.IsConverting(""));
-  SetConversionTargetSource([] { return std::string("/m/a.m4a"); });
-  EXPECT_TRUE(playlist_.IsConverting("/m/a.m4a"));
-  EXPECT_FALSE(playlist_.IsConverting("/m/b.m4a"));
+  SetConversionSource([] {
+    return std::vector<ConvertingFile>{{"/m/a.m4a", 0.0f}, {"/m/c.m4a", 40.0f}};
+  });
+  struct Case {
+    const char* path;
+    float percent;  // negative: not converting
+  } cases[] = {{"/m/a.m4a", 0.0f}, {"/m/c.m4a", 40.0f}, {"/m/b.m4a", -1.0f}, {"", -1.0f}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(playlist_.IsConverting(c.path), c.percent >= 0) << c.path;
+    EXPECT_EQ(playlist_.ConversionPercent(c.path), c.percent) << c.path;
+  }
 }
 
 TEST_F(PlaylistTest, EntryInfoComesFromTheSongFile) {

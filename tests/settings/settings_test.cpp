@@ -139,6 +139,23 @@ TEST_F(SettingsTest, LyricSourcesServiceAndLeadDefaultsAndFileValues) {
   }
 }
 
+TEST_F(SettingsTest, ConversionJobsFromTheFileElseTheDefault) {
+  struct Case {
+    std::string main;
+    int jobs;  // 0: the default
+  } cases[] = {{"", 0},
+               {"ConversionJobs=3\r\n", 3},
+               {"ConversionJobs=-2\r\n", 0},
+               {"ConversionJobs=many\r\n", 0}};
+  for (const Case& c : cases) {
+    ResetSettingsFields(settings_);
+    settings_.theIni = IniFile();
+    settings_.conversionJobs = 7;  // what an earlier load left
+    StartWith("[Main]\r\nVolume=50\r\n" + c.main);
+    EXPECT_EQ(settings_.conversionJobs, c.jobs) << c.main;
+  }
+}
+
 TEST_F(SettingsTest, LoadsEachFieldWithItsRules) {
   StartWith(
       "[Main]\r\nPlayMode=7\r\nVolume=abc\r\nAlwaysOnTop=1\r\nOutputMethod=1\r\n"

@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -112,6 +114,49 @@ class HandTest : public WindowTest {
     }
     *why = std::to_string(different) + " of " + std::to_string(compared) + " pixels differ";
     return compared > 1000 && different == 0;
+  }
+  // The media controls are on the test's session bus.
+  bool MprisUp() {
+    return WaitFor([] {
+      auto* bus = QDBusConnection::sessionBus().interface();
+      return bus && bus->isServiceRegistered("org.mpris.MediaPlayer2.lumo").value();
+    });
+  }
+  // Hands `path` to the running player as the desktop does: `way` is
+  // "start" (a second start of the program) or "open" (playerctl open).
+  bool HandOver(const std::string& way, const std::string& path) {
+    QProcess other;
+    if (way == "start") {
+      other.start(LUMO_PLAYER_PATH, {QString::fromStdString(path)});
+    } else {
+      other.start("playerctl", {"open", QString::fromStdString(FileUri(path))});
+    }
+    const bool ended = WaitFor([&] { return other.state() == QProcess::NotRunning; });
+    if (!ended) {
+      other.kill();
+      other.waitForFinished();
+    }
+    return ended && other.exitCode() == 0;
+  }
+  static std::string FileUri(const std::string& path) {
+    return QUrl::fromLocalFile(QString::fromStdString(path))
+        .toString(QUrl::FullyEncoded)
+        .toStdString();
+  }
+  // The disk driver's output grows by a second of sound that is not all
+  // silence, after `from` bytes.
+  bool SoundAfter(uintmax_t from) {
+    const auto audio = fs::path(std::getenv("SDL_DISKAUDIOFILE"));
+    const uintmax_t second = 44100 * 4;
+    if (!WaitFor([&] { return fs::exists(audio) && fs::file_size(audio) >= from + second; }))
+      return false;
+    const std::string bytes = test::ReadFile(audio).substr(from, second);
+    return bytes.find_first_not_of('\0') != std::string::npos;
+  }
+  static uintmax_t SoundSoFar() {
+    std::error_code error;
+    const uintmax_t size = fs::file_size(std::getenv("SDL_DISKAUDIOFILE"), error);
+    return error ? 0 : size;
   }
   double PositionSeconds() const {
     PlaybackEngine* e = shell_.engine();
@@ -356,14 +401,29 @@ TEST_F(HandTest, ASecondStartHandsItsFileToTheRunningPlayer) {
     return bus && bus->isServiceRegistered("org.lumo.Lumo").value();
   }));
   const std::string third = TestData("short-lc.m4a");
-  QDBusMessage call = QDBusMessage::createMethodCall("org.lumo.Lumo", "/org/lumo/Lumo",
-                                                     "org.lumo.Lumo", "Open");
+  QDBusMessage call =
+      QDBusMessage::createMethodCall("org.lumo.Lumo", "/org/lumo/Lumo", "org.lumo.Lumo", "Open");
   call << QStringList{QString::fromStdString(third)};
   QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(call);
   EXPECT_TRUE(WaitFor([&] { return pending.isFinished(); }));
   EXPECT_FALSE(pending.isError()) << pending.error().message().toStdString();
   EXPECT_TRUE(WaitFor([&] { return Playing() == third; }));
   EXPECT_EQ(playlist().Count(), 3);
+}
+
+TEST_F(HandTest, PlayerctlOpenAddsTheSongAndPlaysIt) {
+  if (QStandardPaths::findExecutable("playerctl").isEmpty()) GTEST_SKIP() << "no playerctl";
+  StartWithSongs(1);
+  ASSERT_TRUE(MprisUp());
+  TempDir music;
+  const std::string song = music / "新歌 a.m4a";
+  fs::copy_file(TestData("long-he1.m4a"), song);
+  const uintmax_t before = SoundSoFar();
+  ASSERT_TRUE(HandOver("open", song));
+  ASSERT_TRUE(WaitFor([&] { return Playing() == song; })) << Playing();
+  EXPECT_EQ(playlist().Count(), 2);
+  EXPECT_EQ(playlist().currentSongNo, 2);
+  EXPECT_TRUE(SoundAfter(before));
 }
 
 TEST_F(HandTest, AFolderIsItsSongsInNameOrder) {
@@ -384,6 +444,20 @@ TEST_F(HandTest, AFolderIsItsSongsInNameOrder) {
   std::vector<std::string> listed;
   for (int n = 1; n <= playlist().Count(); ++n) listed.push_back(*playlist().PathOf(n));
   EXPECT_EQ(listed, (std::vector<std::string>{inOrder[0], inOrder[1], inOrder[0], inOrder[1]}));
+  // Handed to the running player: its songs after the others, and again
+  // its first one plays.
+  std::vector<std::string> ways{"start"};
+  if (!QStandardPaths::findExecutable("playerctl").isEmpty() && MprisUp()) ways.push_back("open");
+  for (const std::string& way : ways) {
+    SCOPED_TRACE(way);
+    shell_.frame()->StopCommand();
+    ASSERT_TRUE(WaitFor([&] { return Playing().empty(); }));
+    const int before = playlist().Count();
+    ASSERT_TRUE(HandOver(way, music.path()));
+    ASSERT_TRUE(WaitFor([&] { return playlist().Count() == before + 2 && !Playing().empty(); }));
+    EXPECT_EQ(Playing(), inOrder[0]);
+    EXPECT_EQ(playlist().currentSongNo, before + 1);
+  }
 }
 
 TEST_F(HandTest, AnUnplayableEntryIsNamedAndPassedOver) {

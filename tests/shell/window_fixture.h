@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPoint>
+#include <QStringList>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
@@ -75,6 +79,22 @@ class WindowTest : public ::testing::Test {
     QApplication::sendEvent(window, &enter);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &drop);
+  }
+  // Calls a method of the tray icon's StatusNotifierItem (as the desktop's
+  // notification area does: "Activate", "ContextMenu") at (0, 0); false
+  // when no icon is registered.
+  bool CallTrayIcon(const char* method) {
+    QDBusInterface watcher("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                           "org.kde.StatusNotifierWatcher");
+    QStringList items = watcher.property("RegisteredStatusNotifierItems").toStringList();
+    if (items.isEmpty()) return false;
+    QString item = items.back();
+    const qsizetype slash = item.indexOf('/');
+    QDBusMessage call = QDBusMessage::createMethodCall(item.left(slash), item.mid(slash),
+                                                       "org.kde.StatusNotifierItem", method);
+    call << 0 << 0;
+    QDBusConnection::sessionBus().asyncCall(call);
+    return true;
   }
   std::string Playing() const {
     PlaybackEngine* e = shell_.engine();

@@ -33,6 +33,7 @@
 #include "playlist/playlist.h"
 #include "settings/ini_file.h"
 #include "settings/settings.h"
+#include "shell/frame/menu_ids.h"
 #include "shell/frame/player_frame.h"
 #include "shell/frame_driver.h"
 #include "shell/main_window.h"
@@ -225,8 +226,7 @@ TEST_F(WindowTest, CloseButtonWritesTheSettings) {
 
   Click(kClose);
   // The window leaves the screen with the frame that saw the click.
-  ASSERT_TRUE(WaitFor(
-      [&] { return shell_.frame()->state().frameStage != FrameStage::kRunning; }));
+  ASSERT_TRUE(WaitFor([&] { return shell_.frame()->state().frameStage != FrameStage::kRunning; }));
   EXPECT_FALSE(shell_.window()->isVisible());
   ASSERT_TRUE(WaitFor([&] { return shell_.quitRequested(); }));
   shell_.ShutDown();
@@ -238,7 +238,8 @@ TEST_F(WindowTest, CloseButtonWritesTheSettings) {
 class PaintRecorder : public QObject {
  public:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
+    if (event->type() == QEvent::Paint)
+      regions.push_back(static_cast<QPaintEvent*>(event)->region());
     return false;
   }
   std::vector<QRegion> regions;
@@ -422,17 +423,55 @@ TEST_F(WindowTest, HotkeysReachTheWindowInTheTray) {
   // And so does a click on the tray icon, as the desktop reports it.
   Click(kMinimize);
   ASSERT_TRUE(WaitFor([&] { return !shell_.window()->isVisible() && shell_.tray()->Shown(); }));
-  QDBusInterface watcher("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                         "org.kde.StatusNotifierWatcher");
-  QStringList items = watcher.property("RegisteredStatusNotifierItems").toStringList();
-  ASSERT_FALSE(items.isEmpty());
-  QString item = items.back();
-  const qsizetype slash = item.indexOf('/');
-  QDBusMessage activate = QDBusMessage::createMethodCall(item.left(slash), item.mid(slash),
-                                                         "org.kde.StatusNotifierItem", "Activate");
-  activate << 0 << 0;
-  QDBusConnection::sessionBus().asyncCall(activate);
+  ASSERT_TRUE(CallTrayIcon("Activate"));
   ASSERT_TRUE(WaitFor([&] { return shell_.window()->isVisible() && !shell_.tray()->Shown(); }));
+}
+
+TEST_F(WindowTest, TheTrayNamesThePlayingSongAndOffersNoRowCommands) {
+  Start();
+  if (!TrayIcon::Available()) GTEST_SKIP() << "no notification area on the test bus";
+  TempDir music;
+  std::filesystem::copy_file(TestData("long-he1.m4a"), music / "plain song.m4a");
+  Drop({TestData("tagged-ff.m4a"), TestData("tagged-gnre.m4a"), music / "plain song.m4a"});
+  ASSERT_TRUE(WaitFor([this] { return playlist().Count() == 3; }));
+  shell_.frame()->ExecuteMenuCommand(menu::kModeSingleRepeat);  // each case's song goes on
+  Click(kMinimize);
+  ASSERT_TRUE(WaitFor([&] { return shell_.tray()->Shown(); }));
+  auto shows = [&](const std::string& text) {
+    return WaitFor([&] { return shell_.tray()->ToolTip().toStdString() == text; });
+  };
+  EXPECT_TRUE(shows("Lumo\n已停止"));
+  struct Case {
+    int songNo;
+    std::string text;
+  } cases[] = {{1, "中文标题 - 歌手\n正在播放"},  // title and artist
+               {2, "Numeric genre\n正在播放"},    // a title only
+               {3, "plain song\n正在播放"}};      // no tags: the file's name
+  for (const Case& c : cases) {
+    playlist().currentSongNo = c.songNo;
+    shell_.frame()->StartSong();
+    EXPECT_TRUE(shows(c.text)) << shell_.tray()->ToolTip().toStdString();
+  }
+  shell_.frame()->PauseCommand();
+  EXPECT_TRUE(shows("plain song\n已暂停")) << shell_.tray()->ToolTip().toStdString();
+  shell_.frame()->StopCommand();
+  EXPECT_TRUE(shows("Lumo\n已停止"));
+
+  // The tray's menu: no commands on list rows, with no list in view; the
+  // window's menu keeps them.
+  const int rowCommands[] = {menu::kPlay, menu::kDelete, menu::kSaveAsWav, menu::kEditTags,
+                             menu::kRemoveLyrics};
+  ASSERT_TRUE(CallTrayIcon("ContextMenu"));
+  ASSERT_TRUE(WaitFor([&] { return shell_.menu()->IsOpen(); }));
+  for (int id : rowCommands) EXPECT_FALSE(shell_.menu()->Action(id)->isVisible()) << id;
+  EXPECT_TRUE(shell_.menu()->Action(menu::kQuit)->isVisible());
+  shell_.menu()->Close();
+  ASSERT_TRUE(CallTrayIcon("Activate"));
+  ASSERT_TRUE(WaitFor([&] { return shell_.window()->isVisible(); }));
+  Click({100, 35}, 3);
+  ASSERT_TRUE(WaitFor([&] { return shell_.menu()->IsOpen(); }));
+  for (int id : rowCommands) EXPECT_TRUE(shell_.menu()->Action(id)->isVisible()) << id;
+  shell_.menu()->Close();
 }
 
 // The dialog runs modally inside the frame that opened it: what the user

@@ -132,10 +132,16 @@ void DesktopPlayer::SetPosition(const std::string& trackId, int64_t positionMicr
   engine_->seekRequest = static_cast<double>(positionMicros) / kMicros;
 }
 
+std::string TrayToolTipText(MprisStatus status, const MprisMetadata& song) {
+  if (status == MprisStatus::kStopped || song.trackId.empty()) return "Lumo\n已停止";
+  const std::string name = song.artist.empty() ? song.title : song.title + " - " + song.artist;
+  return name + (status == MprisStatus::kPlaying ? "\n正在播放" : "\n已暂停");
+}
+
 bool DesktopPlayer::OpenUri(const std::string& uri) {
   std::string path = LocalPathOfUri(uri);
   if (path.empty()) return false;
-  commands_.addFile(path);
+  commands_.openFile(path);
   return true;
 }
 

@@ -27,8 +27,9 @@ struct PlayerCommands {
   std::function<void()> previous;
   std::function<void()> raise;  // brings the window back, also from the tray
   std::function<void()> quit;
-  // Adds a file as a dropped file is added (a path in UTF-8).
-  std::function<void(const std::string& path)> addFile;
+  // Adds a file (or a folder's songs) and plays it, as a later start of
+  // the program with it does (a path in UTF-8).
+  std::function<void(const std::string& path)> openFile;
   // Sets the volume setting (0..100) and the engine's volume.
   std::function<void(int volume)> setVolume;
   // Sets the play mode (0 normal, 1 list repeat, 2 single repeat, 3 shuffle).
@@ -49,6 +50,12 @@ int PlayModeForShuffle(int mode, bool shuffle);
 std::string LocalPathOfUri(const std::string& uri);
 // A path as a "file://" URI (absolute, percent-encoded).
 std::string FileUriOf(const std::string& path);
+
+// The tray icon's tooltip (UTF-8): the song as "title - artist" (the
+// title alone without an artist tag; the list's name without a title tag)
+// and the state on a second line ("正在播放", "已暂停"); "Lumo" and
+// "已停止" while nothing plays.
+std::string TrayToolTipText(MprisStatus status, const MprisMetadata& song);
 
 // The tags the desktop shows, with what tells whether they are still the file's.
 struct SongTags {

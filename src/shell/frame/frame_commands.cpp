@@ -151,10 +151,12 @@ void PlayerFrame::PlayCurrentAtStartUp() {
 }
 
 void PlayerFrame::OpenAndPlay(const std::vector<std::u16string>& paths) {
+  if (paths.empty()) return;
+  if (paths.size() > 1) HandleDroppedFiles({paths.begin(), paths.end() - 1});
   const int before = Count();
-  HandleDroppedFiles(paths);
+  HandleDroppedFiles({paths.back()});
   if (Count() == before) return;
-  playlist_.currentSongNo = Count();
+  playlist_.currentSongNo = before + 1;
   PlayCurrentAtStartUp();
 }
 

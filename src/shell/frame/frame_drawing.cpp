@@ -166,8 +166,7 @@ void PlayerFrame::DrawingPass(bool shift) {
                     state_.seek.position != state_.seek.drawnPosition || lineDue;
   if (draw) {
     if (!shift) state_.list.shiftAnchor = -1;
-    const int percent = static_cast<int>(conversionProgress_.load());
-    if (f.listDirty || percent != state_.list.shownConversionPercent) DrawList();
+    if (f.listDirty || ConversionStamp() != state_.list.shownConversionStamp) DrawList();
     if (!state_.songLineNotice.empty()) {
       if (state_.songLineNotice != state_.shownNotice) {
         RestoreRect(ToRect(kSongLine));

@@ -16,7 +16,8 @@ void PlayerFrame::DrawList() {
   const int count = Count();
   const LayoutRect a = count > kListRows ? kListArea : kListWithBar;
   const int left = a.left, top = a.top, right = a.right;
-  const int percent = static_cast<int>(conversionProgress_.load());
+  // Taken before the rows: a percent that moves meanwhile draws again.
+  l.shownConversionStamp = ConversionStamp();
   const int first = std::max(0, l.scrollTop);
   const int last = std::min(count, first + kListRows);  // one past the last visible entry
   // A page on either side for the wheel; the rows in view, asked for
@@ -34,8 +35,8 @@ void PlayerFrame::DrawList() {
   for (int i = first; i < last; ++i) {
     const PlaylistEntry* entry = playlist_.EntryAt(i);
     const int y = top + kRowHeight * (i - first);
-    if (playlist_.IsConverting(entry->path)) {
-      const int p = std::min(percent, 100);
+    if (const float percent = playlist_.ConversionPercent(entry->path); percent >= 0) {
+      const int p = std::min(static_cast<int>(percent), 100);
       const int f = static_cast<int>((right - left + 4) * p * 0.01);
       FillColour(left - 2 + f, y, right - left + 4 - f, 12, 0x695945);
     }
@@ -60,7 +61,6 @@ void PlayerFrame::DrawList() {
     FillColour(left - 1, y + 11, right - left + 2, 1, 0xFF00FF);
   }
   SelectDefaultFont();
-  l.shownConversionPercent = percent;
   if (count > kListRows) {
     DrawScrollBar();
   } else {

@@ -12,15 +12,9 @@
 
 namespace lumo {
 
-PlayerFrame::PlayerFrame(ShellServices& services, PlaybackEngine& engine,
-                         const std::atomic<float>& conversionProgress, Skin& skin,
+PlayerFrame::PlayerFrame(ShellServices& services, PlaybackEngine& engine, Skin& skin,
                          Playlist& playlist, Settings& settings)
-    : services_(services),
-      engine_(engine),
-      conversionProgress_(conversionProgress),
-      skin_(skin),
-      playlist_(playlist),
-      settings_(settings) {
+    : services_(services), engine_(engine), skin_(skin), playlist_(playlist), settings_(settings) {
   state_.keys.ResetKeyboard();
 }
 
@@ -193,13 +187,20 @@ bool PlayerFrame::SomethingMovesBesidesLyrics() const {
   if (in.leftDown || s.seek.pressed) return true;
   if (s.AnyHeld() || s.keys.AnyKeyDown()) return true;
   if (s.seek.position != s.seek.drawnPosition) return true;
-  if (!CurrentConversionTarget().empty()) return true;
+  if (!CurrentConversions().empty()) return true;
   return false;
 }
 
 // --- Helpers shared by the commands ---
 
 int PlayerFrame::Count() const { return playlist_.Count(); }
+
+int PlayerFrame::ConversionStamp() {
+  int stamp = 0;
+  for (const ConvertingFile& file : CurrentConversions())
+    stamp += 1000 + static_cast<int>(file.percent);
+  return stamp;
+}
 
 bool PlayerFrame::EntryConverting(int index) const {
   const PlaylistEntry* entry = playlist_.EntryAt(index);

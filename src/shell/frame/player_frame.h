@@ -45,12 +45,10 @@ std::u16string DefaultOutputFolderLabel();
 
 class PlayerFrame {
  public:
-  // `conversionProgress`: the running conversion's percent, written by the
-  // conversion worker. `playlist`: the songs and the current song number,
+  // `playlist`: the songs and the current song number,
   // which the frame's commands and list edits change. `settings`: read and
   // changed by the commands, read by the drawing.
-  PlayerFrame(ShellServices& services, PlaybackEngine& engine,
-              const std::atomic<float>& conversionProgress, Skin& skin, Playlist& playlist,
+  PlayerFrame(ShellServices& services, PlaybackEngine& engine, Skin& skin, Playlist& playlist,
               Settings& settings);
   ~PlayerFrame();
   PlayerFrame(const PlayerFrame&) = delete;
@@ -128,8 +126,10 @@ class PlayerFrame {
   // Start-up with a file argument: starts song currentSongNo (the last
   // entry when 0) and scrolls the list to it.
   void PlayCurrentAtStartUp();
-  // Files handed over by a later start of the program: added as dropped
-  // ones, and the last one added plays.
+  // Files handed over by a later start of the program (or the desktop's
+  // media controls): added as dropped ones, and the first song the last
+  // path added plays (a folder: its first song in name order, as at the
+  // start).
   void OpenAndPlay(const std::vector<std::u16string>& paths);
 
   // --- Song commands (also used by the hotkeys and tests) ---
@@ -203,6 +203,9 @@ class PlayerFrame {
   void ClampScrollTop();
   int Count() const;
   bool EntryConverting(int index) const;
+  // A figure that changes whenever a running conversion's shown percent
+  // does, or a job starts or ends.
+  static int ConversionStamp();
   // The song change: lyrics for song currentSongNo, the engine stopped
   // (when `stopFirst`) and the song played.
   void BeginSong(bool stopFirst);
@@ -253,7 +256,6 @@ class PlayerFrame {
 
   ShellServices& services_;
   PlaybackEngine& engine_;
-  const std::atomic<float>& conversionProgress_;
   Skin& skin_;
   Playlist& playlist_;
   Settings& settings_;

@@ -65,7 +65,7 @@ struct ListState {
   LayoutRect scrollDown = kUnsetRect;
   int thumbTop = 0;
   int thumbHeight = 0;
-  int shownConversionPercent = -1;
+  int shownConversionStamp = -1;  // PlayerFrame::ConversionStamp() when last drawn
 };
 
 // Keys and buttons held down that repeat after 500 ms.

@@ -37,6 +37,10 @@ ConversionOptions ConversionOptionsFromSettings(const Settings& settings) {
   return options;
 }
 
+int ConversionJobCount(const Settings& settings) {
+  return settings.conversionJobs > 0 ? settings.conversionJobs : DefaultConversionJobs();
+}
+
 void AddIncomingFile(Playlist& playlist, const Settings& settings, const std::u16string& path) {
   std::string narrow = ConvertNameToBig5(path);
   // A file that is not an M4A file is queued for conversion and listed
@@ -57,14 +61,18 @@ bool StartConversionService(ConversionWiring wiring) {
   }
   hooks.listChanged = std::move(wiring.listChanged);
   hooks.finished = std::move(wiring.finished);
-  hooks.progress = wiring.progress;
-  SetConversionTargetSource(ConversionTarget);
-  return StartConversionWorker(std::move(hooks));
+  SetConversionSource([] {
+    std::vector<ConvertingFile> files;
+    for (const RunningConversion& job : RunningConversions())
+      files.push_back({job.targetPath, job.percent});
+    return files;
+  });
+  return StartConversionWorker(std::move(hooks), wiring.jobs);
 }
 
 void StopConversionService() {
   StopConversionWorker();
-  SetConversionTargetSource({});
+  SetConversionSource({});
 }
 
 }  // namespace lumo

@@ -14,9 +14,9 @@
 // During the run:
 //   AddIncomingFile(playlist, settings, path)  // drops, the open dialog
 //   SetEqualizer(settings, effects, on)        // the equalizer command
-//   playlist.IsConverting(path)                // answered by the worker's target
+//   playlist.IsConverting(path)                // answered by the running jobs
 // Shut-down:
-//   StopConversionService();                   // ends the running job at once
+//   StopConversionService();                   // ends the running jobs at once
 //   ... stop and destroy the engine ...
 //   if (no file argument) SaveSettings(settings, playlist);
 //   playlist.Clear();
@@ -69,16 +69,20 @@ struct ConversionWiring {
   std::function<void()> listChanged;
   // On the worker thread after each job (see ConversionHooks::finished).
   std::function<void(const ConversionJob& job, int result, const std::string& error)> finished;
-  // Where the worker writes the running job's percent (ConversionHooks).
-  std::atomic<float>* progress = nullptr;
+  // Jobs run side by side (ConversionJobCount).
+  int jobs = 1;
 };
 
-// Lets the playlist see the worker's target (Playlist::IsConverting) and
-// starts the conversion worker with these hooks; false when it already
-// runs. Call after the engine exists.
+// The setting's count of conversions side by side, or DefaultConversionJobs
+// when it asks for none in particular.
+int ConversionJobCount(const Settings& settings);
+
+// Lets the playlist see the jobs in progress (Playlist::IsConverting,
+// Playlist::ConversionPercent) and starts the conversion worker with these hooks; false when it
+// already runs. Call after the engine exists.
 bool StartConversionService(ConversionWiring wiring);
 
-// Shut-down: ends the running job at once (its programs end, its
+// Shut-down: ends the running jobs at once (its programs end, its
 // temporary files go, no M4A file is left, the source stays), drops the
 // queued jobs, waits for the worker and detaches the playlist from it.
 // Harmless when it does not run.
