@@ -96,7 +96,7 @@ bool MakeDirs(const std::string& path) {
 
 bool MakeWritable(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (st.st_mode & S_IWUSR) return true;
   return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
@@ -108,6 +108,12 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
       ::realpath(path.c_str(), resolved) != nullptr) {
     target = resolved;
+  }
+  // Only a file is replaced: a device or a FIFO (named or linked to) stays
+  // what it is.
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    return false;
   }
   // A new name of its own: no other writer shares it, and a file left by a
   // writer that was killed never stands in the way.
@@ -127,7 +133,9 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
     if (dir.get() >= 0) ::fsync(dir.get());
     return true;
   }
+  const int error = errno;
   ::unlink(temp.c_str());
+  errno = error;
   return false;
 }
 

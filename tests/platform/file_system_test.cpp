@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -40,6 +42,44 @@ TEST(FileSystemTest, ReplacingALinkReplacesTheFileItNames) {
   EXPECT_TRUE(ReplaceFileContents(dir / "link.ini", "new"));
   EXPECT_EQ(ReadFile(dir / "real.ini"), "new");
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ini"));
+}
+
+// A link to a device or a FIFO (or such a node itself) is never renamed
+// over: the save is refused with EINVAL and the node stays what it was.
+TEST(FileSystemTest, ANodeThatIsNoFileIsNeverReplaced) {
+  struct Case {
+    const char* name;
+    mode_t type;
+    bool linked;
+  };
+  const Case cases[] = {
+      {.name = "fifo", .type = S_IFIFO, .linked = true},
+      {.name = "device", .type = S_IFCHR, .linked = true},
+      {.name = "bare-fifo", .type = S_IFIFO, .linked = false},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string node = dir / (std::string(c.name) + ".node");
+    // A device like the null device, made in the test's own folder.
+    if (mknod(node.c_str(), c.type | 0666, c.type == S_IFCHR ? makedev(1, 3) : 0) != 0) {
+      ADD_FAILURE() << c.name << ": cannot make the node here";
+      continue;
+    }
+    std::string path = node;
+    if (c.linked) {
+      path = dir / (std::string(c.name) + ".ini");
+      ASSERT_EQ(symlink(node.c_str(), path.c_str()), 0);
+    }
+    errno = 0;
+    EXPECT_FALSE(ReplaceFileContents(path, "new")) << c.name;
+    EXPECT_EQ(errno, EINVAL) << c.name;
+    struct stat st;
+    ASSERT_EQ(lstat(node.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.name;
+    EXPECT_FALSE(MakeWritable(path)) << c.name;
+  }
+  // Nothing was left beside them.
+  EXPECT_EQ(test::FolderNames(dir.path()).size(), 5u);
 }
 
 TEST(FileSystemTest, FoldersAndPermissions) {
