@@ -12,8 +12,7 @@ InputFile::~InputFile() { Close(); }
 
 bool InputFile::Open(const std::string& path) {
   Close();
-  if (!IsRegularFile(path)) return false;
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = OpenRegularFile(path);
   return fd_ >= 0;
 }
 
@@ -44,6 +43,18 @@ uint64_t InputFile::Size() const {
   struct stat st;
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
   return static_cast<uint64_t>(st.st_size);
+}
+
+int OpenRegularFile(const std::string& path) {
+  // Without O_NONBLOCK a FIFO would hold the open until a writer came; on
+  // a regular file the flag changes nothing.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+  ::close(fd);
+  errno = EINVAL;
+  return -1;
 }
 
 bool IsRegularFile(const std::string& path) {
