@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -321,6 +322,15 @@ LockedFolder::LockedFolder(std::string folder) : folder_(std::move(folder)) {
     ::unlink(probe.c_str());
   }
   locked_ = fd < 0;
+}
+
+SmallDisk::SmallDisk(const std::string& folder, const std::string& size) : folder_(folder) {
+  std::filesystem::create_directories(folder);
+  mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+}
+
+SmallDisk::~SmallDisk() {
+  if (mounted_) ::umount(folder_.c_str());
 }
 
 LockedFolder::~LockedFolder() {

@@ -83,6 +83,22 @@ class LockedFolder {
   bool locked_ = false;
 };
 
+// A small file system that fills up, mounted on `folder` (made when
+// missing) for the object's life, where the system allows mounting one
+// (`mounted()` says).
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& folder, const std::string& size = "64k");
+  ~SmallDisk();
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
 std::string ReadFile(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> FolderNames(const std::string& folder);
