@@ -119,8 +119,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   // writer that was killed never stands in the way.
   std::string folder = FolderOf(target);
   std::string temp;
-  Descriptor fd(
-      OpenUniqueFile(folder, target.substr(target.rfind('/') + 1) + ".tmp", "", 0666, &temp));
+  Descriptor fd(OpenTemporaryFile(folder, target.substr(target.rfind('/') + 1), 0666, &temp));
   if (fd.get() < 0) return false;
   // Keep the old file's permission bits (less nothing the owner needs).
   if (::stat(target.c_str(), &st) == 0)

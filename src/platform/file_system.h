@@ -31,7 +31,8 @@ bool MakeWritable(const std::string& path);
 
 // Replaces the file's whole content with `bytes`: the bytes go to a new
 // temporary file in the same folder, are flushed to the disk, and the
-// temporary file is renamed over `path`. Whatever happens meanwhile (a
+// temporary file (OpenTemporaryFile, which also removes what killed
+// writers left there) is renamed over `path`. Whatever happens meanwhile (a
 // crash, a kill, a full disk), `path` holds either its old content or the
 // new one, never a mixture. A symbolic link is followed, so the file it
 // names is replaced; a path or link naming anything but a regular file (a

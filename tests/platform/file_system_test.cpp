@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 
+#include "platform/file_replacement.h"
 #include "support/test_support.h"
 
 namespace lumo {
@@ -80,6 +84,52 @@ TEST(FileSystemTest, ANodeThatIsNoFileIsNeverReplaced) {
   }
   // Nothing was left beside them.
   EXPECT_EQ(test::FolderNames(dir.path()).size(), 5u);
+}
+
+// What killed writers left (our own temporary files, unchanged for over a
+// minute) goes when the folder is next written, by either writer; a fresh
+// one (a writer at work) and every other name stay.
+TEST(FileSystemTest, LeftTemporaryFilesGoWhenTheFolderIsNextWritten) {
+  struct Case {
+    const char* name;
+    bool old;
+    bool removed;
+  };
+  const Case cases[] = {
+      {.name = ".song.m4a.a1b2c3d4.tmp", .old = true, .removed = true},
+      {.name = "Lumo.ini.tmpa1b2c3d4", .old = true, .removed = true},
+      {.name = ".s.wav.zzzzzzzz.tmp", .old = true, .removed = true},
+      {.name = ".song.m4a.a1b2c3d4.tmp.keep", .old = true, .removed = false},
+      {.name = ".song.m4a.a1b2c3d.tmp", .old = true, .removed = false},
+      {.name = "Lumo.ini.tmpA1B2C3D4", .old = true, .removed = false},
+      {.name = "Lumo.ini.tmpa1b2c3d45", .old = true, .removed = false},
+      {.name = "notes.tmp", .old = true, .removed = false},
+      {.name = ".other.m4a.a1b2c3d4.tmp", .old = false, .removed = false},
+  };
+  const std::function<bool(const std::string&)> writers[] = {
+      [](const std::string& path) { return ReplaceFileContents(path, "new"); },
+      [](const std::string& path) {
+        FileReplacement replacement;
+        return replacement.Begin(path) && replacement.Write("new", 3) && replacement.Commit();
+      },
+  };
+  for (const auto& write : writers) {
+    TempDir dir;
+    WriteFile(dir / "target", "old");
+    for (const Case& c : cases) {
+      WriteFile(dir / c.name, "left");
+      const timeval twoMinutesAgo[2] = {{.tv_sec = time(nullptr) - 120, .tv_usec = 0},
+                                        {.tv_sec = time(nullptr) - 120, .tv_usec = 0}};
+      if (c.old) {
+        ASSERT_EQ(utimes((dir / c.name).c_str(), twoMinutesAgo), 0);
+      }
+    }
+    ASSERT_EQ(mkdir((dir / ".dir.a1b2c3d4.tmp").c_str(), 0755), 0);  // a folder stays
+    ASSERT_TRUE(write(dir / "target"));
+    EXPECT_EQ(ReadFile(dir / "target"), "new");
+    for (const Case& c : cases) EXPECT_EQ(test::FileExists(dir / c.name), !c.removed) << c.name;
+    EXPECT_EQ(test::FolderNames(dir.path()).size(), 8u);
+  }
 }
 
 TEST(FileSystemTest, FoldersAndPermissions) {
