@@ -83,6 +83,7 @@ bool Decode(const std::string& source, const std::string& wav, std::string* erro
   std::string program = ProgramPath(kDecoderProgram);
   FfmpegRunner decoder(progress);
   decoder.WatchProgress(watch);
+  decoder.WatchDisk(FolderOf(wav));
   if (!decoder.Run(DecoderArguments(program, source, wav), error, cancel)) return false;
   WavFormat f;
   if (ReadWavFormat(wav, &f) && f.sampleRate >= kMinEncoderRate) return true;
@@ -113,6 +114,7 @@ int ConvertFile(const ConversionJob& job, std::string* error, const std::atomic<
   if (!encoded.Create(folder, stem, ".m4a")) return NoTemporaryFile(error, folder);
   FdkaacRunner encoder(progress);
   encoder.WatchProgress(watch);
+  encoder.WatchDisk(folder);
   if (!encoder.Run(EncoderArguments(ProgramPath(kEncoderProgram), job.bitrate, wav, encoded.path),
                    error, cancel)) {
     return 0;

@@ -1,15 +1,34 @@
 #include "convert/runners.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
 namespace lumo {
 
 namespace {
+
 // How often a running program's run looks at its cancel flag.
 constexpr int kCancelCheckMs = 20;
+// How much of a program's last standard error is kept for its failure.
+constexpr size_t kErrorTailBytes = 512;
+// A disk with less room than this after a failed write is full.
+constexpr uintmax_t kFullBelowBytes = uintmax_t{1} << 20;
+// The C library's text for ENOSPC, as the programs print it.
+constexpr std::string_view kNoSpaceText = "No space left on device";
+
+bool HasLittleRoom(const std::string& folder) {
+  std::error_code error;
+  const std::filesystem::space_info space = std::filesystem::space(folder, error);
+  return !error && space.available < kFullBelowBytes;
+}
+
 }  // namespace
 
 bool ConversionRunner::Run(const std::vector<std::string>& argv, std::string* error,
                            const std::atomic<bool>* cancel) {
   startFailure_.clear();
+  errorTail_.clear();
   parser_->Reset();
   bool started = Start(argv);
   bool cancelled = false;
@@ -25,6 +44,10 @@ bool ConversionRunner::Run(const std::vector<std::string>& argv, std::string* er
   Report();
   int status = ExitStatus();
   if (started && status == 0 && !cancelled) return true;
+  // Before the caller removes what the program wrote: that fills the disk.
+  const bool diskFull = started && !cancelled && status > 0 &&
+                        (errorTail_.find(kNoSpaceText) != std::string::npos ||
+                         (!diskFolder_.empty() && HasLittleRoom(diskFolder_)));
   if (error && cancelled) {
     *error = kCancelledError;
   } else if (error) {
@@ -32,6 +55,9 @@ bool ConversionRunner::Run(const std::vector<std::string>& argv, std::string* er
     if (!started) {
       *error = startFailure_;
       while (!error->empty() && error->back() == '\n') error->pop_back();
+    } else if (diskFull) {
+      *error = name + " failed: the disk is full";
+      if (!diskFolder_.empty()) *error += " (" + diskFolder_ + ")";
     } else if (status < 0) {
       *error = name + " was ended by a signal";
     } else {
@@ -39,6 +65,14 @@ bool ConversionRunner::Run(const std::vector<std::string>& argv, std::string* er
     }
   }
   return false;
+}
+
+void ConversionRunner::OnStderr(std::string_view chunk) {
+  parser_->Feed(chunk);
+  errorTail_.append(chunk);
+  if (errorTail_.size() > 2 * kErrorTailBytes)
+    errorTail_.erase(0, errorTail_.size() - kErrorTailBytes);
+  Report();
 }
 
 void ConversionRunner::OnStdout(std::string_view chunk) {
