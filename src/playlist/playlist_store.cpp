@@ -1,6 +1,7 @@
 #include "playlist/playlist_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <string_view>
@@ -191,11 +192,14 @@ void StorePlaylist(const Playlist& playlist, IniFile& store) {
   store.modified = 1;
 }
 
-void SaveSettings(Settings& settings, const Playlist& playlist) {
+bool SaveSettings(Settings& settings, const Playlist& playlist, int* error) {
   StoreVolume(settings);
   StorePlaylist(playlist, settings.theIni);
   if (PathExists(settings.iniPath)) MakeWritable(settings.iniPath);
-  settings.theIni.Save(settings.iniPath);
+  errno = 0;
+  const bool saved = settings.theIni.Save(settings.iniPath) == 1;
+  if (!saved && error) *error = errno != 0 ? errno : EIO;
+  return saved;
 }
 
 }  // namespace lumo

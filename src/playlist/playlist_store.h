@@ -33,8 +33,9 @@ int LoadPlaylist(Playlist& playlist, IniFile& store, int limit = INT_MAX, int af
 void StorePlaylist(const Playlist& playlist, IniFile& store);
 // Exit: stores the volume and `playlist`, makes an existing settings file
 // writable, and saves the settings' theIni to their iniPath. Callers skip
-// it in a run started with a file argument.
-void SaveSettings(Settings& settings, const Playlist& playlist);
+// it in a run started with a file argument. False when the file could not
+// be written (it keeps its old content), with the errno value in *error.
+bool SaveSettings(Settings& settings, const Playlist& playlist, int* error = nullptr);
 
 // A stored entry value split into path and lyric file name: at the last
 // "|" (double-byte aware) after the first byte whose left part names an
