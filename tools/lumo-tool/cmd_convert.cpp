@@ -34,7 +34,9 @@ int RunConvert(const Args& args) {
   std::vector<std::string> files;
   bool times = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--bitrate" && i + 1 < args.size()) {
+    if (!args.IsOption(i)) {
+      files.push_back(args[i]);
+    } else if (args[i] == "--bitrate" && i + 1 < args.size()) {
       if (!ParseBitrate(args[++i], &options.bitrate)) {
         return Fail("--bitrate takes 16000, 24000, 32000, 48000 or 64000", 2);
       }
@@ -42,10 +44,8 @@ int RunConvert(const Args& args) {
       options.outputFolder = args[++i];
     } else if (args[i] == "--times") {
       times = true;
-    } else if (args[i].rfind("--", 0) == 0) {
-      return Usage("convert");
     } else {
-      files.push_back(args[i]);
+      return Usage("convert");
     }
   }
   if (files.empty()) return Usage("convert");
