@@ -18,7 +18,8 @@ class Playlist;
 
 // Adds every stored entry of `store` numbered above `after` and below
 // "TotalSongNo" whose file or folder exists to `playlist`, in number
-// order, and limits its currentSongNo to the count. Only the keys present
+// order, and those whose folder is missing too (a drive or share that is
+// not there now), marked absent (PlaylistEntry::absent); limits its currentSongNo to the count. Only the keys present
 // are visited: a huge count costs nothing. The section is then emptied in
 // `store` (StorePlaylist writes it afresh from the list). With a `limit`,
 // only the first `limit` stored entries are looked at (each song looked up

@@ -263,6 +263,36 @@ TEST_F(WindowTest, AFailedSaveTellsTheUserOnce) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// Songs in a folder that is away (a drive not mounted) stay in the list
+// through a start and a quit, are passed over by the next song while away,
+// and play once the folder is back.
+TEST_F(WindowTest, SongsOfAFolderThatIsAwayStayAndPlayOnceBack) {
+  const std::string here = dir_ / "here.m4a", away = dir_ / "drive/away.m4a";
+  std::filesystem::create_directory(dir_ / "drive");
+  std::filesystem::copy_file(TestData("he2-stereo.m4a"), here);
+  std::filesystem::copy_file(TestData("long-he1.m4a"), away);
+  test::WriteFile(dir_ / "Lumo.ini", "[Main]\r\nTotalSongNo=2\r\nCurrentSongNo=1\r\n[List]\r\n"
+                                     "File0000=" + here + "\r\nFile0001=" + away + "\r\n");
+  std::filesystem::rename(dir_ / "drive", dir_ / "drive-off");
+  {
+    PlayerShell shell;
+    ASSERT_TRUE(shell.StartUp({}, dir_.path()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.window(), kPatience));
+    shell.ShutDown();
+  }
+  IniFile saved;
+  ASSERT_TRUE(saved.Load(dir_ / "Lumo.ini"));
+  EXPECT_EQ(saved.sections["List"]["File0001"], away);
+
+  Start();
+  ASSERT_EQ(playlist().Count(), 2);
+  Click(kNext);  // list repeat: the song away is passed over
+  ASSERT_TRUE(WaitFor([&] { return Playing() == here; }));
+  std::filesystem::rename(dir_ / "drive-off", dir_ / "drive");
+  Click(kNext);
+  ASSERT_TRUE(WaitFor([&] { return Playing() == away; }));
+}
+
 // Records the regions the window paints.
 class PaintRecorder : public QObject {
  public:
