@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumo::test {
@@ -98,6 +99,13 @@ class SmallDisk {
   std::string folder_;
   bool mounted_ = false;
 };
+
+// The program's temporary files in `folder` (IsTemporaryFileName), with
+// their sizes.
+std::vector<std::pair<std::string, uintmax_t>> TemporaryFiles(const std::string& folder);
+// Makes every temporary file in the folder look two minutes old: left by
+// a writer that was killed long ago.
+void AgeTemporaryFiles(const std::string& folder);
 
 std::string ReadFile(const std::string& path);
 // The names in a folder, sorted.
