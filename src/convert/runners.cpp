@@ -44,27 +44,28 @@ bool ConversionRunner::Run(const std::vector<std::string>& argv, std::string* er
   Report();
   int status = ExitStatus();
   if (started && status == 0 && !cancelled) return true;
-  // Before the caller removes what the program wrote: that fills the disk.
-  const bool diskFull = started && !cancelled && status > 0 &&
-                        (errorTail_.find(kNoSpaceText) != std::string::npos ||
-                         (!diskFolder_.empty() && HasLittleRoom(diskFolder_)));
   if (error && cancelled) {
     *error = kCancelledError;
   } else if (error) {
-    std::string name = argv.empty() ? std::string("program") : argv[0];
-    if (!started) {
-      *error = startFailure_;
-      while (!error->empty() && error->back() == '\n') error->pop_back();
-    } else if (diskFull) {
-      *error = name + " failed: the disk is full";
-      if (!diskFolder_.empty()) *error += " (" + diskFolder_ + ")";
-    } else if (status < 0) {
-      *error = name + " was ended by a signal";
-    } else {
-      *error = name + " failed with exit status " + std::to_string(status);
-    }
+    *error = FailureText(argv.empty() ? std::string("program") : argv[0], started, status);
   }
   return false;
+}
+
+std::string ConversionRunner::FailureText(const std::string& name, bool started, int status) const {
+  if (!started) {
+    std::string text = startFailure_;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+  if (status < 0) return name + " was ended by a signal";
+  // Asked before the caller removes what the program wrote: that fills the disk.
+  if (errorTail_.find(kNoSpaceText) != std::string::npos ||
+      (!diskFolder_.empty() && HasLittleRoom(diskFolder_))) {
+    return name + " failed: the disk is full" +
+           (diskFolder_.empty() ? std::string() : " (" + diskFolder_ + ")");
+  }
+  return name + " failed with exit status " + std::to_string(status);
 }
 
 void ConversionRunner::OnStderr(std::string_view chunk) {

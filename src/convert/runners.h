@@ -47,6 +47,9 @@ class ConversionRunner : public ChildProcess {
     if (watch_) watch_(progress_->load());
   }
 
+  // Why a run that did not succeed failed (not for a cancelled one).
+  std::string FailureText(const std::string& name, bool started, int status) const;
+
   std::unique_ptr<ProgressParser> parser_;
   std::atomic<float>* progress_;
   std::function<void(float)> watch_;

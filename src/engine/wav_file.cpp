@@ -69,8 +69,9 @@ bool WavFile::OpenNew(const std::string& path, unsigned channels, unsigned sampl
   failed_ = false;
   error_ = 0;
   const size_t slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
   std::string temp;
   const int fd = OpenTemporaryFile(folder, path.substr(slash + 1), 0666, &temp);
   if (fd < 0) {

@@ -19,8 +19,7 @@ bool MappedFile::Open(const std::string& path, size_t minSize) {
   if (fd < 0) return false;
   struct stat st;
   void* data = MAP_FAILED;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0 &&
-      static_cast<size_t>(st.st_size) >= minSize) {
+  if (::fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<size_t>(st.st_size) >= minSize) {
     data = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
   }
   ::close(fd);

@@ -19,12 +19,13 @@ class Playlist;
 // Adds every stored entry of `store` numbered above `after` and below
 // "TotalSongNo" whose file or folder exists to `playlist`, in number
 // order, and those whose folder is missing too (a drive or share that is
-// not there now), marked absent (PlaylistEntry::absent); limits its currentSongNo to the count. Only the keys present
-// are visited: a huge count costs nothing. The section is then emptied in
-// `store` (StorePlaylist writes it afresh from the list). With a `limit`,
-// only the first `limit` stored entries are looked at (each song looked up
-// by itself), the store and the current song number stay as they are, and
-// a later call goes on after them. Returns the number of the last stored
+// not there now), marked absent (PlaylistEntry::absent); limits its
+// currentSongNo to the count. Only the keys present are visited: a huge
+// count costs nothing. The section is then emptied in `store`
+// (StorePlaylist writes it afresh from the list). With a `limit`, only the
+// first `limit` stored entries are looked at (each song looked up by
+// itself), the store and the current song number stay as they are, and a
+// later call goes on after them. Returns the number of the last stored
 // entry looked at (`after` when none).
 int LoadPlaylist(Playlist& playlist, IniFile& store, int limit = INT_MAX, int after = -1);
 // Writes `playlist` and its currentSongNo into `store` (marking it

@@ -49,12 +49,17 @@ namespace lumo {
 
 namespace {
 
+// Why the settings could not be saved (UTF-8).
+const char* WhyNotSaved(int error) {
+  if (error == ENOSPC) return "磁盘已满";
+  if (error == EINVAL) return "它不是普通文件";
+  if (error == EACCES || error == EPERM || error == EROFS) return "没有写入权限";
+  return "写入失败";
+}
+
 // The notice of a settings save that failed, in the ANSI code page.
 std::string SaveFailureText(const std::string& iniPath, int error) {
-  const char* why = error == ENOSPC   ? "磁盘已满"
-                    : error == EINVAL ? "它不是普通文件"
-                    : error == EACCES || error == EPERM || error == EROFS ? "没有写入权限"
-                                                                          : "写入失败";
+  const char* why = WhyNotSaved(error);
   return Utf8ToAnsi("无法保存设置文件 \"") + iniPath + Utf8ToAnsi("\"：") + Utf8ToAnsi(why) +
          Utf8ToAnsi("。原来的文件没有改动。");
 }

@@ -51,7 +51,7 @@ LyricStoreResult StoreLyricText(std::string_view content, const std::string& tar
   std::u16string text;
   if (!DecodeUnicode(content, &text)) return LyricStoreResult::kNotUnicode;
   return ReplaceFileContents(targetPath, EncodeForStorage(text)) ? LyricStoreResult::kWritten
-                                                            : LyricStoreResult::kWriteFailed;
+                                                                 : LyricStoreResult::kWriteFailed;
 }
 
 std::string ConvertNameToBig5(std::u16string_view path) {

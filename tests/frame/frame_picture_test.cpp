@@ -176,7 +176,8 @@ TEST_F(FramePictureTest, ASongAwayIsDimmedAndSaysWhy) {
   EXPECT_GT(CountColour({L, 30, R, 42}, 0xFFFFFF), 5);  // the others as they were
   MoveTo(100, RowY(1));
   Frame();
-  EXPECT_EQ(services_.tooltip, u"档案所在的文件夹不在 (磁盘或网络共享未连接 ?)\r\n档名\t= /m/s1.m4a");
+  EXPECT_EQ(services_.tooltip,
+            u"档案所在的文件夹不在 (磁盘或网络共享未连接 ?)\r\n档名\t= /m/s1.m4a");
 }
 
 TEST_F(FramePictureTest, AClickBesideTheSeekThumbMovesItThere) {

@@ -209,9 +209,12 @@ TEST_F(LyricFilesTest, AStoredNameNeverLeavesTheLyricsFolder) {
   const std::string victimText = "[00:01.00]not lyrics of this song\n";
   test::Run({"mkdir", "-p", dir_ / "outside", Lyric("sub")});
   test::WriteFile(Lyric("sub/victim.txt"), victimText);
-  const std::string names[] = {"../outside/victim.txt", "../../" + dir_.path().substr(1) +
-                               "/outside/victim.txt", "sub/victim.txt", "sub/../../outside/victim.txt",
-                               "..", "."};
+  const std::string names[] = {"../outside/victim.txt",
+                               "../../" + dir_.path().substr(1) + "/outside/victim.txt",
+                               "sub/victim.txt",
+                               "sub/../../outside/victim.txt",
+                               "..",
+                               "."};
   for (const std::string& name : names) {
     test::WriteFile(victim, victimText);
     test::WriteFile(Lyric("Moon.lrc"), "[00:10.00]A\n");

@@ -266,8 +266,8 @@ TEST_F(SettingsTest, AListTakenInTwoStepsIsTheListTakenInOne) {
 TEST_F(SettingsTest, SongsOfAFolderThatIsNotThereAreKept) {
   const std::string a = Song("a.m4a"), e = Song("e.m4a");
   const std::string b = dir_ / "away/b.m4a", c = dir_ / "away/deeper/c.m4a";
-  const std::string text = "[Main]\r\nTotalSongNo=5\r\nCurrentSongNo=1\r\n[List]\r\nFile0000=" +
-                           a + "\r\nFile0001=" + b + "|b.lrc\r\nFile0002=" + c +
+  const std::string text = "[Main]\r\nTotalSongNo=5\r\nCurrentSongNo=1\r\n[List]\r\nFile0000=" + a +
+                           "\r\nFile0001=" + b + "|b.lrc\r\nFile0002=" + c +
                            "\r\nFile0003=" + (dir_ / "gone.m4a") + "\r\nFile0004=" + e + "\r\n";
   for (int limit : {INT_MAX, 2}) {
     WriteFile(settings_.iniPath, text);

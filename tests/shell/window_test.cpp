@@ -271,8 +271,10 @@ TEST_F(WindowTest, SongsOfAFolderThatIsAwayStayAndPlayOnceBack) {
   std::filesystem::create_directory(dir_ / "drive");
   std::filesystem::copy_file(TestData("he2-stereo.m4a"), here);
   std::filesystem::copy_file(TestData("long-he1.m4a"), away);
-  test::WriteFile(dir_ / "Lumo.ini", "[Main]\r\nTotalSongNo=2\r\nCurrentSongNo=1\r\n[List]\r\n"
-                                     "File0000=" + here + "\r\nFile0001=" + away + "\r\n");
+  test::WriteFile(dir_ / "Lumo.ini",
+                  "[Main]\r\nTotalSongNo=2\r\nCurrentSongNo=1\r\n[List]\r\n"
+                  "File0000=" +
+                      here + "\r\nFile0001=" + away + "\r\n");
   std::filesystem::rename(dir_ / "drive", dir_ / "drive-off");
   {
     PlayerShell shell;

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers shared by every test executable: the shared media folder,
 // temporary folders, and running real programs as independent oracles.
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
