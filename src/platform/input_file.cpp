@@ -46,11 +46,17 @@ uint64_t InputFile::Size() const {
 }
 
 int OpenRegularFile(const std::string& path) {
-  // Without O_NONBLOCK a FIFO would hold the open until a writer came; on
-  // a regular file the flag changes nothing.
+  // A device is never opened (opening one may do something); without
+  // O_NONBLOCK a FIFO put in the file's place meanwhile would hold the open
+  // until a writer came (on a regular file the flag changes nothing).
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    return -1;
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
-  struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
   ::close(fd);
   errno = EINVAL;

@@ -36,7 +36,8 @@ bool ReadFileBytes(const std::string& path, std::string* bytes, uint32_t mostByt
 
 // Opens `path` for reading when it names a regular file (or a link to
 // one): its descriptor, or -1 (errno EINVAL for a device, a FIFO, a
-// folder). Opening never waits, not even on a FIFO without a writer.
+// folder, which are never opened). Opening never waits, not even on a
+// FIFO put in the file's place.
 int OpenRegularFile(const std::string& path);
 
 // True when `path` names an existing regular file (or a link to one).
