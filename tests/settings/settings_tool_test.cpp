@@ -63,6 +63,7 @@ TEST(SettingsToolTest, AFileThatIsNoSettingsFileIsRefusedAtOnce) {
                         test::ToolPath(), "settings", ini});
     EXPECT_EQ(r.status, 1) << c.name << ": " << r.err;
     EXPECT_NE(r.out.find("volume=100\n"), std::string::npos) << c.name << ": " << r.out;
+    EXPECT_EQ(r.err, "lumo-tool: " + ini + ": not a settings file; defaults shown\n") << c.name;
   }
 }
 
