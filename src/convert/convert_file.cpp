@@ -104,6 +104,7 @@ struct JobRun {
 // when the encoder has ended.
 bool EncodeStream(const JobRun& run, const std::string& m4a) {
   FdkaacRunner encoder(run.progress);
+  encoder.WatchDisk(FolderOf(m4a));
   encoder.KeepInputOpen();
   std::string program = ProgramPath(kEncoderProgram);
   if (!encoder.Begin(EncoderArguments(program, run.job.bitrate, "", m4a))) {
@@ -130,6 +131,7 @@ bool EncodeFile(const JobRun& run, const std::string& m4a) {
   if (run.watch) run.watch(5.0f);
   FdkaacRunner encoder(run.progress);
   encoder.WatchProgress(run.watch);
+  encoder.WatchDisk(FolderOf(m4a));
   return encoder.Run(
       EncoderArguments(ProgramPath(kEncoderProgram), run.job.bitrate, run.job.sourcePath, m4a),
       run.error, run.cancel);

@@ -1,10 +1,28 @@
 #include "convert/runners.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
 namespace lumo {
 
 namespace {
+
 // How often a running program's run looks at its cancel flag.
 constexpr int kCancelCheckMs = 20;
+// How much of a program's last standard error is kept for its failure.
+constexpr size_t kErrorTailBytes = 512;
+// A disk with less room than this after a failed write is full.
+constexpr uintmax_t kFullBelowBytes = uintmax_t{1} << 20;
+// The C library's text for ENOSPC, as the programs print it.
+constexpr std::string_view kNoSpaceText = "No space left on device";
+
+bool HasLittleRoom(const std::string& folder) {
+  std::error_code error;
+  const std::filesystem::space_info space = std::filesystem::space(folder, error);
+  return !error && space.available < kFullBelowBytes;
+}
+
 }  // namespace
 
 bool ConversionRunner::Run(const std::vector<std::string>& argv, std::string* error,
@@ -15,6 +33,7 @@ bool ConversionRunner::Run(const std::vector<std::string>& argv, std::string* er
 
 bool ConversionRunner::Begin(const std::vector<std::string>& argv) {
   startFailure_.clear();
+  errorTail_.clear();
   parser_->Reset();
   name_ = argv.empty() ? std::string("program") : argv[0];
   started_ = Start(argv);
@@ -38,16 +57,33 @@ bool ConversionRunner::End(std::string* error, const std::atomic<bool>* cancel) 
   if (error && cancelled) {
     *error = kCancelledError;
   } else if (error) {
-    if (!started_) {
-      *error = startFailure_;
-      while (!error->empty() && error->back() == '\n') error->pop_back();
-    } else if (status < 0) {
-      *error = name_ + " was ended by a signal";
-    } else {
-      *error = name_ + " failed with exit status " + std::to_string(status);
-    }
+    *error = FailureText(name_, started_, status);
   }
   return false;
+}
+
+std::string ConversionRunner::FailureText(const std::string& name, bool started, int status) const {
+  if (!started) {
+    std::string text = startFailure_;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+  if (status < 0) return name + " was ended by a signal";
+  // Asked before the caller removes what the program wrote: that fills the disk.
+  if (errorTail_.find(kNoSpaceText) != std::string::npos ||
+      (!diskFolder_.empty() && HasLittleRoom(diskFolder_))) {
+    return name + " failed: the disk is full" +
+           (diskFolder_.empty() ? std::string() : " (" + diskFolder_ + ")");
+  }
+  return name + " failed with exit status " + std::to_string(status);
+}
+
+void ConversionRunner::OnStderr(std::string_view chunk) {
+  parser_->Feed(chunk);
+  errorTail_.append(chunk);
+  if (errorTail_.size() > 2 * kErrorTailBytes)
+    errorTail_.erase(0, errorTail_.size() - kErrorTailBytes);
+  Report();
 }
 
 void ConversionRunner::OnStdout(std::string_view chunk) {

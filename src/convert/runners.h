@@ -38,6 +38,10 @@ class ConversionRunner : public ChildProcess {
   // it (the start, each piece of standard error, the end), on the thread
   // that made the step. Set before Run.
   void WatchProgress(std::function<void(float)> watch) { watch_ = std::move(watch); }
+  // The folder the program writes into: a failure while that disk has no
+  // room left (or the program's own error says so) is reported as a full
+  // disk. Set before Run.
+  void WatchDisk(std::string folder) { diskFolder_ = std::move(folder); }
 
  protected:
   ConversionRunner(std::unique_ptr<ProgressParser> parser, std::atomic<float>* progress)
@@ -45,13 +49,13 @@ class ConversionRunner : public ChildProcess {
   // The only text that arrives on standard output is the start-failure
   // message (the programs print nothing else there that is read).
   void OnStdout(std::string_view chunk) override;
-  void OnStderr(std::string_view chunk) override {
-    parser_->Feed(chunk);
-    Report();
-  }
+  void OnStderr(std::string_view chunk) override;
   void Report() const {
     if (watch_) watch_(progress_->load());
   }
+
+  // Why a run that did not succeed failed (not for a cancelled one).
+  std::string FailureText(const std::string& name, bool started, int status) const;
 
   std::unique_ptr<ProgressParser> parser_;
   std::atomic<float>* progress_;
@@ -59,6 +63,8 @@ class ConversionRunner : public ChildProcess {
   std::string startFailure_;
   std::string name_;      // the program, as messages name it
   bool started_ = false;  // Begin's result
+  std::string diskFolder_;
+  std::string errorTail_;  // the last bytes of standard error
 };
 
 class FfmpegRunner final : public ConversionRunner {

@@ -145,7 +145,6 @@ class PlaybackEngine {
   EffectValues& effects() const { return effectValues_; }
   uint32_t bufferBytes() const { return bufferBytes_; }
   int volume() const { return volume_.load(); }
-  const std::string& wavPath() const { return wavPath_; }
   ExportResult exportResult() const { return exportResult_; }
   // Asks a running export to stop; its thread removes the partial file.
   // Any thread.
@@ -251,7 +250,6 @@ class PlaybackEngine {
   std::atomic<int> stoppedByUser_{0};
 
   // Export.
-  std::string wavPath_;
   WavFile wavFile_;
   std::function<void(const WavExportReport&)> exportFinished_;
   ExportResult exportResult_ = ExportResult::kDone;

@@ -28,7 +28,6 @@ int PlaybackEngine::ExportWav(const std::string& path) {
       return -1;
     }
   }
-  wavPath_ = wavFile_.path();
   bufferBytes_ = BufferBytesFor(sampleRate, channels);  // the chunk size of the export loop
   PreparePipeline();
   try {
@@ -75,7 +74,7 @@ void PlaybackEngine::ExportLoop() {
   WavExportReport report;
   report.result = RunExport();
   if (report.result == ExportResult::kDone || report.result == ExportResult::kLimitReached) {
-    report.path = wavPath_;
+    report.path = wavFile_.path();
   } else if (report.result == ExportResult::kWriteFailed) {
     report.error = wavFile_.error();
   }

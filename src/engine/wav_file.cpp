@@ -1,10 +1,11 @@
 #include "engine/wav_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+
+#include "platform/new_files.h"
 
 namespace lumo {
 
@@ -67,24 +68,42 @@ bool WavFile::OpenNew(const std::string& path, unsigned channels, unsigned sampl
   Finish();
   failed_ = false;
   error_ = 0;
-  for (int n = 1; n <= kMaxNumberedNames; ++n) {
-    std::string candidate = NumberedWavPath(path, n);
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      error_ = errno;
-      return false;
-    }
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-      error_ = errno;
-      ::close(fd);
-      std::remove(candidate.c_str());
-      return false;
-    }
-    if (Start(file, candidate, channels, sampleRate, dataLimit)) return true;
-    error_ = error_ != 0 ? error_ : EIO;
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  std::string temp;
+  const int fd = OpenTemporaryFile(folder, path.substr(slash + 1), 0666, &temp);
+  if (fd < 0) {
+    error_ = errno;
     return false;
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    error_ = errno;
+    ::close(fd);
+    std::remove(temp.c_str());
+    return false;
+  }
+  if (Start(file, temp, channels, sampleRate, dataLimit)) {
+    wantedPath_ = path;
+    return true;
+  }
+  error_ = error_ != 0 ? error_ : EIO;
+  return false;
+}
+
+bool WavFile::TakeFreeName() {
+  for (int n = 1; n <= kMaxNumberedNames; ++n) {
+    const std::string candidate = NumberedWavPath(wantedPath_, n);
+    if (RenameNoReplace(path_, candidate)) {
+      path_ = candidate;
+      return true;
+    }
+    if (errno != EEXIST) {
+      error_ = errno;
+      return false;
+    }
   }
   error_ = EEXIST;
   return false;
@@ -136,12 +155,16 @@ bool WavFile::Finish() {
   ok = ok && std::fseek(file_, 0, SEEK_END) == 0;
   // The buffered bytes reach the file system here: a full disk shows now.
   ok = ok && std::fflush(file_) == 0;
+  if (!wantedPath_.empty()) ok = ok && ::fsync(::fileno(file_)) == 0;
   if (!ok && error_ == 0) error_ = errno != 0 ? errno : EIO;
   if (std::fclose(file_) != 0 && ok) {
     ok = false;
     error_ = errno;
   }
   file_ = nullptr;
+  // Only a complete file gets the name it is meant to have.
+  if (ok && !wantedPath_.empty()) ok = TakeFreeName();
+  wantedPath_.clear();
   if (!ok) {
     failed_ = true;
     std::remove(path_.c_str());
@@ -153,6 +176,7 @@ void WavFile::Discard() {
   if (!file_) return;
   std::fclose(file_);
   file_ = nullptr;
+  wantedPath_.clear();
   std::remove(path_.c_str());
 }
 

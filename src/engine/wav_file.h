@@ -47,10 +47,13 @@ class WavFile {
   // `dataLimit` bytes of PCM are taken (rounded down to whole frames).
   bool Open(const std::string& path, unsigned channels, unsigned sampleRate,
             uint32_t dataLimit = kWavMaxDataBytes);
-  // As Open, but never replaces a file: creates `path`, or when a file of
-  // that name exists the first free "NAME (2).wav", "NAME (3).wav", ...
-  // (created exclusively, so two writers never share one). path() names
-  // the file made; error() says why none could be.
+  // As Open, but never replaces a file, and the file has its name only
+  // once complete: it is written as a temporary file beside `path`
+  // (OpenTemporaryFile) and Finish renames it to `path`, or when a file of
+  // that name exists to the first free "NAME (2).wav", "NAME (3).wav", ...
+  // (never over a file, so two writers never share one). path() names the
+  // temporary file until then, the file made after; error() says why none
+  // could be.
   bool OpenNew(const std::string& path, unsigned channels, unsigned sampleRate,
                uint32_t dataLimit = kWavMaxDataBytes);
   // Appends PCM up to the limit; the bytes taken (fewer once the limit is
@@ -79,9 +82,13 @@ class WavFile {
   bool Write(const void* data, size_t bytes);
   bool Put32(uint32_t v);
   bool Put16(uint16_t v);
+  // Renames the finished temporary file to the first free name for
+  // `wantedPath_`; false (error() set) when none can be taken.
+  bool TakeFreeName();
 
   std::FILE* file_ = nullptr;
   std::string path_;
+  std::string wantedPath_;  // OpenNew's name for the file, until it is finished
   bool failed_ = false;
   int error_ = 0;
   uint32_t riffSize_ = 0;

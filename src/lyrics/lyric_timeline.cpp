@@ -38,6 +38,10 @@ bool ReadLyricBytes(const std::string& path, std::string* bytes) {
 
 void SetLyricSearchStarter(LyricSearchStarter starter) { SearchStarter() = std::move(starter); }
 
+bool IsStoredLyricName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
 std::string LyricFilePath(const std::string& lyricsDir, const std::string& songPath) {
   std::string name = FileNameOf(songPath);
   size_t dot = FindLastSeparator(name, '.');
@@ -65,6 +69,7 @@ void LyricTimeline::Load(const std::string& songPath, std::string* lyricFile, in
                          const std::string& lyricsDir) {
   lines_.clear();
   loadedFile_.clear();
+  if (!IsStoredLyricName(*lyricFile)) lyricFile->clear();
   std::string path =
       !lyricFile->empty() ? lyricsDir + "/" + *lyricFile : LyricFilePath(lyricsDir, songPath);
   std::string bytes;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "lyrics/lrc_parser.h"
 
@@ -23,8 +24,8 @@ class LyricTimeline {
   LyricTimeline& operator=(const LyricTimeline&) = delete;
 
   // Empties the lines and reads the song's lyric file: the lyrics folder
-  // `lyricsDir` + "/" + `*lyricFile` when that is not empty, else
-  // LyricFilePath(lyricsDir, song).
+  // `lyricsDir` + "/" + `*lyricFile` when that is a file name of the
+  // folder (IsStoredLyricName), else LyricFilePath(lyricsDir, song).
   // A file found under the song's name is remembered in `*lyricFile`. A
   // file in any of the encodings of lyric_encoding.h is decoded. When no
   // file exists, time-stamped lyrics in the song's tags are used; when
@@ -74,6 +75,11 @@ class LyricTimeline {
 // Reads a lyric file's bytes whole (NUL bytes included); false when it
 // cannot be opened or read.
 bool ReadLyricBytes(const std::string& path, std::string* bytes);
+
+// True for a name that can only be a file in the lyrics folder: not
+// empty, no "/", neither "." nor "..". A stored name that is not counts
+// as none.
+bool IsStoredLyricName(std::string_view name);
 
 // `lyricsDir` + "/" + the song's file name with its extension replaced
 // by "lrc" ("lrc" added when it has none).

@@ -38,12 +38,7 @@ bool FileReplacement::Begin(const std::string& path) {
   if (::stat(target_.c_str(), &st) != 0) return Fail(errno);
   if (!S_ISREG(st.st_mode)) return Fail(EINVAL);
   if (::access(target_.c_str(), W_OK) != 0) return Fail(errno);  // a read-only song stays as it is
-  std::string temp;
-  if (!CreateUniqueFile(ParentFolder(target_), "." + FileName(target_) + ".", ".tmp", &temp)) {
-    return Fail(errno);
-  }
-  temp_ = temp;
-  fd_ = ::open(temp_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  fd_ = OpenTemporaryFile(ParentFolder(target_), FileName(target_), 0600, &temp_);
   if (fd_ < 0 || ::fchmod(fd_, st.st_mode & 07777) != 0) return Fail(errno);
   return true;
 }

@@ -2,8 +2,9 @@
 // A new version of an existing file, written beside it and then renamed
 // over it. Until Commit the old file is untouched; after it the path
 // names the new file whole. A crash in between leaves the old file (and
-// at worst a stray temporary file beside it); a reader that has the old
-// file open keeps reading the old bytes.
+// at worst a temporary file beside it, which a later write in the folder
+// removes: OpenTemporaryFile); a reader that has the old file open keeps
+// reading the old bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -96,7 +96,7 @@ bool MakeDirs(const std::string& path) {
 
 bool MakeWritable(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (st.st_mode & S_IWUSR) return true;
   return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
@@ -109,12 +109,17 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
       ::realpath(path.c_str(), resolved) != nullptr) {
     target = resolved;
   }
+  // Only a file is replaced: a device or a FIFO (named or linked to) stays
+  // what it is.
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    return false;
+  }
   // A new name of its own: no other writer shares it, and a file left by a
   // writer that was killed never stands in the way.
   std::string folder = FolderOf(target);
   std::string temp;
-  Descriptor fd(
-      OpenUniqueFile(folder, target.substr(target.rfind('/') + 1) + ".tmp", "", 0666, &temp));
+  Descriptor fd(OpenTemporaryFile(folder, target.substr(target.rfind('/') + 1), 0666, &temp));
   if (fd.get() < 0) return false;
   // Keep the old file's permission bits (less nothing the owner needs).
   if (::stat(target.c_str(), &st) == 0)
@@ -127,7 +132,9 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
     if (dir.get() >= 0) ::fsync(dir.get());
     return true;
   }
+  const int error = errno;
   ::unlink(temp.c_str());
+  errno = error;
   return false;
 }
 

@@ -24,17 +24,20 @@ bool IsWritableDir(const std::string& path);
 // Creates the folder and any missing parents; true when it exists afterwards.
 bool MakeDirs(const std::string& path);
 
-// Gives the owner write permission on an existing file, so that a file the
-// user made read-only can be replaced; false when that failed.
+// Gives the owner write permission on an existing regular file, so that a
+// file the user made read-only can be replaced; false when that failed or
+// the path names no regular file.
 bool MakeWritable(const std::string& path);
 
 // Replaces the file's whole content with `bytes`: the bytes go to a new
 // temporary file in the same folder, are flushed to the disk, and the
-// temporary file is renamed over `path`. Whatever happens meanwhile (a
+// temporary file (OpenTemporaryFile, which also removes what killed
+// writers left there) is renamed over `path`. Whatever happens meanwhile (a
 // crash, a kill, a full disk), `path` holds either its old content or the
 // new one, never a mixture. A symbolic link is followed, so the file it
-// names is replaced. True on success; on failure the old file is untouched
-// and the temporary file removed.
+// names is replaced; a path or link naming anything but a regular file (a
+// device, a FIFO) is refused with EINVAL. True on success; on failure the
+// old file is untouched, the temporary file removed and errno says why.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 }  // namespace lumo

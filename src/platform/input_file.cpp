@@ -12,8 +12,7 @@ InputFile::~InputFile() { Close(); }
 
 bool InputFile::Open(const std::string& path) {
   Close();
-  if (!IsRegularFile(path)) return false;
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = OpenRegularFile(path);
   return fd_ >= 0;
 }
 
@@ -44,6 +43,24 @@ uint64_t InputFile::Size() const {
   struct stat st;
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
   return static_cast<uint64_t>(st.st_size);
+}
+
+int OpenRegularFile(const std::string& path) {
+  // A device is never opened (opening one may do something); without
+  // O_NONBLOCK a FIFO put in the file's place meanwhile would hold the open
+  // until a writer came (on a regular file the flag changes nothing).
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    return -1;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+  ::close(fd);
+  errno = EINVAL;
+  return -1;
 }
 
 bool IsRegularFile(const std::string& path) {

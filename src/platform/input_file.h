@@ -34,6 +34,12 @@ class InputFile {
 // read, or is larger than `mostBytes`.
 bool ReadFileBytes(const std::string& path, std::string* bytes, uint32_t mostBytes = UINT32_MAX);
 
+// Opens `path` for reading when it names a regular file (or a link to
+// one): its descriptor, or -1 (errno EINVAL for a device, a FIFO, a
+// folder, which are never opened). Opening never waits, not even on a
+// FIFO put in the file's place.
+int OpenRegularFile(const std::string& path);
+
 // True when `path` names an existing regular file (or a link to one).
 bool IsRegularFile(const std::string& path);
 

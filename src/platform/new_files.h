@@ -2,6 +2,7 @@
 // Creating files without ever replacing one that exists: a name of its own
 // for a temporary file, and a rename that refuses to overwrite.
 #include <string>
+#include <string_view>
 
 namespace lumo {
 
@@ -15,6 +16,22 @@ bool CreateUniqueFile(const std::string& folder, const std::string& prefix,
 // `mode` (less the umask): its descriptor, or -1 when none was created.
 int OpenUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix,
                    unsigned mode, std::string* path);
+
+// A new version of the file named `name` in `folder`, to be renamed over
+// it (or to its own name) once complete: the hidden file
+// "FOLDER/.NAME.<random>.tmp", open for writing as OpenUniqueFile leaves
+// it. Temporary files that writers killed long ago left in the folder
+// (RemoveLeftTemporaryFiles) go first.
+int OpenTemporaryFile(const std::string& folder, const std::string& name, unsigned mode,
+                      std::string* path);
+
+// True for the name of a temporary file this program writes: ".NAME.<r>.tmp"
+// or, from earlier versions, "NAME.tmp<r>", <r> being eight of a-z and 0-9.
+bool IsTemporaryFileName(std::string_view name);
+
+// Removes the regular files in `folder` with a temporary file's name that
+// have not changed for a minute: what writers that were killed left.
+void RemoveLeftTemporaryFiles(const std::string& folder);
 
 // Renames `from` to `to` when `to` does not exist; false (and nothing
 // renamed) when it does or the rename fails.

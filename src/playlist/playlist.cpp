@@ -1,8 +1,10 @@
 #include "playlist/playlist.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/code_page.h"
+#include "platform/file_system.h"
 #include "playlist/song_info.h"
 #include "text/lyric_store.h"
 
@@ -214,14 +216,51 @@ namespace {
 int Draw(int mode) { return mode == kShuffle ? std::rand() : 0; }
 }  // namespace
 
+namespace {
+
+using Rule = int (*)(int mode, int songNo, int count, int random);
+
+// The song numbers that are there, or none when every entry is (the
+// common case: nothing is passed over then).
+std::vector<int> PresentSongNos(const Playlist& playlist) {
+  std::vector<int> present;
+  bool anyAbsent = false;
+  for (int i = 0; i < playlist.Count(); ++i) {
+    if (EntryIsAbsent(*playlist.EntryAt(i))) {
+      anyAbsent = true;
+    } else {
+      present.push_back(i + 1);
+    }
+  }
+  if (!anyAbsent) present.clear();
+  return present;
+}
+
+// `rule` from the current song, passing over absent entries.
+int SongNoBy(Rule rule, const Playlist& playlist, int playMode) {
+  const int count = playlist.Count();
+  const std::vector<int> present = PresentSongNos(playlist);
+  if (present.empty()) return rule(playMode, playlist.currentSongNo, count, Draw(playMode));
+  if (playMode == kShuffle) return present[static_cast<size_t>(std::rand()) % present.size()];
+  int n = rule(playMode, playlist.currentSongNo, count, 0);
+  for (int tries = count; tries > 0 && n > 0 && EntryIsAbsent(*playlist.EntryAt(n - 1)); --tries) {
+    n = rule(playMode, n, count, 0);
+  }
+  return n;
+}
+
+}  // namespace
+
+bool EntryIsAbsent(const PlaylistEntry& entry) { return entry.absent && !PathExists(entry.path); }
+
 int NextSongNo(const Playlist& playlist, int playMode) {
-  return NextSongNo(playMode, playlist.currentSongNo, playlist.Count(), Draw(playMode));
+  return SongNoBy(&NextSongNo, playlist, playMode);
 }
 int PreviousSongNo(const Playlist& playlist, int playMode) {
-  return PreviousSongNo(playMode, playlist.currentSongNo, playlist.Count(), Draw(playMode));
+  return SongNoBy(&PreviousSongNo, playlist, playMode);
 }
 int SongNoAfterEnd(const Playlist& playlist, int playMode) {
-  return SongNoAfterEnd(playMode, playlist.currentSongNo, playlist.Count(), Draw(playMode));
+  return SongNoBy(&SongNoAfterEnd, playlist, playMode);
 }
 
 void AddFileToPlaylist(Playlist& playlist, const std::string& path) {

@@ -27,7 +27,13 @@ struct PlaylistEntry {
   std::string lyricFile;  // name of its lyric file in the lyrics folder; empty when none
   std::string tagTitle;   // the title tag once read, at most 40 bytes
   std::string tagArtist;  // the artist tag once read, at most 42 bytes
+  // Loaded with its file and its folder missing (a drive or share that is
+  // not there): kept, and passed over while its file stays missing.
+  bool absent = false;
 };
+
+// True while an entry marked `absent` still has no file.
+bool EntryIsAbsent(const PlaylistEntry& entry);
 
 inline constexpr size_t kTitleMaxBytes = 259;
 inline constexpr size_t kTagTitleMaxBytes = 40;
@@ -97,7 +103,9 @@ void MovePlaylistEntry(Playlist& playlist, int f, int t);
 
 // The navigation rules by `playMode` (the setting), from the playlist's
 // currentSongNo over its Count() entries (0 when the list is empty); shuffle
-// draws from the C library's rand.
+// draws from the C library's rand. Entries that are absent (EntryIsAbsent)
+// are passed over while another one is there: the order's rules go on to
+// the next song, shuffle draws from the others.
 int NextSongNo(const Playlist& playlist, int playMode);
 int PreviousSongNo(const Playlist& playlist, int playMode);
 int SongNoAfterEnd(const Playlist& playlist, int playMode);

@@ -1,6 +1,7 @@
 #include "playlist/playlist_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <string_view>
@@ -117,6 +118,35 @@ bool SplitStoredEntryInPlace(std::string& text, std::string* lyricFile,
   return whole;
 }
 
+// Whether a song's folder is missing, asking once for each run of songs
+// of one folder.
+class FolderPresence {
+ public:
+  bool Missing(const std::string& path) {
+    const size_t slash = FindLastSeparator(path, '/');
+    if (slash == std::string::npos || slash == 0) return false;
+    if (path.compare(0, slash, folder_) != 0 || folder_.size() != slash) {
+      folder_.assign(path, 0, slash);
+      missing_ = !PathExists(folder_);
+    }
+    return missing_;
+  }
+
+ private:
+  std::string folder_;
+  bool missing_ = false;
+};
+
+// Adds a stored entry that names a file, or none where the file is gone;
+// one whose folder is missing too (a drive or share that is not there
+// now) is kept, marked absent.
+void AddLoadedEntry(Playlist& playlist, std::string text, bool exists, std::string lyric,
+                    FolderPresence& folders) {
+  if (!exists && !folders.Missing(text)) return;
+  playlist.AddStoredEntry(std::move(text), std::move(lyric));
+  playlist.EntryAt(playlist.Count() - 1)->absent = !exists;
+}
+
 }  // namespace
 
 bool SplitStoredEntry(const std::string& text, std::string* path, std::string* lyricFile) {
@@ -142,11 +172,12 @@ int LoadPlaylist(Playlist& playlist, IniFile& store, int limit, int after) {
   if (limit != INT_MAX) {
     // A few songs of many: each one looked up by itself, the store left
     // as it is.
+    FolderPresence folders;
     for (auto& [number, text] : FirstStoredEntries(store, after, total, limit)) {
       after = number;
       std::string lyric;
-      if (SplitStoredEntryInPlace(text, &lyric, PathExists))
-        playlist.AddStoredEntry(std::move(text), std::move(lyric));
+      const bool exists = SplitStoredEntryInPlace(text, &lyric, PathExists);
+      AddLoadedEntry(playlist, std::move(text), exists, std::move(lyric), folders);
     }
     return after;
   }
@@ -158,11 +189,12 @@ int LoadPlaylist(Playlist& playlist, IniFile& store, int limit, int after) {
   PathPresence presence(texts);
   auto exists = [&presence](const std::string& p) { return presence.Exists(p); };
   playlist.Reserve(playlist.Count() + static_cast<int>(stored.size()));
+  FolderPresence folders;
   for (const auto& [number, view] : stored) {
     after = number;
     std::string text(view), lyric;
-    if (!SplitStoredEntryInPlace(text, &lyric, exists)) continue;
-    playlist.AddStoredEntry(std::move(text), std::move(lyric));
+    const bool found = SplitStoredEntryInPlace(text, &lyric, exists);
+    AddLoadedEntry(playlist, std::move(text), found, std::move(lyric), folders);
   }
   // The section is written afresh from the list when it is saved.
   store.ClearSection(kListSection);
@@ -191,11 +223,14 @@ void StorePlaylist(const Playlist& playlist, IniFile& store) {
   store.modified = 1;
 }
 
-void SaveSettings(Settings& settings, const Playlist& playlist) {
+bool SaveSettings(Settings& settings, const Playlist& playlist, int* error) {
   StoreSetting(settings, &Settings::volume);
   StorePlaylist(playlist, settings.theIni);
   if (PathExists(settings.iniPath)) MakeWritable(settings.iniPath);
-  settings.theIni.Save(settings.iniPath);
+  errno = 0;
+  const bool saved = settings.theIni.Save(settings.iniPath) == 1;
+  if (!saved && error) *error = errno != 0 ? errno : EIO;
+  return saved;
 }
 
 }  // namespace lumo

@@ -18,12 +18,14 @@ class Playlist;
 
 // Adds every stored entry of `store` numbered above `after` and below
 // "TotalSongNo" whose file or folder exists to `playlist`, in number
-// order, and limits its currentSongNo to the count. Only the keys present
-// are visited: a huge count costs nothing. The section is then emptied in
-// `store` (StorePlaylist writes it afresh from the list). With a `limit`,
-// only the first `limit` stored entries are looked at (each song looked up
-// by itself), the store and the current song number stay as they are, and
-// a later call goes on after them. Returns the number of the last stored
+// order, and those whose folder is missing too (a drive or share that is
+// not there now), marked absent (PlaylistEntry::absent); limits its
+// currentSongNo to the count. Only the keys present are visited: a huge
+// count costs nothing. The section is then emptied in `store`
+// (StorePlaylist writes it afresh from the list). With a `limit`, only the
+// first `limit` stored entries are looked at (each song looked up by
+// itself), the store and the current song number stay as they are, and a
+// later call goes on after them. Returns the number of the last stored
 // entry looked at (`after` when none).
 int LoadPlaylist(Playlist& playlist, IniFile& store, int limit = INT_MAX, int after = -1);
 // Writes `playlist` and its currentSongNo into `store` (marking it
@@ -33,8 +35,9 @@ int LoadPlaylist(Playlist& playlist, IniFile& store, int limit = INT_MAX, int af
 void StorePlaylist(const Playlist& playlist, IniFile& store);
 // Exit: stores the volume and `playlist`, makes an existing settings file
 // writable, and saves the settings' theIni to their iniPath. Callers skip
-// it in a run started with a file argument.
-void SaveSettings(Settings& settings, const Playlist& playlist);
+// it in a run started with a file argument. False when the file could not
+// be written (it keeps its old content), with the errno value in *error.
+bool SaveSettings(Settings& settings, const Playlist& playlist, int* error = nullptr);
 
 // A stored entry value split into path and lyric file name: at the last
 // "|" (double-byte aware) after the first byte whose left part names an

@@ -3,12 +3,11 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/input_file.h"
 #include "platform/mapped_file.h"
 
 namespace lumo {
@@ -70,21 +69,9 @@ struct IniFile::Deferred {
 };
 
 size_t ReadWholeFile(const std::string& path, std::string* text) {
-  FilePtr file(std::fopen(path.c_str(), "rb"));
-  if (!file) return 0;
   std::string bytes;
-  // The text gets the file's size at once (only a hint: the reading below
-  // decides), so that a large file (a long playlist) is not copied into
-  // ever larger texts as it grows.
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(path, error);
-  if (!error && size < (uintmax_t{1} << 30)) bytes.reserve(static_cast<size_t>(size));
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, n);
-  // A folder opens but reads nothing: treated like an empty file.
+  if (!ReadFileBytes(path, &bytes, kMostIniFileBytes)) return 0;
   size_t length = bytes.size();
-  if (length == 0 && std::ferror(file.get())) return 0;
   size_t nul = bytes.find('\0');
   if (nul != std::string::npos) bytes.resize(nul);
   *text = std::move(bytes);
@@ -106,7 +93,7 @@ bool IniFile::Load(const std::string& path, const std::string& deferred) {
   // its pages come in many at a time.
   constexpr size_t kMappedFrom = 64 * 1024;
   std::string_view bytes;
-  if (kept->mapped.Open(path, kMappedFrom)) {
+  if (kept->mapped.Open(path, kMappedFrom) && kept->mapped.Bytes().size() <= kMostIniFileBytes) {
     bytes = kept->mapped.Bytes();
     bytes = bytes.substr(0, bytes.find('\0'));
   } else if (ReadWholeFile(path, &kept->text) != 0) {

@@ -7,6 +7,7 @@
 // (settings/settings.h).
 //
 // User-interface thread only.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,9 +16,13 @@
 
 namespace lumo {
 
+// The largest file taken for settings: anything larger is no settings file.
+constexpr uint32_t kMostIniFileBytes = uint32_t{1} << 30;
+
 // Reads a whole file into `text`, which ends at the file's first NUL byte.
-// Returns the file's length in bytes; 0 when it cannot be opened (`text`
-// left as it was) or is empty (`text` emptied).
+// Returns the file's length in bytes; 0 when it cannot be opened, is no
+// regular file or is larger than kMostIniFileBytes (`text` left as it was)
+// or is empty (`text` emptied).
 size_t ReadWholeFile(const std::string& path, std::string* text);
 
 // Creates or truncates the file and writes `text` into it as it stands;
@@ -31,7 +36,9 @@ using IniSection = std::map<std::string, std::string>;
 class IniFile {
  public:
   // Empties the store and fills it from the file. False when the file is
-  // missing, unreadable or empty; true otherwise, whatever it held. The
+  // missing, unreadable, empty, no regular file (a device, a FIFO: neither
+  // is read nor waited for) or larger than kMostIniFileBytes; true
+  // otherwise, whatever it held. The
   // lines of the section named `deferred` (none when empty) are kept as
   // the file holds them and parsed only when that section is first
   // changed or written (ParseDeferred): a long playlist costs next to

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/glyph_rasterizer.h"
+#include "platform/message_box.h"
 #include "platform/overlay_window.h"
 #include "platform/qt/global_hotkeys.h"
 #include "platform/qt/mpris_service.h"
@@ -44,6 +46,25 @@
 #include "text/chinese_conversion.h"
 
 namespace lumo {
+
+namespace {
+
+// Why the settings could not be saved (UTF-8).
+const char* WhyNotSaved(int error) {
+  if (error == ENOSPC) return "磁盘已满";
+  if (error == EINVAL) return "它不是普通文件";
+  if (error == EACCES || error == EPERM || error == EROFS) return "没有写入权限";
+  return "写入失败";
+}
+
+// The notice of a settings save that failed, in the ANSI code page.
+std::string SaveFailureText(const std::string& iniPath, int error) {
+  const char* why = WhyNotSaved(error);
+  return Utf8ToAnsi("无法保存设置文件 \"") + iniPath + Utf8ToAnsi("\"：") + Utf8ToAnsi(why) +
+         Utf8ToAnsi("。原来的文件没有改动。");
+}
+
+}  // namespace
 
 void ShowFatalError(const std::string& text) {
   std::fprintf(stderr, "Lumo: %s\n", text.c_str());
@@ -411,7 +432,11 @@ void PlayerShell::SaveAtExit() {
   if (!saveOnExit_ || savedAtExit_) return;
   savedAtExit_ = true;
   LoadRestOfList();
-  SaveSettings(settings_, playlist_);
+  int error = 0;
+  // Told once: this runs once. Without a display there is nobody to tell.
+  if (!SaveSettings(settings_, playlist_, &error) && !endedWithoutDisplay_) {
+    ShowMessageBox(SaveFailureText(settings_.iniPath, error), "Lumo");
+  }
 }
 
 void PlayerShell::Wake() {

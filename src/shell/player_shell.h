@@ -127,7 +127,8 @@ class PlayerShell : public QObject, public ShellServices {
  private:
   void Fatal(const std::string& text);
   void JoinSound();
-  // Writes the settings and the playlist at the end of the run, once.
+  // Writes the settings and the playlist at the end of the run, once; a
+  // failure is told in a message box (when a display is there).
   void SaveAtExit();
   // Ends the sound start-up, the converter, the lyric search and playback.
   void StopWorkers();

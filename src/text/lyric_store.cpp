@@ -1,9 +1,7 @@
 #include "text/lyric_store.h"
 
-#include <cstdio>
-#include <memory>
-
 #include "platform/code_page.h"
+#include "platform/file_system.h"
 #include "text/chinese_conversion.h"
 #include "text/unicode_text.h"
 
@@ -47,24 +45,13 @@ std::string EncodeForStorage(const std::u16string& text) {
   return bytes;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  return std::fclose(file.release()) == 0 && ok;
-}
-
 }  // namespace
 
 LyricStoreResult StoreLyricText(std::string_view content, const std::string& targetPath) {
   std::u16string text;
   if (!DecodeUnicode(content, &text)) return LyricStoreResult::kNotUnicode;
-  return WriteWholeFile(targetPath, EncodeForStorage(text)) ? LyricStoreResult::kWritten
-                                                            : LyricStoreResult::kWriteFailed;
+  return ReplaceFileContents(targetPath, EncodeForStorage(text)) ? LyricStoreResult::kWritten
+                                                                 : LyricStoreResult::kWriteFailed;
 }
 
 std::string ConvertNameToBig5(std::u16string_view path) {

@@ -17,7 +17,9 @@ enum class LyricStoreResult {
 // in the ANSI code page. In traditional mode the file is always GBK: text
 // GBK cannot hold is written through BIG5 and Big5ToGbk (so simplified).
 // `content` is the file's bytes; UTF-16 text ends at its first zero unit,
-// UTF-8 text at its first NUL byte.
+// UTF-8 text at its first NUL byte. The file is replaced whole
+// (ReplaceFileContents): a full disk or a crash leaves the old file or the
+// new one, never a part.
 LyricStoreResult StoreLyricText(std::string_view content, const std::string& targetPath);
 
 // The narrow form of a path the window system handed over in UTF-16: the

@@ -129,6 +129,31 @@ TEST_F(ConvertFileTest, AFailedConversionLeavesNothing) {
   EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"bad.mp3"});
 }
 
+// A conversion that runs out of disk says so, whichever program ran out
+// (the decoder, which names the fault, or the encoder, which does not),
+// and leaves nothing but what was there.
+TEST_F(ConvertFileTest, AFullDiskIsNamed) {
+  const std::string folder = dir / "disk";
+  test::SmallDisk disk(folder);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+  test::WriteFile(folder + "/filler", std::string(40000, 'x'));  // the encoder's 24 kB do not fit
+  struct Case {
+    const char* medium;
+    const char* program;
+  };
+  const Case cases[] = {
+      {.medium = "conv-stereo.wav", .program = "fdkaac"},
+      // Decoded into the encoder through a pipe: only the encoder writes.
+      {.medium = "conv-stereo.mp3", .program = "fdkaac"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(ConvertFile({test::TestData(c.medium), folder + "/x.m4a", 32000}, &error), 0);
+    EXPECT_EQ(error, FindProgram(c.program) + " failed: the disk is full (" + folder + ")");
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"filler"});
+  }
+}
+
 TEST_F(ConvertFileTest, ATargetThatAppearedMeanwhileIsKept) {
   std::string mp3 = Copy("conv-stereo.mp3", "a.mp3");
   test::WriteFile(dir / "a.m4a", "made while the job was queued");

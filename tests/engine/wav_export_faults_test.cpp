@@ -4,7 +4,6 @@
 // at shut-down are let finish or cut, and a cut one leaves no file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,23 +30,6 @@ uint32_t Le32(const std::string& b, size_t at) {
 }
 
 using WavExportFaultTest = ExportTest;
-
-// A small file system that fills up, where the system allows mounting one.
-class SmallDisk {
- public:
-  explicit SmallDisk(const std::string& folder) : folder_(folder) {
-    std::filesystem::create_directories(folder);
-    mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount(folder_.c_str());
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string folder_;
-  bool mounted_ = false;
-};
 
 // Where the WAV file cannot be made, the export and lumo-tool report it
 // and no WAV file is left; a name that is taken (here by a folder, which

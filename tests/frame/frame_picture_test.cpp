@@ -191,6 +191,23 @@ TEST_F(FramePictureTest, HoverHighlightsAndTooltips) {
   EXPECT_EQ(services_.tooltip, u"");
 }
 
+// A song whose folder is away is dimmed and its tooltip says why.
+TEST_F(FramePictureTest, ASongAwayIsDimmedAndSaysWhy) {
+  FillPlaylist(3);
+  playlist_.currentSongNo = 3;
+  playlist_.EntryAt(1)->absent = true;  // its /m folder is not there
+  frame_->state().flags.listDirty = true;
+  Frame();
+  const int L = 25, R = 274;
+  EXPECT_GT(CountColour({L, 42, R, 54}, 0x808080), 5);
+  EXPECT_EQ(CountColour({L, 42, R, 54}, 0xFFFFFF), 0);
+  EXPECT_GT(CountColour({L, 30, R, 42}, 0xFFFFFF), 5);  // the others as they were
+  MoveTo(100, RowY(1));
+  Frame();
+  EXPECT_EQ(services_.tooltip,
+            u"档案所在的文件夹不在 (磁盘或网络共享未连接 ?)\r\n档名\t= /m/s1.m4a");
+}
+
 TEST_F(FramePictureTest, AClickBesideTheSeekThumbMovesItThere) {
   Click(200, 7);
   const int position = frame_->state().seek.position;

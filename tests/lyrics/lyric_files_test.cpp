@@ -201,5 +201,33 @@ TEST_F(LyricFilesTest, OffsetKeysRewriteTheLoadedFile) {
   EXPECT_FALSE(ShiftLyricOffset(lyrics_, 500));
 }
 
+// A stored lyric name is a file name in the lyrics folder and nothing
+// else: a name that leads elsewhere counts as none (the song's own lyric
+// file is taken), so the offset keys never write outside the folder.
+TEST_F(LyricFilesTest, AStoredNameNeverLeavesTheLyricsFolder) {
+  const std::string victim = dir_ / "outside/victim.txt";
+  const std::string victimText = "[00:01.00]not lyrics of this song\n";
+  test::Run({"mkdir", "-p", dir_ / "outside", Lyric("sub")});
+  test::WriteFile(Lyric("sub/victim.txt"), victimText);
+  const std::string names[] = {"../outside/victim.txt",
+                               "../../" + dir_.path().substr(1) + "/outside/victim.txt",
+                               "sub/victim.txt",
+                               "sub/../../outside/victim.txt",
+                               "..",
+                               "."};
+  for (const std::string& name : names) {
+    test::WriteFile(victim, victimText);
+    test::WriteFile(Lyric("Moon.lrc"), "[00:10.00]A\n");
+    std::string lyricFile = name;
+    lyrics_.timeline.Load("/m/Moon.m4a", &lyricFile, lyrics_.lyricMode, lyricsDir_);
+    EXPECT_EQ(lyrics_.timeline.lines(), (LyricLines{{1000, "A"}})) << name;
+    EXPECT_EQ(lyricFile, "Moon.lrc") << name;
+    EXPECT_TRUE(ShiftLyricOffset(lyrics_, 1000)) << name;
+    EXPECT_EQ(test::ReadFile(victim), victimText) << name;
+    EXPECT_EQ(test::ReadFile(Lyric("sub/victim.txt")), victimText) << name;
+    EXPECT_EQ(test::ReadFile(Lyric("Moon.lrc")), "[offset:1000]\n[00:10.00]A\n") << name;
+  }
+}
+
 }  // namespace
 }  // namespace lumo

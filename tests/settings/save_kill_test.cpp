@@ -1,4 +1,5 @@
-// The settings file must survive the program being killed while it saves.
+// The settings file must survive the program being killed while it saves,
+// and what the killed save left goes with a later save once it is old.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -51,6 +52,12 @@ TEST(SaveKillTest, SettingsFileSurvivesAKillDuringSave) {
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
     saver.Kill();
     EXPECT_GE(WholeVersion(path), 2) << "round " << round;
+    test::AgeTemporaryFiles(dir.path());
+    IniFile ini;
+    ASSERT_TRUE(ini.Load(path));
+    ini.modified = 1;
+    ASSERT_EQ(ini.Save(path), 1);
+    EXPECT_TRUE(test::TemporaryFiles(dir.path()).empty()) << "round " << round;
   }
 }
 

@@ -20,6 +20,8 @@
 namespace lumo {
 namespace {
 
+constexpr int kNormal = 0, kListRepeat = 1, kShuffle = 3;  // play modes
+
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -290,6 +292,54 @@ TEST_F(SettingsTest, AListTakenInTwoStepsIsTheListTakenInOne) {
     SaveSettings(settings_, playlist_);
     EXPECT_EQ(ReadFile(settings_.iniPath), saved) << limit;
   }
+}
+
+// A song whose file is missing goes from the list, but one whose folder is
+// missing too (a drive or share that is not there now) is kept, in either
+// step of the load, saved as it was, passed over by the rules while it is
+// missing and taken again once it is back.
+TEST_F(SettingsTest, SongsOfAFolderThatIsNotThereAreKept) {
+  const std::string a = Song("a.m4a"), e = Song("e.m4a");
+  const std::string b = dir_ / "away/b.m4a", c = dir_ / "away/deeper/c.m4a";
+  const std::string text = "[Main]\r\nTotalSongNo=5\r\nCurrentSongNo=1\r\n[List]\r\nFile0000=" + a +
+                           "\r\nFile0001=" + b + "|b.lrc\r\nFile0002=" + c +
+                           "\r\nFile0003=" + (dir_ / "gone.m4a") + "\r\nFile0004=" + e + "\r\n";
+  for (int limit : {INT_MAX, 2}) {
+    WriteFile(settings_.iniPath, text);
+    playlist_ = Playlist();
+    ASSERT_TRUE(LoadPlayerSettings(settings_, effects_));
+    const int through = LoadPlaylist(playlist_, settings_.theIni, limit);
+    if (limit != INT_MAX) LoadPlaylist(playlist_, settings_.theIni, INT_MAX, through);
+    ASSERT_EQ(playlist_.Count(), 4) << limit;  // gone.m4a is gone
+    const std::vector<std::string> paths = {a, b, c, e};
+    const std::vector<bool> absent = {false, true, true, false};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(playlist_.EntryAt(i)->path, paths[i]) << limit;
+      EXPECT_EQ(EntryIsAbsent(*playlist_.EntryAt(i)), absent[i]) << limit << " " << i;
+    }
+    EXPECT_EQ(playlist_.EntryAt(1)->lyricFile, "b.lrc");
+    SaveSettings(settings_, playlist_);
+    IniFile saved;
+    ASSERT_TRUE(saved.Load(settings_.iniPath));
+    EXPECT_EQ(saved.sections["List"]["File0001"], b + "|b.lrc");
+    EXPECT_EQ(saved.sections["List"]["File0002"], c);
+    EXPECT_EQ(saved.GetInt("Main", "TotalSongNo", 0), 4);
+  }
+  EXPECT_EQ(NextSongNo(playlist_, kNormal), 4);
+  playlist_.currentSongNo = 4;
+  EXPECT_EQ(PreviousSongNo(playlist_, kNormal), 1);
+  EXPECT_EQ(SongNoAfterEnd(playlist_, kListRepeat), 1);
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::srand(seed);
+    const int n = NextSongNo(playlist_, kShuffle);
+    EXPECT_TRUE(n == 1 || n == 4) << seed << ": " << n;
+  }
+  // The drive is back: its songs play again.
+  ASSERT_EQ(mkdir((dir_ / "away").c_str(), 0755), 0);
+  WriteFile(b, "song");
+  playlist_.currentSongNo = 1;
+  EXPECT_FALSE(EntryIsAbsent(*playlist_.EntryAt(1)));
+  EXPECT_EQ(NextSongNo(playlist_, kNormal), 2);
 }
 
 TEST_F(SettingsTest, RemovingEveryEntryLeavesAnEmptyList) {

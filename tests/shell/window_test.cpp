@@ -2,6 +2,8 @@
 // pointer, clicks and types as a user would; the tests wait for what the
 // window, the engine, the menu and the settings file show.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QSystemTrayIcon>
@@ -232,6 +235,64 @@ TEST_F(WindowTest, CloseButtonWritesTheSettings) {
   shell_.ShutDown();
   std::string ini = test::ReadFile(dir_ / "Lumo.ini");
   EXPECT_NE(ini.find("Equalizer=1"), std::string::npos) << ini;
+}
+
+// A save that fails tells the user once, in a box, and leaves the file
+// the settings name as it was (here a FIFO the settings file links to).
+TEST_F(WindowTest, AFailedSaveTellsTheUserOnce) {
+  const std::string fifo = dir_ / "settings.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(symlink(fifo.c_str(), (dir_ / "Lumo.ini").c_str()), 0);
+  Start();
+  QStringList texts;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    texts << box->text();
+    box->accept();
+  });
+  watch.start(20);
+  shell_.ShutDown();
+  watch.stop();
+  ASSERT_EQ(texts.size(), 1);
+  EXPECT_NE(texts[0].toStdString().find("设置"), std::string::npos) << texts[0].toStdString();
+  EXPECT_NE(texts[0].toStdString().find(dir_ / "Lumo.ini"), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// Songs in a folder that is away (a drive not mounted) stay in the list
+// through a start and a quit, are passed over by the next song while away,
+// and play once the folder is back.
+TEST_F(WindowTest, SongsOfAFolderThatIsAwayStayAndPlayOnceBack) {
+  const std::string here = dir_ / "here.m4a", away = dir_ / "drive/away.m4a";
+  std::filesystem::create_directory(dir_ / "drive");
+  std::filesystem::copy_file(TestData("he2-stereo.m4a"), here);
+  std::filesystem::copy_file(TestData("long-he1.m4a"), away);
+  test::WriteFile(dir_ / "Lumo.ini",
+                  "[Main]\r\nTotalSongNo=2\r\nCurrentSongNo=1\r\n[List]\r\n"
+                  "File0000=" +
+                      here + "\r\nFile0001=" + away + "\r\n");
+  std::filesystem::rename(dir_ / "drive", dir_ / "drive-off");
+  {
+    PlayerShell shell;
+    ASSERT_TRUE(shell.StartUp({}, dir_.path()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.window(), kPatience));
+    shell.ShutDown();
+  }
+  IniFile saved;
+  ASSERT_TRUE(saved.Load(dir_ / "Lumo.ini"));
+  EXPECT_EQ(saved.sections["List"]["File0001"], away);
+
+  Start();
+  ASSERT_EQ(playlist().Count(), 2);
+  Click(kNext);  // list repeat: the song away is passed over
+  ASSERT_TRUE(WaitFor([&] { return Playing() == here; }));
+  std::filesystem::rename(dir_ / "drive-off", dir_ / "drive");
+  Click(kNext);
+  ASSERT_TRUE(WaitFor([&] { return Playing() == away; }));
 }
 
 // Records the regions the window paints.

@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,10 +14,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/new_files.h"
 
 extern char** environ;
 
@@ -321,6 +326,36 @@ LockedFolder::LockedFolder(std::string folder) : folder_(std::move(folder)) {
     ::unlink(probe.c_str());
   }
   locked_ = fd < 0;
+}
+
+std::vector<std::pair<std::string, uintmax_t>> TemporaryFiles(const std::string& folder) {
+  std::vector<std::pair<std::string, uintmax_t>> found;
+  std::error_code error;
+  for (const auto& e : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = e.path().filename().string();
+    if (!IsTemporaryFileName(name)) continue;
+    std::error_code sizeError;
+    const uintmax_t size = std::filesystem::file_size(e.path(), sizeError);
+    if (!sizeError) found.emplace_back(name, size);
+  }
+  return found;
+}
+
+void AgeTemporaryFiles(const std::string& folder) {
+  const time_t old = ::time(nullptr) - 120;
+  const timeval times[2] = {{.tv_sec = old, .tv_usec = 0}, {.tv_sec = old, .tv_usec = 0}};
+  for (const auto& [name, size] : TemporaryFiles(folder)) {
+    ::utimes((folder + "/" + name).c_str(), times);
+  }
+}
+
+SmallDisk::SmallDisk(const std::string& folder, const std::string& size) : folder_(folder) {
+  std::filesystem::create_directories(folder);
+  mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+}
+
+SmallDisk::~SmallDisk() {
+  if (mounted_) ::umount(folder_.c_str());
 }
 
 LockedFolder::~LockedFolder() {

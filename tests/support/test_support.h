@@ -1,9 +1,10 @@
 #pragma once
 // Helpers shared by every test executable: the shared media folder,
 // temporary folders, and running real programs as independent oracles.
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumo::test {
@@ -82,6 +83,29 @@ class LockedFolder {
   bool immutable_ = false;
   bool locked_ = false;
 };
+
+// A small file system that fills up, mounted on `folder` (made when
+// missing) for the object's life, where the system allows mounting one
+// (`mounted()` says).
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& folder, const std::string& size = "64k");
+  ~SmallDisk();
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// The program's temporary files in `folder` (IsTemporaryFileName), with
+// their sizes.
+std::vector<std::pair<std::string, uintmax_t>> TemporaryFiles(const std::string& folder);
+// Makes every temporary file in the folder look two minutes old: left by
+// a writer that was killed long ago.
+void AgeTemporaryFiles(const std::string& folder);
 
 std::string ReadFile(const std::string& path);
 // The names in a folder, sorted.

@@ -85,6 +85,22 @@ TEST_F(LyricStoreTest, UnwritableTargetIsReported) {
   EXPECT_EQ(StoreLyricText("A", dir_ / "missing/song.lrc"), LyricStoreResult::kWriteFailed);
 }
 
+// A store that does not fit on the disk leaves the old lyric file whole
+// and nothing beside it.
+TEST_F(LyricStoreTest, AFullDiskKeepsTheOldFile) {
+  const std::string folder = dir_ / "disk";
+  test::SmallDisk disk(folder);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+  const std::string path = folder + "/song.lrc";
+  std::string old;
+  for (int i = 0; i < 1000; ++i) old += "[00:01.00]the old line " + std::to_string(i) + "\r\n";
+  test::WriteFile(path, old);  // about 30 kB of the 64
+  const std::string content(50000, 'a');
+  EXPECT_EQ(StoreLyricText(content, path), LyricStoreResult::kWriteFailed);
+  EXPECT_EQ(ReadFile(path), old);
+  EXPECT_EQ(test::FolderNames(folder), std::vector<std::string>{"song.lrc"});
+}
+
 class ConvertNameTest : public LyricStoreTest {};
 
 // In traditional mode a name BIG5 cannot hold keeps its bytes on disk

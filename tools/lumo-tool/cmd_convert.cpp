@@ -41,7 +41,9 @@ struct ConvertArgs {
 
 bool ParseConvertArgs(const Args& args, ConvertArgs* c, int* status) {
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--bitrate" && i + 1 < args.size()) {
+    if (!args.IsOption(i)) {
+      c->files.push_back(args[i]);
+    } else if (args[i] == "--bitrate" && i + 1 < args.size()) {
       if (!ParseBitrate(args[++i], &c->options.bitrate)) {
         *status = Fail("--bitrate takes 16000, 24000, 32000, 48000 or 64000", 2);
         return false;
@@ -58,11 +60,9 @@ bool ParseConvertArgs(const Args& args, ConvertArgs* c, int* status) {
       c->options.again = true;
     } else if (args[i] == "--times") {
       c->times = true;
-    } else if (args[i].rfind("--", 0) == 0) {
+    } else {
       *status = Usage("convert");
       return false;
-    } else {
-      c->files.push_back(args[i]);
     }
   }
   if (c->files.empty()) *status = Usage("convert");

@@ -43,7 +43,10 @@ int RunFindLyrics(const Args& args) {
   std::string song, settingsDir;
   int pick = -1;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--pick" && i + 1 < args.size()) {
+    if (!args.IsOption(i)) {
+      if (!song.empty()) return Usage("find-lyrics");
+      song = args[i];
+    } else if (args[i] == "--pick" && i + 1 < args.size()) {
       try {
         pick = std::stoi(args[++i]);
       } catch (...) {
@@ -52,8 +55,6 @@ int RunFindLyrics(const Args& args) {
       if (pick < 0) return Usage("find-lyrics");
     } else if (args[i] == "--settings-dir" && i + 1 < args.size()) {
       settingsDir = args[++i];
-    } else if (song.empty() && args[i].rfind("--", 0) != 0) {
-      song = args[i];
     } else {
       return Usage("find-lyrics");
     }

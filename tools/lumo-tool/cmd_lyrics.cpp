@@ -30,15 +30,16 @@ int RunLyrics(const Args& args) {
   bool at = false, encoding = false;
   double seconds = 0;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--at" && i + 1 < args.size()) {
+    if (!args.IsOption(i)) {
+      if (!path.empty()) return Usage("lyrics");
+      path = args[i];
+    } else if (args[i] == "--at" && i + 1 < args.size()) {
       char* end = nullptr;
       seconds = std::strtod(args[++i].c_str(), &end);
       if (end == args[i].c_str() || *end != '\0' || !std::isfinite(seconds)) return Usage("lyrics");
       at = true;
     } else if (args[i] == "--encoding") {
       encoding = true;
-    } else if (path.empty()) {
-      path = args[i];
     } else {
       return Usage("lyrics");
     }

@@ -46,6 +46,12 @@ bool ParseOptions(const Args& args, bool playOnly, PlayOptions* o) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     double v = 0;
+    if (!args.IsOption(i)) {
+      if (!o->song.empty() && !playOnly) return false;
+      if (o->song.empty()) o->song = a;
+      o->songs.push_back(a);
+      continue;
+    }
     if (a == "--eq") {
       o->eq = true;
       continue;
@@ -61,29 +67,23 @@ bool ParseOptions(const Args& args, bool playOnly, PlayOptions* o) {
       if (o->replayGain < 0) return false;
       continue;
     }
-    if (a.rfind("--", 0) == 0) {
-      if (i + 1 >= args.size() || !ParseNumber(args[i + 1], &v)) return false;
-      ++i;
-      if (a == "--tempo") {
-        o->tempo = static_cast<int>(v);
-      } else if (a == "--pitch") {
-        o->pitch = static_cast<int>(v);
-      } else if (a == "--preamp") {
-        o->preampTenths = static_cast<int>(std::lround(v * 10));
-      } else if (playOnly && a == "--seek") {
-        o->seek = v;
-      } else if (playOnly && a == "--seconds") {
-        o->seconds = v;
-      } else if (playOnly && a == "--volume") {
-        o->volume = static_cast<int>(v);
-      } else {
-        return false;
-      }
-      continue;
+    if (i + 1 >= args.size() || !ParseNumber(args[i + 1], &v)) return false;
+    ++i;
+    if (a == "--tempo") {
+      o->tempo = static_cast<int>(v);
+    } else if (a == "--pitch") {
+      o->pitch = static_cast<int>(v);
+    } else if (a == "--preamp") {
+      o->preampTenths = static_cast<int>(std::lround(v * 10));
+    } else if (playOnly && a == "--seek") {
+      o->seek = v;
+    } else if (playOnly && a == "--seconds") {
+      o->seconds = v;
+    } else if (playOnly && a == "--volume") {
+      o->volume = static_cast<int>(v);
+    } else {
+      return false;
     }
-    if (!o->song.empty() && !playOnly) return false;
-    if (o->song.empty()) o->song = a;
-    o->songs.push_back(a);
   }
   return !o->song.empty();
 }

@@ -3,6 +3,7 @@
 
 #include "command.h"
 #include "engine/effect_values.h"
+#include "platform/file_system.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_store.h"
 #include "settings/settings.h"
@@ -31,6 +32,11 @@ int RunSettings(const Args& args) {
   for (int i = 0; i < playlist.Count(); ++i) {
     const PlaylistEntry* entry = playlist.EntryAt(i);
     std::printf("entry=%s\t%s\n", entry->path.c_str(), entry->lyricFile.c_str());
+  }
+  if (!loaded && PathExists(args[0])) {
+    // Something is there, but no file start-up would read (a FIFO, a
+    // device, a file far too large).
+    return Fail(args[0] + ": not a settings file; defaults shown", 1);
   }
   if (!loaded) return Fail(args[0] + ": no settings file; defaults shown", 1);
   return 0;

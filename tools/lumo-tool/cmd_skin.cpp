@@ -28,7 +28,10 @@ struct SkinOptions {
 bool ParseOptions(const Args& args, SkinOptions* o) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--tall") {
+    if (!args.IsOption(i)) {
+      if (!o->out.empty()) return false;
+      o->out = a;
+    } else if (a == "--tall") {
       o->tall = true;
     } else if (a == "--region") {
       o->region = true;
@@ -49,8 +52,6 @@ bool ParseOptions(const Args& args, SkinOptions* o) {
         o->format = kFormat32;
       else
         return false;
-    } else if (!a.empty() && a[0] != '-' && o->out.empty()) {
-      o->out = a;
     } else {
       return false;
     }

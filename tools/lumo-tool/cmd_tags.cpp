@@ -33,7 +33,7 @@ int RunTags(const Args& args) {
   }
   TagFieldMask changed = 0;
   for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] != "--set" || i + 1 == args.size()) return Usage("tags");
+    if (!args.IsOption(i) || args[i] != "--set" || i + 1 == args.size()) return Usage("tags");
     const std::string& pair = args[++i];
     size_t equals = pair.find('=');
     const TagField* field =

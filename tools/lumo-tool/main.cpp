@@ -56,6 +56,13 @@ int main(int argc, char** argv) {
     PrintHelp();
     return 2;
   }
-  Args args(argv + 2, argv + argc);
+  Args args;
+  for (int i = 2; i < argc; ++i) {
+    if (args.operandsFrom == static_cast<size_t>(-1) && std::strcmp(argv[i], "--") == 0) {
+      args.operandsFrom = args.size();
+    } else {
+      args.emplace_back(argv[i]);
+    }
+  }
   return it->second->run(args);
 }

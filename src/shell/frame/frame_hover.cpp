@@ -94,6 +94,10 @@ void PlayerFrame::DrawHover() {
 // entry, reading its format and tags the first time.
 std::u16string PlayerFrame::SongInfoTooltip(int index) {
   PlaylistEntry* entry = playlist_.EntryAt(index);
+  if (entry != nullptr && EntryIsAbsent(*entry)) {
+    return Utf8ToUtf16("档案所在的文件夹不在 (磁盘或网络共享未连接 ?)\r\n档名\t= " +
+                       AnsiToUtf8(entry->path));
+  }
   if (entry == nullptr || ReadEntryInfo(entry) != 0 || entry->sampleRate == 0)
     return u"等待转档或档案损坏 !";
   char codec[96];

@@ -51,9 +51,11 @@ void PlayerFrame::DrawList() {
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%d. ", number);
     const std::string text = prefix + RowTitle(i);
-    const uint32_t colour = number == playlist_.currentSongNo ? 0x00FFFF
-                            : l.selection.count(i) != 0       ? 0x00FF00
-                                                              : 0xFFFFFF;
+    // A song on a drive or share that is not there is dimmed.
+    const uint32_t colour = EntryIsAbsent(*entry)               ? 0x808080
+                            : number == playlist_.currentSongNo ? 0x00FFFF
+                            : l.selection.count(i) != 0         ? 0x00FF00
+                                                                : 0xFFFFFF;
     DrawTextGlyphs(left + indent, y, 0, text, -1, colour, right - indent - left - 8);
   }
   if (l.listDragging && l.dropRow >= first && l.dropRow < last) {
