@@ -169,11 +169,11 @@ class PlayerShell : public QObject, public ShellServices {
   // changed by the frame, the desktop controls and the wiring; written by
   // SaveAtExit.
   Settings settings_;
-  // The effect values of the engine and of every export; outlives both
-  // (ShutDown ends the exports).
   // The skin's pictures and surfaces: the frame and the window draw on
   // them; released in ShutDown.
   Skin skin_;
+  // The effect values of the engine and of every export; outlives both
+  // (ShutDown ends the exports).
   EffectValues effects_;
   // The songs and the current song number: the frame, the lyric steps and
   // the desktop's media controls use it on this thread; loaded at start-up
