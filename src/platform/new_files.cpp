@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <memory>
 #include <random>
 
 namespace lumo {
@@ -73,7 +74,9 @@ bool IsTemporaryFileName(std::string_view name) {
 }
 
 void RemoveLeftTemporaryFiles(const std::string& folder) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(
+      ::opendir(folder.empty() ? "." : folder.c_str()), &::closedir);
+  DIR* dir = listing.get();
   if (dir == nullptr) return;
   const time_t before = ::time(nullptr) - kLeftAfterSeconds;
   while (const dirent* entry = ::readdir(dir)) {
@@ -84,7 +87,6 @@ void RemoveLeftTemporaryFiles(const std::string& folder) {
       ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
   }
-  ::closedir(dir);
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
