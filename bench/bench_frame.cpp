@@ -26,8 +26,8 @@ class NullServices : public ShellServices {
   void SetTopmost(bool) override {}
   void SetMenuCheck(int, bool) override {}
   void SetMenuText(int, const std::u16string&) override {}
-  std::u16string ChooseFolder() override { return {}; }
-  std::vector<std::u16string> ChooseFilesToOpen() override { return {}; }
+  std::string ChooseFolder() override { return {}; }
+  std::vector<std::string> ChooseFilesToOpen() override { return {}; }
   void MinimizeToTray() override {}
   void RestoreFromTray() override {}
   void StartWindowDrag(int, int) override {}

@@ -90,8 +90,9 @@ bool IsLyricFileName(const std::string& path) {
 
 bool ImportLyricFile(LyricState& lyrics, const std::string& lyricsDir,
                      const std::string& droppedPath, const std::string& songPath) {
-  std::string question =
-      Utf8ToAnsi("确定是 \"") + NameAfterSlash(songPath) + Utf8ToAnsi("\" 的歌词 ?");
+  // The name is the file system's bytes: only its shown form joins the text.
+  std::string question = Utf8ToAnsi("确定是 \"") + PathTextShown(NameAfterSlash(songPath)) +
+                         Utf8ToAnsi("\" 的歌词 ?");
   if (!AskYesNo(question, kCaption)) return false;
   std::string target = LyricFilePath(lyricsDir, songPath);
   std::string bytes;
@@ -105,7 +106,8 @@ bool ImportLyricFile(LyricState& lyrics, const std::string& lyricsDir,
 
 bool RemoveLyricFile(const std::string& lyricsDir, const std::string& songPath) {
   std::string path = LyricFilePath(lyricsDir, songPath);
-  std::string question = Utf8ToAnsi("确定删除 \"") + NameAfterSlash(path) + Utf8ToAnsi("\" 歌词 ?");
+  std::string question =
+      Utf8ToAnsi("确定删除 \"") + PathTextShown(NameAfterSlash(path)) + Utf8ToAnsi("\" 歌词 ?");
   if (!AskYesNo(question, kCaption)) return false;
   return std::remove(path.c_str()) == 0;
 }

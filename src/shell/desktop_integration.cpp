@@ -64,8 +64,7 @@ void PlayerShell::StartDesktop() {
   commands.addFile = [this](const std::string& path) {
     QTimer::singleShot(0, this, [this, path] {
       if (!frame_) return;
-      frame_->HandleDroppedFiles(
-          {QFile::decodeName(QByteArray::fromStdString(path)).toStdU16String()});
+      frame_->HandleDroppedFiles({path});
       Wake();
     });
   };

@@ -63,7 +63,8 @@ int64_t PlayerShell::Now() const {
 
 void PlayerShell::Fatal(const std::string& text) { ShowFatalError(text); }
 
-bool PlayerShell::StartUp(const QStringList& files, const std::string& programFolder) {
+bool PlayerShell::StartUp(const std::vector<std::string>& files,
+                          const std::string& programFolder) {
   InstallQtMessageBoxes();
 
   // Settings: beside the program when its folder is writable and it is not
@@ -112,7 +113,7 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   // rest of a long one, and a file from the command line, are taken behind
   // the window.
   commandLine_ = files;
-  if (files.isEmpty()) {
+  if (files.empty()) {
     saveOnExit_ = true;
     listTakenThrough_ = LoadPlaylist(playlist_, settings_.theIni, kFirstPictureSongs);
     listRestPending_ = true;
@@ -288,17 +289,15 @@ void PlayerShell::StartLyricSearch() {
 void PlayerShell::StartInstanceServer() {
   // The files are taken on the next turn of the event loop: the later
   // start has its answer at once, whatever they ask.
-  instances_ = std::make_unique<InstanceServer>([this](const QStringList& files) {
+  instances_ = std::make_unique<InstanceServer>([this](const std::vector<std::string>& files) {
     QTimer::singleShot(0, this, [this, files] {
       // Before the first picture they join the command line's files.
       if (startStage_ == StartStage::kBeforeWindow) {
-        commandLine_.append(files);
+        commandLine_.insert(commandLine_.end(), files.begin(), files.end());
         return;
       }
       if (!frame_ || !window_) return;
-      std::vector<std::u16string> paths;
-      for (const QString& f : files) paths.push_back(f.toStdU16String());
-      frame_->OpenAndPlay(paths);
+      frame_->OpenAndPlay(files);
       if (!window_->isVisible()) BackFromTray();
       window_->raise();
       window_->activateWindow();
@@ -308,13 +307,13 @@ void PlayerShell::StartInstanceServer() {
   instances_->Start();
 }
 
-void PlayerShell::TakeCommandLine(const QStringList& files) {
-  if (files.isEmpty()) return;
+void PlayerShell::TakeCommandLine(const std::vector<std::string>& files) {
+  if (files.empty()) return;
   // Only the last file is taken (a folder: the songs in it, the first of
   // which plays); the run neither loads nor saves the playlist and
   // settings.
-  const std::vector<std::u16string> songs = ExpandFolders({files.back().toStdU16String()});
-  for (const std::u16string& song : songs) AddIncomingFile(playlist_, settings_, song);
+  const std::vector<std::string> songs = ExpandFolders({files.back()});
+  for (const std::string& song : songs) AddIncomingFile(playlist_, settings_, song);
   if (songs.size() > 1) playlist_.currentSongNo = 1;
   if (playlist_.Count() > 0) frame_->PlayCurrentAtStartUp();
   frame_->state().flags.listDirty = true;

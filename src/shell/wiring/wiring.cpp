@@ -37,8 +37,8 @@ ConversionOptions ConversionOptionsFromSettings(const Settings& settings) {
   return options;
 }
 
-void AddIncomingFile(Playlist& playlist, const Settings& settings, const std::u16string& path) {
-  std::string narrow = ConvertNameToBig5(path);
+void AddIncomingFile(Playlist& playlist, const Settings& settings, const std::string& path) {
+  std::string narrow = path;
   // A file that is not an M4A file is queued for conversion and listed
   // under the name of the M4A file it becomes.
   QueueConversion(&narrow, ConversionOptionsFromSettings(settings));
