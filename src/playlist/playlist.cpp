@@ -229,6 +229,7 @@ int ReadEntryInfo(PlaylistEntry* entry) {
   if (ProbeSong(entry->path, &format) != 0) return -1;
   entry->sampleCount = format.sampleCount;
   entry->sbr = format.sbr;
+  entry->ps = format.ps;
   entry->sampleRate = format.sampleRate;
   entry->channels = format.channels;
   entry->averageBitrate = format.averageBitrate;
