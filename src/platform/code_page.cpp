@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 
 namespace lumo {
@@ -116,6 +117,14 @@ class Iconv {
 int AnsiCodePage() {
   int forced = overrideCodePage.load(std::memory_order_relaxed);
   return forced != 0 ? forced : kCodePageUtf8;
+}
+
+std::string LocaleLanguageName() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return {};
 }
 
 int LocaleCodePage() {
@@ -324,6 +333,15 @@ size_t FindLastSeparator(std::string_view text, char separator, int codePage) {
     ++i;
   }
   return last;
+}
+
+std::string CutToLimit(std::string_view text, size_t limit, int codePage) {
+  if (codePage != kCodePageUtf8) return CutAtCharBoundary(text, limit, codePage);
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  size_t end = 0;
+  for (size_t chars = 0; end < text.size() && chars < limit; ++chars)
+    end += CharLength(kCodePageUtf8, p + end, text.size() - end);
+  return std::string(text.substr(0, end));
 }
 
 std::string CutAtCharBoundary(std::string_view text, size_t maxBytes, int codePage) {

@@ -38,6 +38,9 @@ int LocaleCodePage();
 void SetAnsiCodePage(int codePage);
 // Sets the locale's code page alone, for tests; 0 goes back to the locale's.
 void SetLocaleCodePage(int codePage);
+// The name of the locale whose language the user reads (LC_ALL, else
+// LC_MESSAGES, else LANG; "" when none is set), e.g. "zh_TW.UTF-8".
+std::string LocaleLanguageName();
 // The locale's codeset name as iconv knows it (e.g. "GBK", "BIG5", "UTF-8").
 std::string AnsiCodesetName();
 
@@ -96,6 +99,11 @@ size_t FindLastSeparator(std::string_view text, char separator, int codePage);
 inline size_t FindLastSeparator(std::string_view text, char separator) {
   return FindLastSeparator(text, separator, AnsiCodePage());
 }
+
+// Cuts a text kept inside to at most `limit` characters as the user sees
+// them when it is UTF-8 (a field's limit is its characters, whatever their
+// bytes); in a double-byte code page, to `limit` bytes as CutAtCharBoundary.
+std::string CutToLimit(std::string_view text, size_t limit, int codePage);
 
 // Cuts `text` to at most `maxBytes` bytes without splitting a character
 // (a double-byte character, or a UTF-8 sequence in the 65001 code page).

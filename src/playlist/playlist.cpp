@@ -237,8 +237,8 @@ int ReadEntryInfo(PlaylistEntry* entry) {
   TagRecord tags;
   ReadTags(entry->path, &tags);
   int cp = AnsiCodePage();
-  entry->tagTitle = CutAtCharBoundary(tags.title, kTagTitleMaxBytes, cp);
-  entry->tagArtist = CutAtCharBoundary(tags.artist, kTagArtistMaxBytes, cp);
+  entry->tagTitle = CutToLimit(tags.title, kTagTitleMaxBytes, cp);
+  entry->tagArtist = CutToLimit(tags.artist, kTagArtistMaxBytes, cp);
   return 0;
 }
 

@@ -184,6 +184,16 @@ void StoreOutputPath(Settings& settings) {
   settings.theIni.modified = 1;
 }
 
+void LoadTextMode(Settings& settings) {
+  std::string mode;
+  settings.textMode = settings.theIni.GetString(kMainSection, "TextMode", &mode) ? mode : "auto";
+}
+
+void StoreTextMode(Settings& settings) {
+  settings.theIni.SetString(kMainSection, "TextMode", settings.textMode);
+  settings.theIni.modified = 1;
+}
+
 bool LoadSettings(Settings& settings) {
   if (settings.theIni.Load(settings.iniPath, kListSection)) {
     LoadAlwaysOnTop(settings);
@@ -195,6 +205,7 @@ bool LoadSettings(Settings& settings) {
     LoadOutputMethod(settings);
     LoadOutputPath(settings);
     LoadLyricSites(settings);
+    LoadTextMode(settings);
     return true;
   }
   StoreAlwaysOnTop(settings);

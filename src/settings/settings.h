@@ -64,6 +64,9 @@ struct Settings {
   // Centiseconds a lyric line becomes current before its time ("LyricLead",
   // 0 to 1000; 0 allowed).
   int lyricLead = kDefaultLyricLead;
+  // How Chinese texts are shown ("TextMode"): "auto" (by the listener's
+  // language), "simplified" or "traditional" (text/text_mode.h).
+  std::string textMode = "auto";
 
   // The folder of the running program; the settings file and the lyrics
   // folder; set by LocateSettings.
@@ -131,6 +134,8 @@ void StoreVolume(Settings& settings);
 void StoreAlwaysOnTop(Settings& settings);
 void StoreOutputMethod(Settings& settings);
 void StoreOutputPath(Settings& settings);  // a path with a line break is left out
+void LoadTextMode(Settings& settings);
+void StoreTextMode(Settings& settings);
 void StoreEqualizer(Settings& settings);
 void StoreReplayGain(Settings& settings);
 // Stores `bitsPerSecond`; callers pass BitrateTable[bitrateIndex].

@@ -26,6 +26,7 @@
 #include "platform/qt/mpris_service.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/result_dialog_qt.h"
+#include "platform/shown_text.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_store.h"
 #include "settings/settings.h"
@@ -42,6 +43,7 @@
 #include "shell/wiring/song_files.h"
 #include "shell/wiring/wiring.h"
 #include "text/chinese_conversion.h"
+#include "text/text_mode.h"
 
 namespace lumo {
 
@@ -63,8 +65,7 @@ int64_t PlayerShell::Now() const {
 
 void PlayerShell::Fatal(const std::string& text) { ShowFatalError(text); }
 
-bool PlayerShell::StartUp(const std::vector<std::string>& files,
-                          const std::string& programFolder) {
+bool PlayerShell::StartUp(const std::vector<std::string>& files, const std::string& programFolder) {
   InstallQtMessageBoxes();
 
   // Settings: beside the program when its folder is writable and it is not
@@ -77,6 +78,9 @@ bool PlayerShell::StartUp(const std::vector<std::string>& files,
   }
   MakeDirs(settings_.lyricsDir);
   LoadPlayerSettings(settings_, effects_);
+  // The script is known before the first picture (its fonts); its
+  // conversion comes with the tables behind the window.
+  SetTraditionalShown(WantsTraditional());
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 
   // The skin, the composition surface and the fonts; the faces the first
@@ -152,10 +156,10 @@ void PlayerShell::StartBehindWindow() {
   // Beside the device check: the font configuration, before the toolkit's
   // first text relies on its aliases.
   SettleFontMatches();
-  // Only traditional mode (code page 950) converts between GBK and BIG5
-  // (the command line's file name, lyrics, searches): elsewhere the tables
-  // are never loaded.
-  if (AnsiCodePage() == kCodePageBig5) LoadTables();
+  // Only traditional mode converts between simplified and traditional
+  // characters (what is shown, searches): elsewhere the tables are loaded
+  // only when the mode is chosen.
+  ApplyTextMode();
   StartConverter();
   StartLyricSearch();
   JoinSound();
@@ -414,8 +418,50 @@ void PlayerShell::OnEngineEvent(EngineEvent event) {
   Wake();
 }
 
+bool PlayerShell::WantsTraditional() const {
+  return IsTraditionalMode(TextModeNamed(settings_.textMode), LocaleLanguageName(),
+                           LocaleCodePage());
+}
+
+void PlayerShell::ApplyTextMode() {
+  const bool traditional = WantsTraditional();
+  if (traditional) LoadTables();
+  SetTraditionalConverter(ToTraditional);
+  SetTraditionalShown(traditional);
+  const TextMode mode = TextModeNamed(settings_.textMode);
+  if (menu_) {
+    menu_->SetChecked(menu::kTextModeSimplified, mode == TextMode::kSimplified);
+    menu_->SetChecked(menu::kTextModeTraditional, mode == TextMode::kTraditional);
+    menu_->SetChecked(menu::kTextModeAuto, mode == TextMode::kAuto);
+    menu_->Retitle();
+  }
+  if (frame_) {
+    ShellState& state = frame_->state();
+    state.flags.listDirty = state.flags.indicatorsDirty = state.flags.hoverDirty = true;
+  }
+  Wake();
+}
+
+bool PlayerShell::ChooseTextMode(int id) {
+  TextMode mode;
+  if (id == menu::kTextModeSimplified) {
+    mode = TextMode::kSimplified;
+  } else if (id == menu::kTextModeTraditional) {
+    mode = TextMode::kTraditional;
+  } else if (id == menu::kTextModeAuto) {
+    mode = TextMode::kAuto;
+  } else {
+    return false;
+  }
+  settings_.textMode = TextModeName(mode);
+  StoreTextMode(settings_);
+  ApplyTextMode();
+  return true;
+}
+
 void PlayerShell::RunMenuCommand(int id) {
   if (!frame_) return;
+  if (ChooseTextMode(id)) return;
   LoadRestOfList();
   frame_->ExecuteMenuCommand(id);
   Wake();

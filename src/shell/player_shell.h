@@ -139,6 +139,12 @@ class PlayerShell : public QObject, public ShellServices {
   void LoadRestOfList();
   // The Chinese conversion tables, once.
   void LoadTables();
+  // The text mode: what the settings and the locale choose; its script
+  // shown (the tables loaded for it, the menu's marks and texts set, the
+  // frame redrawn); a menu item of the mode chosen (false for another id).
+  bool WantsTraditional() const;
+  void ApplyTextMode();
+  bool ChooseTextMode(int id);
   void CreateWindow();
   void GrabHotkeys();
   void StartConverter();

@@ -41,9 +41,10 @@ int RunTags(const Args& args) {
     if (field == nullptr) return Fail("unknown field in " + pair, 2);
     std::string value = TextFromLocale(pair.substr(equals + 1));
     changed |= 1u << (field - kTagFields);
-    record.*field->member = CutAtCharBoundary(value, field->capacity - 1, AnsiCodePage());
+    record.*field->member = CutToLimit(value, field->capacity - 1, AnsiCodePage());
     if ((record.*field->member).size() < value.size()) {
-      std::fprintf(stderr, "lumo-tool: %s cut to %zu bytes\n", field->name, field->capacity - 1);
+      std::fprintf(stderr, "lumo-tool: %s cut to %zu characters\n", field->name,
+                   field->capacity - 1);
     }
   }
   std::string why;
