@@ -109,8 +109,7 @@ int ReadTagTexts(const std::string& path, TagRecord* record, bool cut) {
     } else {
       continue;
     }
-    record->*field.member =
-        cut ? CutToLimit(text, field.capacity - 1, AnsiCodePage()) : text;
+    record->*field.member = cut ? CutToLimit(text, field.capacity - 1, AnsiCodePage()) : text;
   }
   return 0;
 }
@@ -197,8 +196,7 @@ bool CopyRange(InputFile& file, uint64_t start, uint64_t length, FileReplacement
 int WriteTags(const std::string& path, const TagRecord& record) {
   TagRecord cut;
   for (const TagField& field : kTagFields) {
-    cut.*field.member =
-        CutToLimit(record.*field.member, field.capacity - 1, AnsiCodePage());
+    cut.*field.member = CutToLimit(record.*field.member, field.capacity - 1, AnsiCodePage());
   }
   return WriteTagFields(path, cut, kAllTagFields);
 }

@@ -28,7 +28,8 @@ TEST(PathBytesTest, DropsAndDialogChoicesKeepTheNamesBytes) {
     std::string folder, name;
   } cases[] = {
       {.what = "utf8", .folder = "歌曲", .name = "曲目 001.m4a"},
-      {.what = "gbk", .folder = Encoded("歌曲", kCodePageGbk),
+      {.what = "gbk",
+       .folder = Encoded("歌曲", kCodePageGbk),
        .name = Encoded("曲目 002.m4a", kCodePageGbk)},
       {.what = "big5", .folder = "歌曲", .name = Encoded("曲目 003.m4a", kCodePageBig5)},
       {.what = "bar in gbk", .folder = "x", .name = "x\x81\x7Cy.m4a"},
