@@ -10,12 +10,15 @@
 #include "engine/playback_engine.h"
 #include "graphics/skin.h"
 #include "platform/code_page.h"
+#include "platform/shown_text.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
 #include "shell/frame/key_codes.h"
 #include "shell/frame/menu_ids.h"
 #include "shell/frame/player_frame.h"
 #include "shell/frame/shell_services.h"
+#include "text/chinese_conversion.h"
+#include "text/text_mode.h"
 
 namespace lumo {
 namespace {
@@ -106,6 +109,17 @@ void BM_FrameEveryAreaDirty(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameEveryAreaDirty)->Unit(benchmark::kMicrosecond);
+
+// The same in traditional mode: every text drawn is shown converted (the
+// shown forms are kept, so a frame converts only what is new).
+void BM_FrameEveryAreaDirtyTraditional(benchmark::State& state) {
+  lumo::LoadConversionTables();
+  lumo::SetTraditionalConverter(lumo::ToTraditional);
+  lumo::SetTraditionalShown(true);
+  BM_FrameEveryAreaDirty(state);
+  lumo::SetTraditionalShown(false);
+}
+BENCHMARK(BM_FrameEveryAreaDirtyTraditional)->Unit(benchmark::kMicrosecond);
 
 void BM_PlayingFrameTimeText(benchmark::State& state) {
   Scene& s = TheScene();
