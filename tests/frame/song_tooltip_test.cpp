@@ -60,5 +60,25 @@ TEST_F(FrameTest, TheRowTooltipNamesTheCodecTheDecoderFound) {
   }
 }
 
+// The file name line shows the path as the row does: a GBK name in a GBK
+// locale decoded, never its raw bytes.
+TEST_F(FrameTest, TheRowTooltipShowsTheFileNameDecoded) {
+  if (!FileExists(Song("lc-stereo.m4a"))) GTEST_SKIP() << "no test media";
+  TempDir dir;
+  std::string gbk;
+  ASSERT_TRUE(ConvertCodePage(kCodePageUtf8, kCodePageGbk, "曲目 002.m4a", &gbk));
+  const std::string song = dir / gbk;
+  WriteFile(song, ReadFile(Song("lc-stereo.m4a")));
+  SetLocaleCodePage(kCodePageGbk);
+  playlist_.AddEntry(song, gbk, "");
+  MoveTo(100, RowY(0));
+  Frame();
+  SetLocaleCodePage(0);
+  const std::string tooltip = Utf16ToUtf8(services_.tooltip);
+  EXPECT_NE(tooltip.find("\r\n档名\t= " + dir.path() + "/曲目 002.m4a"), std::string::npos)
+      << tooltip;
+  EXPECT_EQ(playlist_.EntryAt(0)->path, song);
+}
+
 }  // namespace
 }  // namespace lumo::test
