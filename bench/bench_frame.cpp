@@ -10,12 +10,15 @@
 #include "engine/playback_engine.h"
 #include "graphics/skin.h"
 #include "platform/code_page.h"
+#include "platform/shown_text.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
 #include "shell/frame/key_codes.h"
 #include "shell/frame/menu_ids.h"
 #include "shell/frame/player_frame.h"
 #include "shell/frame/shell_services.h"
+#include "text/chinese_conversion.h"
+#include "text/text_mode.h"
 
 namespace lumo {
 namespace {
@@ -26,8 +29,8 @@ class NullServices : public ShellServices {
   void SetTopmost(bool) override {}
   void SetMenuCheck(int, bool) override {}
   void SetMenuText(int, const std::u16string&) override {}
-  std::u16string ChooseFolder() override { return {}; }
-  std::vector<std::u16string> ChooseFilesToOpen() override { return {}; }
+  std::string ChooseFolder() override { return {}; }
+  std::vector<std::string> ChooseFilesToOpen() override { return {}; }
   void MinimizeToTray() override {}
   void RestoreFromTray() override {}
   void StartWindowDrag(int, int) override {}
@@ -104,6 +107,17 @@ void BM_FrameEveryAreaDirty(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameEveryAreaDirty)->Unit(benchmark::kMicrosecond);
+
+// The same in traditional mode: every text drawn is shown converted (the
+// shown forms are kept, so a frame converts only what is new).
+void BM_FrameEveryAreaDirtyTraditional(benchmark::State& state) {
+  lumo::LoadConversionTables();
+  lumo::SetTraditionalConverter(lumo::ToTraditional);
+  lumo::SetTraditionalShown(true);
+  BM_FrameEveryAreaDirty(state);
+  lumo::SetTraditionalShown(false);
+}
+BENCHMARK(BM_FrameEveryAreaDirtyTraditional)->Unit(benchmark::kMicrosecond);
 
 void BM_PlayingFrameTimeText(benchmark::State& state) {
   Scene& s = TheScene();

@@ -20,6 +20,7 @@
 
 #include "platform/code_page.h"
 #include "text/chinese_conversion.h"
+#include "text/text_mode.h"
 
 namespace {
 
@@ -77,6 +78,17 @@ void BM_GbkToBig5AndBack(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Corpus().size()));
 }
 BENCHMARK(BM_GbkToBig5AndBack)->Unit(benchmark::kMillisecond);
+
+// The same corpus as Unicode text, through the same tables both ways.
+void BM_ToTraditionalAndBackUtf8(benchmark::State& state) {
+  lumo::LoadConversionTables();
+  for (auto _ : state) {
+    std::string text = lumo::ToSimplified(lumo::ToTraditional(CorpusUtf8()));
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * CorpusUtf8().size()));
+}
+BENCHMARK(BM_ToTraditionalAndBackUtf8)->Unit(benchmark::kMillisecond);
 
 void BM_OpenccLibraryS2t(benchmark::State& state) {
   opencc_t od = opencc_open("s2t.json");

@@ -33,7 +33,7 @@ int AacDecoder::Open(const uint8_t* config, uint32_t length) {
 }
 
 int AacDecoder::DecodeFirstFrame(const uint8_t* unit, uint32_t length, uint8_t* sbr,
-                                 unsigned* sampleRate, uint8_t* channels) {
+                                 uint8_t* ps, unsigned* sampleRate, uint8_t* channels) {
   if (Fill(unit, length) != 0) return 1;
   std::vector<INT_PCM> scratch(kOutputSamples);
   AAC_DECODER_ERROR err = aacDecoder_DecodeFrame(Handle(handle_), scratch.data(), kOutputSamples, 0);
@@ -45,8 +45,10 @@ int AacDecoder::DecodeFirstFrame(const uint8_t* unit, uint32_t length, uint8_t* 
     *sbr = (info->aacSamplesPerFrame > 0 && info->frameSize == 2 * info->aacSamplesPerFrame) ? 1 : 0;
     *sampleRate = info->sampleRate > 0 ? static_cast<unsigned>(info->sampleRate) : 0;
     *channels = info->numChannels > 0 ? static_cast<uint8_t>(info->numChannels) : 0;
+    *ps = *sbr && info->aacNumChannels == 1 && info->numChannels == 2 ? 1 : 0;
   } else {
     *sbr = 0;
+    *ps = 0;
     *sampleRate = 0;
     *channels = 0;
   }

@@ -24,10 +24,11 @@ class AacDecoder {
 
   // Decodes the first access unit to learn the stream's output format.
   // `sbr` is 1 when the output frame is twice the core frame (spectral band
-  // replication doubles the rate). Returns 1 when the fill or the decode
-  // failed; the outputs are written only when the fill succeeded.
-  int DecodeFirstFrame(const uint8_t* unit, uint32_t length, uint8_t* sbr, unsigned* sampleRate,
-                       uint8_t* channels);
+  // replication doubles the rate); `ps` is 1 when, with SBR, a mono core
+  // decodes to two channels (parametric stereo). Returns 1 when the fill or
+  // the decode failed; the outputs are written only when the fill succeeded.
+  int DecodeFirstFrame(const uint8_t* unit, uint32_t length, uint8_t* sbr, uint8_t* ps,
+                       unsigned* sampleRate, uint8_t* channels);
 
   // Hands over one whole access unit; 1 on any library error.
   int Fill(const uint8_t* unit, uint32_t length);

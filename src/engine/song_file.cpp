@@ -110,7 +110,7 @@ int SongFile::SelectTrack(AacDecoder& decoder, StreamFormat* format) {
   }
   std::vector<uint8_t> unit(f.maxSampleSize);
   uint32_t size = reader_->ReadSample(track, 0, unit.data(), f.maxSampleSize);
-  if (decoder.DecodeFirstFrame(unit.data(), size, &f.sbr, &f.sampleRate, &f.channels) != 0 ||
+  if (decoder.DecodeFirstFrame(unit.data(), size, &f.sbr, &f.ps, &f.sampleRate, &f.channels) != 0 ||
       f.sampleRate == 0) {
     return Refuse("the audio track does not decode as AAC");
   }

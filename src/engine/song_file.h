@@ -22,6 +22,7 @@ struct StreamFormat {
   int track = -1;               // the track played
   uint32_t sampleCount = 0;     // access units
   uint8_t sbr = 0;              // 1: each access unit gives 2048 samples per channel
+  uint8_t ps = 0;               // 1: parametric stereo (two channels from a mono core)
   unsigned sampleRate = 0;      // output rate, Hz
   uint8_t channels = 0;         // output channels, 1 or 2
   uint32_t averageBitrate = 0;  // bit/s, from the track's configuration

@@ -4,12 +4,15 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "graphics/game_tool.h"
 #include "graphics/glyph_cache.h"
 #include "graphics/text_chars.h"
 #include "platform/code_page.h"
+#include "platform/shown_text.h"
 
 namespace lumo {
 
@@ -196,6 +199,23 @@ bool Ready() {
   return s.surface != nullptr && s.tool != nullptr && s.initialised;
 }
 
+// The part of `text` within maxBytes as it is shown (ShownText: its
+// traditional form in traditional mode), `maxBytes` set to the shown
+// text's length. The frame draws the same texts frame after frame, so the
+// shown forms are kept (per thread, a few hundred at most).
+std::string_view Shown(std::string_view text, int* maxBytes) {
+  if (!TraditionalShown() || AnsiCodePage() != kCodePageUtf8) return text;
+  text = text.substr(0, std::min<size_t>(static_cast<uint32_t>(*maxBytes), text.size()));
+  thread_local std::unordered_map<std::string, std::string> shown;
+  auto found = shown.find(std::string(text));
+  if (found == shown.end()) {
+    if (shown.size() >= 512) shown.clear();
+    found = shown.emplace(std::string(text), ShownText(text)).first;
+  }
+  *maxBytes = static_cast<int>(found->second.size());
+  return found->second;
+}
+
 }  // namespace
 
 void SetFontSurface(Surface* surface, const GameTool* tool) {
@@ -256,6 +276,7 @@ void FontSelect(const char* latinFace, int latinSize, const char* chineseFace, i
 void DrawTextGlyphs(int x, int y, int spacing, std::string_view text, int maxBytes, uint32_t colour,
                     int maxWidth) {
   if (!Ready()) return;
+  text = Shown(text, &maxBytes);
   FontState& s = State();
   WalkText(x, spacing, text, maxBytes, maxWidth, [&](const TextChar& ch, int pen, int) {
     DrawGlyph(s, ch, UsesChineseFace(ch), pen, y, colour);
@@ -265,6 +286,7 @@ void DrawTextGlyphs(int x, int y, int spacing, std::string_view text, int maxByt
 void DrawTextGdi(int x, int y, std::string_view text, int maxBytes, uint32_t colour,
                  int64_t background, int maxWidth) {
   if (!Ready()) return;
+  text = Shown(text, &maxBytes);
   FontState& s = State();
   const FontSlot& slot = s.slots[s.current];
   std::vector<uint8_t> solid;
@@ -285,6 +307,7 @@ void DrawTextGdi(int x, int y, std::string_view text, int maxBytes, uint32_t col
 InkRows MeasureTextInk(std::string_view text, int maxBytes) {
   InkRows ink;
   if (!Ready()) return ink;
+  text = Shown(text, &maxBytes);
   FontState& s = State();
   WalkText(0, 0, text, maxBytes, -1, [&](const TextChar& ch, int, int) {
     int top = 0;
@@ -302,6 +325,7 @@ InkRows MeasureTextInk(std::string_view text, int maxBytes) {
 
 TextSize MeasureText(std::string_view text, int maxBytes) {
   if (!Ready()) return {};
+  text = Shown(text, &maxBytes);
   FontState& s = State();
   FontSlot& slot = s.slots[s.current];
   const int codePage = AnsiCodePage();

@@ -90,22 +90,28 @@ bool IsLyricFileName(const std::string& path) {
 
 bool ImportLyricFile(LyricState& lyrics, const std::string& lyricsDir,
                      const std::string& droppedPath, const std::string& songPath) {
+  // The name is the file system's bytes: only its shown form joins the text.
   std::string question =
-      Utf8ToAnsi("确定是 \"") + NameAfterSlash(songPath) + Utf8ToAnsi("\" 的歌词 ?");
+      Utf8ToAnsi("确定是 \"") + PathTextShown(NameAfterSlash(songPath)) + Utf8ToAnsi("\" 的歌词 ?");
   if (!AskYesNo(question, kCaption)) return false;
   std::string target = LyricFilePath(lyricsDir, songPath);
   std::string bytes;
   if (!ReadLyricBytes(droppedPath, &bytes)) return false;
-  LyricStoreResult stored = StoreLyricText(bytes, target);
+  bool inUtf8 = false;
+  LyricStoreResult stored = StoreLyricText(bytes, target, &inUtf8);
   if (stored == LyricStoreResult::kNotUnicode && !ReplaceFileContents(target, bytes)) return false;
   if (stored == LyricStoreResult::kWriteFailed) return false;
+  // The locale's code page could not hold every character: the file is
+  // UTF-8 instead, and the listener is told.
+  if (inUtf8) ShowLyricMessageUtf8(lyrics, kStoredInUtf8Note);
   lyrics.reloadLyrics = 1;
   return true;
 }
 
 bool RemoveLyricFile(const std::string& lyricsDir, const std::string& songPath) {
   std::string path = LyricFilePath(lyricsDir, songPath);
-  std::string question = Utf8ToAnsi("确定删除 \"") + NameAfterSlash(path) + Utf8ToAnsi("\" 歌词 ?");
+  std::string question =
+      Utf8ToAnsi("确定删除 \"") + PathTextShown(NameAfterSlash(path)) + Utf8ToAnsi("\" 歌词 ?");
   if (!AskYesNo(question, kCaption)) return false;
   return std::remove(path.c_str()) == 0;
 }

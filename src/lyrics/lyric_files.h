@@ -19,6 +19,9 @@ namespace lumo {
 // unchanged (replacing the old file), then sets reloadLyrics. False when
 // nothing was stored (No, unreadable or unwritable file). Questions are
 // texts in the ANSI code page.
+// When the locale's code page cannot hold its characters the file is
+// stored in UTF-8 and the desktop line says so (kStoredInUtf8Note).
+inline constexpr const char* kStoredInUtf8Note = "歌词里有本地编码存不下的字，已存为 UTF-8";
 bool ImportLyricFile(LyricState& lyrics, const std::string& lyricsDir,
                      const std::string& droppedPath, const std::string& songPath);
 

@@ -145,6 +145,7 @@ void SelectPanelFont(int size) {
 // A text of the program (UTF-8 here) for the current code page; in
 // traditional mode through GBK and the GBK-to-BIG5 table.
 std::string ProgramText(const char* utf8) {
+  // Texts inside are Unicode: the drawing shows them in the mode's script.
   if (AnsiCodePage() != kCodePageBig5) return Utf8ToAnsi(utf8);
   std::string gbk;
   ConvertCodePage(kCodePageUtf8, kCodePageGbk, utf8, &gbk);

@@ -159,7 +159,8 @@ std::string LyricSongName(const std::string& songPath) {
   size_t slash = FindLastSeparator(songPath, '/');
   std::string name = slash == std::string::npos ? songPath : songPath.substr(slash + 1);
   size_t dot = FindLastSeparator(name, '.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
+  // The path's bytes become text only here, as they are shown.
+  return PathTextShown(dot == std::string::npos ? name : name.substr(0, dot));
 }
 
 LyricHits FindLyricHits(const std::string& songName, const LyricSiteConfig& config,

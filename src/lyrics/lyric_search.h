@@ -101,7 +101,7 @@ LyricSearchOutcome RunLyricSearch(const std::string& songPath, const std::string
                                   std::string* answeredBy = nullptr);
 
 // The song name searched for: the file name of `songPath` without its
-// extension.
+// extension, as shown (PathTextShown).
 std::string LyricSongName(const std::string& songPath);
 
 }  // namespace lumo

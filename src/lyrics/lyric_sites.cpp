@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "platform/code_page.h"
+#include "platform/shown_text.h"
 #include "text/chinese_conversion.h"
 #include "text/lyric_store.h"
+#include "text/text_mode.h"
 
 namespace lumo {
 
@@ -300,6 +302,8 @@ std::vector<std::string> LyricSearchWords(std::string_view songName) {
   int codePage = traditional ? kCodePageGbk : AnsiCodePage();
   std::string name = traditional ? ShownName(songName) : std::string(songName);
   if (traditional) Big5ToGbk(name);
+  // The sites are asked in simplified characters, whatever is shown.
+  if (TraditionalShown() && codePage == kCodePageUtf8) name = ToSimplified(name);
   std::string utf16Bytes;
   ConvertCodePage(codePage, kCodePageUtf16, name, &utf16Bytes);
   std::u16string text(utf16Bytes.size() / 2, u'\0');

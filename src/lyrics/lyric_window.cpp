@@ -7,6 +7,7 @@
 #include "lyrics/lyric_timeline.h"
 #include "platform/code_page.h"
 #include "platform/overlay_window.h"
+#include "platform/shown_text.h"
 
 namespace lumo {
 
@@ -25,7 +26,7 @@ int fontUsed = 0;
 MainWindowReshaper reshaper;
 std::function<void()> buttonChanged;
 
-bool TraditionalMode() { return AnsiCodePage() == kCodePageBig5; }
+bool TraditionalMode() { return AnsiCodePage() == kCodePageBig5 || TraditionalShown(); }
 
 void CreateLyricWindow() {
   OverlayWindowSystem* system = TheOverlayWindowSystem();
@@ -49,7 +50,8 @@ void CreateLyricWindow() {
 void Render(const std::u16string& text, int windowLevel) {
   if (!theWindow) return;
   LyricLineRenderer& renderer = *theWindow->renderer;
-  fontUsed = renderer.Render(CodePointsOf(text), windowLevel, theWindow->width, theWindow->height);
+  fontUsed = renderer.Render(CodePointsOf(ShownText(std::u16string_view(text))), windowLevel,
+                             theWindow->width, theWindow->height);
   // Only what changed goes to the window (nothing when the picture stays).
   const OverlayRect changed = renderer.changed();
   if (!changed.empty()) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 
 namespace lumo {
@@ -14,6 +15,7 @@ namespace lumo {
 namespace {
 
 std::atomic<int> overrideCodePage{0};
+std::atomic<int> overrideLocaleCodePage{0};
 std::once_flag localeOnce;
 int localeCodePage = kCodePageUtf8;
 std::string localeCodeset = "UTF-8";
@@ -114,12 +116,30 @@ class Iconv {
 
 int AnsiCodePage() {
   int forced = overrideCodePage.load(std::memory_order_relaxed);
+  return forced != 0 ? forced : kCodePageUtf8;
+}
+
+std::string LocaleLanguageName() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return {};
+}
+
+int LocaleCodePage() {
+  int forced = overrideLocaleCodePage.load(std::memory_order_relaxed);
+  if (forced == 0) forced = overrideCodePage.load(std::memory_order_relaxed);
   if (forced != 0) return forced;
   std::call_once(localeOnce, ReadLocale);
   return localeCodePage;
 }
 
 void SetAnsiCodePage(int codePage) { overrideCodePage.store(codePage, std::memory_order_relaxed); }
+
+void SetLocaleCodePage(int codePage) {
+  overrideLocaleCodePage.store(codePage, std::memory_order_relaxed);
+}
 
 std::string AnsiCodesetName() {
   int forced = overrideCodePage.load(std::memory_order_relaxed);
@@ -132,13 +152,14 @@ bool IsLeadByte(int codePage, unsigned char b) {
   return (codePage == kCodePageGbk || codePage == kCodePageBig5) && b >= 0x81 && b <= 0xFE;
 }
 
-bool ConvertCodePage(int from, int to, std::string_view in, std::string* out) {
+namespace {
+
+// ConvertCodePage with the text that stands for what does not convert.
+bool Convert(int from, int to, std::string_view in, std::string* out,
+             const std::string& replacement) {
   out->clear();
   std::string fromName = IconvName(from), toName = IconvName(to);
   Iconv cd(toName, fromName);
-  const std::string replacement = to == kCodePageUtf16     ? std::string("?\0", 2)
-                                  : to == kCodePageUtf16Be ? std::string("\0?", 2)
-                                                           : std::string("?");
   if (!cd.ok()) {
     // An unknown codeset: keep ASCII, replace the rest.
     bool exact = true;
@@ -183,6 +204,60 @@ bool ConvertCodePage(int from, int to, std::string_view in, std::string* out) {
   iconv(cd.get(), nullptr, nullptr, &outPtr, &room);
   out->append(buffer, static_cast<size_t>(outPtr - buffer));
   return exact;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    size_t n = CharLength(kCodePageUtf8, p + i, text.size() - i);
+    if (n == 1 && p[i] >= 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ConvertCodePage(int from, int to, std::string_view in, std::string* out) {
+  const std::string replacement = to == kCodePageUtf16     ? std::string("?\0", 2)
+                                  : to == kCodePageUtf16Be ? std::string("\0?", 2)
+                                                           : std::string("?");
+  return Convert(from, to, in, out, replacement);
+}
+
+bool DecodeToUtf8(int from, std::string_view in, std::string* out) {
+  return Convert(from, kCodePageUtf8, in, out, "\xEF\xBF\xBD");
+}
+
+std::string TextForLocale(std::string_view text) {
+  std::string out;
+  if (AnsiCodePage() == LocaleCodePage()) return std::string(text);
+  ConvertCodePage(AnsiCodePage(), LocaleCodePage(), text, &out);
+  return out;
+}
+
+std::string TextFromLocale(std::string_view text) {
+  std::string out;
+  if (AnsiCodePage() == LocaleCodePage()) return std::string(text);
+  ConvertCodePage(LocaleCodePage(), AnsiCodePage(), text, &out);
+  return out;
+}
+
+int PathCodePage(std::string_view path) {
+  return IsValidUtf8(path) ? kCodePageUtf8 : LocaleCodePage();
+}
+
+std::string PathTextShown(std::string_view path) {
+  std::string utf8;
+  if (IsValidUtf8(path)) {
+    utf8 = std::string(path);
+  } else {
+    DecodeToUtf8(LocaleCodePage(), path, &utf8);
+  }
+  if (AnsiCodePage() == kCodePageUtf8) return utf8;
+  std::string shown;
+  ConvertCodePage(kCodePageUtf8, AnsiCodePage(), utf8, &shown);
+  return shown;
 }
 
 std::string AnsiToUtf8(std::string_view ansi) {
@@ -258,6 +333,15 @@ size_t FindLastSeparator(std::string_view text, char separator, int codePage) {
     ++i;
   }
   return last;
+}
+
+std::string CutToLimit(std::string_view text, size_t limit, int codePage) {
+  if (codePage != kCodePageUtf8) return CutAtCharBoundary(text, limit, codePage);
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  size_t end = 0;
+  for (size_t chars = 0; end < text.size() && chars < limit; ++chars)
+    end += CharLength(kCodePageUtf8, p + end, text.size() - end);
+  return std::string(text.substr(0, end));
 }
 
 std::string CutAtCharBoundary(std::string_view text, size_t maxBytes, int codePage) {

@@ -1,9 +1,16 @@
 #pragma once
-// The system's "ANSI code page": the code page in which the player keeps
-// its texts (paths, playlist titles, tags, lyric lines). It is the locale's
-// codeset: GBK/GB2312/GB18030 locales are 936, BIG5 locales 950 (the
-// traditional mode), UTF-8 and the C locale 65001; any other codeset is
-// known by its iconv name and has no lead bytes.
+// Code pages. Two are the player's own:
+// - the "ANSI code page" (AnsiCodePage): the encoding in which the player
+//   keeps its texts inside (playlist titles, tags, lyric lines, notices).
+//   It is UTF-8, whatever the locale, so no character is lost on the way
+//   in; tests may set another.
+// - the locale's code page (LocaleCodePage): the locale's codeset, which is
+//   also the file system's encoding of names. GBK/GB2312/GB18030 locales
+//   are 936, BIG5 locales 950, UTF-8 and the C locale 65001; any other
+//   codeset is known by its iconv name and has no lead bytes. It is used
+//   only at the edges: to show a file name, to store a lyric file where
+//   the code page is the rule, and to choose the text mode.
+// Paths are never converted: they stay the bytes the system gave.
 //
 // Conversions go through iconv. Nothing here keeps state between calls but
 // the cached code page, so every function may be called from any thread.
@@ -23,10 +30,17 @@ constexpr int kCodePageGb18030 = 54936;  // GB18030, for conversions only
 // AnsiCodesetName(), single-byte as far as lead bytes go.
 constexpr int kCodePageOther = 1;
 
-// The current code page (cached after the first call).
+// The code page of the texts kept inside: UTF-8 unless a test set another.
 int AnsiCodePage();
-// Replaces the code page, for tests; 0 goes back to the locale's.
+// The locale's code page (cached after the first call), or the one a test set.
+int LocaleCodePage();
+// Sets both code pages, for tests; 0 goes back to UTF-8 and the locale's.
 void SetAnsiCodePage(int codePage);
+// Sets the locale's code page alone, for tests; 0 goes back to the locale's.
+void SetLocaleCodePage(int codePage);
+// The name of the locale whose language the user reads (LC_ALL, else
+// LC_MESSAGES, else LANG; "" when none is set), e.g. "zh_TW.UTF-8".
+std::string LocaleLanguageName();
 // The locale's codeset name as iconv knows it (e.g. "GBK", "BIG5", "UTF-8").
 std::string AnsiCodesetName();
 
@@ -41,6 +55,28 @@ inline bool IsLeadByte(unsigned char b) { return IsLeadByte(AnsiCodePage(), b); 
 // Characters the target lacks, and invalid input sequences, become "?"
 // (U+003F); the result is false when any such replacement happened.
 bool ConvertCodePage(int from, int to, std::string_view in, std::string* out);
+
+// Text in code page `from` as UTF-8; a byte sequence that does not decode
+// becomes U+FFFD (a visible mark), one for each character's bytes. False
+// when any such replacement happened.
+bool DecodeToUtf8(int from, std::string_view in, std::string* out);
+
+// How a file name (or a whole path) is shown: its bytes decoded from the
+// file system's encoding into the ANSI code page. A name that is valid
+// UTF-8 is taken as UTF-8 (today's systems write names in UTF-8, and a
+// playlist saved under a UTF-8 locale keeps them); any other is decoded
+// from the locale's code page; bytes that decode in neither show as
+// U+FFFD. The path itself is never changed by this.
+std::string PathTextShown(std::string_view path);
+
+// A text kept inside in the locale's code page, for a terminal ("?" for
+// what the code page lacks), and a terminal's text as kept inside.
+std::string TextForLocale(std::string_view text);
+std::string TextFromLocale(std::string_view text);
+
+// The code page a path's bytes are in, to find a separator byte in them:
+// UTF-8 when they are valid UTF-8, else the locale's.
+int PathCodePage(std::string_view path);
 
 // UTF-16 text into a code page, as ConvertCodePage (false when a
 // character became "?").
@@ -63,6 +99,11 @@ size_t FindLastSeparator(std::string_view text, char separator, int codePage);
 inline size_t FindLastSeparator(std::string_view text, char separator) {
   return FindLastSeparator(text, separator, AnsiCodePage());
 }
+
+// Cuts a text kept inside to at most `limit` characters as the user sees
+// them when it is UTF-8 (a field's limit is its characters, whatever their
+// bytes); in a double-byte code page, to `limit` bytes as CutAtCharBoundary.
+std::string CutToLimit(std::string_view text, size_t limit, int codePage);
 
 // Cuts `text` to at most `maxBytes` bytes without splitting a character
 // (a double-byte character, or a UTF-8 sequence in the 65001 code page).

@@ -35,7 +35,7 @@ void Playlist::AddEntry(const std::string& path, const std::string& name,
   } else {
     pathCount_.emplace(path, 1);
   }
-  Append(path, TitleOf(ShownName(name)), lyric);
+  Append(path, TitleOf(PathTextShown(name)), lyric);
 }
 
 void Playlist::AddStoredEntry(std::string path, std::string lyric) {
@@ -48,7 +48,7 @@ void Playlist::AddStoredEntry(std::string path, std::string lyric) {
     return;
   }
   pathsCounted_ = false;
-  std::string title = TitleOf(ShownName(std::string_view(path).substr(nameStart)));
+  std::string title = TitleOf(PathTextShown(std::string_view(path).substr(nameStart)));
   Append(std::move(path), std::move(title), std::move(lyric));
 }
 

@@ -18,6 +18,7 @@ struct PlaylistEntry {
   // The stream format (see ProbeSong); sampleCount 0 means not read yet.
   uint32_t sampleCount = 0;
   uint8_t sbr = 0;
+  uint8_t ps = 0;
   uint32_t sampleRate = 0;
   uint8_t channels = 0;
   uint32_t averageBitrate = 0;

@@ -97,7 +97,11 @@ bool SplitStoredEntryInPlace(std::string& text, std::string* lyricFile,
   size_t first = std::string::npos;
   bool found = false;
   std::string_view rest(text);
-  for (size_t bar; (bar = FindLastSeparator(rest, '|')) != std::string::npos && bar > 0;
+  // The path's bytes are in the file system's encoding, where a "|" byte
+  // may be the second byte of a character (GBK, BIG5); in a UTF-8 path it
+  // never is, whatever the locale.
+  const int codePage = PathCodePage(text);
+  for (size_t bar; (bar = FindLastSeparator(rest, '|', codePage)) != std::string::npos && bar > 0;
        rest = rest.substr(0, bar)) {
     if (first == std::string::npos) first = bar;
     if (exists(text.substr(0, bar))) {
@@ -162,7 +166,8 @@ bool SplitStoredEntry(const std::string& text, std::string* path, std::string* l
 std::string StoredEntryValue(const std::string& path, const std::string& lyricFile) {
   // A path that holds "|" gets the separator even without a lyric file, so
   // the last "|" of the value is never one of the path's.
-  if (lyricFile.empty() && FindLastSeparator(path, '|') == std::string::npos) return path;
+  if (lyricFile.empty() && FindLastSeparator(path, '|', PathCodePage(path)) == std::string::npos)
+    return path;
   return path + "|" + lyricFile;
 }
 

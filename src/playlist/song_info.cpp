@@ -14,6 +14,7 @@ SongInfo ReadSongInfo(const std::string& path) {
   info.playable = true;
   info.sampleCount = format.sampleCount;
   info.sbr = format.sbr;
+  info.ps = format.ps;
   info.sampleRate = format.sampleRate;
   info.channels = format.channels;
   info.averageBitrate = format.averageBitrate;
@@ -21,8 +22,8 @@ SongInfo ReadSongInfo(const std::string& path) {
   TagRecord tags;
   ReadTags(path, &tags);
   const int cp = AnsiCodePage();
-  info.title = CutAtCharBoundary(tags.title, kTagTitleMaxBytes, cp);
-  info.artist = CutAtCharBoundary(tags.artist, kTagArtistMaxBytes, cp);
+  info.title = CutToLimit(tags.title, kTagTitleMaxBytes, cp);
+  info.artist = CutToLimit(tags.artist, kTagArtistMaxBytes, cp);
   return info;
 }
 
@@ -30,6 +31,7 @@ void ApplySongInfo(PlaylistEntry& entry, const SongInfo& info) {
   if (!info.playable) return;
   entry.sampleCount = info.sampleCount;
   entry.sbr = info.sbr;
+  entry.ps = info.ps;
   entry.sampleRate = info.sampleRate;
   entry.channels = info.channels;
   entry.averageBitrate = info.averageBitrate;

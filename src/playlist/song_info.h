@@ -17,6 +17,7 @@ struct SongInfo {
   bool playable = false;  // false: not a song this player can play (yet)
   uint32_t sampleCount = 0;
   uint8_t sbr = 0;
+  uint8_t ps = 0;
   uint32_t sampleRate = 0;
   uint8_t channels = 0;
   uint32_t averageBitrate = 0;

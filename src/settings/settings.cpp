@@ -221,6 +221,7 @@ const std::vector<SettingRow>& Rows() {
       IntRow("LyricLead", false, &Settings::lyricLead, 0, 1000),
       ChoiceRow("ListTitles", false, &Settings::listTitles, kListTitleNames),
       IntRow("ConversionJobs", false, &Settings::conversionJobs, 0),
+      TextRow("TextMode", &Settings::textMode),
   };
   return rows;
 }

@@ -74,6 +74,9 @@ struct Settings {
   // Centiseconds a lyric line becomes current before its time ("LyricLead",
   // 0 to 1000; 0 allowed).
   int lyricLead = kDefaultLyricLead;
+  // How Chinese texts are shown ("TextMode"): "auto" (by the listener's
+  // language), "simplified" or "traditional" (text/text_mode.h).
+  std::string textMode = "auto";
 
   // The folder of the running program; the settings file and the lyrics
   // folder; set by LocateSettings.

@@ -61,7 +61,7 @@ void PlayerShell::StartDesktop() {
   // of the event loop, where a lyric file may still ask its question.
   commands.openFile = [this](const std::string& path) {
     QTimer::singleShot(0, this, [this, path] {
-      OpenHandedFiles({QFile::decodeName(QByteArray::fromStdString(path))});
+      OpenHandedFiles({path});
     });
   };
   commands.setVolume = [this](int level) {

@@ -103,8 +103,10 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   QSocketNotifier* signalNotifier = nullptr;
   EndOnSignals(app, &signalNotifier);
-  QStringList files = QApplication::arguments();
-  files.removeFirst();
+  // The file arguments as their bytes (Qt's own list decodes them as UTF-8,
+  // which a name in another encoding does not survive); QApplication has
+  // taken its own options out of argv.
+  std::vector<std::string> files(argv + 1, argv + argc);
   // A player runs already: it takes the files, and this start ends.
   if (lumo::HandOffToRunningPlayer(files)) return 0;
   int status = 1;

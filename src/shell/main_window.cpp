@@ -18,6 +18,7 @@
 #include "graphics/skin.h"
 #include "graphics/surface.h"
 #include "shell/frame/player_frame.h"
+#include "shell/path_bytes.h"
 
 namespace lumo {
 
@@ -303,14 +304,6 @@ void MainWindow::leaveEvent(QEvent*) {
   Wake();
 }
 
-std::vector<std::u16string> LocalFilesOf(const QList<QUrl>& urls) {
-  std::vector<std::u16string> files;
-  for (const QUrl& url : urls) {
-    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdU16String());
-  }
-  return files;
-}
-
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (!LocalFilesOf(event->mimeData()->urls()).empty()) event->acceptProposedAction();
 }
@@ -320,7 +313,7 @@ void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-  std::vector<std::u16string> files = LocalFilesOf(event->mimeData()->urls());
+  std::vector<std::string> files = LocalFilesOf(event->mimeData()->urls());
   if (files.empty()) return;
   event->acceptProposedAction();
   frame_.HandleDroppedFiles(files);

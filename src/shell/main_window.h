@@ -107,7 +107,4 @@ class MainWindow : public QWidget {
   bool pictureShown_ = false;  // a presented picture has been painted
 };
 
-// The local files among dropped URLs, in order, as UTF-16 paths.
-std::vector<std::u16string> LocalFilesOf(const QList<QUrl>& urls);
-
 }  // namespace lumo

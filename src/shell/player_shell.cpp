@@ -28,6 +28,7 @@
 #include "platform/qt/mpris_service.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/result_dialog_qt.h"
+#include "platform/shown_text.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_store.h"
 #include "settings/settings.h"
@@ -44,6 +45,7 @@
 #include "shell/wiring/song_files.h"
 #include "shell/wiring/wiring.h"
 #include "text/chinese_conversion.h"
+#include "text/text_mode.h"
 
 namespace lumo {
 
@@ -84,7 +86,7 @@ int64_t PlayerShell::Now() const {
 
 void PlayerShell::Fatal(const std::string& text) { ShowFatalError(text); }
 
-bool PlayerShell::StartUp(const QStringList& files, const std::string& programFolder) {
+bool PlayerShell::StartUp(const std::vector<std::string>& files, const std::string& programFolder) {
   InstallQtMessageBoxes();
 
   // Settings: beside the program when its folder is writable and it is not
@@ -97,6 +99,9 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   }
   MakeDirs(settings_.lyricsDir);
   LoadPlayerSettings(settings_, effects_);
+  // The script is known before the first picture (its fonts); its
+  // conversion comes with the tables behind the window.
+  SetTraditionalShown(WantsTraditional());
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 
   // The skin, the composition surface and the fonts; the faces the first
@@ -132,7 +137,7 @@ bool PlayerShell::StartUp(const QStringList& files, const std::string& programFo
   // rest of a long one, and a file from the command line, are taken behind
   // the window.
   commandLine_ = files;
-  if (files.isEmpty()) {
+  if (files.empty()) {
     saveOnExit_ = true;
     listTakenThrough_ = LoadPlaylist(playlist_, settings_.theIni, kFirstPictureSongs);
     listRestPending_ = true;
@@ -175,10 +180,10 @@ void PlayerShell::StartBehindWindow() {
   // Beside the device check: the font configuration, before the toolkit's
   // first text relies on its aliases.
   SettleFontMatches();
-  // Only traditional mode (code page 950) converts between GBK and BIG5
-  // (the command line's file name, lyrics, searches): elsewhere the tables
-  // are never loaded.
-  if (AnsiCodePage() == kCodePageBig5) LoadTables();
+  // Only traditional mode converts between simplified and traditional
+  // characters (what is shown, searches): elsewhere the tables are loaded
+  // only when the mode is chosen.
+  ApplyTextMode();
   StartConverter();
   StartLyricSearch();
   JoinSound();
@@ -320,11 +325,11 @@ void PlayerShell::StartLyricSearch() {
 void PlayerShell::StartInstanceServer() {
   // The files are taken on the next turn of the event loop: the later
   // start has its answer at once, whatever they ask.
-  instances_ = std::make_unique<InstanceServer>([this](const QStringList& files) {
+  instances_ = std::make_unique<InstanceServer>([this](const std::vector<std::string>& files) {
     QTimer::singleShot(0, this, [this, files] {
       // Before the first picture they join the command line's files.
       if (startStage_ == StartStage::kBeforeWindow) {
-        commandLine_.append(files);
+        commandLine_.insert(commandLine_.end(), files.begin(), files.end());
         return;
       }
       OpenHandedFiles(files);
@@ -333,24 +338,22 @@ void PlayerShell::StartInstanceServer() {
   instances_->Start();
 }
 
-void PlayerShell::OpenHandedFiles(const QStringList& files) {
+void PlayerShell::OpenHandedFiles(const std::vector<std::string>& files) {
   if (!frame_ || !window_) return;
-  std::vector<std::u16string> paths;
-  for (const QString& f : files) paths.push_back(f.toStdU16String());
-  frame_->OpenAndPlay(paths);
+  frame_->OpenAndPlay(files);
   if (!window_->isVisible()) BackFromTray();
   window_->raise();
   window_->activateWindow();
   Wake();
 }
 
-void PlayerShell::TakeCommandLine(const QStringList& files) {
-  if (files.isEmpty()) return;
+void PlayerShell::TakeCommandLine(const std::vector<std::string>& files) {
+  if (files.empty()) return;
   // Only the last file is taken (a folder: the songs in it, the first of
   // which plays); the run neither loads nor saves the playlist and
   // settings.
-  const std::vector<std::u16string> songs = ExpandFolders({files.back().toStdU16String()});
-  for (const std::u16string& song : songs) AddIncomingFile(playlist_, settings_, song);
+  const std::vector<std::string> songs = ExpandFolders({files.back()});
+  for (const std::string& song : songs) AddIncomingFile(playlist_, settings_, song);
   if (songs.size() > 1) playlist_.currentSongNo = 1;
   if (playlist_.Count() > 0) frame_->PlayCurrentAtStartUp();
   frame_->state().flags.listDirty = true;
@@ -458,8 +461,50 @@ void PlayerShell::OnEngineEvent(EngineEvent event) {
   Wake();
 }
 
+bool PlayerShell::WantsTraditional() const {
+  return IsTraditionalMode(TextModeNamed(settings_.textMode), LocaleLanguageName(),
+                           LocaleCodePage());
+}
+
+void PlayerShell::ApplyTextMode() {
+  const bool traditional = WantsTraditional();
+  if (traditional) LoadTables();
+  SetTraditionalConverter(ToTraditional);
+  SetTraditionalShown(traditional);
+  const TextMode mode = TextModeNamed(settings_.textMode);
+  if (menu_) {
+    menu_->SetChecked(menu::kTextModeSimplified, mode == TextMode::kSimplified);
+    menu_->SetChecked(menu::kTextModeTraditional, mode == TextMode::kTraditional);
+    menu_->SetChecked(menu::kTextModeAuto, mode == TextMode::kAuto);
+    menu_->Retitle();
+  }
+  if (frame_) {
+    ShellState& state = frame_->state();
+    state.flags.listDirty = state.flags.indicatorsDirty = state.flags.hoverDirty = true;
+  }
+  Wake();
+}
+
+bool PlayerShell::ChooseTextMode(int id) {
+  TextMode mode;
+  if (id == menu::kTextModeSimplified) {
+    mode = TextMode::kSimplified;
+  } else if (id == menu::kTextModeTraditional) {
+    mode = TextMode::kTraditional;
+  } else if (id == menu::kTextModeAuto) {
+    mode = TextMode::kAuto;
+  } else {
+    return false;
+  }
+  settings_.textMode = TextModeName(mode);
+  StoreSetting(settings_, &Settings::textMode);
+  ApplyTextMode();
+  return true;
+}
+
 void PlayerShell::RunMenuCommand(int id) {
   if (!frame_) return;
+  if (ChooseTextMode(id)) return;
   LoadRestOfList();
   frame_->ExecuteMenuCommand(id);
   Wake();

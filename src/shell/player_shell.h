@@ -65,7 +65,7 @@ class PlayerShell : public QObject, public ShellServices {
   // last one is played). False after a fatal error, which has been shown.
   // `programFolder` holds the settings and the lyrics when it is writable
   // (else the user's configuration folder does); empty: the executable's.
-  bool StartUp(const QStringList& files, const std::string& programFolder = {});
+  bool StartUp(const std::vector<std::string>& files, const std::string& programFolder = {});
   // Takes the program down; harmless when repeated or after a failed
   // start-up.
   void ShutDown();
@@ -99,8 +99,8 @@ class PlayerShell : public QObject, public ShellServices {
   void SetTopmost(bool on) override;
   void SetMenuCheck(int commandId, bool checked) override;
   void SetMenuText(int commandId, const std::u16string& text) override;
-  std::u16string ChooseFolder() override;
-  std::vector<std::u16string> ChooseFilesToOpen() override;
+  std::string ChooseFolder() override;
+  std::vector<std::string> ChooseFilesToOpen() override;
   void MinimizeToTray() override;
   void RestoreFromTray() override;
   void StartWindowDrag(int x, int y) override;
@@ -141,6 +141,12 @@ class PlayerShell : public QObject, public ShellServices {
   void LoadRestOfList();
   // The Chinese conversion tables, once.
   void LoadTables();
+  // The text mode: what the settings and the locale choose; its script
+  // shown (the tables loaded for it, the menu's marks and texts set, the
+  // frame redrawn); a menu item of the mode chosen (false for another id).
+  bool WantsTraditional() const;
+  void ApplyTextMode();
+  bool ChooseTextMode(int id);
   void CreateWindow();
   void GrabHotkeys();
   void StartConverter();
@@ -153,8 +159,8 @@ class PlayerShell : public QObject, public ShellServices {
   void StartInstanceServer();
   // Files handed over by a later start or the media controls' OpenUri:
   // added, the first song of the last one played, the window brought up.
-  void OpenHandedFiles(const QStringList& files);
-  void TakeCommandLine(const QStringList& files);
+  void OpenHandedFiles(const std::vector<std::string>& files);
+  void TakeCommandLine(const std::vector<std::string>& files);
   void OnEngineEvent(EngineEvent event);
   void RunMenuCommand(int id);
   void OpenMenuAt(QPoint global);
@@ -218,7 +224,9 @@ class PlayerShell : public QObject, public ShellServices {
   // How far the start-up left until after the first picture has come.
   enum class StartStage { kBeforeWindow, kBehindWindow, kDone };
   StartStage startStage_ = StartStage::kBeforeWindow;
-  QStringList commandLine_;  // the file arguments, until StartBehindWindow takes them
+  // The file arguments as the system gave their bytes, until
+  // StartBehindWindow takes them.
+  std::vector<std::string> commandLine_;
   bool saveOnExit_ = false;
   bool savedAtExit_ = false;
   bool shutDown_ = false;

@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QVariant>
+
+#include "platform/qt/shown_qstring.h"
 
 namespace lumo {
 
@@ -9,6 +12,9 @@ namespace {
 
 // Add's mark for an item that is a command, not an on/off setting.
 constexpr int kCommand = -1;
+// The property that keeps an item's own text (shown converted in
+// traditional mode).
+constexpr const char* kOwnText = "ownText";
 
 // The commands on the list row under the menu's position.
 constexpr int kRowCommands[] = {menu::kPlay, menu::kDelete, menu::kSaveAsWav, menu::kEditTags,
@@ -25,33 +31,37 @@ void PopupMenu::Build() {
   Add(m, menu::kAlwaysOnTop, "窗口置顶", true);
   Add(m, menu::kPlay, "播放", kCommand);
   Add(m, menu::kDelete, "删除", kCommand);
-  QMenu* output = m->addMenu(QString::fromUtf8("输出位置"));
+  QMenu* output = AddMenu(m, "输出位置");
   Add(output, menu::kOutputBesideSource, "同源文件", true);
   Add(output, menu::kOutputUserFolder, "用户自定义", false);
-  QMenu* mute = m->addMenu(QString::fromUtf8("静音"));
+  QMenu* mute = AddMenu(m, "静音");
   Add(mute, menu::kMuteOff, "关", true);
   Add(mute, menu::kMuteOn, "开", false);
-  QMenu* equalizer = m->addMenu(QString::fromUtf8("均衡器"));
+  QMenu* equalizer = AddMenu(m, "均衡器");
   Add(equalizer, menu::kEqualizerOff, "关", true);
   Add(equalizer, menu::kEqualizerOn, "开", false);
-  QMenu* loudness = m->addMenu(QString::fromUtf8("音量均衡"));
+  QMenu* loudness = AddMenu(m, "音量均衡");
   Add(loudness, menu::kReplayGainOff, "关", false);
   Add(loudness, menu::kReplayGainTrack, "按曲目", true);
   Add(loudness, menu::kReplayGainAlbum, "按专辑", false);
-  QMenu* quality = m->addMenu(QString::fromUtf8("压缩品质"));
+  QMenu* quality = AddMenu(m, "压缩品质");
   Add(quality, menu::kBitrateItems[0], "一般品质 (16k bps)", false);
   Add(quality, menu::kBitrateItems[1], "娱乐品质 (24k bps)", false);
   Add(quality, menu::kBitrateItems[2], "较高品质 (32k bps)", false);
   Add(quality, menu::kBitrateItems[3], "接近 CD 品质 (48k bps)", true);
   Add(quality, menu::kBitrateItems[4], "CD 品质 (64k bps)", false);
-  QMenu* mode = m->addMenu(QString::fromUtf8("播放方式"));
+  QMenu* mode = AddMenu(m, "播放方式");
   Add(mode, menu::kModeNormal, "一般", false);
   Add(mode, menu::kModeListRepeat, "列表循环", true);
   Add(mode, menu::kModeSingleRepeat, "单曲循环", false);
   Add(mode, menu::kModeShuffle, "随机", false);
-  QMenu* rows = m->addMenu(QString::fromUtf8("列表显示"));
+  QMenu* rows = AddMenu(m, "列表显示");
   Add(rows, menu::kListTitlesTags, "标题", true);
   Add(rows, menu::kListTitlesFileName, "文件名", false);
+  QMenu* script = AddMenu(m, "简繁");
+  Add(script, menu::kTextModeSimplified, "简体", false);
+  Add(script, menu::kTextModeTraditional, "繁體", false);
+  Add(script, menu::kTextModeAuto, "自动", true);
   Add(m, menu::kSaveAsWav, "另存为 wav", kCommand);
   Add(m, menu::kEditTags, "编辑标记", kCommand);
   Add(m, menu::kRemoveLyrics, "移除歌词", kCommand);
@@ -70,8 +80,29 @@ QMenu* PopupMenu::menu() {
 
 PopupMenu::~PopupMenu() = default;
 
+QMenu* PopupMenu::AddMenu(QMenu* parent, const char* utf8Title) {
+  QMenu* submenu = parent->addMenu(QString());
+  Title(submenu->menuAction(), QString::fromUtf8(utf8Title));
+  return submenu;
+}
+
+// Keeps the item's own text and shows it in the mode's script.
+void PopupMenu::Title(QAction* action, const QString& text) {
+  action->setProperty(kOwnText, text);
+  action->setText(ShownQString(text));
+}
+
+void PopupMenu::Retitle() {
+  if (!menu_) return;
+  for (QAction* action : menu_->findChildren<QAction*>()) {
+    const QVariant own = action->property(kOwnText);
+    if (own.isValid()) action->setText(ShownQString(own.toString()));
+  }
+}
+
 QAction* PopupMenu::Add(QMenu* parent, int id, const char* utf8Text, int mark) {
-  QAction* action = parent->addAction(QString::fromUtf8(utf8Text));
+  QAction* action = parent->addAction(QString());
+  Title(action, QString::fromUtf8(utf8Text));
   // Only the settings carry a mark; the commands show none.
   action->setCheckable(mark != kCommand);
   action->setChecked(mark == 1);
@@ -109,13 +140,13 @@ void PopupMenu::SetText(int id, const QString& text) {
   if (!menu_) {
     laterTexts_[id] = text;
   } else if (QAction* a = Action(id)) {
-    a->setText(text);
+    Title(a, text);
   }
 }
 
 QString PopupMenu::Text(int id) {
   QAction* a = Action(id);
-  return a ? a->text() : QString();
+  return a ? a->property(kOwnText).toString() : QString();
 }
 
 void PopupMenu::Popup(const QPoint& globalPos, bool listCommands) {

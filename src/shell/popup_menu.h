@@ -34,9 +34,13 @@ class PopupMenu : public QObject {
   // Puts the mark on or off the item with this id, wherever it sits.
   void SetChecked(int id, bool checked);
   bool IsChecked(int id);
-  // Replaces the item's text.
+  // Replaces the item's text (shown in the text mode's script).
   void SetText(int id, const QString& text);
+  // The item's own text, as set.
   QString Text(int id);
+  // Shows every item's text again in the text mode's script, after the
+  // mode changed.
+  void Retitle();
   // Opens the menu at a screen position; an open menu closes first.
   // Without `listCommands` (the menu of the tray icon, with no list in
   // view) the commands on the list's rows are left out.
@@ -50,6 +54,8 @@ class PopupMenu : public QObject {
  private:
   // `mark`: 1 checked, 0 unchecked, -1 a command without a mark.
   QAction* Add(QMenu* parent, int id, const char* utf8Text, int mark);
+  QMenu* AddMenu(QMenu* parent, const char* utf8Title);
+  void Title(QAction* action, const QString& text);
 
   std::unique_ptr<QMenu> menu_;  // null until built
   std::map<int, QAction*> actions_;

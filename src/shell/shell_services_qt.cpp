@@ -19,6 +19,7 @@
 #include "shell/frame/player_frame.h"
 #include "shell/frame_driver.h"
 #include "shell/main_window.h"
+#include "shell/path_bytes.h"
 #include "shell/player_shell.h"
 #include "shell/popup_menu.h"
 #include "shell/tooltip.h"
@@ -50,13 +51,14 @@ void PlayerShell::SetMenuText(int commandId, const std::u16string& text) {
   if (menu_) menu_->SetText(commandId, ToQString(text));
 }
 
-std::u16string PlayerShell::ChooseFolder() {
-  return folderChooser_.Choose(window_.get()).toStdU16String();
+std::string PlayerShell::ChooseFolder() {
+  const QString folder = folderChooser_.Choose(window_.get());
+  return folder.isEmpty() ? std::string() : PathBytesOf(folder);
 }
 
-std::vector<std::u16string> PlayerShell::ChooseFilesToOpen() {
-  std::vector<std::u16string> files;
-  for (const QString& f : openDialog_.Choose(window_.get())) files.push_back(f.toStdU16String());
+std::vector<std::string> PlayerShell::ChooseFilesToOpen() {
+  std::vector<std::string> files;
+  for (const QString& f : openDialog_.Choose(window_.get())) files.push_back(PathBytesOf(f));
   return files;
 }
 

@@ -9,9 +9,9 @@
 
 #include <QDBusConnection>
 #include <QFile>
-#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <climits>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -27,11 +27,11 @@ const QString kServiceName = QStringLiteral("org.lumo.Lumo");
 const QString kObjectPath = QStringLiteral("/org/lumo/Lumo");
 constexpr int kAnswerMs = 5000;
 
-// Over the socket: the paths in UTF-8, one a line, then an empty line;
-// the running player answers "ok\n".
-QByteArray Encode(const QStringList& files) {
+// Over the socket: the paths as their bytes, one a line, then an empty
+// line; the running player answers "ok\n".
+QByteArray Encode(const std::vector<std::string>& files) {
   QByteArray bytes;
-  for (const QString& f : files) bytes += f.toUtf8() + '\n';
+  for (const std::string& f : files) bytes += QByteArray::fromStdString(f) + '\n';
   return bytes + '\n';
 }
 
@@ -79,7 +79,7 @@ int ConnectTo(const QString& path, int ms) {
   return -1;
 }
 
-bool HandOffOverSocket(const QStringList& files) {
+bool HandOffOverSocket(const std::vector<std::string>& files) {
   int fd = ConnectTo(InstanceSocketPath(), kAnswerMs);
   if (fd < 0) return false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMs);
@@ -125,7 +125,7 @@ QString InstanceSocketPath() {
   return folder + QStringLiteral("/lumo-") + display;
 }
 
-InstanceServer::InstanceServer(std::function<void(const QStringList&)> open)
+InstanceServer::InstanceServer(std::function<void(const std::vector<std::string>&)> open)
     : open_(std::move(open)) {}
 
 InstanceServer::~InstanceServer() {
@@ -184,7 +184,9 @@ void InstanceServer::Listen() {
 }
 
 void InstanceServer::Open(const QStringList& files) {
-  if (open_) open_(files);
+  std::vector<std::string> paths;
+  for (const QString& f : files) paths.push_back(QFile::encodeName(f).toStdString());
+  if (open_) open_(paths);
 }
 
 // One later start's connection: its request is read as it comes, then
@@ -239,18 +241,27 @@ void InstanceServer::OnRequest(int fd) {
     if (ended) connections_.erase(found);
     return;
   }
-  QStringList files;
+  std::vector<std::string> files;
   for (const QByteArray& line : all.split('\n'))
-    if (!line.isEmpty()) files << QString::fromUtf8(line);
+    if (!line.isEmpty()) files.push_back(line.toStdString());
   [[maybe_unused]] ssize_t sent = ::send(fd, "ok\n", 3, MSG_NOSIGNAL);
   connections_.erase(found);
-  Open(files);
+  if (open_) open_(files);
 }
 
-bool HandOffToRunningPlayer(const QStringList& files) {
-  QStringList absolute;
-  for (const QString& f : files) absolute << QFileInfo(f).absoluteFilePath();
+bool HandOffToRunningPlayer(const std::vector<std::string>& files) {
+  std::vector<std::string> absolute;
+  for (const std::string& f : files) absolute.push_back(AbsolutePathBytes(f));
   return HandOffOverSocket(absolute);
+}
+
+std::string AbsolutePathBytes(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  char folder[PATH_MAX];
+  if (::getcwd(folder, sizeof folder) == nullptr) return path;
+  std::string absolute = folder;
+  if (absolute.back() != '/') absolute += '/';
+  return absolute + path;
 }
 
 }  // namespace lumo

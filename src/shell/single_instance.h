@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -24,8 +25,9 @@ class InstanceServer : public QObject {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.lumo.Lumo")
  public:
-  // `open` gets the paths a later start hands over (possibly none).
-  explicit InstanceServer(std::function<void(const QStringList&)> open);
+  // `open` gets the paths a later start hands over (possibly none), as
+  // their bytes.
+  explicit InstanceServer(std::function<void(const std::vector<std::string>&)> open);
   ~InstanceServer() override;
 
   // Takes the socket (at once: a later start a moment after this one must
@@ -44,7 +46,7 @@ class InstanceServer : public QObject {
   void OnConnection();
   void OnRequest(int fd);
 
-  std::function<void(const QStringList&)> open_;
+  std::function<void(const std::vector<std::string>&)> open_;
   int listenFd_ = -1;
   std::string socketPath_;
   std::unique_ptr<QSocketNotifier> listener_;
@@ -52,9 +54,11 @@ class InstanceServer : public QObject {
   bool onBus_ = false;
 };
 
-// A later start's side: hands `files` (made absolute) to the player
-// running on this display. True when it took them.
-bool HandOffToRunningPlayer(const QStringList& files);
+// A later start's side: hands `files` (made absolute, their bytes as
+// given) to the player running on this display. True when it took them.
+bool HandOffToRunningPlayer(const std::vector<std::string>& files);
+// `path` after the current folder when it is relative; its bytes kept.
+std::string AbsolutePathBytes(const std::string& path);
 
 // The socket's path: the runtime folder, "lumo-" and the display's name.
 QString InstanceSocketPath();

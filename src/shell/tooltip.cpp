@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/qt/shown_qstring.h"
+
 namespace lumo {
 
 Tooltip::Tooltip(QWidget* owner) : owner_(owner) {
@@ -35,7 +37,7 @@ void Tooltip::Create() {
 }
 
 void Tooltip::Set(const QString& text) {
-  QString lines = text;
+  QString lines = ShownQString(text);
   lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (lines == text_) return;
   text_ = lines;

@@ -71,12 +71,19 @@ std::map<std::string, std::string> RawTextItems(TagLib::MP4::File& file) {
   return items;
 }
 
-// A stored text in the ANSI code page: UTF-8 converted, anything else kept.
+// A stored text in the ANSI code page: UTF-8 converted; anything else was
+// written in the locale's code page by an older writer: decoded from it
+// when the texts inside are UTF-8, else kept.
 std::string DecodeItemText(std::string bytes) {
   size_t nul = bytes.find('\0');
   if (nul != std::string::npos) bytes.resize(nul);
   std::string utf16;
-  if (!ConvertCodePage(kCodePageUtf8, kCodePageUtf16, bytes, &utf16)) return bytes;
+  if (!ConvertCodePage(kCodePageUtf8, kCodePageUtf16, bytes, &utf16)) {
+    std::string utf8;
+    if (AnsiCodePage() != kCodePageUtf8 || LocaleCodePage() == kCodePageUtf8) return bytes;
+    DecodeToUtf8(LocaleCodePage(), bytes, &utf8);
+    return utf8;
+  }
   return Utf8ToAnsi(bytes);
 }
 
@@ -102,8 +109,7 @@ int ReadTagTexts(const std::string& path, TagRecord* record, bool cut) {
     } else {
       continue;
     }
-    record->*field.member =
-        cut ? CutAtCharBoundary(text, field.capacity - 1, AnsiCodePage()) : text;
+    record->*field.member = cut ? CutToLimit(text, field.capacity - 1, AnsiCodePage()) : text;
   }
   return 0;
 }
@@ -190,8 +196,7 @@ bool CopyRange(InputFile& file, uint64_t start, uint64_t length, FileReplacement
 int WriteTags(const std::string& path, const TagRecord& record) {
   TagRecord cut;
   for (const TagField& field : kTagFields) {
-    cut.*field.member =
-        CutAtCharBoundary(record.*field.member, field.capacity - 1, AnsiCodePage());
+    cut.*field.member = CutToLimit(record.*field.member, field.capacity - 1, AnsiCodePage());
   }
   return WriteTagFields(path, cut, kAllTagFields);
 }

@@ -1,25 +1,27 @@
 #pragma once
 // Tag access: the seven descriptive tags of an M4A file as a record of
 // fixed-capacity texts in the ANSI code page, read from and written to the
-// file's iTunes metadata items.
+// file's iTunes metadata items. With UTF-8 texts (the player's) a field's
+// capacity counts characters; in a double-byte code page, bytes.
 //
 // In the file the items are UTF-8: reading converts them to the ANSI code
 // page, and item bytes that are not valid UTF-8 are taken as already in
 // that code page (older writers stored them so); writing converts back to
-// UTF-8. A text longer than its field is cut at a character boundary.
+// UTF-8. A text longer than its field is cut at a character boundary
+// (CutToLimit).
 #include <cstddef>
 #include <string>
 
 namespace lumo {
 
 struct TagRecord {
-  std::string title;     // at most 40 bytes
-  std::string artist;    // at most 40 bytes
-  std::string composer;  // at most 40 bytes
-  std::string comment;   // at most 40 bytes
-  std::string year;      // at most 4 bytes
-  std::string album;     // at most 40 bytes
-  std::string genre;     // at most 40 bytes
+  std::string title;     // at most 40 characters (bytes in a double-byte code page)
+  std::string artist;    // at most 40 characters (bytes in a double-byte code page)
+  std::string composer;  // at most 40 characters (bytes in a double-byte code page)
+  std::string comment;   // at most 40 characters (bytes in a double-byte code page)
+  std::string year;      // at most 4 characters
+  std::string album;     // at most 40 characters (bytes in a double-byte code page)
+  std::string genre;     // at most 40 characters (bytes in a double-byte code page)
 
   void Clear() { *this = TagRecord(); }
 };

@@ -33,33 +33,42 @@ bool DecodeUnicode(std::string_view content, std::u16string* text) {
   return true;
 }
 
-std::string EncodeForStorage(const std::u16string& text) {
-  if (!TraditionalMode()) return Utf16ToAnsi(text);
+// The file's bytes: in the locale's code page (GBK in a BIG5 locale, where
+// text GBK cannot hold goes through BIG5 and Big5ToGbk, so simplified);
+// in UTF-8 when the locale is UTF-8 or its code page cannot hold every
+// character, so that nothing becomes "?" on disk.
+std::string EncodeForStorage(const std::u16string& text, bool* inUtf8) {
+  const int codePage = LocaleCodePage();
   std::string bytes;
-  if (!HasCharOutside936(text.data(), text.size())) {
-    Utf16ToCodePage(text, kCodePageGbk, &bytes);
-  } else {
-    Utf16ToCodePage(text, kCodePageBig5, &bytes);
-    Big5ToGbk(bytes);
+  *inUtf8 = false;
+  if (codePage == kCodePageBig5) {
+    if (!HasCharOutside936(text.data(), text.size())) {
+      Utf16ToCodePage(text, kCodePageGbk, &bytes);
+      return bytes;
+    }
+    if (!HasCharOutside950(text.data(), text.size())) {
+      Utf16ToCodePage(text, kCodePageBig5, &bytes);
+      Big5ToGbk(bytes);
+      return bytes;
+    }
+  } else if (codePage != kCodePageUtf8 && Utf16ToCodePage(text, codePage, &bytes)) {
+    return bytes;
   }
-  return bytes;
+  *inUtf8 = codePage != kCodePageUtf8;
+  return Utf16ToUtf8(text);
 }
 
 }  // namespace
 
-LyricStoreResult StoreLyricText(std::string_view content, const std::string& targetPath) {
+LyricStoreResult StoreLyricText(std::string_view content, const std::string& targetPath,
+                                bool* storedInUtf8) {
   std::u16string text;
   if (!DecodeUnicode(content, &text)) return LyricStoreResult::kNotUnicode;
-  return ReplaceFileContents(targetPath, EncodeForStorage(text)) ? LyricStoreResult::kWritten
-                                                                 : LyricStoreResult::kWriteFailed;
-}
-
-std::string ConvertNameToBig5(std::u16string_view path) {
-  // A name BIG5 cannot hold stays as it is on disk (in UTF-8): a name is
-  // bytes here and opens as it is; only what is shown is converted
-  // (ShownName).
-  if (TraditionalMode() && HasCharOutside950(path.data(), path.size())) return Utf16ToUtf8(path);
-  return Utf16ToAnsi(path);
+  bool inUtf8 = false;
+  const std::string bytes = EncodeForStorage(text, &inUtf8);
+  if (storedInUtf8 != nullptr) *storedInUtf8 = inUtf8;
+  return ReplaceFileContents(targetPath, bytes) ? LyricStoreResult::kWritten
+                                               : LyricStoreResult::kWriteFailed;
 }
 
 std::string ShownName(std::string_view name) {

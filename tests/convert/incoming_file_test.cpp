@@ -27,7 +27,7 @@ class IncomingFileTest : public test::NoChildrenLeft {
     ClearConversionQueue();
     NoChildrenLeft::TearDown();
   }
-  void Add(const std::string& path) { AddIncomingFile(playlist_, settings, Utf8ToUtf16(path)); }
+  void Add(const std::string& path) { AddIncomingFile(playlist_, settings, path); }
   Playlist playlist_;
   Settings settings;
   TempDir dir;

@@ -81,7 +81,7 @@ const MenuCase kMenuCases[] = {
      [](auto& t) { EXPECT_EQ(t.settings.alwaysOnTop, 1); }},
     {"user folder chosen",
      40027,
-     [](FrameCommandsTest& t) { t.services_.folder = u"/music/出"; },
+     [](FrameCommandsTest& t) { t.services_.folder = "/music/出"; },
      {"ChooseFolder", "Text 40027 /music/出", "Check 40026 0", "Check 40027 1"},
      [](auto& t) {
        EXPECT_EQ(t.settings.outputMethod, 1);
@@ -211,22 +211,22 @@ TEST_F(FrameCommandsTest, SettingsReachTheMenuAtStartUp) {
 
 TEST_F(FrameCommandsTest, DroppedSongsAndLyricFiles) {
   // Three songs on an empty list: the last becomes current, nothing plays.
-  frame_->HandleDroppedFiles({u"/d/a.m4a", u"/d/b.m4a", u"/d/c.m4a"});
+  frame_->HandleDroppedFiles({"/d/a.m4a", "/d/b.m4a", "/d/c.m4a"});
   EXPECT_EQ(Order(), "a,b,c");
   EXPECT_EQ(playlist_.currentSongNo, 3);
   EXPECT_FALSE(engine_->playing.load());
   // Lyric files go to the current song, whatever their case and suffix.
-  frame_->HandleDroppedFiles({u"/x/Song.LRC", u"/x/Notes.lrcx"});
+  frame_->HandleDroppedFiles({"/x/Song.LRC", "/x/Notes.lrcx"});
   EXPECT_EQ(services_.Take(),
             (Calls{"ImportLyric /x/Song.LRC /d/c.m4a", "ImportLyric /x/Notes.lrcx /d/c.m4a"}));
   EXPECT_EQ(playlist_.Count(), 3);
   // More songs: the view shows the last five.
-  frame_->HandleDroppedFiles({u"/d/d.m4a", u"/d/e.m4a", u"/d/f.m4a"});
+  frame_->HandleDroppedFiles({"/d/d.m4a", "/d/e.m4a", "/d/f.m4a"});
   EXPECT_EQ(playlist_.currentSongNo, 3);
   EXPECT_EQ(list().scrollTop, 1);
   // Without a current song a lyric file is ignored.
   playlist_.Clear();
-  frame_->HandleDroppedFiles({u"/x/Song.lrc"});
+  frame_->HandleDroppedFiles({"/x/Song.lrc"});
   EXPECT_TRUE(services_.Take().empty());
 }
 
@@ -332,7 +332,7 @@ TEST_F(FrameCommandsTest, TheDesktopLineClearsAtStopAndAtTheLastSongsEnd) {
 }
 
 TEST_F(FrameCommandsTest, OpenFilesAddsTheChosenSongs) {
-  services_.files = {u"/o/x.m4a", u"/o/y.m4a"};
+  services_.files = {"/o/x.m4a", "/o/y.m4a"};
   frame_->OnModifiers(true, false);
   Key(xkey::kF);
   EXPECT_EQ(Order(), "x,y");

@@ -33,11 +33,11 @@ class FakeServices : public ShellServices {
     Log("Check " + std::to_string(id) + " " + std::to_string(checked));
   }
   void SetMenuText(int id, const std::u16string& text) override;
-  std::u16string ChooseFolder() override {
+  std::string ChooseFolder() override {
     Log("ChooseFolder");
     return folder;
   }
-  std::vector<std::u16string> ChooseFilesToOpen() override {
+  std::vector<std::string> ChooseFilesToOpen() override {
     Log("ChooseFiles");
     return files;
   }
@@ -87,8 +87,8 @@ class FakeServices : public ShellServices {
   int lyricSteps = 0;
   CursorShape cursor = CursorShape::kArrow;
   std::u16string tooltip;
-  std::u16string folder;
-  std::vector<std::u16string> files;
+  std::string folder;
+  std::vector<std::string> files;
   bool tagEditorOpen = false;
   bool animating = false;
   std::vector<int32_t> lyricRowTimes;  // per panel row; -1: no line there

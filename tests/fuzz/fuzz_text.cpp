@@ -1,4 +1,4 @@
-// The fix-list parser and both conversions over arbitrary bytes: the input
+// The fix-list parser and the conversions (bytes and Unicode) over arbitrary bytes: the input
 // is split at its first 0xFF byte into a fix list and a text; the text is
 // converted in a buffer of its exact size (no terminator to stop at), with
 // the shipped tables and with the fuzzed list.
@@ -11,6 +11,7 @@
 #include "platform/code_page.h"
 #include "text/chinese_conversion.h"
 #include "text/fix_list.h"
+#include "text/text_mode.h"
 #include "text/unicode_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -38,5 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lumo::GbkToBig5(owned);
   lumo::Big5ToGbk(owned);
   lumo::IsUtf8(text);
+  // The Unicode conversions and a name's shown form take any bytes.
+  lumo::ToSimplified(lumo::ToTraditional(text));
+  lumo::PathTextShown(text);
   return 0;
 }

@@ -129,6 +129,52 @@ TEST_F(LyricFilesTest, ImportAsksAndStores) {
   EXPECT_FALSE(IsLyricFileName("/x/a.lr"));
 }
 
+// The question names the song as its row shows it, in any locale: the
+// name's bytes (UTF-8, or the locale's code page) decoded, never mixed raw
+// into the question's text.
+TEST_F(LyricFilesTest, TheQuestionShowsTheSongsNameInEveryLocale) {
+  auto encoded = [](const std::string& utf8, int codePage) {
+    std::string out;
+    EXPECT_TRUE(ConvertCodePage(kCodePageUtf8, codePage, utf8, &out));
+    return out;
+  };
+  struct Case {
+    const char* what;
+    int locale;
+    std::string name;
+  } cases[] = {
+      {.what = "utf8 in big5", .locale = kCodePageBig5, .name = "晴天 hash"},
+      {.what = "big5 in big5",
+       .locale = kCodePageBig5,
+       .name = encoded("晴天 hash", kCodePageBig5)},
+      {.what = "gbk in gbk", .locale = kCodePageGbk, .name = encoded("晴天 hash", kCodePageGbk)},
+      {.what = "utf8 in utf8", .locale = kCodePageUtf8, .name = "晴天 hash"},
+  };
+  SetAnsiCodePage(0);  // the player's own: UTF-8 inside
+  answer = false;
+  for (const Case& c : cases) {
+    SetLocaleCodePage(c.locale);
+    questions.clear();
+    test::WriteFile(dir_ / "x.lrc", "[00:01]x\n");
+    ImportLyricFile(lyrics_, lyricsDir_, dir_ / "x.lrc", "/m/" + c.name + ".m4a");
+    RemoveLyricFile(lyricsDir_, "/m/" + c.name + ".m4a");
+    ASSERT_EQ(questions.size(), 2u) << c.what;
+    EXPECT_EQ(questions[0], "Lumo|确定是 \"晴天 hash.m4a\" 的歌词 ?") << c.what;
+    EXPECT_EQ(questions[1], "Lumo|确定删除 \"晴天 hash.lrc\" 歌词 ?") << c.what;
+  }
+  // A lyric file the locale's code page cannot hold is stored in UTF-8,
+  // and the desktop line says so.
+  answer = true;
+  SetLocaleCodePage(kCodePageGbk);
+  test::WriteFile(dir_ / "emoji.lrc", "[00:01]晴天 🎵\n");
+  EXPECT_TRUE(ImportLyricFile(lyrics_, lyricsDir_, dir_ / "emoji.lrc", "/m/Moon.m4a"));
+  EXPECT_EQ(test::ReadFile(Lyric("Moon.lrc")), "[00:01]晴天 🎵\n");
+  std::string note;
+  ConvertCodePage(kCodePageGbk, kCodePageUtf8, lyrics_.windowText, &note);
+  EXPECT_EQ(note, kStoredInUtf8Note);
+  SetLocaleCodePage(0);
+}
+
 TEST_F(LyricFilesTest, RemoveAsksAndDeletes) {
   test::WriteFile(Lyric("Moon.lrc"), "[00:01]moon\n");
   answer = false;

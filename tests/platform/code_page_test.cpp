@@ -85,18 +85,20 @@ TEST_F(CodePageTest, OverrideDrivesTheShorthands) {
 TEST(CodePageLocaleTest, GbkLocaleIs936) {
   setenv("LOCPATH", test::TestData("locale").c_str(), 1);
   setenv("LC_ALL", "zh_CN.GBK", 1);
-  EXPECT_EQ(AnsiCodePage(), kCodePageGbk);
+  EXPECT_EQ(LocaleCodePage(), kCodePageGbk);
+  EXPECT_EQ(AnsiCodePage(), kCodePageUtf8);  // the texts inside stay Unicode
 }
 
 TEST(CodePageLocaleTest, Big5LocaleIs950) {
   setenv("LOCPATH", test::TestData("locale").c_str(), 1);
   setenv("LC_ALL", "zh_TW.BIG5", 1);
-  EXPECT_EQ(AnsiCodePage(), kCodePageBig5);
+  EXPECT_EQ(LocaleCodePage(), kCodePageBig5);
+  EXPECT_EQ(AnsiCodePage(), kCodePageUtf8);
 }
 
 TEST(CodePageLocaleTest, CLocaleIsUtf8) {
   setenv("LC_ALL", "C", 1);
-  EXPECT_EQ(AnsiCodePage(), kCodePageUtf8);
+  EXPECT_EQ(LocaleCodePage(), kCodePageUtf8);
 }
 
 }  // namespace

@@ -232,34 +232,43 @@ TEST_F(PlaylistTest, TitlesDropTheLastFourBytesAtACharacterBoundary) {
   }
 }
 
-TEST_F(PlaylistTest, IncomingFilesAreNamedAfterTheirLastSlash) {
-  AddIncomingFile(playlist_, settings_, u"Tune.m4a");
-  AddIncomingFile(playlist_, settings_, u"/music/\u4E2D\u6587.m4a");
-  ASSERT_EQ(playlist_.Count(), 2);
-  EXPECT_EQ(playlist_.EntryAt(0)->path, "Tune.m4a");
-  EXPECT_EQ(playlist_.EntryAt(0)->title, "Tune");
-  EXPECT_EQ(playlist_.EntryAt(1)->path, Utf16ToAnsi(u"/music/\u4E2D\u6587.m4a"));
-  EXPECT_EQ(playlist_.EntryAt(1)->title, Utf16ToAnsi(u"\u4E2D\u6587"));
+std::string Encoded(const std::string& utf8, int codePage) {
+  std::string out;
+  ConvertCodePage(kCodePageUtf8, codePage, utf8, &out);
+  return out;
 }
 
-// In traditional mode a song whose name BIG5 cannot hold, given from
-// outside, keeps its name on disk (the entry opens it by its UTF-8 bytes)
-// and only its row shows the name in BIG5.
-TEST_F(PlaylistTest, TraditionalModeListsASongByItsNameOnDiskAndShowsItInBig5) {
-  ASSERT_TRUE(LoadConversionTables());
-  SetAnsiCodePage(kCodePageBig5);
-  test::TempDir dir;
-  const std::string song = dir / "头发 - 歌手.m4a";  // UTF-8 on disk
-  test::WriteFile(song, "song");
-  AddIncomingFile(playlist_, settings_,
-                  std::u16string(dir.path().begin(), dir.path().end()) + u"/头发 - 歌手.m4a");
-  ASSERT_EQ(playlist_.Count(), 1);
-  EXPECT_EQ(playlist_.EntryAt(0)->path, song);
-  EXPECT_EQ(test::FolderNames(dir.path()), std::vector<std::string>{"头发 - 歌手.m4a"});
-  std::string big5;
-  ConvertCodePage(kCodePageUtf8, kCodePageBig5, "頭髮 - 歌手", &big5);
-  EXPECT_EQ(playlist_.EntryAt(0)->title, big5);
-  FreeConversionTables();
+// A file from outside keeps the bytes the system gave, whatever the
+// locale; only its row shows the name, decoded from the file system's
+// encoding (a UTF-8 name as UTF-8 in any locale), with U+FFFD for bytes
+// that decode in neither, never "?".
+TEST_F(PlaylistTest, IncomingPathsKeepTheirBytesAndOnlyTheRowDecodesThem) {
+  const std::string gbk = Encoded("曲目 001", kCodePageGbk);
+  const std::string big5 = Encoded("曲目 001", kCodePageBig5);
+  struct Case {
+    const char* what;
+    int locale;
+    std::string name;
+    std::string title;
+  } cases[] = {
+      {.what = "plain", .locale = kCodePageUtf8, .name = "Tune", .title = "Tune"},
+      {.what = "utf8", .locale = kCodePageUtf8, .name = "曲目 001", .title = "曲目 001"},
+      {.what = "gbk in gbk", .locale = kCodePageGbk, .name = gbk, .title = "曲目 001"},
+      {.what = "big5 in big5", .locale = kCodePageBig5, .name = big5, .title = "曲目 001"},
+      {.what = "utf8 in big5", .locale = kCodePageBig5, .name = "曲目 001", .title = "曲目 001"},
+      {.what = "utf8 in gbk", .locale = kCodePageGbk, .name = "周杰伦 叶惠美", .title = "周杰伦 叶惠美"},
+      {.what = "gbk in utf8", .locale = kCodePageUtf8, .name = gbk, .title = "\uFFFD\uFFFD\u013F 001"},
+  };
+  for (const Case& c : cases) {
+    SetLocaleCodePage(c.locale);
+    Playlist playlist;
+    const std::string path = "/music/" + c.name + ".m4a";
+    AddIncomingFile(playlist, settings_, path);
+    ASSERT_EQ(playlist.Count(), 1) << c.what;
+    EXPECT_EQ(playlist.EntryAt(0)->path, path) << c.what;
+    EXPECT_EQ(playlist.EntryAt(0)->title, c.title) << c.what;
+  }
+  SetLocaleCodePage(0);
 }
 
 TEST_F(PlaylistTest, IsConvertingComparesWithTheRunningJobs) {

@@ -282,7 +282,7 @@ TEST_F(HandTest, TheMinimiseButtonIsNotTheSeekBars) {
 // --- What the window shows ---
 
 TEST_F(HandTest, ASongFromTheCommandLineShowsThePauseSymbol) {
-  Start({QString::fromStdString(TestData("long-he1.m4a"))});
+  Start({TestData("long-he1.m4a")});
   ASSERT_TRUE(WaitFor([&] {
     return !Playing().empty() && shell_.frame()->state().frameStage == FrameStage::kRunning;
   }));
@@ -314,7 +314,7 @@ TEST_F(HandTest, EnterDoesNotSeekToAPlaceInTheSongBefore) {
 
 TEST_F(HandTest, TheLyricPanelIsOnTheScreenOnceSwitchedOn) {
   // A song without lyrics: the panel gets its notice while it is hidden.
-  Start({QString::fromStdString(TestData("long-he1.m4a"))});
+  Start({TestData("long-he1.m4a")});
   ASSERT_TRUE(WaitFor([&] {
     return !Playing().empty() && shell_.frame()->state().frameStage == FrameStage::kRunning;
   }));
@@ -435,7 +435,7 @@ TEST_F(HandTest, AFolderIsItsSongsInNameOrder) {
   fs::create_directory_symlink(music.path(), music / "a/loop");  // back to the top
   const std::vector<std::string> inOrder = {music / "a/c.m4a", music / "b.m4a"};
   // On the command line: its songs, the first of which plays.
-  Start({QString::fromStdString(music.path())});
+  Start({music.path()});
   ASSERT_TRUE(WaitFor([&] { return !Playing().empty(); }));
   EXPECT_EQ(Playing(), inOrder[0]);
   // Dropped: its songs again, after them.
@@ -486,7 +486,7 @@ TEST_F(HandTest, AnUnplayableEntryIsNamedAndPassedOver) {
 TEST_F(HandTest, AnotherFormatOnTheCommandLinePlaysOnceConverted) {
   TempDir folder;
   fs::copy_file(TestData("conv-stereo.mp3"), folder / "tune.mp3");
-  Start({QString::fromStdString(folder / "tune.mp3")});
+  Start({folder / "tune.mp3"});
   EXPECT_TRUE(WaitFor([&] { return Playing() == folder / "tune.m4a"; })) << Playing();
 }
 

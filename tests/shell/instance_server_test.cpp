@@ -18,6 +18,8 @@
 namespace lumo {
 namespace {
 
+using Paths = std::vector<std::string>;
+
 class InstanceServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -38,7 +40,7 @@ class InstanceServerTest : public ::testing::Test {
     close(fd);
   }
   // A later start's hand-off, on a thread of its own while this one serves.
-  static bool HandOff(const QStringList& files) {
+  static bool HandOff(const Paths& files) {
     auto later = std::async(std::launch::async, [files] { return HandOffToRunningPlayer(files); });
     while (later.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
       QTest::qWait(5);
@@ -50,29 +52,29 @@ class InstanceServerTest : public ::testing::Test {
 TEST_F(InstanceServerTest, ASocketLeftBehindIsReplaced) {
   QFile::remove(InstanceSocketPath());
   LeaveStaleSocket(InstanceSocketPath());
-  QStringList received;
-  InstanceServer server([&](const QStringList& files) { received = files; });
+  Paths received;
+  InstanceServer server([&](const Paths& files) { received = files; });
   server.Start();
   EXPECT_TRUE(HandOff({"/music/a.m4a", "/music/b.m4a"}));
-  EXPECT_EQ(received, QStringList({"/music/a.m4a", "/music/b.m4a"}));
+  EXPECT_EQ(received, Paths({"/music/a.m4a", "/music/b.m4a"}));
 }
 
 TEST_F(InstanceServerTest, ALivePlayersSocketIsNotTakenOver) {
-  QStringList first, second;
-  InstanceServer running([&](const QStringList& files) { first = files; });
+  Paths first, second;
+  InstanceServer running([&](const Paths& files) { first = files; });
   running.Start();
   {
-    InstanceServer later([&](const QStringList& files) { second = files; });
+    InstanceServer later([&](const Paths& files) { second = files; });
     later.Start();
   }  // and gone again, leaving the socket to the running one
   EXPECT_TRUE(HandOff({"/music/c.m4a"}));
-  EXPECT_EQ(first, QStringList({"/music/c.m4a"}));
-  EXPECT_TRUE(second.isEmpty());
+  EXPECT_EQ(first, Paths({"/music/c.m4a"}));
+  EXPECT_TRUE(second.empty());
 }
 
 TEST_F(InstanceServerTest, ARequestThatNeverEndsIsDropped) {
-  QStringList received;
-  InstanceServer server([&](const QStringList& files) { received = files; });
+  Paths received;
+  InstanceServer server([&](const Paths& files) { received = files; });
   server.Start();
   auto flood = std::async(std::launch::async, [] {
     sockaddr_un address{};
@@ -93,9 +95,9 @@ TEST_F(InstanceServerTest, ARequestThatNeverEndsIsDropped) {
     QTest::qWait(5);
   }
   EXPECT_TRUE(flood.get());
-  EXPECT_TRUE(received.isEmpty());
+  EXPECT_TRUE(received.empty());
   EXPECT_TRUE(HandOff({"/music/d.m4a"}));
-  EXPECT_EQ(received, QStringList({"/music/d.m4a"}));
+  EXPECT_EQ(received, Paths({"/music/d.m4a"}));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ constexpr int kPatience = 60000;  // ms; only catches hangs
                   "[Main]\r\n" + settings + "LyricCaFile=" + test::Authorities().caFile + "\r\n");
   std::string song = songs / name;
   std::filesystem::copy_file(test::TestData("he2-stereo.m4a"), song);
-  if (!shell.StartUp({QString::fromStdString(song)}, home.path()))
+  if (!shell.StartUp({song}, home.path()))
     return ::testing::AssertionFailure() << "the player did not start";
   if (!QTest::qWaitForWindowExposed(shell.window(), kPatience))
     return ::testing::AssertionFailure() << "no window";
@@ -67,7 +67,7 @@ TEST(LyricSearchWindow, OneClickInTheListStoresAndShowsTheLyrics) {
   std::filesystem::copy_file(test::TestData("he2-stereo.m4a"), song);
 
   PlayerShell shell;
-  ASSERT_TRUE(shell.StartUp({QString::fromStdString(song)}, home.path()));
+  ASSERT_TRUE(shell.StartUp({song}, home.path()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.window(), kPatience));
   // The command line's song is taken once the window shows.
   ASSERT_TRUE(QTest::qWaitFor([&] { return shell.playlist().Count() == 1; }, kPatience));
@@ -262,7 +262,7 @@ TEST(LyricSearchWindow, QuittingDuringATraditionalModeSearchEndsItFirst) {
   } restore;
 
   PlayerShell shell;
-  ASSERT_TRUE(shell.StartUp({QString::fromStdString(song)}, home.path()));
+  ASSERT_TRUE(shell.StartUp({song}, home.path()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.window(), kPatience));
   ASSERT_TRUE(QTest::qWaitFor([&] { return shell.engine()->playing.load() == 1; }, kPatience));
   ASSERT_EQ(test::Run({"xdotool", "mousemove", "--window", std::to_string(shell.window()->winId()),

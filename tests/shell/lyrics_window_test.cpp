@@ -37,7 +37,7 @@ TEST(LyricsInThePlayer, ButtonShowsPanelAndDesktopLineInTime) {
   test::TempDir dir;
   const std::string song = PlaceDemoSong(dir);
   PlayerShell shell;
-  ASSERT_TRUE(shell.StartUp({QString::fromStdString(song)}, dir.path()));
+  ASSERT_TRUE(shell.StartUp({song}, dir.path()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.window(), kPatience));
   std::string id = std::to_string(shell.window()->winId());
 
@@ -94,7 +94,7 @@ TEST(LyricsInThePlayer, FramesRunForTheLyricsOnlyWhileTheyShow) {
   test::TempDir dir;
   const std::string song = PlaceDemoSong(dir);
   PlayerShell shell;
-  ASSERT_TRUE(shell.StartUp({QString::fromStdString(song)}, dir.path()));
+  ASSERT_TRUE(shell.StartUp({song}, dir.path()));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return shell.engine()->playing.load() && !shell.lyrics().timeline.empty(); }, kPatience));
   // No event is handled between the steps below: no frame changes them.

@@ -41,7 +41,7 @@ class WindowTest : public ::testing::Test {
   }
   void TearDown() override { shell_.ShutDown(); }
 
-  void Start(const QStringList& files = {}) {
+  void Start(const std::vector<std::string>& files = {}) {
     ASSERT_TRUE(shell_.StartUp(files, dir_.path()));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shell_.window(), kPatience));
   }

@@ -360,7 +360,7 @@ TEST_F(WindowTest, TheCommandLineSongPlaysOnceTheWindowShowsItsFirstPicture) {
   auto loaded = [](const char* library) {
     return test::ReadFile("/proc/self/maps").find(library) != std::string::npos;
   };
-  ASSERT_TRUE(shell_.StartUp({QString::fromStdString(song)}, dir_.path()));
+  ASSERT_TRUE(shell_.StartUp({song}, dir_.path()));
   // The window comes first: no song, no sound device, no global keys yet.
   EXPECT_EQ(playlist().Count(), 0);
   EXPECT_FALSE(SoundReady());

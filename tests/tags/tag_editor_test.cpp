@@ -240,6 +240,41 @@ TEST_F(TagEditorTest, EditingOneFieldKeepsTheOthersWhole) {
   SetAnsiCodePage(0);
 }
 
+// In every locale the fields show the tags' own characters (simplified,
+// traditional, Japanese, emoji; none a "?"), and appending to one stores
+// exactly that field: mutagen reads it as typed and the others unchanged.
+TEST_F(TagEditorTest, EveryLocaleEditsUnicodeTagsWithoutALoss) {
+  for (int locale : {kCodePageUtf8, kCodePageGbk, kCodePageBig5}) {
+    SCOPED_TRACE(locale);
+    SetLocaleCodePage(locale);
+    std::string path = Copy("lc-stereo.m4a", "unicode.m4a");
+    auto made = test::Run({"/usr/bin/python3", "-c",
+                           "import sys, mutagen.mp4 as m\n"
+                           "f = m.MP4(sys.argv[1])\n"
+                           "f['\\xa9nam'] = ['晴天 頭髮']\n"
+                           "f['\\xa9ART'] = ['周杰伦']\n"
+                           "f['\\xa9alb'] = ['叶惠美 🎵']\n"
+                           "f['\\xa9wrt'] = ['宇多田ヒカル']\n"
+                           "f.save()\n",
+                           path});
+    ASSERT_EQ(made.status, 0) << made.err;
+    auto before = MutagenTags(path);
+    editor_.Open(path, 0);
+    EXPECT_EQ(view_->texts[0], u"晴天 頭髮");
+    EXPECT_EQ(view_->texts[1], u"周杰伦");
+    EXPECT_EQ(view_->texts[5], u"叶惠美 🎵");
+    Type(1, u"周杰伦X");
+    editor_.PressUpdate();
+    EXPECT_FALSE(viewAlive_);
+    auto after = MutagenTags(path);
+    EXPECT_EQ(after["\xc2\xa9" "ART"], "周杰伦X");
+    after.erase("\xc2\xa9" "ART");
+    before.erase("\xc2\xa9" "ART");
+    EXPECT_EQ(after, before);
+  }
+  SetLocaleCodePage(0);
+}
+
 // A field holds what was typed: 40 Chinese characters are stored whole
 // (120 bytes of UTF-8), and one character more, or a fifth year digit, is
 // refused with a message before anything is written; the edits stay.

@@ -124,12 +124,15 @@ TEST_F(TagRecordTest, LongTitlesAreCutAtACharacterBoundary) {
   std::string song = CopyOf(dir_, "lc-stereo.m4a");
   std::string zhong = "中";  // 3 bytes in UTF-8, 2 in GBK
   std::string utf8Title;
-  for (int i = 0; i < 20; ++i) utf8Title += zhong;  // 60 bytes
-  MutagenSet(song, "©nam", utf8Title);
+  for (int i = 0; i < 45; ++i) utf8Title += zhong;  // 135 bytes
+  MutagenSet(song, "©nam", utf8Title + "🎵");
   TagRecord record;
   SetAnsiCodePage(kCodePageUtf8);
   ASSERT_EQ(ReadTags(song, &record), 0);
-  EXPECT_EQ(record.title, utf8Title.substr(0, 39));  // 13 whole characters
+  EXPECT_EQ(record.title, utf8Title.substr(0, 40 * 3));  // UTF-8 texts: 40 characters
+  MutagenSet(song, "©nam", utf8Title.substr(0, 39 * 3) + "🎵b");
+  ASSERT_EQ(ReadTags(song, &record), 0);
+  EXPECT_EQ(record.title, utf8Title.substr(0, 39 * 3) + "🎵");  // an emoji is one
 
   std::string gbkTitle = "a";  // 1 + 29 x 2 + 1 = 60 bytes in GBK
   for (int i = 0; i < 29; ++i) gbkTitle += zhong;

@@ -70,15 +70,59 @@ TEST_F(LyricStoreTest, Utf8CodePageStoresUtf8) {
   EXPECT_EQ(Stored(kUtf16Bom + Utf16Le(u"頭髮 强")), "頭髮 强");
 }
 
-TEST_F(LyricStoreTest, TraditionalModeStoresGbk) {
-  SetAnsiCodePage(kCodePageBig5);
-  // Traditional characters GBK holds keep their form.
-  EXPECT_EQ(Stored("頭髮很長"), Encode("頭髮很長", kCodePageGbk));
-  // U+2027 is in BIG5 only: the text goes through BIG5 and Big5ToGbk, and
-  // comes out simplified.
-  EXPECT_EQ(Stored("約翰‧藍儂的頭髮"), Encode("约翰·蓝侬的头发", kCodePageGbk));
-  // Text neither code page holds: the missing character becomes "?".
-  EXPECT_EQ(Stored("a\xF0\x9F\x8E\xB5"), "a?");
+// The file goes into the locale's code page (GBK in a BIG5 locale), and
+// into UTF-8 whole when that code page cannot hold a character: never a
+// "?" on disk.
+TEST_F(LyricStoreTest, StoresInTheLocalesCodePageOrUtf8) {
+  struct Case {
+    const char* what;
+    int locale;
+    std::string text;
+    std::string stored;
+    bool inUtf8;
+  } cases[] = {
+      // Traditional characters GBK holds keep their form.
+      {.what = "big5 locale",
+       .locale = kCodePageBig5,
+       .text = "頭髮很長",
+       .stored = Encode("頭髮很長", kCodePageGbk),
+       .inUtf8 = false},
+      // U+2027 is in BIG5 only: through BIG5 and Big5ToGbk, so simplified.
+      {.what = "big5 only",
+       .locale = kCodePageBig5,
+       .text = "約翰‧藍儂的頭髮",
+       .stored = Encode("约翰·蓝侬的头发", kCodePageGbk),
+       .inUtf8 = false},
+      {.what = "emoji in big5",
+       .locale = kCodePageBig5,
+       .text = "a\xF0\x9F\x8E\xB5",
+       .stored = "a\xF0\x9F\x8E\xB5",
+       .inUtf8 = true},
+      {.what = "gbk locale",
+       .locale = kCodePageGbk,
+       .text = "周杰伦 叶惠美",
+       .stored = Encode("周杰伦 叶惠美", kCodePageGbk),
+       .inUtf8 = false},
+      {.what = "emoji in gbk",
+       .locale = kCodePageGbk,
+       .text = "周杰伦\xF0\x9F\x8E\xB5",
+       .stored = "周杰伦\xF0\x9F\x8E\xB5",
+       .inUtf8 = true},
+      {.what = "utf8 locale",
+       .locale = kCodePageUtf8,
+       .text = "頭髮 🎵",
+       .stored = "頭髮 🎵",
+       .inUtf8 = false},
+  };
+  for (const Case& c : cases) {
+    SetLocaleCodePage(c.locale);
+    const std::string path = dir_ / "song.lrc";
+    bool inUtf8 = !c.inUtf8;
+    EXPECT_EQ(StoreLyricText(c.text, path, &inUtf8), LyricStoreResult::kWritten) << c.what;
+    EXPECT_EQ(ReadFile(path), c.stored) << c.what;
+    EXPECT_EQ(inUtf8, c.inUtf8) << c.what;
+  }
+  SetLocaleCodePage(0);
 }
 
 TEST_F(LyricStoreTest, UnwritableTargetIsReported) {
@@ -99,54 +143,6 @@ TEST_F(LyricStoreTest, AFullDiskKeepsTheOldFile) {
   EXPECT_EQ(StoreLyricText(content, path), LyricStoreResult::kWriteFailed);
   EXPECT_EQ(ReadFile(path), old);
   EXPECT_EQ(test::FolderNames(folder), std::vector<std::string>{"song.lrc"});
-}
-
-class ConvertNameTest : public LyricStoreTest {};
-
-// In traditional mode a name BIG5 cannot hold keeps its bytes on disk
-// (UTF-8): the file is not renamed, still opens, and its lyric file still
-// belongs to it; only the shown name is in BIG5.
-TEST_F(ConvertNameTest, TraditionalModeKeepsTheNameOnDiskAndShowsItInBig5) {
-  SetAnsiCodePage(kCodePageBig5);
-  std::u16string folder(dir_.path().begin(), dir_.path().end());
-  test::WriteFile(dir_ / "头发 - 歌手.m4a", "song");  // on disk in UTF-8
-  test::WriteFile(dir_ / "头发 - 歌手.lrc", "lyrics");
-  std::string narrow = ConvertNameToBig5(folder + u"/头发 - 歌手.m4a");
-  EXPECT_EQ(narrow, dir_ / "头发 - 歌手.m4a");
-  EXPECT_EQ(ReadFile(narrow), "song");
-  EXPECT_EQ(test::FolderNames(dir_.path()),
-            (std::vector<std::string>{"头发 - 歌手.lrc", "头发 - 歌手.m4a"}));
-  struct Case {
-    std::string name;
-    std::string shown;
-  } cases[] = {
-      {"头发 - 歌手.m4a", Encode("頭髮 - 歌手.m4a", kCodePageBig5)},
-      {Encode("頭髮.m4a", kCodePageBig5), Encode("頭髮.m4a", kCodePageBig5)},  // BIG5 already
-      {"plain.m4a", "plain.m4a"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ShownName(c.name), c.shown) << c.name;
-  SetAnsiCodePage(kCodePageGbk);  // not traditional mode: shown as it is
-  EXPECT_EQ(ShownName("头发.m4a"), "头发.m4a");
-}
-
-TEST_F(ConvertNameTest, NamesBig5HoldsAreOnlyEncoded) {
-  SetAnsiCodePage(kCodePageBig5);
-  std::u16string folder(dir_.path().begin(), dir_.path().end());
-  EXPECT_EQ(ConvertNameToBig5(folder + u"/頭髮.m4a"), dir_ / Encode("頭髮.m4a", kCodePageBig5));
-  SetAnsiCodePage(kCodePageGbk);  // not traditional mode: never renamed
-  test::WriteFile(dir_ / "x.m4a", "");
-  EXPECT_EQ(ConvertNameToBig5(folder + u"/头发.m4a"), dir_ / Encode("头发.m4a", kCodePageGbk));
-}
-
-TEST_F(ConvertNameTest, ExistingTargetIsNotOverwritten) {
-  SetAnsiCodePage(kCodePageBig5);
-  std::u16string folder(dir_.path().begin(), dir_.path().end());
-  std::string target = dir_ / Encode("頭髮.m4a", kCodePageBig5);
-  test::WriteFile(target, "other");
-  test::WriteFile(dir_ / "头发.m4a", "song");
-  EXPECT_EQ(ConvertNameToBig5(folder + u"/头发.m4a"), dir_ / "头发.m4a");
-  EXPECT_EQ(ReadFile(target), "other");
-  EXPECT_EQ(ReadFile(dir_ / "头发.m4a"), "song");
 }
 
 // --- lumo-tool text --------------------------------------------------------

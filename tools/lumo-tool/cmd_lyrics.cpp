@@ -16,7 +16,8 @@ namespace {
 
 void PrintEntry(int32_t time, const std::string& text) {
   std::printf("%d\t", time);
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  const std::string shown = TextForLocale(text);
+  std::fwrite(shown.data(), 1, shown.size(), stdout);
   std::printf("\n");
 }
 

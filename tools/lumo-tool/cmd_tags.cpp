@@ -27,7 +27,7 @@ int RunTags(const Args& args) {
   if (ReadTags(args[0], &record) != 0) return Fail(args[0] + ": not an M4A file", 1);
   if (args.size() == 1) {
     for (const TagField& field : kTagFields) {
-      std::printf("%s=%s\n", field.name, (record.*field.member).c_str());
+      std::printf("%s=%s\n", field.name, TextForLocale(record.*field.member).c_str());
     }
     return 0;
   }
@@ -39,11 +39,12 @@ int RunTags(const Args& args) {
     const TagField* field =
         equals == std::string::npos ? nullptr : FieldNamed(pair.substr(0, equals));
     if (field == nullptr) return Fail("unknown field in " + pair, 2);
-    std::string value = pair.substr(equals + 1);
+    std::string value = TextFromLocale(pair.substr(equals + 1));
     changed |= 1u << (field - kTagFields);
-    record.*field->member = CutAtCharBoundary(value, field->capacity - 1, AnsiCodePage());
+    record.*field->member = CutToLimit(value, field->capacity - 1, AnsiCodePage());
     if ((record.*field->member).size() < value.size()) {
-      std::fprintf(stderr, "lumo-tool: %s cut to %zu bytes\n", field->name, field->capacity - 1);
+      std::fprintf(stderr, "lumo-tool: %s cut to %zu characters\n", field->name,
+                   field->capacity - 1);
     }
   }
   std::string why;

@@ -9,13 +9,14 @@
 
 #include "platform/code_page.h"
 #include "platform/message_box.h"
+#include "platform/shown_text.h"
 
 namespace lumo {
 
 namespace {
 
 QString FromAnsi(std::string_view text) {
-  std::u16string utf16 = AnsiToUtf16(text);
+  std::u16string utf16 = ShownText(std::u16string_view(AnsiToUtf16(text)));
   return QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));
 }
 
@@ -41,8 +42,8 @@ void ShowBox(std::string_view text, std::string_view caption) {
     QMessageBox box(QMessageBox::Critical, title, body, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.button(QMessageBox::Ok)
-        ->setText(AnsiCodePage() == kCodePageBig5 ? QStringLiteral(u"確定")
-                                                  : QStringLiteral(u"确定"));
+        ->setText(AnsiCodePage() == kCodePageBig5 || TraditionalShown() ? QStringLiteral(u"確定")
+                                                                        : QStringLiteral(u"确定"));
     box.exec();
     return 0;
   });

@@ -19,6 +19,8 @@
 #include <future>
 #include <memory>
 
+#include "platform/qt/shown_qstring.h"
+
 namespace lumo {
 
 namespace {
@@ -31,7 +33,7 @@ constexpr int kColumns = 6;
 constexpr int kFirstSourceColumn = 3;  // album, length, synced: known from some sources only
 
 QString FromUtf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return ShownQString(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 QString DurationText(int seconds) {
@@ -39,16 +41,14 @@ QString DurationText(int seconds) {
   return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString SyncedText(int synced) {
-  return synced < 0 ? QString() : QString::fromUtf8(synced ? "是" : "否");
-}
+QString SyncedText(int synced) { return synced < 0 ? QString() : FromUtf8(synced ? "是" : "否"); }
 
 class ResultDialog : public QDialog {
  public:
   ResultDialog(const std::string& songName, const std::vector<ResultDialogRow>& rows) {
     QString song = FromUtf8(songName);
-    setWindowTitle(song.isEmpty() ? QString::fromUtf8("字幕列表")
-                                  : QString::fromUtf8("字幕列表 - ") + song);
+    setWindowTitle(ShownQString(song.isEmpty() ? QString::fromUtf8("字幕列表")
+                                               : QString::fromUtf8("字幕列表 - ") + song));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setWindowModality(Qt::NonModal);
@@ -79,9 +79,8 @@ class ResultDialog : public QDialog {
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setHeaderLabels({QString::fromUtf8("编号"), QString::fromUtf8("歌手"),
-                            QString::fromUtf8("歌曲"), QString::fromUtf8("专辑"),
-                            QString::fromUtf8("时长"), QString::fromUtf8("同步")});
+    list_->setHeaderLabels({FromUtf8("编号"), FromUtf8("歌手"), FromUtf8("歌曲"), FromUtf8("专辑"),
+                            FromUtf8("时长"), FromUtf8("同步")});
     list_->header()->setStretchLastSection(false);
     bool sourceTells = false;
     for (size_t i = 0; i < rows.size(); ++i) {

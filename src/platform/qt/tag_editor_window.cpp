@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <array>
 
+#include "platform/qt/shown_qstring.h"
+
 namespace lumo {
 namespace {
 
@@ -78,7 +80,7 @@ class TagEditorWindow : public QWidget {
     const int rowHeight = kBaseY + 4;
     for (int row = 0; row < kTagEditorRows; ++row) {
       int y = row * (kBaseY + 6) + 2;
-      auto* label = new QLabel(QString::fromUtf16(kRows[row].label), this);
+      auto* label = new QLabel(ShownQString(QString::fromUtf16(kRows[row].label)), this);
       label->setTextFormat(Qt::PlainText);
       label->setFont(VerdanaPixels(16));
       label->setGeometry(kBaseX, y, 8 * kBaseX, rowHeight);
@@ -202,8 +204,9 @@ class QtTagEditorView : public TagEditorView {
   }
   void ShowMessage(const std::u16string& text) override {
     if (window_ == nullptr) return;
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Lumo"),
-                                QString::fromStdU16String(text), QMessageBox::Ok, window_);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Lumo"),
+                        ShownQString(QString::fromStdU16String(text)), QMessageBox::Ok, window_);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("tagEditorMessage"));
     box->open();  // window-modal, returns at once; the edits stay in the fields

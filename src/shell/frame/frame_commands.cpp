@@ -28,6 +28,9 @@ bool AwaitsConversion(const Playlist& playlist, const std::string& path) {
   return false;
 }
 
+// A folder's path as the menu shows it (the path itself stays as it is).
+std::u16string PathShownInMenu(const std::string& path) { return AnsiToUtf16(PathTextShown(path)); }
+
 }  // namespace
 
 // --- Song commands ---
@@ -128,9 +131,9 @@ void PlayerFrame::GoToSong(int songNo) {
 }
 
 void PlayerFrame::OpenFilesCommand() {
-  const std::vector<std::u16string> paths = services_.ChooseFilesToOpen();
+  const std::vector<std::string> paths = services_.ChooseFilesToOpen();
   if (!paths.empty()) {
-    for (const std::u16string& path : paths) AddIncomingFile(playlist_, settings_, path);
+    for (const std::string& path : paths) AddIncomingFile(playlist_, settings_, path);
     const int count = Count();
     state_.list.scrollTop = count > kListRows ? count - kListRows : 0;
   }
@@ -150,7 +153,7 @@ void PlayerFrame::PlayCurrentAtStartUp() {
   state_.flags.listDirty = true;
 }
 
-void PlayerFrame::OpenAndPlay(const std::vector<std::u16string>& paths) {
+void PlayerFrame::OpenAndPlay(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
   if (paths.size() > 1) HandleDroppedFiles({paths.begin(), paths.end() - 1});
   const int before = Count();
@@ -211,7 +214,7 @@ void PlayerFrame::ApplySettingsToMenu() {
   services_.SetMenuCheck(menu::kOutputUserFolder, settings_.outputMethod != 0);
   services_.SetMenuText(menu::kOutputUserFolder, settings_.outputPath.empty()
                                                      ? DefaultOutputFolderLabel()
-                                                     : AnsiToUtf16(settings_.outputPath));
+                                                     : PathShownInMenu(settings_.outputPath));
   services_.SetMenuCheck(menu::kEqualizerOff, engine_.effects().equalizerOn.load() != 1);
   services_.SetMenuCheck(menu::kEqualizerOn, engine_.effects().equalizerOn.load() == 1);
   for (int mode = 0; mode < 4; ++mode)
@@ -297,11 +300,11 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
       StoreSetting(settings_, &Settings::outputMethod);
       return;
     case menu::kOutputUserFolder: {
-      const std::u16string folder = services_.ChooseFolder();
+      const std::string folder = services_.ChooseFolder();
       if (folder.empty()) return;
       settings_.outputMethod = 1;
-      settings_.outputPath = Utf16ToAnsi(folder);
-      services_.SetMenuText(menu::kOutputUserFolder, folder);
+      settings_.outputPath = folder;
+      services_.SetMenuText(menu::kOutputUserFolder, PathShownInMenu(folder));
       services_.SetMenuCheck(menu::kOutputBesideSource, false);
       services_.SetMenuCheck(menu::kOutputUserFolder, true);
       StoreSetting(settings_, &Settings::outputMethod);
@@ -342,13 +345,13 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
 
 // --- Dropped files and the end of a song ---
 
-void PlayerFrame::HandleDroppedFiles(const std::vector<std::u16string>& paths) {
+void PlayerFrame::HandleDroppedFiles(const std::vector<std::string>& paths) {
   const bool wasEmpty = Count() == 0;
-  for (const std::u16string& path : ExpandFolders(paths)) {
-    if (IsLyricFileName(Utf16ToUtf8(path))) {
+  for (const std::string& path : ExpandFolders(paths)) {
+    if (IsLyricFileName(path)) {
       // A lyric file belongs to the current song; without one it is ignored.
       const std::string* song = playlist_.PathOf(playlist_.currentSongNo);
-      if (song != nullptr) services_.ImportLyricFile(ConvertNameToBig5(path), *song);
+      if (song != nullptr) services_.ImportLyricFile(path, *song);
     } else {
       AddIncomingFile(playlist_, settings_, path);
     }

@@ -14,6 +14,7 @@
 #include "graphics/game_tool.h"
 #include "graphics/skin.h"
 #include "platform/code_page.h"
+#include "platform/shown_text.h"
 #include "settings/settings.h"
 #include "shell/frame/player_frame.h"
 
@@ -55,7 +56,7 @@ void ReleaseFrameGraphics(Skin& skin) {
 }
 
 std::u16string DefaultOutputFolderLabel() {
-  return AnsiCodePage() == kCodePageBig5 ? u"使用者自訂" : u"使用者自订";
+  return AnsiCodePage() == kCodePageBig5 || TraditionalShown() ? u"使用者自訂" : u"使用者自订";
 }
 
 // --- Copies and fills ---

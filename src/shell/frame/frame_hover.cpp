@@ -21,6 +21,12 @@ struct HoverArea {
   const char16_t* tip;
 };
 
+// What the decoder found the stream to be.
+const char* CodecName(const PlaylistEntry& entry) {
+  if (entry.ps) return "HE-AAC v2";
+  return entry.sbr ? "HE-AAC" : "AAC-LC";
+}
+
 const char* ChannelWord(unsigned channels) {
   return channels == 1 ? "mono" : channels == 2 ? "stereo" : "";
 }
@@ -101,7 +107,7 @@ std::u16string PlayerFrame::SongInfoTooltip(int index) {
   if (entry == nullptr || ReadEntryInfo(entry) != 0 || entry->sampleRate == 0)
     return u"等待转档或档案损坏 !";
   char codec[96];
-  std::snprintf(codec, sizeof codec, "He-AAC v2 %uHz %s %ukbps", entry->sampleRate,
+  std::snprintf(codec, sizeof codec, "%s %uHz %s %ukbps", CodecName(*entry), entry->sampleRate,
                 ChannelWord(entry->channels), (entry->averageBitrate + 999) / 1000);
   const uint64_t length = entry->frames / entry->sampleRate;
   char time[48];
@@ -109,7 +115,7 @@ std::u16string PlayerFrame::SongInfoTooltip(int index) {
                 static_cast<unsigned>(length % 3600 / 60), static_cast<unsigned>(length % 60));
   const std::string text =
       "歌名\t= " + AnsiToUtf8(entry->tagTitle) + "\r\n演唱者\t= " + AnsiToUtf8(entry->tagArtist) +
-      "\r\n编码\t= " + codec + "\r\n时间\t= " + time + "\r\n档名\t= " + AnsiToUtf8(entry->path);
+      "\r\n编码\t= " + codec + "\r\n时间\t= " + time + "\r\n档名\t= " + AnsiToUtf8(PathTextShown(entry->path));
   return Utf8ToUtf16(text);
 }
 

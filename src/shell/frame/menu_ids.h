@@ -16,6 +16,7 @@ constexpr int kSaveAsWav = 40028, kEditTags = 40029, kRemoveLyrics = 40030;
 constexpr int kReplayGainOff = 40031, kReplayGainTrack = 40032, kReplayGainAlbum = 40033;
 // What the list's rows show: the songs' tags or their file names.
 constexpr int kListTitlesTags = 40050, kListTitlesFileName = 40051;
+constexpr int kTextModeSimplified = 40061, kTextModeTraditional = 40062, kTextModeAuto = 40063;
 
 // The ReplayGain item of each mode 0 (off), 1 (track), 2 (album).
 constexpr int kReplayGainItems[3] = {kReplayGainOff, kReplayGainTrack, kReplayGainAlbum};

@@ -107,7 +107,7 @@ class PlayerFrame {
   // A popup-menu command (40003 ... 40030); others do nothing.
   void ExecuteMenuCommand(int commandId);
   // Files dropped on the window, in order.
-  void HandleDroppedFiles(const std::vector<std::u16string>& paths);
+  void HandleDroppedFiles(const std::vector<std::string>& paths);
   // The engine reported that the song ended by itself.
   void HandleEndOfSong();
   // The converter ended the job writing `target` (`written`: the file is
@@ -130,7 +130,7 @@ class PlayerFrame {
   // media controls): added as dropped ones, and the first song the last
   // path added plays (a folder: its first song in name order, as at the
   // start).
-  void OpenAndPlay(const std::vector<std::u16string>& paths);
+  void OpenAndPlay(const std::vector<std::string>& paths);
 
   // --- Song commands (also used by the hotkeys and tests) ---
   void StartSong();

@@ -35,11 +35,11 @@ class ShellServices {
   // Shows the folder chooser ("Select mp4 folder"), starting at the folder
   // chosen last in this run, else the current one. The chosen folder, or
   // "" when cancelled.
-  virtual std::u16string ChooseFolder() = 0;
+  virtual std::string ChooseFolder() = 0;
   // Shows the open-file dialog ("Insert/Delete", the audio, encoded and
   // all-files filters, several files, the folder of the last single
   // choice). The chosen paths in order; none when cancelled.
-  virtual std::vector<std::u16string> ChooseFilesToOpen() = 0;
+  virtual std::vector<std::string> ChooseFilesToOpen() = 0;
   // Hides the window into the tray (the skin's minimize button).
   virtual void MinimizeToTray() = 0;
   // Brings the window back from the tray, in front (the R key). The window

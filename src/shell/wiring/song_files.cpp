@@ -20,7 +20,7 @@ std::string LowerAscii(std::string_view text) {
 // Appends the songs under `folder` to `out`; `walked` holds the real
 // paths of the folders on the way and already walked.
 void WalkFolder(const fs::path& folder, std::set<fs::path>* walked,
-                std::vector<std::u16string>* out) {
+                std::vector<std::string>* out) {
   std::error_code error;
   const fs::path real = fs::canonical(folder, error);
   if (error || !walked->insert(real).second) return;
@@ -31,8 +31,8 @@ void WalkFolder(const fs::path& folder, std::set<fs::path>* walked,
   for (const fs::path& path : names) {
     if (fs::is_directory(path, error)) {
       WalkFolder(path, walked, out);
-    } else if (IsSongFileName(path.filename().string()) && fs::is_regular_file(path, error)) {
-      out->push_back(path.u16string());
+    } else if (IsSongFileName(path.filename().native()) && fs::is_regular_file(path, error)) {
+      out->push_back(path.native());
     }
   }
 }
@@ -56,9 +56,9 @@ bool IsSongFileName(std::string_view name) {
   return std::find(encoded.begin(), encoded.end(), extension) != encoded.end();
 }
 
-std::vector<std::u16string> ExpandFolders(const std::vector<std::u16string>& paths) {
-  std::vector<std::u16string> out;
-  for (const std::u16string& given : paths) {
+std::vector<std::string> ExpandFolders(const std::vector<std::string>& paths) {
+  std::vector<std::string> out;
+  for (const std::string& given : paths) {
     const fs::path path(given);
     std::error_code error;
     if (!fs::is_directory(path, error)) {

@@ -19,7 +19,8 @@ bool IsSongFileName(std::string_view name);
 // under it: walked with its subfolders, each folder's entries in name
 // order, links to folders followed once (a link back to a folder on the
 // way is not walked again). Other files in folders are left out; a path
-// given directly stays whatever it names.
-std::vector<std::u16string> ExpandFolders(const std::vector<std::u16string>& paths);
+// given directly stays whatever it names. Paths are bytes, never
+// re-encoded.
+std::vector<std::string> ExpandFolders(const std::vector<std::string>& paths);
 
 }  // namespace lumo

@@ -41,8 +41,8 @@ int ConversionJobCount(const Settings& settings) {
   return settings.conversionJobs > 0 ? settings.conversionJobs : DefaultConversionJobs();
 }
 
-void AddIncomingFile(Playlist& playlist, const Settings& settings, const std::u16string& path) {
-  std::string narrow = ConvertNameToBig5(path);
+void AddIncomingFile(Playlist& playlist, const Settings& settings, const std::string& path) {
+  std::string narrow = path;
   // A file that is not an M4A file is queued for conversion and listed
   // under the name of the M4A file it becomes.
   QueueConversion(&narrow, ConversionOptionsFromSettings(settings));

@@ -50,11 +50,10 @@ void SetReplayGainMode(Settings& settings, EffectValues& effects, int mode);
 ConversionOptions ConversionOptionsFromSettings(const Settings& settings);
 
 // Adds a file given from outside (command line, drop, open dialog): its
-// path in the ANSI code page (ConvertNameToBig5; in traditional mode a name
-// BIG5 cannot hold keeps its bytes on disk), queued for conversion with the
+// path as the bytes the system gave (never re-encoded), queued for conversion with the
 // settings' options unless it is an M4A file (the entry then names the M4A
 // file to come), listed in `playlist` under the name after its last "/".
-void AddIncomingFile(Playlist& playlist, const Settings& settings, const std::u16string& path);
+void AddIncomingFile(Playlist& playlist, const Settings& settings, const std::string& path);
 
 // Stops `engine` when it plays `target`. Paths are compared byte for byte:
 // on this system "Song.m4a" and "song.m4a" are two files, so one being

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   commands.raise = [] { Say("raise"); };
   commands.quit = [&app] { app.quit(); };
   commands.openFile = [&playlist, &settings](const std::string& path) {
-    AddIncomingFile(playlist, settings, Utf8ToUtf16(path));
+    AddIncomingFile(playlist, settings, path);
     Say("added " + path + " count " + std::to_string(playlist.Count()));
   };
   commands.setVolume = [&engine, &settings](int level) {
