@@ -33,11 +33,9 @@ struct Child {
   std::string_view name;
 };
 
-// The boxes of bytes[from, end), in order, up to the first that is
-// malformed; *stop is where that one (or the end) begins.
 // The box that starts at bytes[pos], when it is whole within `bytes`.
 std::optional<Child> BoxAt(std::string_view bytes, size_t pos) {
-  if (bytes.size() - pos < 8) return std::nullopt;
+  if (pos > bytes.size() || bytes.size() - pos < 8) return std::nullopt;
   Child c;
   c.start = pos;
   uint64_t size = GetBe(bytes, pos, 4);
@@ -56,6 +54,8 @@ std::optional<Child> BoxAt(std::string_view bytes, size_t pos) {
 
 std::optional<Child> FirstBox(std::string_view bytes) { return BoxAt(bytes, 0); }
 
+// The boxes of bytes[from, end), in order, up to the first that is
+// malformed; *stop is where that one (or the end) begins.
 std::vector<Child> ChildrenOf(std::string_view bytes, size_t from, size_t* stop) {
   std::vector<Child> children;
   size_t pos = from;
@@ -139,9 +139,12 @@ std::string NewItemList(std::string_view body, const std::vector<Mp4TextItem>& i
 }
 
 // "meta" is a full box in the MP4 layout but a plain container in older
-// QuickTime files: its children start at 4 or at 0.
-size_t MetaChildrenStart(std::string_view body) {
-  return body.size() >= 8 && body.substr(4, 4) == "hdlr" ? 0 : 4;
+// QuickTime files: its children start at 4 or at 0. A body too short for
+// either (fewer than 4 bytes) is malformed.
+std::optional<size_t> MetaChildrenStart(std::string_view body) {
+  if (body.size() >= 8 && body.substr(4, 4) == "hdlr") return 0;
+  if (body.size() < 4) return std::nullopt;
+  return 4;
 }
 
 const char kMetadataHandler[] =
@@ -207,7 +210,10 @@ std::optional<std::string> Covering(std::string_view bytes, size_t* used, int de
     return std::string(bytes.substr(0, box.size));
   }
   std::string_view statedBody = bytes.substr(box.headerLength, box.size - box.headerLength);
-  size_t pos = box.headerLength + (box.name == "meta" ? MetaChildrenStart(statedBody) : 0);
+  std::optional<size_t> childrenStart =
+      box.name == "meta" ? MetaChildrenStart(statedBody) : std::optional<size_t>(0);
+  if (!childrenStart) return std::nullopt;
+  size_t pos = box.headerLength + *childrenStart;
   std::string body(bytes.substr(box.headerLength, pos - box.headerLength));
   while (pos < box.size && bytes.size() - pos >= 8) {
     size_t childUsed = 0;
@@ -256,7 +262,9 @@ bool RewriteMoovItems(std::string_view bytes, uint64_t moovStart,
     return [&, udtaBody](std::optional<Child> old) -> std::optional<std::string> {
       std::string fresh = std::string(4, '\0') + std::string(kMetadataHandler, 33);
       std::string_view metaBody = old ? body(udtaBody, *old) : std::string_view(fresh);
-      size_t first = MetaChildrenStart(metaBody);
+      std::optional<size_t> start = MetaChildrenStart(metaBody);
+      if (!start) return std::nullopt;
+      size_t first = *start;
       auto rebuilt = ReplaceChild(metaBody, first, "ilst", ilst(metaBody));
       if (!rebuilt) return std::nullopt;
       // Readers take the items only under an "mdir" handler: a list that

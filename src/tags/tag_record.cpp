@@ -80,11 +80,69 @@ std::string DecodeItemText(std::string bytes) {
   return Utf8ToAnsi(bytes);
 }
 
+// The tag library walks the box tree recursively, about 150 bytes of stack
+// a level: a tree nested deeper than this is refused before it sees it.
+constexpr size_t kMaxNesting = 16384;
+
+// The boxes the tag library walks into, and the bytes it skips at the
+// start of their bodies.
+int ChildrenOffset(const char* name) {
+  static const char* const kContainers[] = {"moov", "udta", "mdia", "ilst", "stbl",
+                                            "minf", "moof", "traf", "trak"};
+  if (std::memcmp(name, "meta", 4) == 0) return 4;
+  if (std::memcmp(name, "stsd", 4) == 0) return 8;
+  for (const char* c : kContainers) {
+    if (std::memcmp(name, c, 4) == 0) return 0;
+  }
+  return -1;
+}
+
+// True when the file's containers nest at most kMaxNesting deep (walked
+// without recursion; a malformed box ends its level).
+bool NestsWithinBound(const std::string& path) {
+  InputFile file;
+  if (!file.Open(path)) return true;  // the tag library says why
+  std::vector<uint64_t> ends = {file.Size()};
+  uint64_t pos = 0;
+  while (!ends.empty()) {
+    uint8_t h[16];
+    if (ends.back() - pos < 8 || !file.Seek(pos) || file.Read(h, 8) != 8) {
+      pos = ends.back();
+      ends.pop_back();
+      continue;
+    }
+    uint64_t size = (uint64_t{h[0]} << 24) | (h[1] << 16) | (h[2] << 8) | h[3];
+    uint64_t header = 8;
+    if (size == 1 && file.Read(h + 8, 8) == 8) {
+      size = 0;
+      for (int i = 8; i < 16; ++i) size = (size << 8) | h[i];
+      header = 16;
+    } else if (size == 0) {
+      size = ends.back() - pos;
+    }
+    if (size < header || size > ends.back() - pos) {
+      pos = ends.back();
+      ends.pop_back();
+      continue;
+    }
+    int offset = ChildrenOffset(reinterpret_cast<const char*>(h) + 4);
+    if (offset < 0) {
+      pos += size;
+      continue;
+    }
+    if (ends.size() > kMaxNesting) return false;
+    ends.push_back(pos + size);
+    pos += header + static_cast<uint64_t>(offset);
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace {
 
 int ReadTagTexts(const std::string& path, TagRecord* record, bool cut) {
+  if (!NestsWithinBound(path)) return -1;
   TagLib::MP4::File file(path.c_str(), false);
   if (!file.isValid()) return -1;
   std::map<std::string, std::string> raw = RawTextItems(file);
@@ -202,6 +260,7 @@ int WriteTagFields(const std::string& path, const TagRecord& record, TagFieldMas
     if (why != nullptr) *why = error != 0 ? ErrorText(error) : reason;
     return -1;
   };
+  if (!NestsWithinBound(path)) return fail("its boxes nest too deep");
   {
     TagLib::MP4::File check(path.c_str(), false);
     if (!check.isValid()) return fail("not an M4A file");
@@ -274,6 +333,7 @@ int WriteTagFields(const std::string& path, const TagRecord& record, TagFieldMas
 }
 
 int ReadLyricsTag(const std::string& path, std::string* bytes) {
+  if (!NestsWithinBound(path)) return -1;
   TagLib::MP4::File file(path.c_str(), false);
   if (!file.isValid()) return -1;
   std::map<std::string, std::string> raw = RawTextItems(file);

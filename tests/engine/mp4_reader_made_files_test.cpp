@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "box_builder.h"
+#include "support/box_builder.h"
 #include "engine/song_file.h"
 #include "packet_check.h"
 #include "support/test_support.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "box_builder.h"
+#include "support/box_builder.h"
 #include "engine/memory_stream.h"
 #include "engine/mp4_audio_reader.h"
 

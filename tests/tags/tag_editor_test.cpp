@@ -306,5 +306,23 @@ TEST_F(TagEditorTest, AFailedSaveSaysSoAndKeepsTheEdits) {
   }
 }
 
+// A song whose index is malformed (an empty "meta" box, the smallest such
+// file) is refused with the reason, and the editor stays up.
+TEST_F(TagEditorTest, AMalformedSongIsRefusedWithTheReason) {
+  const std::string bytes("\x00\x00\x00\x0f" "moov" "\x00\x00\x00\x00" "udta"
+                          "\x00\x00\x00\x00" "meta", 24);
+  std::string path = dir_ / "malformed.m4a";
+  test::WriteFile(path, bytes);
+  editor_.Open(path, 2);
+  Type(0, u"Never saved");
+  editor_.PressUpdate();
+  EXPECT_TRUE(viewAlive_);
+  ASSERT_EQ(view_->messages.size(), 1u);
+  EXPECT_EQ(view_->messages[0].rfind(u"标记没有保存：", 0), 0u);
+  EXPECT_GT(view_->messages[0].size(), 8u);
+  EXPECT_TRUE(written_.empty());
+  EXPECT_EQ(test::ReadFile(path), bytes);
+}
+
 }  // namespace
 }  // namespace lumo
