@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mp4/box_walker.h"
+
 namespace lumo {
 
 namespace mp4 {
@@ -44,37 +46,26 @@ namespace {
 // The text of a child box `name` of a free-form item ("mean", "name" and
 // "data" carry 4 bytes of version and flags; "data" 4 more of locale).
 std::string ItemText(Cursor item, const char* name) {
-  while (item.Remaining() >= 8) {
-    size_t start = item.Position();
-    BoxHeader h = ParseHeader(item);
-    if (h.size < h.headerLength) break;
-    Cursor body = item.Sub(static_cast<uint64_t>(h.size) - h.headerLength);
-    if (NameIs(h.name, name)) {
-      body.Skip(NameIs(name, "data") ? 8 : 4);
-      return std::string(reinterpret_cast<const char*>(body.Here()), body.Remaining());
+  BoxWalker walker(item);
+  Box box;
+  while (walker.Next(&box)) {
+    if (NameIs(box.header.name, name)) {
+      box.body.Skip(NameIs(name, "data") ? 8 : 4);
+      return std::string(reinterpret_cast<const char*>(box.body.Here()), box.body.Remaining());
     }
-    uint64_t next = start + static_cast<uint64_t>(h.size);
-    if (next >= item.Size()) break;
-    item.SetPosition(static_cast<size_t>(next));
   }
   return {};
 }
 
 void ParseIlst(Cursor c, Mp4MovieInfo& movie) {
-  while (c.Remaining() >= 8) {
-    size_t start = c.Position();
-    BoxHeader h = ParseHeader(c);
-    if (h.size < h.headerLength) break;
-    if (NameIs(h.name, "----")) {
-      Cursor item = c.Sub(static_cast<uint64_t>(h.size) - h.headerLength);
-      std::string name = ItemText(item, "name");
-      if (!name.empty() && movie.freeform.size() < 256) {
-        movie.freeform.emplace(name, ItemText(item, "data"));
-      }
+  BoxWalker walker(c);
+  Box box;
+  while (walker.Next(&box)) {
+    if (!NameIs(box.header.name, "----")) continue;
+    std::string name = ItemText(box.body, "name");
+    if (!name.empty() && movie.freeform.size() < 256) {
+      movie.freeform.emplace(name, ItemText(box.body, "data"));
     }
-    uint64_t next = start + static_cast<uint64_t>(h.size);
-    if (next >= c.Size()) break;
-    c.SetPosition(static_cast<size_t>(next));
   }
 }
 
@@ -82,15 +73,10 @@ void ParseIlst(Cursor c, Mp4MovieInfo& movie) {
 
 void ParseMeta(Cursor c, Mp4MovieInfo& movie) {
   c.Skip(4);  // version, flags
-  while (c.Remaining() >= 8) {
-    size_t start = c.Position();
-    BoxHeader h = ParseHeader(c);
-    if (h.size < h.headerLength) break;
-    if (NameIs(h.name, "ilst"))
-      ParseIlst(c.Sub(static_cast<uint64_t>(h.size) - h.headerLength), movie);
-    uint64_t next = start + static_cast<uint64_t>(h.size);
-    if (next >= c.Size()) break;
-    c.SetPosition(static_cast<size_t>(next));
+  BoxWalker walker(c);
+  Box box;
+  while (walker.Next(&box)) {
+    if (NameIs(box.header.name, "ilst")) ParseIlst(box.body, movie);
   }
 }
 

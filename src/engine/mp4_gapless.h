@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/mp4_box_cursor.h"
+#include "mp4/box_cursor.h"
 
 namespace lumo {
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "mp4/box_walker.h"
+
 namespace lumo {
 
 namespace {
@@ -33,37 +35,39 @@ struct Child {
   std::string_view name;
 };
 
-// The box that starts at bytes[pos], when it is whole within `bytes`.
-std::optional<Child> BoxAt(std::string_view bytes, size_t pos) {
-  if (pos > bytes.size() || bytes.size() - pos < 8) return std::nullopt;
-  Child c;
-  c.start = pos;
-  uint64_t size = GetBe(bytes, pos, 4);
-  c.name = bytes.substr(pos + 4, 4);
-  if (size == 1) {
-    if (bytes.size() - pos < 16) return std::nullopt;
-    size = GetBe(bytes, pos + 8, 8);
-    c.headerLength = 16;
-  } else if (size == 0) {
-    size = bytes.size() - pos;  // up to the end of the parent
-  }
-  if (size < c.headerLength || size > bytes.size() - pos) return std::nullopt;
-  c.size = static_cast<size_t>(size);
-  return c;
+// The walker's next box, when it is whole within the walked `bytes`.
+std::optional<Child> NextWholeBox(mp4::BoxWalker& walker, std::string_view bytes) {
+  mp4::Box box;
+  if (!walker.Next(&box) || !box.whole) return std::nullopt;
+  return Child{.start = box.start,
+               .headerLength = box.header.headerLength,
+               .size = static_cast<size_t>(box.header.size),
+               .name = bytes.substr(box.start + 4, 4)};
 }
 
-std::optional<Child> FirstBox(std::string_view bytes) { return BoxAt(bytes, 0); }
+mp4::Cursor CursorOver(std::string_view bytes) {
+  return mp4::Cursor(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The box at the start of `bytes`, when it is whole within them.
+std::optional<Child> FirstBox(std::string_view bytes) {
+  mp4::BoxWalker walker(CursorOver(bytes));
+  return NextWholeBox(walker, bytes);
+}
 
 // The boxes of bytes[from, end), in order, up to the first that is
-// malformed; *stop is where that one (or the end) begins.
+// malformed or runs past the end; *stop is where that one (or the end)
+// begins.
 std::vector<Child> ChildrenOf(std::string_view bytes, size_t from, size_t* stop) {
   std::vector<Child> children;
-  size_t pos = from;
-  while (std::optional<Child> c = BoxAt(bytes, pos)) {
+  mp4::Cursor range = CursorOver(bytes);
+  range.SetPosition(from);
+  mp4::BoxWalker walker(range);
+  *stop = walker.Position();
+  while (std::optional<Child> c = NextWholeBox(walker, bytes)) {
     children.push_back(*c);
-    pos += c->size;
+    *stop = walker.Position();
   }
-  *stop = pos;
   return children;
 }
 
