@@ -151,6 +151,31 @@ LeafParser ParserFor(const char* name) {
   return nullptr;
 }
 
+// The samples the chunk tables place: each run of chunks up to the next
+// run's first chunk, the last one up to the last chunk.
+uint64_t ChunkedSamples(const Mp4Track& t) {
+  uint64_t placed = 0;
+  const uint64_t chunks = t.chunkOffsets.size();
+  for (size_t k = 0; k < t.firstChunk.size(); ++k) {
+    uint64_t first = std::max<uint64_t>(t.firstChunk[k], 1);
+    uint64_t next = k + 1 < t.firstChunk.size() ? t.firstChunk[k + 1] : chunks + 1;
+    next = std::min(next, chunks + 1);
+    if (next > first) placed += (next - first) * t.samplesPerChunk[k];
+  }
+  return placed;
+}
+
+// The time-to-sample table's count taken only as far as the other tables
+// and the file's bytes bear it out: the sizes listed (or stated, for one
+// size), the samples the chunks place (when the file has chunk tables),
+// and for one size the samples whose bytes fit before `end`.
+void BoundTableSamples(Mp4Track& t, uint64_t end) {
+  uint64_t count = std::min<uint64_t>(t.tableSamples, t.sampleSizeCount);
+  if (!t.firstChunk.empty() && !t.chunkOffsets.empty()) count = std::min(count, ChunkedSamples(t));
+  if (t.sampleSize != 0) count = std::min<uint64_t>(count, end / t.sampleSize);
+  t.tableSamples = static_cast<uint32_t>(count);
+}
+
 }  // namespace
 
 // Walks the box tree through the callbacks, building the track tables.
@@ -164,8 +189,12 @@ class Mp4AudioReader::Walker {
       BoxHeader h;
       if (!ReadHeader(UINT64_MAX - start, &h)) return;  // the end, or a malformed size
       WalkBox(h, start, 0);
+      end_ = std::max(end_, start + h.size);
     }
   }
+
+  // Where the file's last top-level box ends, as its header says.
+  uint64_t End() const { return end_; }
 
  private:
   void WalkBox(const BoxHeader& h, uint64_t start, int depth) {
@@ -329,6 +358,7 @@ class Mp4AudioReader::Walker {
   Mp4AudioReader& reader_;
   const Mp4StreamCallbacks& cb_;
   uint64_t position_ = 0;
+  uint64_t end_ = 0;
   int current_ = -1;
 
   struct TrackFragment {
@@ -348,7 +378,9 @@ std::unique_ptr<Mp4AudioReader> Mp4AudioReader::Open(const Mp4StreamCallbacks& c
   std::unique_ptr<Mp4AudioReader> reader(new (std::nothrow) Mp4AudioReader(callbacks));
   if (!reader) return nullptr;
   try {
-    Walker(*reader).WalkTop();
+    Walker walker(*reader);
+    walker.WalkTop();
+    for (Mp4Track& track : reader->tracks_) BoundTableSamples(track, walker.End());
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
