@@ -197,6 +197,14 @@ bool MoveOffsetsIn(std::string* bytes, size_t from, size_t end, uint64_t at, int
   return true;
 }
 
+// The box's bytes with its size stated: a size of 0 (to the end of its
+// parent) would take in whatever the rewrite adds after it.
+std::string WithStatedSize(std::string_view box) {
+  std::string bytes(box);
+  if (bytes.size() >= 8 && GetBe(bytes, 0, 4) == 0) PutBe(&bytes, 0, bytes.size(), 4);
+  return bytes;
+}
+
 // The box at the start of `bytes` with its container sizes made to cover
 // their children as readers walk them: children follow one another while
 // one starts before its parent's stated end, and the last may run past that
@@ -211,7 +219,7 @@ std::optional<std::string> Covering(std::string_view bytes, size_t* used, int de
                    box.name == "ilst";
   if (!container || depth > 4) {
     *used = box.size;
-    return std::string(bytes.substr(0, box.size));
+    return WithStatedSize(bytes.substr(0, box.size));
   }
   std::string_view statedBody = bytes.substr(box.headerLength, box.size - box.headerLength);
   std::optional<size_t> childrenStart =
@@ -231,7 +239,8 @@ std::optional<std::string> Covering(std::string_view bytes, size_t* used, int de
     pos = box.size;
   }
   *used = pos;
-  if (pos == box.size) return std::string(bytes.substr(0, box.size));
+  // Rebuilt from the children as covered: the same bytes when they needed
+  // no change.
   return MakeBox(box.name, body, box.headerLength == 16);
 }
 

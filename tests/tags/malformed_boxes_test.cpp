@@ -125,5 +125,29 @@ TEST_F(MalformedBoxesTest, DepthBoundsReading) {
   }
 }
 
+// A box whose size is 0 runs to the end of its parent: a write that adds
+// the item list after it states its size, so that the new items are not
+// taken into it, and the tags read back as written.
+TEST_F(MalformedBoxesTest, ABoxToTheParentsEndKeepsItsExtent) {
+  const HostileCase cases[] = {
+      {.name = "FreeToTheEnd", .bytes = MoovOnly(Be32(0) + "free" + "some padding")},
+      {.name = "FuzzedMoov",
+       .bytes = std::string("\x00\x00\x00\x0f" "moov" "\x00\x00\x00\x00" "\x0fmoov"
+                            "\x00\x00\x00\x00" "eta", 24)},
+  };
+  for (const HostileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir_ / "song.m4a";
+    test::WriteFile(path, c.bytes);
+    TagRecord record;
+    record.title = "Written";
+    std::string why;
+    ASSERT_EQ(WriteTagFields(path, record, 1u, &why), 0) << why;
+    TagRecord back;
+    ASSERT_EQ(ReadTags(path, &back), 0);
+    EXPECT_EQ(back.title, "Written");
+  }
+}
+
 }  // namespace
 }  // namespace lumo
