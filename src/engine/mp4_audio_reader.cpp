@@ -72,13 +72,16 @@ void ParseStts(Cursor c, Mp4Track& track) {
   c.Skip(4);
   uint32_t count = EntriesThatFit(c, c.U32(), 8);
   track.timeToSampleSamples.resize(count);
-  uint64_t sum = 0;
+  uint64_t sum = 0, duration = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    track.timeToSampleSamples[i] = c.U32();
-    sum += track.timeToSampleSamples[i];
-    c.U32();  // sample delta
+    const uint32_t samples = c.U32(), delta = c.U32();
+    track.timeToSampleSamples[i] = samples;
+    sum += samples;
+    const uint64_t run = uint64_t{samples} * delta;  // below 2^64
+    duration = run > UINT64_MAX - duration ? UINT64_MAX : duration + run;
   }
   track.tableSamples = static_cast<uint32_t>(std::min<uint64_t>(sum, INT32_MAX));
+  track.timing.sampleDuration = duration;
 }
 
 void ParseStsz(Cursor c, Mp4Track& track) {

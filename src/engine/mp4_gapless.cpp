@@ -13,6 +13,10 @@ void ParseMdhd(Cursor c, TrackTiming& timing) {
   uint8_t version = c.U8();
   c.Skip(3 + (version == 1 ? 16 : 8));  // flags, creation and modification times
   timing.mediaTimescale = c.U32();
+  const int width = version == 1 ? 8 : 4;
+  const uint64_t unknown = version == 1 ? UINT64_MAX : UINT32_MAX;  // all ones
+  const uint64_t duration = c.Remaining() >= static_cast<size_t>(width) ? c.Uint(width) : 0;
+  timing.mediaDuration = duration == unknown ? 0 : duration;
 }
 
 void ParseMvhd(Cursor c, Mp4MovieInfo& movie) {
@@ -111,6 +115,38 @@ uint64_t Scale(uint64_t value, uint64_t to, uint64_t from) {
   return (value * to + from / 2) / from;
 }
 
+// True when the edit of `duration` movie ticks from `mediaStart` ends
+// within one movie tick of `mediaEnd` (media ticks).
+bool EndsNear(const TrimInputs& in, int64_t mediaStart, uint64_t duration, uint64_t mediaEnd) {
+  if (mediaEnd <= static_cast<uint64_t>(mediaStart)) return false;
+  // Compared in units of 1 / (media scale x movie scale) s.
+  using Wide = unsigned __int128;
+  const Wide edit = Wide{duration} * in.mediaTimescale +
+                    Wide{static_cast<uint64_t>(mediaStart)} * in.movieTimescale;
+  const Wide media = Wide{mediaEnd} * in.movieTimescale;
+  return (edit > media ? edit - media : media - edit) <= Wide{in.mediaTimescale};
+}
+
+// A movie time scale coarser than the media's cannot state where the media
+// ends: an edit that ends within one of its ticks of the media's own end
+// (mdhd's duration, else the sum of stts) ends there.
+void EndWithTheMedia(const TrimInputs& in, int64_t mediaStart, uint64_t duration,
+                     SongTrim* trim) {
+  if (in.movieTimescale == 0) return;
+  struct End {
+    uint64_t media;
+    SongTrim::Source source;
+  };
+  for (const End& end : {End{in.mediaDuration, SongTrim::Source::kEditListMediaEnd},
+                         End{in.sampleDuration, SongTrim::Source::kEditListSampleEnd}}) {
+    if (!EndsNear(in, mediaStart, duration, end.media)) continue;
+    trim->source = end.source;
+    trim->frames =
+        Scale(end.media - static_cast<uint64_t>(mediaStart), in.outputRate, in.mediaTimescale);
+    return;
+  }
+}
+
 // The first non-empty edit and the contiguous ones after it; false when the
 // list holds none (only empty edits, or nothing).
 bool TrimFromEditList(const TrimInputs& in, SongTrim* trim) {
@@ -136,6 +172,7 @@ bool TrimFromEditList(const TrimInputs& in, SongTrim* trim) {
   trim->frames = duration == 0 || in.movieTimescale == 0
                      ? UINT64_MAX
                      : Scale(duration, in.outputRate, in.movieTimescale);
+  if (in.edits.size() == 1 && duration > 0) EndWithTheMedia(in, mediaStart, duration, trim);
   return true;
 }
 
