@@ -135,10 +135,12 @@ std::string NewItemList(std::string_view body, const std::vector<Mp4TextItem>& i
     for (const std::string& key : alsoRemove) replaced = replaced || c.name == key;
     if (!replaced) out.append(body.substr(c.start, c.size));
   }
-  out.append(body.substr(stop));
   for (size_t i = 0; i < items.size(); ++i) {
     if (!written[i] && !items[i].text.empty()) out += TextItem(items[i]);
   }
+  // Bytes that are no item stay last: readers stop there, and would not
+  // see new items after them.
+  out.append(body.substr(stop));
   return out;
 }
 
