@@ -207,12 +207,21 @@ std::string WithStatedSize(std::string_view box) {
   return bytes;
 }
 
+// True when `bytes` start with a box header whose size runs past their end.
+bool ClaimsPastTheEnd(std::string_view bytes) {
+  mp4::BoxHeader h;
+  return mp4::ParseBoxHeader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                             bytes.size(), &h) &&
+         !h.FitsIn(bytes.size());
+}
+
 // The box at the start of `bytes` with its container sizes made to cover
 // their children as readers walk them: children follow one another while
 // one starts before its parent's stated end, and the last may run past that
 // end (some writers leave a large-header container's size short by the
 // eight bytes of the large size). Only the containers on the way to the
 // item list are walked. *used is how many bytes of `bytes` the box takes.
+// None when the box is malformed.
 std::optional<std::string> Covering(std::string_view bytes, size_t* used, int depth) {
   std::optional<Child> first = FirstBox(bytes);
   if (!first) return std::nullopt;
@@ -230,9 +239,15 @@ std::optional<std::string> Covering(std::string_view bytes, size_t* used, int de
   size_t pos = box.headerLength + *childrenStart;
   std::string body(bytes.substr(box.headerLength, pos - box.headerLength));
   while (pos < box.size && bytes.size() - pos >= 8) {
+    if (!FirstBox(bytes.substr(pos))) {
+      // A header that claims bytes past the end would take in whatever a
+      // write puts after it: such a tree is refused.
+      if (ClaimsPastTheEnd(bytes.substr(pos))) return std::nullopt;
+      break;
+    }
     size_t childUsed = 0;
     std::optional<std::string> child = Covering(bytes.substr(pos), &childUsed, depth + 1);
-    if (!child) break;
+    if (!child) return std::nullopt;
     body += *child;
     pos += childUsed;
   }

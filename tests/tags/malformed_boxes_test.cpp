@@ -51,6 +51,14 @@ std::string SongWithMoovTail(const std::string& extra) {
   return song;
 }
 
+// An item list whose last bytes are no item (a box running past the list).
+std::string ListEndingInJunk() {
+  std::string hdlr = Box("hdlr", std::string(8, '\0') + "mdirappl" + std::string(9, '\0'));
+  std::string artist = Box("\251ART", Box("data", Be32(1) + Be32(0) + "Artist"));
+  std::string list = Box("ilst", artist + Be32(1000) + "iiii" + "junk");
+  return MoovOnly(Box("udta", Box("meta", Be32(0) + hdlr + list)));
+}
+
 struct HostileCase {
   const char* name;
   std::string bytes;
@@ -66,6 +74,12 @@ std::vector<HostileCase> HostileCases() {
         {.name = kMetaNames[n], .bytes = MoovOnly(Box("udta", Box("meta", std::string(n, '\0'))))});
   }
   cases.push_back({.name = "Udta100000Deep", .bytes = SongWithMoovTail(NestedUdta(100000))});
+  cases.push_back({.name = "ItemClaimsPastTheEnd", .bytes = ListEndingInJunk()});
+  // A box inside the first of two nested "moov" boxes claims the bytes
+  // where a write would put the item list.
+  cases.push_back({.name = "ClaimOverTheNewItems",
+                   .bytes = Be32(15) + "moov" + Be32(15) + "moov" + Be32(255) + "junk" +
+                            std::string(40, '\xff')});
   return cases;
 }
 
@@ -125,22 +139,11 @@ TEST_F(MalformedBoxesTest, DepthBoundsReading) {
   }
 }
 
-// An item list whose last bytes are no item (a box running past the list).
-std::string ListEndingInJunk() {
-  std::string hdlr = Box("hdlr", std::string(8, '\0') + "mdirappl" + std::string(9, '\0'));
-  std::string artist = Box("\251ART", Box("data", Be32(1) + Be32(0) + "Artist"));
-  std::string list = Box("ilst", artist + Be32(1000) + "iiii" + "junk");
-  return MoovOnly(Box("udta", Box("meta", Be32(0) + hdlr + list)));
-}
-
 // Writes that succeed read back as written: a box whose size is 0 runs to
 // the end of its parent, and a write that adds the item list after it
-// states its size, so that the new items are not taken into it; new items
-// go before bytes at the end of the list that are no item, where readers
-// stop.
+// states its size, so that the new items are not taken into it.
 TEST_F(MalformedBoxesTest, WrittenItemsReadBack) {
   const HostileCase cases[] = {
-      {.name = "ListEndingInJunk", .bytes = ListEndingInJunk()},
       {.name = "FreeToTheEnd", .bytes = MoovOnly(Be32(0) + "free" + "some padding")},
       {.name = "FuzzedMoov",
        .bytes = std::string("\x00\x00\x00\x0f" "moov" "\x00\x00\x00\x00" "\x0fmoov"
