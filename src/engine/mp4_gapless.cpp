@@ -130,8 +130,7 @@ bool EndsNear(const TrimInputs& in, int64_t mediaStart, uint64_t duration, uint6
 // A movie time scale coarser than the media's cannot state where the media
 // ends: an edit that ends within one of its ticks of the media's own end
 // (mdhd's duration, else the sum of stts) ends there.
-void EndWithTheMedia(const TrimInputs& in, int64_t mediaStart, uint64_t duration,
-                     SongTrim* trim) {
+void EndWithTheMedia(const TrimInputs& in, int64_t mediaStart, uint64_t duration, SongTrim* trim) {
   if (in.movieTimescale == 0) return;
   struct End {
     uint64_t media;

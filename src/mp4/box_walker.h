@@ -11,7 +11,7 @@ namespace lumo::mp4 {
 
 struct Box {
   BoxHeader header;
-  size_t start = 0;  // offset of the header in the walked range
+  size_t start = 0;   // offset of the header in the walked range
   bool whole = true;  // false when the stated size runs past the range
   Cursor body{nullptr, 0};
 };

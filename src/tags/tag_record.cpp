@@ -10,11 +10,11 @@
 #include <map>
 #include <vector>
 
+#include "mp4/box_cursor.h"
+#include "mp4/box_header.h"
 #include "platform/code_page.h"
 #include "platform/file_replacement.h"
 #include "platform/input_file.h"
-#include "mp4/box_cursor.h"
-#include "mp4/box_header.h"
 #include "tags/mp4_tag_rewrite.h"
 
 namespace lumo {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <fstream>
 
-#include "support/box_builder.h"
 #include "engine/song_file.h"
 #include "packet_check.h"
+#include "support/box_builder.h"
 #include "support/test_support.h"
 
 namespace lumo {

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "support/box_builder.h"
 #include "engine/memory_stream.h"
 #include "engine/mp4_audio_reader.h"
+#include "support/box_builder.h"
 
 namespace lumo {
 namespace {
@@ -199,8 +199,8 @@ TEST(Mp4ReaderTables, HugeCountsAreBoundedByTheOtherTables) {
                Stco({64, 104}),
        .samples = 20},
       {.name = "ConstantSizeInOneHugeChunk",
-       .stbl = Stts({{0x80000000, 1024}}) + StszConstant(4, 0x80000000) +
-               Stsc({{1, 0xFFFFFFFF}}) + Stco({64}),
+       .stbl = Stts({{0x80000000, 1024}}) + StszConstant(4, 0x80000000) + Stsc({{1, 0xFFFFFFFF}}) +
+               Stco({64}),
        .samples = 0},
       {.name = "FewerTimesThanSizes",
        .stbl = Stts({{5, 1024}}) + StszConstant(4, 0x80000000) + Stsc({{1, 10}}) + Stco({64}),

@@ -34,23 +34,45 @@ TEST(RoundedEditTest, AnEditWithinATickOfTheMediaEndEndsThere) {
     uint64_t frames;
   };
   const Case cases[] = {
-      {.name = "RoundedDown", .edits = {{3123, 1024}}, .source = S::kEditListMediaEnd,
+      {.name = "RoundedDown",
+       .edits = {{3123, 1024}},
+       .source = S::kEditListMediaEnd,
        .frames = 137742},
-      {.name = "RoundedUp", .edits = {{3124, 1024}}, .source = S::kEditListMediaEnd,
+      {.name = "RoundedUp",
+       .edits = {{3124, 1024}},
+       .source = S::kEditListMediaEnd,
        .frames = 137742},
-      {.name = "SampleTableWithoutMediaHeader", .edits = {{3123, 1024}}, .mediaDuration = 0,
-       .source = S::kEditListSampleEnd, .frames = 137742},
-      {.name = "MediaHeaderAndSampleTableApart", .edits = {{3123, 1024}},
-       .sampleDuration = 139264, .source = S::kEditListMediaEnd, .frames = 137742},
-      {.name = "NeitherNear", .edits = {{3123, 1024}}, .mediaDuration = 139264,
-       .sampleDuration = 139264, .source = S::kEditList, .frames = 137724},
-      {.name = "CutMoreThanATickShort", .edits = {{3122, 1024}}, .source = S::kEditList,
-       .frames = 137680},
-      {.name = "RunsMoreThanATickLong", .edits = {{3125, 1024}}, .source = S::kEditList,
-       .frames = 137813},
-      {.name = "SeveralEdits", .edits = {{1000, 1024}, {2123, 45124}}, .source = S::kEditList,
+      {.name = "SampleTableWithoutMediaHeader",
+       .edits = {{3123, 1024}},
+       .mediaDuration = 0,
+       .source = S::kEditListSampleEnd,
+       .frames = 137742},
+      {.name = "MediaHeaderAndSampleTableApart",
+       .edits = {{3123, 1024}},
+       .sampleDuration = 139264,
+       .source = S::kEditListMediaEnd,
+       .frames = 137742},
+      {.name = "NeitherNear",
+       .edits = {{3123, 1024}},
+       .mediaDuration = 139264,
+       .sampleDuration = 139264,
+       .source = S::kEditList,
        .frames = 137724},
-      {.name = "LeadingEmptyEdit", .edits = {{10, -1}, {3123, 1024}}, .source = S::kEditList,
+      {.name = "CutMoreThanATickShort",
+       .edits = {{3122, 1024}},
+       .source = S::kEditList,
+       .frames = 137680},
+      {.name = "RunsMoreThanATickLong",
+       .edits = {{3125, 1024}},
+       .source = S::kEditList,
+       .frames = 137813},
+      {.name = "SeveralEdits",
+       .edits = {{1000, 1024}, {2123, 45124}},
+       .source = S::kEditList,
+       .frames = 137724},
+      {.name = "LeadingEmptyEdit",
+       .edits = {{10, -1}, {3123, 1024}},
+       .source = S::kEditList,
        .frames = 137724},
   };
   for (const Case& c : cases) {
@@ -132,8 +154,8 @@ TEST_P(SplitToneTest, PiecesAreExactAndJoinWithoutAStep) {
   const Encoder& e = GetParam();
   TempDir dir;
   const std::string src = dir / "tone.wav";
-  ASSERT_EQ(test::Run({"sox", "-n", "-r", std::to_string(e.rate), "-c", "2", "-b", "16", src, "synth",
-                 "9.0", "sine", "440", "vol", "0.5"})
+  ASSERT_EQ(test::Run({"sox", "-n", "-r", std::to_string(e.rate), "-c", "2", "-b", "16", src,
+                       "synth", "9.0", "sine", "440", "vol", "0.5"})
                 .status,
             0);
   const std::vector<int> tone = Left(WavSamples(src));
@@ -146,7 +168,7 @@ TEST_P(SplitToneTest, PiecesAreExactAndJoinWithoutAStep) {
     const uint32_t length = cuts[k + 1] - cuts[k];
     const std::string part = dir / ("part" + std::to_string(k) + ".wav");
     ASSERT_EQ(test::Run({"sox", src, part, "trim", std::to_string(cuts[k]) + "s",
-                   std::to_string(length) + "s"})
+                         std::to_string(length) + "s"})
                   .status,
               0);
     songs.push_back(dir / ("song" + std::to_string(k) + ".m4a"));
@@ -178,17 +200,17 @@ TEST_P(SplitToneTest, PiecesAreExactAndJoinWithoutAStep) {
     SCOPED_TRACE(k);
     constexpr size_t kNear = 64;
     const std::vector<int>& before = pieces[k - 1];
-    const int error = std::max(
-        LargestError(before, tone, cuts[k - 1], before.size() - kNear, before.size()),
-        LargestError(pieces[k], tone, cuts[k], 0, kNear));
+    const int error =
+        std::max(LargestError(before, tone, cuts[k - 1], before.size() - kNear, before.size()),
+                 LargestError(pieces[k], tone, cuts[k], 0, kNear));
     const int step = LargestStep(joined, cuts[k] - kNear, cuts[k] + kNear);
     EXPECT_LE(step, toneStep + 2 * error) << "tone " << toneStep << ", codec error " << error;
   }
   if (!e.play) return;
   // Through the engine's hand-over, the device receives the joined pieces.
   const std::string raw = dir / "out.raw";
-  CommandResult r = test::Run({"env", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw, ToolPath(),
-                         "play", songs[0], songs[1], songs[2]});
+  CommandResult r = test::Run({"env", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw,
+                               ToolPath(), "play", songs[0], songs[1], songs[2]});
   ASSERT_EQ(r.status, 0) << r.err;
   std::string bytes = ReadFile(raw);
   std::vector<int16_t> out(bytes.size() / 2);
@@ -208,19 +230,29 @@ TEST_P(SplitToneTest, PiecesAreExactAndJoinWithoutAStep) {
 INSTANTIATE_TEST_SUITE_P(
     Encoders, SplitToneTest,
     ::testing::Values(
-        Encoder{.name = "ffmpeg_128k_44k", .rate = 44100,
-                .args = {"ffmpeg", "-c:a", "aac", "-b:a", "128k"}, .play = true},
-        Encoder{.name = "ffmpeg_256k_44k", .rate = 44100,
+        Encoder{.name = "ffmpeg_128k_44k",
+                .rate = 44100,
+                .args = {"ffmpeg", "-c:a", "aac", "-b:a", "128k"},
+                .play = true},
+        Encoder{.name = "ffmpeg_256k_44k",
+                .rate = 44100,
                 .args = {"ffmpeg", "-c:a", "aac", "-b:a", "256k"}},
-        Encoder{.name = "ffmpeg_128k_48k", .rate = 48000,
-                .args = {"ffmpeg", "-c:a", "aac", "-b:a", "128k"}, .play = true},
-        Encoder{.name = "ffmpeg_256k_48k", .rate = 48000,
+        Encoder{.name = "ffmpeg_128k_48k",
+                .rate = 48000,
+                .args = {"ffmpeg", "-c:a", "aac", "-b:a", "128k"},
+                .play = true},
+        Encoder{.name = "ffmpeg_256k_48k",
+                .rate = 48000,
                 .args = {"ffmpeg", "-c:a", "aac", "-b:a", "256k"}},
         Encoder{.name = "fdkaac_lc", .rate = 44100, .args = {"fdkaac", "-p", "2", "-b", "128"}},
-        Encoder{.name = "fdkaac_he", .rate = 44100, .args = {"fdkaac", "-p", "5", "-b", "64"},
+        Encoder{.name = "fdkaac_he",
+                .rate = 44100,
+                .args = {"fdkaac", "-p", "5", "-b", "64"},
                 .sbr = true},
-        Encoder{.name = "fdkaac_he_v2", .rate = 48000,
-                .args = {"fdkaac", "-p", "29", "-b", "32"}, .sbr = true}),
+        Encoder{.name = "fdkaac_he_v2",
+                .rate = 48000,
+                .args = {"fdkaac", "-p", "29", "-b", "32"},
+                .sbr = true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -15,7 +15,6 @@ namespace {
 using test::Be32;
 using test::Be64;
 
-
 const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 TEST(BoxHeaderTest, SizeRules) {
@@ -31,24 +30,43 @@ TEST(BoxHeaderTest, SizeRules) {
   const Case cases[] = {
       {.name = "Plain", .bytes = Be32(24) + "moov", .room = 100, .ok = true, .size = 24},
       {.name = "Empty", .bytes = Be32(8) + "free", .room = 8, .ok = true, .size = 8},
-      {.name = "TwoGiBUnsigned", .bytes = Be32(0x80000000u) + "mdat", .room = UINT64_MAX,
-       .ok = true, .size = 0x80000000u},
-      {.name = "LargestPlain", .bytes = Be32(0xFFFFFFFFu) + "mdat", .room = UINT64_MAX,
-       .ok = true, .size = 0xFFFFFFFFu},
-      {.name = "LargeSize", .bytes = Be32(1) + "mdat" + Be64(uint64_t{1} << 33),
-       .room = UINT64_MAX, .ok = true, .size = uint64_t{1} << 33, .headerLength = 16},
-      {.name = "LargeSizeTooSmall", .bytes = Be32(1) + "mdat" + Be64(15), .room = 100,
-       .ok = false},
+      {.name = "TwoGiBUnsigned",
+       .bytes = Be32(0x80000000u) + "mdat",
+       .room = UINT64_MAX,
+       .ok = true,
+       .size = 0x80000000u},
+      {.name = "LargestPlain",
+       .bytes = Be32(0xFFFFFFFFu) + "mdat",
+       .room = UINT64_MAX,
+       .ok = true,
+       .size = 0xFFFFFFFFu},
+      {.name = "LargeSize",
+       .bytes = Be32(1) + "mdat" + Be64(uint64_t{1} << 33),
+       .room = UINT64_MAX,
+       .ok = true,
+       .size = uint64_t{1} << 33,
+       .headerLength = 16},
+      {.name = "LargeSizeTooSmall", .bytes = Be32(1) + "mdat" + Be64(15), .room = 100, .ok = false},
       {.name = "LargeSizeCut", .bytes = Be32(1) + "mdat" + Be32(0), .room = 100, .ok = false},
-      {.name = "ZeroToTheEnclosingEnd", .bytes = Be32(0) + "mdat", .room = 40, .ok = true,
+      {.name = "ZeroToTheEnclosingEnd",
+       .bytes = Be32(0) + "mdat",
+       .room = 40,
+       .ok = true,
        .size = 40},
-      {.name = "ZeroToAnUnknownEnd", .bytes = Be32(0) + "mdat", .room = UINT64_MAX, .ok = true,
+      {.name = "ZeroToAnUnknownEnd",
+       .bytes = Be32(0) + "mdat",
+       .room = UINT64_MAX,
+       .ok = true,
        .size = UINT64_MAX},
       {.name = "BelowHeader", .bytes = Be32(7) + "free", .room = 100, .ok = false},
       {.name = "One", .bytes = Be32(1) + "free", .room = 100, .ok = false},
       {.name = "ShortHeader", .bytes = Be32(8) + "fr", .room = 100, .ok = false},
       {.name = "NoRoom", .bytes = Be32(8) + "free", .room = 7, .ok = false},
-      {.name = "PastTheEnd", .bytes = Be32(100) + "moov", .room = 50, .ok = true, .size = 100,
+      {.name = "PastTheEnd",
+       .bytes = Be32(100) + "moov",
+       .room = 50,
+       .ok = true,
+       .size = 100,
        .fits = false},
   };
   for (const Case& c : cases) {

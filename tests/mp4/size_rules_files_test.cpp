@@ -83,9 +83,10 @@ TEST(SizeRulesFilesTest, SongsReadAndTagAsTheirSource) {
   TempDir dir;
   for (const SizeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string moov = c.largeHeader ? Be32(1) + "moov" + Be64(16 + moovBody.size()) + moovBody
-                                     : Be32(c.sizeZero ? 0 : static_cast<uint32_t>(8 + moovBody.size())) +
-                                           "moov" + moovBody;
+    std::string moov =
+        c.largeHeader
+            ? Be32(1) + "moov" + Be64(16 + moovBody.size()) + moovBody
+            : Be32(c.sizeZero ? 0 : static_cast<uint32_t>(8 + moovBody.size())) + "moov" + moovBody;
     std::string path = dir / (std::string(c.name) + ".m4a");
     WriteWithGap(path, head, c.gap, moov);
     StreamFormat format;

@@ -26,7 +26,8 @@ std::string MoovOnly(const std::string& body) { return Box("moov", body) + Box("
 std::string NestedUdta(size_t levels) {
   std::string chain;
   chain.reserve(levels * 8);
-  for (size_t i = 0; i < levels; ++i) chain += Be32(static_cast<uint32_t>(8 * (levels - i))) + "udta";
+  for (size_t i = 0; i < levels; ++i)
+    chain += Be32(static_cast<uint32_t>(8 * (levels - i))) + "udta";
   return chain;
 }
 
@@ -65,8 +66,7 @@ struct HostileCase {
 };
 
 std::vector<HostileCase> HostileCases() {
-  const std::string smallest("\x00\x00\x00\x0f" "moov" "\x00\x00\x00\x00" "udta"
-                             "\x00\x00\x00\x00" "meta", 24);
+  const std::string smallest = Be32(15) + "moov" + Be32(0) + "udta" + Be32(0) + "meta";
   static const char* const kMetaNames[] = {"Meta0", "Meta1", "Meta2", "Meta3"};
   std::vector<HostileCase> cases = {{.name = "SmallestInput", .bytes = smallest}};
   for (size_t n = 0; n < 4; ++n) {
@@ -91,7 +91,8 @@ class MalformedBoxesTest : public ::testing::Test {
 };
 
 // Each hostile file: the write fails with a reason and leaves the bytes,
-// lumo-tool refuses it (status 1: not read, 3: not written; never a crash), and reading never crashes.
+// lumo-tool refuses it (status 1: not read, 3: not written; never a crash), and reading never
+// crashes.
 TEST_F(MalformedBoxesTest, HostileFilesAreRefusedNotCrashedOn) {
   std::string tool = test::ToolPath();
   for (const HostileCase& c : HostileCases()) {
@@ -145,9 +146,7 @@ TEST_F(MalformedBoxesTest, DepthBoundsReading) {
 TEST_F(MalformedBoxesTest, WrittenItemsReadBack) {
   const HostileCase cases[] = {
       {.name = "FreeToTheEnd", .bytes = MoovOnly(Be32(0) + "free" + "some padding")},
-      {.name = "FuzzedMoov",
-       .bytes = std::string("\x00\x00\x00\x0f" "moov" "\x00\x00\x00\x00" "\x0fmoov"
-                            "\x00\x00\x00\x00" "eta", 24)},
+      {.name = "FuzzedMoov", .bytes = Be32(15) + "moov" + Be32(0) + "\x0fmoov" + Be32(0) + "eta"},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/code_page.h"
+#include "support/box_builder.h"
 #include "support/mutagen_tags.h"
 #include "support/test_support.h"
 
@@ -309,8 +310,8 @@ TEST_F(TagEditorTest, AFailedSaveSaysSoAndKeepsTheEdits) {
 // A song whose index is malformed (an empty "meta" box, the smallest such
 // file) is refused with the reason, and the editor stays up.
 TEST_F(TagEditorTest, AMalformedSongIsRefusedWithTheReason) {
-  const std::string bytes("\x00\x00\x00\x0f" "moov" "\x00\x00\x00\x00" "udta"
-                          "\x00\x00\x00\x00" "meta", 24);
+  const std::string bytes =
+      test::Be32(15) + "moov" + test::Be32(0) + "udta" + test::Be32(0) + "meta";
   std::string path = dir_ / "malformed.m4a";
   test::WriteFile(path, bytes);
   editor_.Open(path, 2);
