@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Song changes measured from the device's side, beside mpv as a yardstick.
 
-  gapless_bench.py BUILD_DIR [--changes N]
+  gapless_bench.py BUILD_DIR [--changes N] [--no-split-tone]
 
 A 3 s tone (440 Hz, stereo, 44.1 kHz) is cut in three at points off the
 1024-frame grid and encoded as AAC-LC at 192 kbit/s by ffmpeg (edit list)
@@ -12,7 +12,14 @@ against the real total, the longest run of silence and the largest step
 between neighbouring samples (a join that drops or repeats samples shows
 a step far above the tone's own, ~1000). Then the CPU that lumo-tool spends
 on the playlist against one song of the same length (the hand-over must
-cost no more than playing on)."""
+cost no more than playing on).
+
+Then a 9 s tone cut at frames 137,742 and 273,865 (off the 1024 grid and
+off whole milliseconds, so that ffmpeg's edit list in 1/1000 s rounds both
+ends) is encoded by ffmpeg (128 and 256 kbit/s, 44.1 and 48 kHz) and by
+fdkaac (LC, HE, HE v2) and played once in a row by each player: frames off
+against the tone and the largest step within 64 frames of either join,
+beside the tone's own largest step."""
 import argparse
 import os
 import resource
@@ -23,6 +30,22 @@ import sys
 import tempfile
 
 CUTS = [0, 46000, 91000, 132300]  # frames; 3 s at 44.1 kHz
+SPLIT_CUTS = [137742, 273865]  # frames of the 9 s tone
+SPLIT_ENCODERS = [  # name, rate, encoder and its options
+    ("ffmpeg 128k", 44100, ["ffmpeg", "-c:a", "aac", "-b:a", "128k"]),
+    ("ffmpeg 256k", 44100, ["ffmpeg", "-c:a", "aac", "-b:a", "256k"]),
+    ("ffmpeg 128k", 48000, ["ffmpeg", "-c:a", "aac", "-b:a", "128k"]),
+    ("ffmpeg 256k", 48000, ["ffmpeg", "-c:a", "aac", "-b:a", "256k"]),
+    ("fdkaac LC", 44100, ["fdkaac", "-p", "2", "-b", "128"]),
+    ("fdkaac HE", 44100, ["fdkaac", "-p", "5", "-b", "64"]),
+    ("fdkaac HE v2", 48000, ["fdkaac", "-p", "29", "-b", "32"]),
+]
+
+
+def encode_command(encoder, wav, m4a):
+    if encoder[0] == "ffmpeg":
+        return ["ffmpeg", "-y", "-i", wav] + encoder[1:] + [m4a]
+    return ["fdkaac", "-S"] + encoder[1:] + ["-o", m4a, wav]
 
 
 def run(argv, env=None):
@@ -51,6 +74,61 @@ def measure(samples, expected):
     return len(body) - expected, longest, step
 
 
+def split_measure(samples, total, cuts, tone_step):
+    """Frames off and the largest step within 64 frames of each join."""
+    start = 0
+    while start < len(samples) and samples[start] == 0:
+        start += 1
+    # The tone's own first sample is 0 and its second near a full step: a
+    # first sound as large as that is the second.
+    if start > 0 and start < len(samples) and abs(samples[start]) > tone_step // 2:
+        start -= 1
+    end = len(samples)
+    while end > start and samples[end - 1] == 0:
+        end -= 1
+    body = samples[start:end]
+    steps = [max(abs(body[i] - body[i - 1]) for i in range(max(c - 64, 1), min(c + 64, len(body))))
+             for c in cuts]
+    return len(body) - total, steps
+
+
+def split_tone(tool, work):
+    print("9 s tone cut at %s frames, played once in a row" % SPLIT_CUTS)
+    print("%-14s %6s %-6s %11s %13s %11s" % ("files", "rate", "player", "frames off",
+                                             "join steps", "tone step"))
+    for name, rate, encoder in SPLIT_ENCODERS:
+        total = 9 * rate
+        src = os.path.join(work, "split%d.wav" % rate)
+        run(["sox", "-n", "-r", str(rate), "-c", "2", "-b", "16", src, "synth", "9.0", "sine",
+             "440", "vol", "0.5"])
+        with open(src, "rb") as f:
+            tone = left_channel(f.read()[44:])
+        tone_step = max(abs(tone[i] - tone[i - 1]) for i in range(1, len(tone)))
+        bounds = [0] + SPLIT_CUTS + [total]
+        songs = []
+        for k in range(3):
+            part = os.path.join(work, "split-part%d.wav" % k)
+            length = bounds[k + 1] - bounds[k]
+            run(["sox", src, part, "trim", "%ds" % bounds[k], "%ds" % length])
+            song = os.path.join(work, "split%d.m4a" % k)
+            run(encode_command(encoder, part, song))
+            songs.append(song)
+        raw = os.path.join(work, "lumo.raw")
+        run([tool, "play"] + songs, dict(os.environ, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw))
+        with open(raw, "rb") as f:
+            lumo = left_channel(f.read())
+        results = [("lumo", split_measure(lumo, total, SPLIT_CUTS, tone_step))]
+        pcm = os.path.join(work, "mpv.wav")
+        run(["mpv", "--no-config", "--no-video", "--gapless-audio=yes", "--ao=pcm",
+             "--ao-pcm-file=" + pcm, "--audio-format=s16", "--audio-samplerate=%d" % rate] + songs)
+        with open(pcm, "rb") as f:
+            mpv = left_channel(f.read()[44:])
+        results.append(("mpv", split_measure(mpv, total, SPLIT_CUTS, tone_step)))
+        for player, (off, steps) in results:
+            print("%-14s %6d %-6s %11d %13s %11d" % (name, rate, player, off,
+                                                    ",".join(str(x) for x in steps), tone_step))
+
+
 def cpu_of(argv, env):
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     run(argv, env)
@@ -62,6 +140,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--changes", type=int, default=20)
+    parser.add_argument("--no-split-tone", action="store_true",
+                        help="skip the 9 s tone cut off the millisecond grid")
     args = parser.parse_args()
     tool = os.path.join(args.build, "tools", "lumo-tool", "lumo-tool")
     work = tempfile.mkdtemp(prefix="lumo-gapless-")
@@ -110,6 +190,8 @@ def main():
         many = cpu_of([tool, "play"] + playlist[: 3 * ((args.changes + 1) // 3)], env)
         print("CPU for %d s of audio: one song %.3f s, %d songs with hand-overs %.3f s" %
               (3 * ((args.changes + 1) // 3), one, 3 * ((args.changes + 1) // 3), many))
+        if not args.no_split_tone:
+            split_tone(tool, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -4,15 +4,18 @@
 #include <cstring>
 #include <new>
 
-#include "engine/mp4_box_cursor.h"
+#include "mp4/box_cursor.h"
+#include "mp4/box_header.h"
+#include "mp4/box_walker.h"
 
 namespace lumo {
 
+using mp4::Box;
 using mp4::BoxHeader;
+using mp4::BoxWalker;
 using mp4::Cursor;
 using mp4::EntriesThatFit;
 using mp4::NameIs;
-using mp4::ParseHeader;
 
 namespace {
 
@@ -50,27 +53,17 @@ void ParseEsds(Cursor c, Mp4Track& track) {
 
 void ParseMp4a(Cursor c, Mp4Track& track) {
   c.Skip(28);
-  size_t start = c.Position();
-  BoxHeader h = ParseHeader(c);
-  if (h.size < h.headerLength || !NameIs(h.name, "esds")) return;
-  c.SetPosition(start + h.headerLength);
-  ParseEsds(c.Sub(static_cast<uint64_t>(h.size) - h.headerLength), track);
+  Box esds;
+  if (BoxWalker(c).Next(&esds) && NameIs(esds.header.name, "esds")) ParseEsds(esds.body, track);
 }
 
 void ParseStsd(Cursor c, Mp4Track& track) {
   c.Skip(4);
   uint32_t count = c.U32();
-  for (uint32_t i = 0; i < count && c.Remaining() >= 8; ++i) {
-    size_t start = c.Position();
-    BoxHeader h = ParseHeader(c);
-    if (h.size < h.headerLength) break;  // would not advance
-    if (NameIs(h.name, "mp4a")) {
-      c.SetPosition(start + h.headerLength);
-      ParseMp4a(c.Sub(static_cast<uint64_t>(h.size) - h.headerLength), track);
-    }
-    uint64_t next = start + static_cast<uint64_t>(h.size);
-    if (next >= c.Size()) break;
-    c.SetPosition(static_cast<size_t>(next));
+  BoxWalker walker(c);
+  Box entry;
+  for (uint32_t i = 0; i < count && walker.Next(&entry); ++i) {
+    if (NameIs(entry.header.name, "mp4a")) ParseMp4a(entry.body, track);
   }
 }
 
@@ -79,13 +72,16 @@ void ParseStts(Cursor c, Mp4Track& track) {
   c.Skip(4);
   uint32_t count = EntriesThatFit(c, c.U32(), 8);
   track.timeToSampleSamples.resize(count);
-  uint64_t sum = 0;
+  uint64_t sum = 0, duration = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    track.timeToSampleSamples[i] = c.U32();
-    sum += track.timeToSampleSamples[i];
-    c.U32();  // sample delta
+    const uint32_t samples = c.U32(), delta = c.U32();
+    track.timeToSampleSamples[i] = samples;
+    sum += samples;
+    const uint64_t run = uint64_t{samples} * delta;  // below 2^64
+    duration = run > UINT64_MAX - duration ? UINT64_MAX : duration + run;
   }
   track.tableSamples = static_cast<uint32_t>(std::min<uint64_t>(sum, INT32_MAX));
+  track.timing.sampleDuration = duration;
 }
 
 void ParseStsz(Cursor c, Mp4Track& track) {
@@ -158,6 +154,31 @@ LeafParser ParserFor(const char* name) {
   return nullptr;
 }
 
+// The samples the chunk tables place: each run of chunks up to the next
+// run's first chunk, the last one up to the last chunk.
+uint64_t ChunkedSamples(const Mp4Track& t) {
+  uint64_t placed = 0;
+  const uint64_t chunks = t.chunkOffsets.size();
+  for (size_t k = 0; k < t.firstChunk.size(); ++k) {
+    uint64_t first = std::max<uint64_t>(t.firstChunk[k], 1);
+    uint64_t next = k + 1 < t.firstChunk.size() ? t.firstChunk[k + 1] : chunks + 1;
+    next = std::min(next, chunks + 1);
+    if (next > first) placed += (next - first) * t.samplesPerChunk[k];
+  }
+  return placed;
+}
+
+// The time-to-sample table's count taken only as far as the other tables
+// and the file's bytes bear it out: the sizes listed (or stated, for one
+// size), the samples the chunks place (when the file has chunk tables),
+// and for one size the samples whose bytes fit before `end`.
+void BoundTableSamples(Mp4Track& t, uint64_t end) {
+  uint64_t count = std::min<uint64_t>(t.tableSamples, t.sampleSizeCount);
+  if (!t.firstChunk.empty() && !t.chunkOffsets.empty()) count = std::min(count, ChunkedSamples(t));
+  if (t.sampleSize != 0) count = std::min<uint64_t>(count, end / t.sampleSize);
+  t.tableSamples = static_cast<uint32_t>(count);
+}
+
 }  // namespace
 
 // Walks the box tree through the callbacks, building the track tables.
@@ -167,28 +188,37 @@ class Mp4AudioReader::Walker {
 
   void WalkTop() {
     for (;;) {
-      BoxHeader h = ReadHeader();
-      if (h.size < h.headerLength) return;  // end, or a size that would not advance
-      uint64_t start = position_ - h.headerLength;
-      EnterBox(h, start);
-      if (IsContainer(h.name)) {
-        WalkChildren(h.size - h.headerLength, 1);
-      } else {
-        ParseLeaf(h);
-      }
-      Seek(start + static_cast<uint64_t>(h.size));
+      uint64_t start = position_;
+      BoxHeader h;
+      if (!ReadHeader(UINT64_MAX - start, &h)) return;  // the end, or a malformed size
+      WalkBox(h, start, 0);
+      end_ = std::max(end_, start + h.size);
     }
   }
 
+  // Where the file's last top-level box ends, as its header says.
+  uint64_t End() const { return end_; }
+
  private:
-  void WalkChildren(int64_t budget, int depth) {
-    if (budget <= 0 || depth > kMaxDepth) return;
-    int64_t total = 0;
-    for (;;) {
-      BoxHeader h = ReadHeader();
-      if (h.size < h.headerLength) return;
-      uint64_t start = position_ - h.headerLength;
-      total = h.size > INT64_MAX - total ? INT64_MAX : total + h.size;
+  void WalkBox(const BoxHeader& h, uint64_t start, int depth) {
+    EnterBox(h, start);
+    if (IsContainer(h.name)) {
+      WalkChildren(h.size - h.headerLength, depth + 1);
+    } else {
+      ParseLeaf(h);
+    }
+    Seek(start + h.size);
+  }
+
+  // The children of a container whose body holds `budget` bytes.
+  void WalkChildren(uint64_t budget, int depth) {
+    if (depth > kMaxDepth) return;
+    uint64_t used = 0;
+    while (used < budget) {
+      uint64_t start = position_;
+      BoxHeader h;
+      if (!ReadHeader(budget - used, &h)) return;
+      used = h.size > UINT64_MAX - used ? UINT64_MAX : used + h.size;
       if (NameIs(h.name, "trak")) {
         if (reader_.tracks_.size() < static_cast<size_t>(kMaxTracks)) {
           reader_.tracks_.emplace_back();
@@ -197,14 +227,7 @@ class Mp4AudioReader::Walker {
           current_ = -1;  // tracks beyond the table are not kept
         }
       }
-      EnterBox(h, start);
-      if (IsContainer(h.name)) {
-        WalkChildren(h.size - h.headerLength, depth + 1);
-      } else {
-        ParseLeaf(h);
-      }
-      Seek(start + static_cast<uint64_t>(h.size));
-      if (total >= budget) return;
+      WalkBox(h, start, depth);
     }
   }
 
@@ -228,7 +251,7 @@ class Mp4AudioReader::Walker {
     }
     if (!fragment && (!parser || current_ < 0))
       return;  // tables before the first track have no owner
-    std::vector<uint8_t> body = ReadBody(static_cast<uint64_t>(h.size) - h.headerLength);
+    std::vector<uint8_t> body = ReadBody(h.size - h.headerLength);
     Cursor c(body.data(), body.size());
     if (fragment) {
       ParseFragmentLeaf(h.name, c);
@@ -239,7 +262,7 @@ class Mp4AudioReader::Walker {
 
   // Movie-level leaves: the movie time scale and the metadata items.
   void ParseMovieLeaf(const BoxHeader& h) {
-    std::vector<uint8_t> body = ReadBody(static_cast<uint64_t>(h.size) - h.headerLength);
+    std::vector<uint8_t> body = ReadBody(h.size - h.headerLength);
     Cursor c(body.data(), body.size());
     if (NameIs(h.name, "mvhd")) {
       mp4::ParseMvhd(c, reader_.movie_);
@@ -324,29 +347,21 @@ class Mp4AudioReader::Walker {
     position_ = position;
   }
 
-  BoxHeader ReadHeader() {
-    BoxHeader h;
-    uint8_t bytes[16];
-    if (Read(bytes, 8) < 8) return h;
-    Cursor c(bytes, 8);
-    h.size = static_cast<int32_t>(c.U32());
-    std::memcpy(h.name, bytes + 4, 4);
-    if (h.size == 1) {
-      h.headerLength = 16;
-      if (Read(bytes + 8, 8) < 8) {
-        h.size = 0;
-        return h;
-      }
-      Cursor large(bytes + 8, 8);
-      uint64_t size = large.Uint(8);
-      h.size = size > static_cast<uint64_t>(INT64_MAX) ? -1 : static_cast<int64_t>(size);
+  // The header of the box at the position, which has `room` bytes up to
+  // the end of its parent; the position then stands at its body.
+  bool ReadHeader(uint64_t room, BoxHeader* h) {
+    uint8_t bytes[mp4::kLargestBoxHeader];
+    uint32_t have = Read(bytes, 8);
+    if (have == 8 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 1) {
+      have += Read(bytes + 8, 8);
     }
-    return h;
+    return mp4::ParseBoxHeader(bytes, have, room, h);
   }
 
   Mp4AudioReader& reader_;
   const Mp4StreamCallbacks& cb_;
   uint64_t position_ = 0;
+  uint64_t end_ = 0;
   int current_ = -1;
 
   struct TrackFragment {
@@ -366,7 +381,9 @@ std::unique_ptr<Mp4AudioReader> Mp4AudioReader::Open(const Mp4StreamCallbacks& c
   std::unique_ptr<Mp4AudioReader> reader(new (std::nothrow) Mp4AudioReader(callbacks));
   if (!reader) return nullptr;
   try {
-    Walker(*reader).WalkTop();
+    Walker walker(*reader);
+    walker.WalkTop();
+    for (Mp4Track& track : reader->tracks_) BoundTableSamples(track, walker.End());
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

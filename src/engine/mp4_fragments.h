@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/mp4_box_cursor.h"
+#include "mp4/box_cursor.h"
 
 namespace lumo {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mp4/box_walker.h"
+
 namespace lumo {
 
 namespace mp4 {
@@ -11,6 +13,10 @@ void ParseMdhd(Cursor c, TrackTiming& timing) {
   uint8_t version = c.U8();
   c.Skip(3 + (version == 1 ? 16 : 8));  // flags, creation and modification times
   timing.mediaTimescale = c.U32();
+  const int width = version == 1 ? 8 : 4;
+  const uint64_t unknown = version == 1 ? UINT64_MAX : UINT32_MAX;  // all ones
+  const uint64_t duration = c.Remaining() >= static_cast<size_t>(width) ? c.Uint(width) : 0;
+  timing.mediaDuration = duration == unknown ? 0 : duration;
 }
 
 void ParseMvhd(Cursor c, Mp4MovieInfo& movie) {
@@ -44,37 +50,26 @@ namespace {
 // The text of a child box `name` of a free-form item ("mean", "name" and
 // "data" carry 4 bytes of version and flags; "data" 4 more of locale).
 std::string ItemText(Cursor item, const char* name) {
-  while (item.Remaining() >= 8) {
-    size_t start = item.Position();
-    BoxHeader h = ParseHeader(item);
-    if (h.size < h.headerLength) break;
-    Cursor body = item.Sub(static_cast<uint64_t>(h.size) - h.headerLength);
-    if (NameIs(h.name, name)) {
-      body.Skip(NameIs(name, "data") ? 8 : 4);
-      return std::string(reinterpret_cast<const char*>(body.Here()), body.Remaining());
+  BoxWalker walker(item);
+  Box box;
+  while (walker.Next(&box)) {
+    if (NameIs(box.header.name, name)) {
+      box.body.Skip(NameIs(name, "data") ? 8 : 4);
+      return std::string(reinterpret_cast<const char*>(box.body.Here()), box.body.Remaining());
     }
-    uint64_t next = start + static_cast<uint64_t>(h.size);
-    if (next >= item.Size()) break;
-    item.SetPosition(static_cast<size_t>(next));
   }
   return {};
 }
 
 void ParseIlst(Cursor c, Mp4MovieInfo& movie) {
-  while (c.Remaining() >= 8) {
-    size_t start = c.Position();
-    BoxHeader h = ParseHeader(c);
-    if (h.size < h.headerLength) break;
-    if (NameIs(h.name, "----")) {
-      Cursor item = c.Sub(static_cast<uint64_t>(h.size) - h.headerLength);
-      std::string name = ItemText(item, "name");
-      if (!name.empty() && movie.freeform.size() < 256) {
-        movie.freeform.emplace(name, ItemText(item, "data"));
-      }
+  BoxWalker walker(c);
+  Box box;
+  while (walker.Next(&box)) {
+    if (!NameIs(box.header.name, "----")) continue;
+    std::string name = ItemText(box.body, "name");
+    if (!name.empty() && movie.freeform.size() < 256) {
+      movie.freeform.emplace(name, ItemText(box.body, "data"));
     }
-    uint64_t next = start + static_cast<uint64_t>(h.size);
-    if (next >= c.Size()) break;
-    c.SetPosition(static_cast<size_t>(next));
   }
 }
 
@@ -82,15 +77,10 @@ void ParseIlst(Cursor c, Mp4MovieInfo& movie) {
 
 void ParseMeta(Cursor c, Mp4MovieInfo& movie) {
   c.Skip(4);  // version, flags
-  while (c.Remaining() >= 8) {
-    size_t start = c.Position();
-    BoxHeader h = ParseHeader(c);
-    if (h.size < h.headerLength) break;
-    if (NameIs(h.name, "ilst"))
-      ParseIlst(c.Sub(static_cast<uint64_t>(h.size) - h.headerLength), movie);
-    uint64_t next = start + static_cast<uint64_t>(h.size);
-    if (next >= c.Size()) break;
-    c.SetPosition(static_cast<size_t>(next));
+  BoxWalker walker(c);
+  Box box;
+  while (walker.Next(&box)) {
+    if (NameIs(box.header.name, "ilst")) ParseIlst(box.body, movie);
   }
 }
 
@@ -125,6 +115,37 @@ uint64_t Scale(uint64_t value, uint64_t to, uint64_t from) {
   return (value * to + from / 2) / from;
 }
 
+// True when the edit of `duration` movie ticks from `mediaStart` ends
+// within one movie tick of `mediaEnd` (media ticks).
+bool EndsNear(const TrimInputs& in, int64_t mediaStart, uint64_t duration, uint64_t mediaEnd) {
+  if (mediaEnd <= static_cast<uint64_t>(mediaStart)) return false;
+  // Compared in units of 1 / (media scale x movie scale) s.
+  using Wide = unsigned __int128;
+  const Wide edit = Wide{duration} * in.mediaTimescale +
+                    Wide{static_cast<uint64_t>(mediaStart)} * in.movieTimescale;
+  const Wide media = Wide{mediaEnd} * in.movieTimescale;
+  return (edit > media ? edit - media : media - edit) <= Wide{in.mediaTimescale};
+}
+
+// A movie time scale coarser than the media's cannot state where the media
+// ends: an edit that ends within one of its ticks of the media's own end
+// (mdhd's duration, else the sum of stts) ends there.
+void EndWithTheMedia(const TrimInputs& in, int64_t mediaStart, uint64_t duration, SongTrim* trim) {
+  if (in.movieTimescale == 0) return;
+  struct End {
+    uint64_t media;
+    SongTrim::Source source;
+  };
+  for (const End& end : {End{in.mediaDuration, SongTrim::Source::kEditListMediaEnd},
+                         End{in.sampleDuration, SongTrim::Source::kEditListSampleEnd}}) {
+    if (!EndsNear(in, mediaStart, duration, end.media)) continue;
+    trim->source = end.source;
+    trim->frames =
+        Scale(end.media - static_cast<uint64_t>(mediaStart), in.outputRate, in.mediaTimescale);
+    return;
+  }
+}
+
 // The first non-empty edit and the contiguous ones after it; false when the
 // list holds none (only empty edits, or nothing).
 bool TrimFromEditList(const TrimInputs& in, SongTrim* trim) {
@@ -150,6 +171,7 @@ bool TrimFromEditList(const TrimInputs& in, SongTrim* trim) {
   trim->frames = duration == 0 || in.movieTimescale == 0
                      ? UINT64_MAX
                      : Scale(duration, in.outputRate, in.movieTimescale);
+  if (in.edits.size() == 1 && duration > 0) EndWithTheMedia(in, mediaStart, duration, trim);
   return true;
 }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/mp4_box_cursor.h"
+#include "mp4/box_cursor.h"
 
 namespace lumo {
 
@@ -29,6 +29,8 @@ namespace mp4 {
 // Track leaves: the media header's time scale and the edit list.
 struct TrackTiming {
   uint32_t mediaTimescale = 0;
+  uint64_t mediaDuration = 0;   // mdhd, media time scale; 0 when unknown
+  uint64_t sampleDuration = 0;  // stts: the sum of its runs, media time scale
   bool hasEditList = false;
   std::vector<EditListEntry> edits;
 };
@@ -53,7 +55,10 @@ bool ParseItunSmpb(std::string_view text, ItunSmpb* out);
 // Where a song's real samples lie in the decoder's output, counted in
 // output frames from the first frame of access unit 0.
 struct SongTrim {
-  enum class Source { kNone, kEditList, kItunSmpb };
+  // kEditListMediaEnd, kEditListSampleEnd: the edit's end, stated in the
+  // movie's coarser time scale, lay within one of its ticks of the media's
+  // end (mdhd's duration, the sum of stts): the song ends with the media.
+  enum class Source { kNone, kEditList, kItunSmpb, kEditListMediaEnd, kEditListSampleEnd };
   Source source = Source::kNone;
   uint64_t delay = 0;   // frames dropped at the start
   uint64_t frames = 0;  // frames played after them
@@ -66,6 +71,8 @@ struct TrimInputs {
   uint32_t unitFrames = 0;     // output frames per access unit (1024 or 2048)
   uint32_t mediaTimescale = 0;
   uint32_t movieTimescale = 0;
+  uint64_t mediaDuration = 0;   // mdhd, 0 when unknown
+  uint64_t sampleDuration = 0;  // the sum of stts, 0 when unknown
   bool hasEditList = false;
   std::vector<EditListEntry> edits;
   std::string smpb;  // the iTunSMPB text, empty when absent
@@ -73,7 +80,8 @@ struct TrimInputs {
 };
 
 // The edit list when it is usable, else the iTunSMPB comment, else the
-// first access unit dropped. False, with `why` set, when the declared
+// first access unit dropped. A single edit whose end lies within one movie
+// tick of the media's end ends with the media. False, with `why` set, when the declared
 // delay or padding leaves no song at all.
 bool ResolveSongTrim(const TrimInputs& in, SongTrim* trim, std::string* why);
 

@@ -134,6 +134,8 @@ bool SongFile::ReadTrim(int track, uint32_t libraryDelay, StreamFormat* f) {
   in.unitFrames = 1024u * (f->sbr ? 2 : 1);
   in.mediaTimescale = t->timing.mediaTimescale;
   in.movieTimescale = reader_->Movie().movieTimescale;
+  in.mediaDuration = t->timing.mediaDuration;
+  in.sampleDuration = t->timing.sampleDuration;
   in.hasEditList = t->timing.hasEditList;
   in.edits = t->timing.edits;
   in.sbr = f->sbr != 0;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "mp4/box_walker.h"
+
 namespace lumo {
 
 namespace {
@@ -33,37 +35,39 @@ struct Child {
   std::string_view name;
 };
 
-// The boxes of bytes[from, end), in order, up to the first that is
-// malformed; *stop is where that one (or the end) begins.
-// The box that starts at bytes[pos], when it is whole within `bytes`.
-std::optional<Child> BoxAt(std::string_view bytes, size_t pos) {
-  if (bytes.size() - pos < 8) return std::nullopt;
-  Child c;
-  c.start = pos;
-  uint64_t size = GetBe(bytes, pos, 4);
-  c.name = bytes.substr(pos + 4, 4);
-  if (size == 1) {
-    if (bytes.size() - pos < 16) return std::nullopt;
-    size = GetBe(bytes, pos + 8, 8);
-    c.headerLength = 16;
-  } else if (size == 0) {
-    size = bytes.size() - pos;  // up to the end of the parent
-  }
-  if (size < c.headerLength || size > bytes.size() - pos) return std::nullopt;
-  c.size = static_cast<size_t>(size);
-  return c;
+// The walker's next box, when it is whole within the walked `bytes`.
+std::optional<Child> NextWholeBox(mp4::BoxWalker& walker, std::string_view bytes) {
+  mp4::Box box;
+  if (!walker.Next(&box) || !box.whole) return std::nullopt;
+  return Child{.start = box.start,
+               .headerLength = box.header.headerLength,
+               .size = static_cast<size_t>(box.header.size),
+               .name = bytes.substr(box.start + 4, 4)};
 }
 
-std::optional<Child> FirstBox(std::string_view bytes) { return BoxAt(bytes, 0); }
+mp4::Cursor CursorOver(std::string_view bytes) {
+  return mp4::Cursor(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
 
+// The box at the start of `bytes`, when it is whole within them.
+std::optional<Child> FirstBox(std::string_view bytes) {
+  mp4::BoxWalker walker(CursorOver(bytes));
+  return NextWholeBox(walker, bytes);
+}
+
+// The boxes of bytes[from, end), in order, up to the first that is
+// malformed or runs past the end; *stop is where that one (or the end)
+// begins.
 std::vector<Child> ChildrenOf(std::string_view bytes, size_t from, size_t* stop) {
   std::vector<Child> children;
-  size_t pos = from;
-  while (std::optional<Child> c = BoxAt(bytes, pos)) {
+  mp4::Cursor range = CursorOver(bytes);
+  range.SetPosition(from);
+  mp4::BoxWalker walker(range);
+  *stop = walker.Position();
+  while (std::optional<Child> c = NextWholeBox(walker, bytes)) {
     children.push_back(*c);
-    pos += c->size;
+    *stop = walker.Position();
   }
-  *stop = pos;
   return children;
 }
 
@@ -131,17 +135,22 @@ std::string NewItemList(std::string_view body, const std::vector<Mp4TextItem>& i
     for (const std::string& key : alsoRemove) replaced = replaced || c.name == key;
     if (!replaced) out.append(body.substr(c.start, c.size));
   }
-  out.append(body.substr(stop));
   for (size_t i = 0; i < items.size(); ++i) {
     if (!written[i] && !items[i].text.empty()) out += TextItem(items[i]);
   }
+  // Bytes that are no item stay last: readers stop there, and would not
+  // see new items after them.
+  out.append(body.substr(stop));
   return out;
 }
 
 // "meta" is a full box in the MP4 layout but a plain container in older
-// QuickTime files: its children start at 4 or at 0.
-size_t MetaChildrenStart(std::string_view body) {
-  return body.size() >= 8 && body.substr(4, 4) == "hdlr" ? 0 : 4;
+// QuickTime files: its children start at 4 or at 0. A body too short for
+// either (fewer than 4 bytes) is malformed.
+std::optional<size_t> MetaChildrenStart(std::string_view body) {
+  if (body.size() >= 8 && body.substr(4, 4) == "hdlr") return 0;
+  if (body.size() < 4) return std::nullopt;
+  return 4;
 }
 
 const char kMetadataHandler[] =
@@ -190,12 +199,29 @@ bool MoveOffsetsIn(std::string* bytes, size_t from, size_t end, uint64_t at, int
   return true;
 }
 
+// The box's bytes with its size stated: a size of 0 (to the end of its
+// parent) would take in whatever the rewrite adds after it.
+std::string WithStatedSize(std::string_view box) {
+  std::string bytes(box);
+  if (bytes.size() >= 8 && GetBe(bytes, 0, 4) == 0) PutBe(&bytes, 0, bytes.size(), 4);
+  return bytes;
+}
+
+// True when `bytes` start with a box header whose size runs past their end.
+bool ClaimsPastTheEnd(std::string_view bytes) {
+  mp4::BoxHeader h;
+  return mp4::ParseBoxHeader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                             bytes.size(), &h) &&
+         !h.FitsIn(bytes.size());
+}
+
 // The box at the start of `bytes` with its container sizes made to cover
 // their children as readers walk them: children follow one another while
 // one starts before its parent's stated end, and the last may run past that
 // end (some writers leave a large-header container's size short by the
 // eight bytes of the large size). Only the containers on the way to the
 // item list are walked. *used is how many bytes of `bytes` the box takes.
+// None when the box is malformed.
 std::optional<std::string> Covering(std::string_view bytes, size_t* used, int depth) {
   std::optional<Child> first = FirstBox(bytes);
   if (!first) return std::nullopt;
@@ -204,15 +230,24 @@ std::optional<std::string> Covering(std::string_view bytes, size_t* used, int de
                    box.name == "ilst";
   if (!container || depth > 4) {
     *used = box.size;
-    return std::string(bytes.substr(0, box.size));
+    return WithStatedSize(bytes.substr(0, box.size));
   }
   std::string_view statedBody = bytes.substr(box.headerLength, box.size - box.headerLength);
-  size_t pos = box.headerLength + (box.name == "meta" ? MetaChildrenStart(statedBody) : 0);
+  std::optional<size_t> childrenStart =
+      box.name == "meta" ? MetaChildrenStart(statedBody) : std::optional<size_t>(0);
+  if (!childrenStart) return std::nullopt;
+  size_t pos = box.headerLength + *childrenStart;
   std::string body(bytes.substr(box.headerLength, pos - box.headerLength));
   while (pos < box.size && bytes.size() - pos >= 8) {
+    if (!FirstBox(bytes.substr(pos))) {
+      // A header that claims bytes past the end would take in whatever a
+      // write puts after it: such a tree is refused.
+      if (ClaimsPastTheEnd(bytes.substr(pos))) return std::nullopt;
+      break;
+    }
     size_t childUsed = 0;
     std::optional<std::string> child = Covering(bytes.substr(pos), &childUsed, depth + 1);
-    if (!child) break;
+    if (!child) return std::nullopt;
     body += *child;
     pos += childUsed;
   }
@@ -221,7 +256,8 @@ std::optional<std::string> Covering(std::string_view bytes, size_t* used, int de
     pos = box.size;
   }
   *used = pos;
-  if (pos == box.size) return std::string(bytes.substr(0, box.size));
+  // Rebuilt from the children as covered: the same bytes when they needed
+  // no change.
   return MakeBox(box.name, body, box.headerLength == 16);
 }
 
@@ -256,7 +292,9 @@ bool RewriteMoovItems(std::string_view bytes, uint64_t moovStart,
     return [&, udtaBody](std::optional<Child> old) -> std::optional<std::string> {
       std::string fresh = std::string(4, '\0') + std::string(kMetadataHandler, 33);
       std::string_view metaBody = old ? body(udtaBody, *old) : std::string_view(fresh);
-      size_t first = MetaChildrenStart(metaBody);
+      std::optional<size_t> start = MetaChildrenStart(metaBody);
+      if (!start) return std::nullopt;
+      size_t first = *start;
       auto rebuilt = ReplaceChild(metaBody, first, "ilst", ilst(metaBody));
       if (!rebuilt) return std::nullopt;
       // Readers take the items only under an "mdir" handler: a list that

@@ -10,6 +10,8 @@
 #include <map>
 #include <vector>
 
+#include "mp4/box_cursor.h"
+#include "mp4/box_header.h"
 #include "platform/code_page.h"
 #include "platform/file_replacement.h"
 #include "platform/input_file.h"
@@ -87,11 +89,65 @@ std::string DecodeItemText(std::string bytes) {
   return Utf8ToAnsi(bytes);
 }
 
+// The header of the box at `pos`, which has `room` bytes up to the end of
+// its parent or of the file.
+bool HeaderAt(InputFile& file, uint64_t pos, uint64_t room, mp4::BoxHeader* h) {
+  uint8_t bytes[mp4::kLargestBoxHeader];
+  if (!file.Seek(pos)) return false;
+  uint32_t have = file.Read(bytes, sizeof bytes);
+  return mp4::ParseBoxHeader(bytes, have, room, h);
+}
+
+// The tag library walks the box tree recursively, about 150 bytes of stack
+// a level: a tree nested deeper than this is refused before it sees it.
+constexpr size_t kMaxNesting = 16384;
+
+// The boxes the tag library walks into, and the bytes it skips at the
+// start of their bodies.
+int ChildrenOffset(const char* name) {
+  static const char* const kContainers[] = {"moov", "udta", "mdia", "ilst", "stbl",
+                                            "minf", "moof", "traf", "trak"};
+  if (std::memcmp(name, "meta", 4) == 0) return 4;
+  if (std::memcmp(name, "stsd", 4) == 0) return 8;
+  for (const char* c : kContainers) {
+    if (std::memcmp(name, c, 4) == 0) return 0;
+  }
+  return -1;
+}
+
+// True when the file's containers nest at most kMaxNesting deep (walked
+// without recursion; a malformed box ends its level).
+bool NestsWithinBound(const std::string& path) {
+  InputFile file;
+  if (!file.Open(path)) return true;  // the tag library says why
+  std::vector<uint64_t> ends = {file.Size()};
+  uint64_t pos = 0;
+  while (!ends.empty()) {
+    mp4::BoxHeader h;
+    const uint64_t room = pos <= ends.back() ? ends.back() - pos : 0;
+    if (!HeaderAt(file, pos, room, &h) || !h.FitsIn(room)) {
+      pos = ends.back();  // the end of this level
+      ends.pop_back();
+      continue;
+    }
+    int offset = ChildrenOffset(h.name);
+    if (offset < 0) {
+      pos += h.size;
+      continue;
+    }
+    if (ends.size() > kMaxNesting) return false;
+    ends.push_back(pos + h.size);
+    pos += h.headerLength + static_cast<uint64_t>(offset);
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace {
 
 int ReadTagTexts(const std::string& path, TagRecord* record, bool cut) {
+  if (!NestsWithinBound(path)) return -1;
   TagLib::MP4::File file(path.c_str(), false);
   if (!file.isValid()) return -1;
   std::map<std::string, std::string> raw = RawTextItems(file);
@@ -145,25 +201,15 @@ std::vector<TopBox> TopLevelBoxes(InputFile& file, uint64_t from, uint64_t fileS
   std::vector<TopBox> boxes;
   uint64_t pos = from;
   if (cutShort != nullptr) *cutShort = false;
-  while (fileSize - pos >= 8) {
-    uint8_t h[16];
-    if (!file.Seek(pos) || file.Read(h, 8) != 8) break;
-    uint64_t size = (uint64_t{h[0]} << 24) | (h[1] << 16) | (h[2] << 8) | h[3];
-    uint64_t header = 8;
-    if (size == 1) {
-      if (file.Read(h + 8, 8) != 8) break;
-      size = 0;
-      for (int i = 8; i < 16; ++i) size = (size << 8) | h[i];
-      header = 16;
-    } else if (size == 0) {
-      size = fileSize - pos;
-    }
-    if (size > fileSize - pos && cutShort != nullptr && std::memcmp(h + 4, "mdat", 4) == 0) {
+  mp4::BoxHeader h;
+  while (HeaderAt(file, pos, fileSize - pos, &h)) {
+    const bool whole = h.FitsIn(fileSize - pos);
+    if (!whole && cutShort != nullptr && mp4::NameIs(h.name, "mdat")) {
       *cutShort = true;  // the audio data runs past the end: a download cut short
     }
-    if (size < header || size > fileSize - pos) break;
-    boxes.push_back({pos, size, std::string(reinterpret_cast<char*>(h) + 4, 4)});
-    pos += size;
+    if (!whole) break;
+    boxes.push_back({pos, h.size, std::string(h.name, 4)});
+    pos += h.size;
   }
   return boxes;
 }
@@ -207,6 +253,7 @@ int WriteTagFields(const std::string& path, const TagRecord& record, TagFieldMas
     if (why != nullptr) *why = error != 0 ? ErrorText(error) : reason;
     return -1;
   };
+  if (!NestsWithinBound(path)) return fail("its boxes nest too deep");
   {
     TagLib::MP4::File check(path.c_str(), false);
     if (!check.isValid()) return fail("not an M4A file");
@@ -279,6 +326,7 @@ int WriteTagFields(const std::string& path, const TagRecord& record, TagFieldMas
 }
 
 int ReadLyricsTag(const std::string& path, std::string* bytes) {
+  if (!NestsWithinBound(path)) return -1;
   TagLib::MP4::File file(path.c_str(), false);
   if (!file.isValid()) return -1;
   std::map<std::string, std::string> raw = RawTextItems(file);

@@ -2,9 +2,9 @@
 // the samples of movie fragments join their track's table in order.
 #include <gtest/gtest.h>
 
-#include "box_builder.h"
 #include "engine/memory_stream.h"
 #include "engine/mp4_audio_reader.h"
+#include "support/box_builder.h"
 
 namespace lumo {
 namespace {

@@ -3,11 +3,12 @@
 // decode to the same sound as the plain file they were made from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
-#include "box_builder.h"
 #include "engine/song_file.h"
 #include "packet_check.h"
+#include "support/box_builder.h"
 #include "support/test_support.h"
 
 namespace lumo {
@@ -179,6 +180,28 @@ TEST(ClaimedUnitsFile, BillionsOfUnitsOverAFewKilobytes) {
   std::string why;
   ASSERT_EQ(ProbeSong(path, &format, &why), 0) << why;
   EXPECT_EQ(format.sampleCount, whole);
+}
+
+// A real song whose first time-to-sample run claims 0xFFFFFFFF units of
+// 0xFFFFFFFF ticks: the probe and lumo-tool's unit list keep the units the
+// size table lists.
+TEST(ClaimedUnitsFile, AHugeTimeToSampleRunKeepsTheListedUnits) {
+  const std::string source = TestData("lc-stereo.m4a");
+  StreamFormat expected;
+  ASSERT_EQ(ProbeSong(source, &expected), 0);
+  std::string bytes = test::ReadFile(source);
+  size_t stts = bytes.find("stts");
+  ASSERT_NE(stts, std::string::npos);
+  bytes.replace(stts + 12, 8, std::string(8, '\xFF'));  // the first run's count and delta
+  test::TempDir dir;
+  std::string path = dir / "huge-run.m4a";
+  test::WriteFile(path, bytes);
+  StreamFormat format;
+  ASSERT_EQ(ProbeSong(path, &format), 0);
+  EXPECT_EQ(format.sampleCount, expected.sampleCount);
+  auto samples = test::Run({test::ToolPath(), "samples", path});
+  ASSERT_EQ(samples.status, 0) << samples.err;
+  EXPECT_EQ(std::count(samples.out.begin(), samples.out.end(), '\n'), expected.sampleCount);
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "box_builder.h"
 #include "engine/memory_stream.h"
 #include "engine/mp4_audio_reader.h"
+#include "support/box_builder.h"
 
 namespace lumo {
 namespace {
@@ -165,7 +165,9 @@ TEST(Mp4ReaderTables, MalformedCountsNeverOutgrowTheAtom) {
                      Box("stco", FullBoxBody({0xFFFFFFFF, 64}));
   Opened f(Moov(Trak(StandardStbl(huge))));
   ASSERT_EQ(f.reader->TrackCount(), 1);
-  EXPECT_EQ(f.reader->SampleCount(0), 5u);
+  // One run of 5 in the time table, but the size table lists 2 units and
+  // the one chunk holds 2: the 2 units that are there.
+  EXPECT_EQ(f.reader->SampleCount(0), 2u);
   EXPECT_EQ(f.reader->MaxSampleSize(0), 20u);
   EXPECT_EQ(f.reader->SampleOffset(0, 1), 74u);
   // Child sizes that do not add up, sizes below a header, negative sizes.
@@ -178,6 +180,39 @@ TEST(Mp4ReaderTables, MalformedCountsNeverOutgrowTheAtom) {
   for (int i = 0; i < 1030; ++i) many += Box("trak", "");
   Opened h(Moov(many));
   EXPECT_EQ(h.reader->TrackCount(), Mp4AudioReader::kMaxTracks);
+}
+
+// Counts of two billion over a few bytes: the time-to-sample count is
+// taken only as far as the size table, the chunks and the bytes go.
+TEST(Mp4ReaderTables, HugeCountsAreBoundedByTheOtherTables) {
+  const std::vector<uint32_t> sizes(89, 4);
+  struct Case {
+    const char* name;
+    std::string stbl;
+    uint32_t samples;  // 0: as many 4-byte units as the file's bytes hold
+  } cases[] = {
+      {.name = "SttsCountAndDelta",
+       .stbl = Stts({{0xFFFFFFFF, 0xFFFFFFFF}}) + StszTable(sizes) + Stsc({{1, 89}}) + Stco({64}),
+       .samples = 89},
+      {.name = "ConstantSizeOverTwoChunks",
+       .stbl = Stts({{0x80000000, 1024}}) + StszConstant(4, 0x80000000) + Stsc({{1, 10}}) +
+               Stco({64, 104}),
+       .samples = 20},
+      {.name = "ConstantSizeInOneHugeChunk",
+       .stbl = Stts({{0x80000000, 1024}}) + StszConstant(4, 0x80000000) + Stsc({{1, 0xFFFFFFFF}}) +
+               Stco({64}),
+       .samples = 0},
+      {.name = "FewerTimesThanSizes",
+       .stbl = Stts({{5, 1024}}) + StszConstant(4, 0x80000000) + Stsc({{1, 10}}) + Stco({64}),
+       .samples = 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = Moov(Trak(StandardStbl(c.stbl))) + Box("mdat", std::string(400, 'a'));
+    Opened f(file);
+    ASSERT_EQ(f.reader->TrackCount(), 1);
+    EXPECT_EQ(f.reader->SampleCount(0), c.samples != 0 ? c.samples : file.size() / 4);
+  }
 }
 
 }  // namespace

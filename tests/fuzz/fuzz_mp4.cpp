@@ -1,28 +1,12 @@
 // The MP4 reader and the song probe on arbitrary bytes.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/memory_stream.h"
 #include "engine/mp4_audio_reader.h"
 #include "engine/song_file.h"
-
-namespace {
-
-// The file the probe reads, in the temporary folder; removed when the
-// fuzzer ends.
-struct ProbeFile {
-  std::string path = (std::filesystem::temp_directory_path() /
-                      ("lumo-fuzz-mp4-" + std::to_string(getpid()) + ".m4a"))
-                         .string();
-  ~ProbeFile() { std::remove(path.c_str()); }
-};
-
-}  // namespace
+#include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -42,13 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   // The whole probe, through a real file.
-  static const ProbeFile probe;
-  const std::string& path = probe.path;
-  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+  static const lumo::fuzz::FuzzFile probe("mp4");
+  if (probe.Write(data, size)) {
     lumo::StreamFormat format;
-    lumo::ProbeSong(path, &format);
+    lumo::ProbeSong(probe.path, &format);
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/code_page.h"
+#include "support/box_builder.h"
 #include "support/mutagen_tags.h"
 #include "support/test_support.h"
 
@@ -339,6 +340,24 @@ TEST_F(TagEditorTest, AFailedSaveSaysSoAndKeepsTheEdits) {
     EXPECT_EQ(test::ReadFile(path), bytes);
     editor_.Close();
   }
+}
+
+// A song whose index is malformed (an empty "meta" box, the smallest such
+// file) is refused with the reason, and the editor stays up.
+TEST_F(TagEditorTest, AMalformedSongIsRefusedWithTheReason) {
+  const std::string bytes =
+      test::Be32(15) + "moov" + test::Be32(0) + "udta" + test::Be32(0) + "meta";
+  std::string path = dir_ / "malformed.m4a";
+  test::WriteFile(path, bytes);
+  editor_.Open(path, 2);
+  Type(0, u"Never saved");
+  editor_.PressUpdate();
+  EXPECT_TRUE(viewAlive_);
+  ASSERT_EQ(view_->messages.size(), 1u);
+  EXPECT_EQ(view_->messages[0].rfind(u"标记没有保存：", 0), 0u);
+  EXPECT_GT(view_->messages[0].size(), 8u);
+  EXPECT_TRUE(written_.empty());
+  EXPECT_EQ(test::ReadFile(path), bytes);
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ int RunProbe(const Args& args) {
   if (ProbeSong(args[0], &f, &why) != 0) {
     return Fail(args[0] + ": not a playable M4A song: " + why);
   }
-  static const char* const kSources[] = {"none", "edit list", "iTunSMPB"};
+  static const char* const kSources[] = {"none", "edit list", "iTunSMPB",
+                                         "edit list, to the media's end (mdhd)",
+                                         "edit list, to the media's end (stts)"};
   std::printf(
       "track=%d\nsampleCount=%u\nsbr=%u\nsampleRate=%u\nchannels=%u\naverageBitrate=%u\n"
       "maxSampleSize=%u\n",

@@ -1,7 +1,7 @@
 #pragma once
-// Big-endian reads over a bounded byte range, and box headers within it:
-// the MP4 reader's view of a buffered atom. Reads past the end yield
-// zeros and leave the cursor at the end, like a short file read.
+// Big-endian reads over a bounded byte range: the view of a buffered box.
+// Reads past the end yield zeros and leave the cursor at the end, like a
+// short file read.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -52,27 +52,6 @@ class Cursor {
 // Entry count of a table, never more than the bytes left can hold.
 inline uint32_t EntriesThatFit(const Cursor& c, uint32_t stated, size_t entryBytes) {
   return static_cast<uint32_t>(std::min<uint64_t>(stated, c.Remaining() / entryBytes));
-}
-
-struct BoxHeader {
-  int64_t size = 0;  // 0: none (end of level); below headerLength: malformed
-  char name[4] = {};
-  uint32_t headerLength = 8;
-};
-
-// A box header inside a buffered atom.
-inline BoxHeader ParseHeader(Cursor& c) {
-  BoxHeader h;
-  if (c.Remaining() < 8) return h;
-  h.size = static_cast<int32_t>(c.U32());
-  std::memcpy(h.name, c.Here(), 4);
-  c.Skip(4);
-  if (h.size == 1) {
-    uint64_t large = c.Uint(8);
-    h.size = large > static_cast<uint64_t>(INT64_MAX) ? -1 : static_cast<int64_t>(large);
-    h.headerLength = 16;
-  }
-  return h;
 }
 
 }  // namespace lumo::mp4
