@@ -13,12 +13,14 @@ The players take turns, so that each sees the same load; medians of N runs:
    of it (the first sound a listener hears). A capture of the null sink's
    monitor runs from the bench's start to its end, asking for 5 ms
    fragments; the sound counts from the arrival of the fragment that holds
-   it. A capture started for each measurement would come up to 2 s late:
-   while no stream asks for a latency, the null sink renders a block of its
-   largest latency (2 s) at a time, so a new capture's first sound waits for
-   that block to end (and parec without --latency-msec is handed 2 s
-   fragments). Each player starts once that capture has had 0.3 s of
-   silence. The sink mixes a sample up to one fragment before a device
+   it. A capture started for each start came 1.5-2 s late on every
+   client (paplay as well): while no stream asks for a latency, the null
+   sink renders up to its largest latency (2 s) ahead, and a new capture
+   sees the sound only after what was rendered before it; parec without
+   --latency-msec is moreover handed 2 s fragments. Each player starts once
+   the capture has flowed for 0.3 s of silence (the sink then renders in
+   small blocks, the previous sound has ended).
+   The sink mixes a sample up to one fragment before a device
    would play it, so the figures are good to about 5 ms. The method's own
    delay is measured in the same runs: paplay of a WAV with sound from its
    first sample (the yardstick: paplay's own start included), and of the
