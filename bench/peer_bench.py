@@ -9,10 +9,22 @@ the bench's folder).
 The players take turns, so that each sees the same load; medians of N runs:
 
 1. A song on the command line: from starting the program to its first
-   mapped window. (The first sound is not compared here: this null sink
-   delays every client by the same 1.4 s, which hides the players'
-   differences; start_bench.py measures Lumo's own through SDL's disk
-   driver.)
+   mapped window, and to the first non-zero sample the sound server plays
+   of it (the first sound a listener hears). A capture of the null sink's
+   monitor runs from the bench's start to its end, asking for 5 ms
+   fragments; the sound counts from the arrival of the fragment that holds
+   it. A capture started for each start came 1.5-2 s late on every
+   client (paplay as well): while no stream asks for a latency, the null
+   sink renders up to its largest latency (2 s) ahead, and a new capture
+   sees the sound only after what was rendered before it; parec without
+   --latency-msec is moreover handed 2 s fragments. Each player starts once
+   the capture has flowed for 0.3 s of silence (the sink then renders in
+   small blocks, the previous sound has ended).
+   The sink mixes a sample up to one fragment before a device
+   would play it, so the figures are good to about 5 ms. The method's own
+   delay is measured in the same runs: paplay of a WAV with sound from its
+   first sample (the yardstick: paplay's own start included), and of the
+   same WAV after 200 ms of silence, which must come the silence later.
 2. Quit while the song plays: from the quit input reaching the X server
    (the close button's release for Lumo, the press of Ctrl+Q for Audacious
    and qmmp and of q for mpv, sent through XTest from this process) to the
@@ -28,6 +40,7 @@ peers`); a player that is not installed is left out. Each player keeps its confi
 folder of the bench's own (XDG_CONFIG_HOME, HOME).
 """
 import argparse
+import array
 import ctypes
 import os
 import shutil
@@ -37,6 +50,7 @@ import sys
 import tempfile
 import threading
 import time
+import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from start_bench import Desktop  # noqa: E402
@@ -90,6 +104,85 @@ class PulseSink:
     def close(self):
         self.server.terminate()
         self.server.wait()
+
+
+class FirstSound:
+    """A capture of the null sink's monitor for the whole bench: the arrival
+    times of the fragments with sound, and of the silent ones."""
+
+    FRAGMENT_MS = 5
+
+    def __init__(self):
+        self.recorder = subprocess.Popen(
+            ["parec", "-d", SINK + ".monitor", "--raw", "--format=s16le", f"--rate={RATE}",
+             f"--channels={CHANNELS}", f"--latency-msec={self.FRAGMENT_MS}"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, bufsize=0)
+        self.cond = threading.Condition()
+        self.silent = []  # arrival times of silent fragments
+        self.sound = []  # arrival times of fragments with a non-zero sample
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        while True:
+            data = self.recorder.stdout.read(65536)
+            if not data:
+                return
+            now = time.monotonic()
+            with self.cond:
+                (self.silent if data.count(0) == len(data) else self.sound).append(now)
+                del self.silent[:-1000]
+                del self.sound[:-1000]
+                self.cond.notify_all()
+
+    def wait_silence(self, seconds=0.3, timeout=20):
+        """Until the capture has flowed for `seconds` without sound (the
+        previous player's sound ended, the sink renders small blocks)."""
+        start = time.monotonic()
+
+        def quiet():
+            last_sound = self.sound[-1] if self.sound else 0.0
+            return bool(self.silent) and self.silent[-1] - max(start, last_sound) >= seconds
+        with self.cond:
+            return self.cond.wait_for(quiet, timeout)
+
+    def after(self, t0, timeout=10):
+        """The arrival of the first fragment with sound after `t0`, or None."""
+        with self.cond:
+            self.cond.wait_for(lambda: self.sound and self.sound[-1] >= t0, timeout)
+            later = [t for t in self.sound if t >= t0]
+            return later[0] if later else None
+
+    def close(self):
+        self.recorder.terminate()
+        self.recorder.wait()
+
+
+def yardstick_wavs(folder):
+    """WAVs for paplay: a tone from its first sample, and the same tone
+    after 200 ms of silence (undithered, so that silence stays zeros)."""
+    wavs = {}
+    for name, pad in (("yardstick", "0"), ("silence first", "0.2")):
+        path = os.path.join(folder, f"{name.replace(' ', '-')}.wav")
+        subprocess.run(["sox", "-D", "-n", "-r", str(RATE), "-b", "16", "-c", str(CHANNELS), path,
+                        "synth", "1", "pluck", "440", "vol", "0.5", "pad", pad, "0"], check=True)
+        wavs[name] = path
+    return wavs
+
+
+def first_non_zero_ms(wav):
+    with wave.open(wav) as w:
+        samples = array.array("h", w.readframes(w.getnframes()))
+        frame = next(i for i, v in enumerate(samples) if v) // w.getnchannels()
+        return frame * 1000 / w.getframerate()
+
+
+def paplay_first_sound(wav, sound):
+    sound.wait_silence()
+    t0 = time.monotonic()
+    p = subprocess.Popen(["paplay", wav], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    heard = sound.after(t0)
+    stop(p)
+    return heard - t0 if heard else None
 
 
 class XTest:
@@ -295,12 +388,15 @@ def median_ms(values):
            f"max {max(values) * 1000:.0f}, {len(values)} runs)"
 
 
-def quit_while_playing(player, song, desktop, xtest, figures):
+def quit_while_playing(player, song, desktop, xtest, sound, figures):
     player.forget_list()
+    sound.wait_silence()
     t0 = time.monotonic()
     p = player.start([song])
     mapped = desktop.wait_after("MapNotify", t0)
     figures["window"].append(mapped - t0 if mapped else None)
+    heard = sound.after(t0)
+    figures["sound"].append(heard - t0 if heard else None)
     geometry = window_geometry(p.pid)
     if geometry is None:
         stop(p)
@@ -366,11 +462,13 @@ def main():
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     work = tempfile.mkdtemp(prefix="peer-bench-")
-    desktop = sink = None
+    desktop = sink = sound = None
     try:
         song = make_song(work)
+        wavs = yardstick_wavs(work)
         desktop = PeerDesktop()
         sink = PulseSink(work)
+        sound = FirstSound()
         xtest = XTest()
         makers = {"lumo": lambda h: Lumo(h, build), "audacious": Audacious, "qmmp": Qmmp,
                   "mpv": Mpv}
@@ -381,14 +479,24 @@ def main():
                 continue
             players.append(makers[name](os.path.join(work, name)))
 
-        figures = {p.name: {"window": [], "unmap": [], "end": []} for p in players}
+        figures = {p.name: {"window": [], "sound": [], "unmap": [], "end": []} for p in players}
+        yardsticks = {name: [] for name in wavs}
         for _ in range(args.runs):
+            for name, wav in wavs.items():
+                yardsticks[name].append(paplay_first_sound(wav, sound))
             for player in players:
-                quit_while_playing(player, song, desktop, xtest, figures[player.name])
+                quit_while_playing(player, song, desktop, xtest, sound, figures[player.name])
         print(f"A song on the command line, start to the mapped window (medians of {args.runs} "
               "runs):")
         for player in players:
             print(f"  {player.name:10s} {median_ms(figures[player.name]['window'])}")
+        print("The same starts, to the first non-zero sample the sound server plays:")
+        for player in players:
+            print(f"  {player.name:10s} {median_ms(figures[player.name]['sound'])}")
+        print("  the method's own delay, paplay of a WAV:")
+        for name, values in yardsticks.items():
+            print(f"  {name:17s} {median_ms(values)}  (its first non-zero sample at "
+                  f"{first_non_zero_ms(wavs[name]):.1f} ms of the WAV)")
         print("Quit while the song plays, from the quit input reaching the X server:")
         for player in players:
             f = figures[player.name]
@@ -425,6 +533,8 @@ def main():
                 print(f"  {player.name:10s} empty {median_ms(e)}")
                 print(f"  {'':10s} long  {median_ms(g)}  = {ratio}")
     finally:
+        if sound:
+            sound.close()
         if sink:
             sink.close()
         if desktop:
