@@ -208,22 +208,22 @@ void DrawLyricPanel(LyricState& lyrics, uint32_t elapsedMs) {
   };
   bool hasPrevious = cursor != lines.begin();
   if (hasPrevious && std::prev(cursor) != lines.begin()) {
-    show(0, std::prev(cursor, 2)->second, kLyricNormalColour);
+    show(0, std::prev(cursor, 2)->second.text, kLyricNormalColour);
   }
   if (hasPrevious) {
     int f = timeline.previousLineFade;
-    show(1, std::prev(cursor)->second, PreviousLineColour(f));
+    show(1, std::prev(cursor)->second.text, PreviousLineColour(f));
     if (f >= 0) timeline.previousLineFade = f - 2;
   }
   int g = timeline.currentLineFade;
   lyrics.windowLevel = g >= 0 ? 254 - 254 * g / 16 : 254;
-  show(2, cursor->second, CurrentLineColour(g));
+  show(2, cursor->second.text, CurrentLineColour(g));
   if (g >= 0) timeline.currentLineFade = g - 4;
-  UpdateWindow(lyrics, cursor->second, elapsedMs);
+  UpdateWindow(lyrics, cursor->second.text, elapsedMs);
   auto next = std::next(cursor);
   if (next != lines.end()) {
-    show(3, next->second, kLyricNormalColour);
-    if (std::next(next) != lines.end()) show(4, std::next(next)->second, kLyricNormalColour);
+    show(3, next->second.text, kLyricNormalColour);
+    if (std::next(next) != lines.end()) show(4, std::next(next)->second.text, kLyricNormalColour);
   }
   SelectPanelFont(14);
   RepaintRows(want);
