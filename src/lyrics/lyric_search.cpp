@@ -143,7 +143,9 @@ bool AnySiteConfigured(const LyricSiteConfig& config) {
 
 LyricSiteConfig LyricSiteConfigFromSettings(const Settings& settings) {
   LyricSiteConfig config;
-  config.sources = ParseLyricSources(settings.lyricSources);
+  // Switched off (the menu), no source is asked.
+  config.sources = settings.lyricSearch != 0 ? ParseLyricSources(settings.lyricSources)
+                                             : std::vector<std::string>{};
   config.lrclib = TrimBase(settings.lrclibBase);
   config.siteA = TrimBase(settings.lyricSiteA);
   config.siteB = TrimBase(settings.lyricSiteB);

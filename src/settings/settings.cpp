@@ -67,6 +67,8 @@ void ResetSettingsFields(Settings& settings) {
   settings.lyricSources = fresh.lyricSources;
   settings.lrclibBase = fresh.lrclibBase;
   settings.lyricLead = fresh.lyricLead;
+  settings.lyricTranslations = fresh.lyricTranslations;
+  settings.lyricSearch = fresh.lyricSearch;
 }
 
 void LoadPlayMode(Settings& settings) {
@@ -160,6 +162,17 @@ void StoreInt(Settings& settings, const char* key, int value) {
 
 void StorePlayMode(Settings& settings) { StoreInt(settings, "PlayMode", settings.playMode); }
 void StoreVolume(Settings& settings) { StoreInt(settings, "Volume", settings.volume); }
+void LoadLyricSwitches(Settings& settings) {
+  settings.lyricTranslations =
+      settings.theIni.GetInt(kMainSection, "LyricTranslations", 1) != 0 ? 1 : 0;
+  settings.lyricSearch = settings.theIni.GetInt(kMainSection, "LyricSearch", 1) != 0 ? 1 : 0;
+}
+void StoreLyricTranslations(Settings& settings) {
+  StoreInt(settings, "LyricTranslations", settings.lyricTranslations);
+}
+void StoreLyricSearch(Settings& settings) {
+  StoreInt(settings, "LyricSearch", settings.lyricSearch);
+}
 void StoreAlwaysOnTop(Settings& settings) {
   StoreInt(settings, "AlwaysOnTop", settings.alwaysOnTop);
 }
@@ -195,6 +208,7 @@ bool LoadSettings(Settings& settings) {
     LoadOutputMethod(settings);
     LoadOutputPath(settings);
     LoadLyricSites(settings);
+    LoadLyricSwitches(settings);
     return true;
   }
   StoreAlwaysOnTop(settings);

@@ -64,6 +64,10 @@ struct Settings {
   // Centiseconds a lyric line becomes current before its time ("LyricLead",
   // 0 to 1000; 0 allowed).
   int lyricLead = kDefaultLyricLead;
+  // 1: a lyric line's translation is shown under it ("LyricTranslations").
+  int lyricTranslations = 1;
+  // 0: no online lyric search, whatever the sources ("LyricSearch").
+  int lyricSearch = 1;
 
   // The folder of the running program; the settings file and the lyrics
   // folder; set by LocateSettings.
@@ -125,6 +129,9 @@ void LoadBitrate(Settings& settings);
 // their defaults).
 void LoadLyricSites(Settings& settings);
 
+// "LyricTranslations" and "LyricSearch" (missing: 1).
+void LoadLyricSwitches(Settings& settings);
+
 // Field -> store, marking it modified.
 void StorePlayMode(Settings& settings);
 void StoreVolume(Settings& settings);
@@ -133,6 +140,8 @@ void StoreOutputMethod(Settings& settings);
 void StoreOutputPath(Settings& settings);  // a path with a line break is left out
 void StoreEqualizer(Settings& settings);
 void StoreReplayGain(Settings& settings);
+void StoreLyricTranslations(Settings& settings);
+void StoreLyricSearch(Settings& settings);
 // Stores `bitsPerSecond`; callers pass BitrateTable[bitrateIndex].
 void StoreBitrate(Settings& settings, int bitsPerSecond);
 

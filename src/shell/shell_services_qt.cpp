@@ -141,11 +141,13 @@ bool PlayerShell::LyricsAnimating() const {
 }
 
 bool PlayerShell::LyricLineTime(int row, int32_t* timeCs) const {
-  return lyrics_.timeline.LineTimeAt(row - 2, timeCs);
+  return lyrics_.timeline.LineTimeAt(LyricPanelRowLine(row), timeCs);
 }
 
 int64_t PlayerShell::NextLyricMomentCs() const {
-  return lyrics_.lyricMode == 1 ? lyrics_.timeline.NextMoment(settings_.lyricLead) : INT64_MAX;
+  if (lyrics_.lyricMode != 1) return INT64_MAX;
+  return engine_ ? lyrics_.timeline.NextMoment(settings_.lyricLead, LyricPosition(*engine_))
+                 : lyrics_.timeline.NextMoment(settings_.lyricLead);
 }
 
 void PlayerShell::ClearLyricLine() {

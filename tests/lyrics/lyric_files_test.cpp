@@ -8,6 +8,8 @@
 #include "platform/code_page.h"
 #include "platform/message_box.h"
 #include "support/test_support.h"
+#include "text/chinese_conversion.h"
+#include "text/lyric_store.h"
 
 namespace lumo {
 namespace {
@@ -199,6 +201,39 @@ TEST_F(LyricFilesTest, OffsetKeysRewriteTheLoadedFile) {
   std::string none;
   lyrics_.timeline.Load("/m/None.m4a", &none, lyrics_.lyricMode, lyricsDir_);
   EXPECT_FALSE(ShiftLyricOffset(lyrics_, 500));
+}
+
+// Translation lines go through what the player does to a lyric file: a
+// store in traditional mode (the file becomes GBK) and the offset keys;
+// each line keeps its translation, shown in BIG5.
+TEST_F(LyricFilesTest, TranslationsSurviveAStoreAndTheOffsetKeys) {
+  ASSERT_TRUE(LoadConversionTables());
+  SetAnsiCodePage(kCodePageBig5);
+  const std::string file = Lyric("Moon.lrc");
+  ASSERT_EQ(StoreLyricText("[00:10.00]Moon river\n[00:10.00]月亮河\n"
+                           "[00:20.00]Wider than a mile\n[00:20.00]比一英里还宽\n",
+                           file),
+            LyricStoreResult::kWritten);
+  auto big5 = [](const char* utf8) {
+    std::string out;
+    ConvertCodePage(kCodePageUtf8, kCodePageBig5, utf8, &out);
+    return out;
+  };
+  auto expect = [&](int32_t first, int32_t second) {
+    std::string lyricFile;
+    lyrics_.timeline.Load("/m/Moon.m4a", &lyricFile, lyrics_.lyricMode, lyricsDir_);
+    const LyricLines& lines = lyrics_.timeline.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_TRUE(lines.count(first) && lines.count(second)) << lines.begin()->first;
+    EXPECT_EQ(lines.at(first).text, "Moon river");
+    EXPECT_EQ(lines.at(first).Translation(), big5("月亮河"));
+    EXPECT_EQ(lines.at(second).Translation(), big5("比一英里還寬"));
+  };
+  expect(1000, 2000);
+  ASSERT_TRUE(ShiftLyricOffset(lyrics_, 500));
+  expect(950, 1950);
+  ASSERT_TRUE(ShiftLyricOffset(lyrics_, -1000));
+  expect(1050, 2050);
 }
 
 }  // namespace

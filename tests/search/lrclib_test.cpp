@@ -14,6 +14,7 @@
 #include "lyrics/lyric_search.h"
 #include "platform/code_page.h"
 #include "platform/https_client.h"
+#include "settings/settings.h"
 
 namespace lumo {
 namespace {
@@ -274,6 +275,12 @@ TEST_F(LrclibSearchTest, SourcesAreAskedInOrderAndNoneAsksNothing) {
             (std::vector<std::string>{"siteB", "lrclib"}));
   config.sources = ParseLyricSources("none");
   EXPECT_FALSE(AnySiteConfigured(config));
+  // The menu's switch turns the search off whatever the sources say.
+  Settings settings;
+  settings.lyricSiteA = site.base();
+  EXPECT_TRUE(AnySiteConfigured(LyricSiteConfigFromSettings(settings)));
+  settings.lyricSearch = 0;
+  EXPECT_FALSE(AnySiteConfigured(LyricSiteConfigFromSettings(settings)));
   EXPECT_EQ(RunLyricSearch(song_, dir_ / "none.lrc", config, nullptr),
             LyricSearchOutcome::kNotConfigured);
 }

@@ -219,6 +219,25 @@ void PlayerFrame::ApplySettingsToMenu() {
     services_.SetMenuCheck(menu::kReplayGainItems[mode], settings_.replayGainSetting == mode);
   for (int i = 0; i < kBitrateCount; ++i)
     services_.SetMenuCheck(BitrateTable[i].menuCommand, settings_.bitrateIndex == i);
+  services_.SetMenuCheck(menu::kLyricTranslations, settings_.lyricTranslations != 0);
+  services_.SetMenuCheck(menu::kOnlineLyricSearch, settings_.lyricSearch != 0);
+}
+
+bool PlayerFrame::ExecuteLyricMenuCommand(int id) {
+  switch (id) {
+    case menu::kLyricTranslations:
+      settings_.lyricTranslations = settings_.lyricTranslations ? 0 : 1;
+      services_.SetMenuCheck(id, settings_.lyricTranslations != 0);
+      StoreLyricTranslations(settings_);
+      return true;
+    case menu::kOnlineLyricSearch:
+      settings_.lyricSearch = settings_.lyricSearch ? 0 : 1;
+      services_.SetMenuCheck(id, settings_.lyricSearch != 0);
+      StoreLyricSearch(settings_);
+      return true;
+    default:
+      return false;
+  }
 }
 
 // --- The popup menu ---
@@ -326,6 +345,7 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
       state_.flags.listDirty = true;
       return;
     default:
+      if (ExecuteLyricMenuCommand(id)) return;
       if (id >= BitrateTable[0].menuCommand && id <= BitrateTable[kBitrateCount - 1].menuCommand)
         SetBitrate(id - BitrateTable[0].menuCommand);
       return;

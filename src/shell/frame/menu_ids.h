@@ -13,6 +13,7 @@ constexpr int kPlay = 40023, kAlwaysOnTop = 40024;
 constexpr int kOutputBesideSource = 40026, kOutputUserFolder = 40027;
 constexpr int kSaveAsWav = 40028, kEditTags = 40029, kRemoveLyrics = 40030;
 constexpr int kReplayGainOff = 40031, kReplayGainTrack = 40032, kReplayGainAlbum = 40033;
+constexpr int kLyricTranslations = 40060, kOnlineLyricSearch = 40061;
 
 // The ReplayGain item of each mode 0 (off), 1 (track), 2 (album).
 constexpr int kReplayGainItems[3] = {kReplayGainOff, kReplayGainTrack, kReplayGainAlbum};
