@@ -239,23 +239,34 @@ std::array<PanelRow, kPanelRows> PlanRows(const LyricLines& lines,
   return want;
 }
 
-// The pixels of the current line's text sung at `position`, in the font
-// of `size`.
-int FillPixels(const LyricLines& lines, LyricLines::const_iterator cursor, int32_t position,
-               int size) {
-  SungPart sung;
-  const std::string& text = cursor->second.text;
-  SungPartAt(cursor->second, position, LineEndOf(lines, cursor), &sung);
+// The pixels of the current line's text sung, in the font of `size`.
+int FillPixels(const std::string& text, const SungPart& sung, int size) {
   SelectPanelFont(size);
   const int from = MeasureText(text, static_cast<int>(sung.wordStart)).width;
   const int to = MeasureText(text, static_cast<int>(sung.wordEnd)).width;
   return from + static_cast<int>((to - from) * sung.part);
 }
 
-void UpdateWindow(LyricState& lyrics, const std::string& currentText, uint32_t elapsedMs) {
-  if (lyrics.windowLevel != lyrics.lastDrawnLevel || lyrics.windowText != currentText) {
+// The characters of `text` (ANSI code page) sung: those before the word
+// being sung and the part of it gone.
+double SungCharacters(const std::string& text, const SungPart& sung) {
+  auto count = [](std::string_view ansi) {
+    double n = 0;
+    for (char16_t u : AnsiToUtf16(std::string(ansi))) n += u >= 0xDC00 && u <= 0xDFFF ? 0 : 1;
+    return n;
+  };
+  const std::string_view all(text);
+  return count(all.substr(0, sung.wordStart)) +
+         count(all.substr(sung.wordStart, sung.wordEnd - sung.wordStart)) * sung.part;
+}
+
+void UpdateWindow(LyricState& lyrics, const std::string& currentText, double sung,
+                  uint32_t elapsedMs) {
+  if (lyrics.windowLevel != lyrics.lastDrawnLevel || lyrics.windowText != currentText ||
+      sung != lyrics.lastDrawnSung) {
     if (lyrics.holdTime == 0) {
       lyrics.lastDrawnLevel = lyrics.windowLevel;
+      lyrics.windowSung = lyrics.lastDrawnSung = sung;
       lyrics.windowText = CutAtCharBoundary(currentText, kWindowTextMaxBytes, AnsiCodePage());
       DrawLyricWindow(lyrics);
       return;
@@ -306,16 +317,20 @@ void DrawLyricPanel(LyricState& lyrics, uint32_t elapsedMs, int32_t position, bo
   std::array<PanelRow, kPanelRows> want =
       PlanRows(timeline.lines(), cursor, RowColours{PreviousLineColour(f), CurrentLineColour(g)},
                translations);
+  double sungCharacters = -1;
   if (karaoke) {
+    SungPart sung;
+    SungPartAt(cursor->second, position, LineEndOf(timeline.lines(), cursor), &sung);
     PanelRow& current = want[2];
-    current.fill = FillPixels(timeline.lines(), cursor, position, current.size);
+    current.fill = FillPixels(cursor->second.text, sung, current.size);
     current.fillColour = current.colour;
     current.colour = kLyricNormalColour;
+    sungCharacters = SungCharacters(cursor->second.text, sung);
   }
   if (f >= 0 && cursor != timeline.lines().begin()) timeline.previousLineFade = f - 2;
   lyrics.windowLevel = g >= 0 ? 254 - 254 * g / 16 : 254;
   if (g >= 0) timeline.currentLineFade = g - 4;
-  UpdateWindow(lyrics, cursor->second.text, elapsedMs);
+  UpdateWindow(lyrics, cursor->second.text, sungCharacters, elapsedMs);
   RepaintRows(want);
   panel.translations = translations;
   SelectPanelFont(9);

@@ -27,6 +27,10 @@ struct LyricState {
   std::string windowText;
   // 0..255: brightness and opacity of the text.
   int windowLevel = 0;
+  // The characters of windowText sung so far (a fraction: part of the
+  // next one) for a line with word times; -1 for any other text.
+  double windowSung = -1;
+  double lastDrawnSung = -1;
   // The level the lyric step last drew with.
   int lastDrawnLevel = 0;
   // Milliseconds during which the lyric step leaves the window alone.

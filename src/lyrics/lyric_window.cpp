@@ -46,10 +46,11 @@ void CreateLyricWindow() {
   theWindow = std::move(window);
 }
 
-void Render(const std::u16string& text, int windowLevel) {
+void Render(const std::u16string& text, int windowLevel, double sung = -1) {
   if (!theWindow) return;
   LyricLineRenderer& renderer = *theWindow->renderer;
-  fontUsed = renderer.Render(CodePointsOf(text), windowLevel, theWindow->width, theWindow->height);
+  fontUsed = renderer.Render(CodePointsOf(text), windowLevel, theWindow->width, theWindow->height,
+                             sung);
   // Only what changed goes to the window (nothing when the picture stays).
   const OverlayRect changed = renderer.changed();
   if (!changed.empty()) {
@@ -91,7 +92,7 @@ uint64_t LyricWindowRedraws() { return redraws; }
 int LyricWindowFontUsed() { return fontUsed; }
 
 void DrawLyricWindow(const LyricState& lyrics) {
-  if (theWindow) Render(AnsiToUtf16(lyrics.windowText), lyrics.windowLevel);
+  if (theWindow) Render(AnsiToUtf16(lyrics.windowText), lyrics.windowLevel, lyrics.windowSung);
 }
 
 void DrawLyricWindowGbk(const LyricState& lyrics) {
@@ -101,6 +102,7 @@ void DrawLyricWindowGbk(const LyricState& lyrics) {
 void ShowLyricMessage(LyricState& lyrics, std::string_view gbkText) {
   lyrics.windowText = CutAtCharBoundary(gbkText, kWindowTextMaxBytes, kCodePageGbk);
   lyrics.windowLevel = 255;
+  lyrics.windowSung = -1;
   DrawLyricWindowGbk(lyrics);
   lyrics.holdTime = 1000;
 }
@@ -146,6 +148,7 @@ void DestroyLyricWindow(LyricState& lyrics) {
   lyrics.windowText.clear();
   lyrics.windowLevel = 0;
   lyrics.lastDrawnLevel = 0;
+  lyrics.windowSung = lyrics.lastDrawnSung = -1;
   lyrics.holdTime = 0;
 }
 

@@ -351,8 +351,26 @@ TEST_F(LyricDisplayTest, KaraokeFillsTheCurrentLineWordByWord) {
     int32_t position;  // the middle of the word's time
     int from, to;      // its bytes
   } cases[] = {{"one", 1050, 0, 4}, {"two", 1150, 4, 8}, {"three", 1250, 8, 13}};
+  int lastSung = -1;
   for (const Case& c : cases) {
     for (int i = 0; i < 6; ++i) RunLyricStep(lyrics_, settings_, c.position, "", &lyricFile_, 33);
+    // The desktop line: its text's pixels (blue is the opacity, red and
+    // green 0 in the line colour) left of the fill are in the highlight
+    // colour (red below green), those right of it not.
+    ASSERT_NE(Window(), nullptr);
+    const MemoryOverlayWindow& w = *Window();
+    int sungRight = -1, unsungLeft = w.width;
+    for (int y = 0; y < w.height; ++y) {
+      for (int x = 0; x < w.width; ++x) {
+        uint32_t p = w.pixels[size_t(y) * w.width + x];
+        uint32_t a = p >> 24, r = p >> 16 & 0xFF, g = p >> 8 & 0xFF;
+        if (a == 254 && r < g) sungRight = std::max(sungRight, x);
+        if (a == 254 && r == 0 && g == 0) unsungLeft = std::min(unsungLeft, x);
+      }
+    }
+    EXPECT_LT(sungRight, unsungLeft) << c.word;
+    EXPECT_GT(sungRight, lastSung) << c.word;
+    lastSung = sungRight;
     const int middle = (at(c.from) + at(c.to)) / 2;
     auto sung = RowColours(2, left, middle - 1), unsung = RowColours(2, middle + 1, at(13));
     EXPECT_TRUE(sung.count(kLyricHighlightColour)) << c.word;
