@@ -224,10 +224,11 @@ LyricSearchOutcome RunLyricSearch(const std::string& songPath, const std::string
                     std::chrono::milliseconds(std::max(0L, settings.searchTimeoutMs));
   bool answered = false;
   bool siteAsked = false;
+  bool unavailable = false;  // the service stayed busy: the song is searched again later
   for (const std::string& source : config.sources) {
     std::optional<LyricSearchOutcome> outcome;
     if (source == "lrclib" && !config.lrclib.empty()) {
-      outcome = SearchLrclib(songPath, target, config, choose, cancel, &answered);
+      outcome = SearchLrclib(songPath, target, config, choose, cancel, &answered, &unavailable);
     } else if ((source == "siteA" && !config.siteA.empty()) ||
                (source == "siteB" && !config.siteB.empty())) {
       siteAsked = true;
@@ -240,7 +241,7 @@ LyricSearchOutcome RunLyricSearch(const std::string& songPath, const std::string
     }
     if (SearchCancelled(cancel)) return LyricSearchOutcome::kCancelled;
   }
-  if (!answered) return LyricSearchOutcome::kUnreachable;
+  if (!answered || unavailable) return LyricSearchOutcome::kUnreachable;
   // Nothing anywhere: a site's list is shown empty, as it always was.
   if (siteAsked && choose) choose({});
   if (SearchCancelled(cancel)) return LyricSearchOutcome::kCancelled;

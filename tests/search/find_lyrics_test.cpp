@@ -52,7 +52,7 @@ TEST(FindLyrics, NoHitOnSiteAAsksSiteBForEveryWord) {
 // and the tool names the service as the source; the sites are not asked.
 TEST(FindLyrics, TheServiceAnswersFirstAndIsNamed) {
   LyricServer service(
-      {{200, "/api/get?track_name=Moon%20River&artist_name=Andy%20Williams&album_name=",
+      {{200, "/api/get?track_name=Moon%20River&artist_name=Andy%20Williams",
         "{\"id\":5,\"trackName\":\"Moon River\",\"syncedLyrics\":\"[00:01.00]Moon river\\n\"}"}});
   LyricServer a({});
   LyricHome home(a.base(), "", service.base());
