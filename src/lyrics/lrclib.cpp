@@ -75,6 +75,12 @@ bool RecordOf(const Json& j, LrclibRecord* r, std::string* why) {
       !TextField(j, "albumName", &r->albumName) || !TextField(j, "plainLyrics", &r->plainLyrics) ||
       !TextField(j, "syncedLyrics", &r->syncedLyrics))
     return Refuse(why, "a text field of the wrong type");
+  // An escaped zero ("\u0000") would end the stored lyrics early, as a raw
+  // one would: refused alike.
+  for (const std::string* text : {&r->trackName, &r->artistName, &r->albumName, &r->plainLyrics,
+                                  &r->syncedLyrics}) {
+    if (text->find('\0') != std::string::npos) return Refuse(why, "a zero character in a text");
+  }
   r->duration = -1;
   auto duration = j.find("duration");
   if (duration != j.end() && !duration->is_null()) {

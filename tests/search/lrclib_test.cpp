@@ -63,6 +63,7 @@ TEST(LrclibRecords, GoodRecordsAreReadAndEverythingElseRefused) {
       "[1,2,3]",                                   // not records
       deep,                                        // hostile nesting
       std::string("{\"id\":1}\0garbage", 17),      // bytes after the record
+      R"({"id":1,"syncedLyrics":"[00:01]a\u0000[00:02]b"})",  // an escaped zero
   };
   for (const std::string& text : refused) {
     std::string why;
