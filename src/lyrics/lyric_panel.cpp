@@ -309,7 +309,8 @@ void DrawLyricPanel(LyricState& lyrics, uint32_t elapsedMs, int32_t position, bo
   if (timeline.empty()) return;
   auto cursor = timeline.cursor();
   const bool karaoke = !cursor->second.words.empty();
-  if (timeline.currentLineFade == 0 && timeline.previousLineFade == 0 && !karaoke &&
+  const bool message = !lyrics.panelMessage.empty();
+  if (timeline.currentLineFade == 0 && timeline.previousLineFade == 0 && !karaoke && !message &&
       translations == panel.translations) {
     return;
   }
@@ -331,6 +332,11 @@ void DrawLyricPanel(LyricState& lyrics, uint32_t elapsedMs, int32_t position, bo
   lyrics.windowLevel = g >= 0 ? 254 - 254 * g / 16 : 254;
   if (g >= 0) timeline.currentLineFade = g - 4;
   UpdateWindow(lyrics, cursor->second.text, sungCharacters, elapsedMs);
+  if (lyrics.holdTime == 0) lyrics.panelMessage.clear();  // run out: the line again
+  if (!lyrics.panelMessage.empty()) {
+    want[2] = PanelRow{.shown = true, .text = lyrics.panelMessage, .colour = kLyricHighlightColour,
+                       .size = kLineSize, .line = 0, .ink = {}};
+  }
   RepaintRows(want);
   panel.translations = translations;
   SelectPanelFont(9);

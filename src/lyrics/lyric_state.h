@@ -35,6 +35,9 @@ struct LyricState {
   int lastDrawnLevel = 0;
   // Milliseconds during which the lyric step leaves the window alone.
   uint32_t holdTime = 0;
+  // A message (ANSI code page) the panel shows in its middle row while
+  // holdTime runs; emptied when it has run out.
+  std::string panelMessage;
 };
 
 }  // namespace lumo

@@ -411,5 +411,24 @@ TEST_F(LyricDisplayTest, TranslationUnderItsLineUnlessHidden) {
   EXPECT_EQ(rows["shown"][0], rows["hidden"][0]);
 }
 
+// A message (the offset keys') takes the middle row while the desktop line
+// holds it, and the line comes back when the second is over.
+TEST_F(LyricDisplayTest, MessageInTheMiddleRowForASecond) {
+  ToggleLyricMode(lyrics_);
+  lyrics_.timeline.LoadText("[00:10.00]first\n[00:20.00]second\n");
+  for (int i = 0; i < 6; ++i) RunLyricStep(lyrics_, settings_, 1500, "", &lyricFile_, 33);
+  const std::vector<uint32_t> line = RowPixels(2);
+  ShowLyricMessageUtf8(lyrics_, "歌词提前 0.5 秒");
+  lyrics_.panelMessage = "歌词提前 0.5 秒";
+  RunLyricStep(lyrics_, settings_, 1500, "", &lyricFile_, 400);
+  EXPECT_NE(RowPixels(2), line);
+  EXPECT_EQ(RowColour(2), kLyricHighlightColour);
+  RunLyricStep(lyrics_, settings_, 1500, "", &lyricFile_, 400);
+  EXPECT_NE(RowPixels(2), line);
+  RunLyricStep(lyrics_, settings_, 1500, "", &lyricFile_, 400);  // the second is over
+  EXPECT_EQ(RowPixels(2), line);
+  EXPECT_TRUE(lyrics_.panelMessage.empty());
+}
+
 }  // namespace
 }  // namespace lumo

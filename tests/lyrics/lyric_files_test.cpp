@@ -189,14 +189,17 @@ TEST_F(LyricFilesTest, OffsetKeysRewriteTheLoadedFile) {
   lyrics_.timeline.Load("/m/Moon.m4a", &lyricFile, lyrics_.lyricMode, lyricsDir_);
   EXPECT_TRUE(ShiftLyricOffset(lyrics_, 500));
   EXPECT_EQ(test::ReadFile(Lyric("Moon.lrc")), "[offset:500]\n[ti:Moon]\n[00:10.00]A\n");
+  EXPECT_EQ(lyrics_.panelMessage, "歌词提前 0.5 秒");
+  EXPECT_EQ(lyrics_.holdTime, 1000u);
   EXPECT_EQ(lyrics_.reloadLyrics, 1);
   EXPECT_TRUE(ShiftLyricOffset(lyrics_, -500));
   EXPECT_TRUE(ShiftLyricOffset(lyrics_, -500));
   EXPECT_EQ(test::ReadFile(Lyric("Moon.lrc")), "[offset:-500]\n[ti:Moon]\n[00:10.00]A\n");
   lyrics_.timeline.Load("/m/Moon.m4a", &lyricFile, lyrics_.lyricMode, lyricsDir_);
   EXPECT_EQ(lyrics_.timeline.lines(), (LyricLines{{1050, "A"}}));
-  EXPECT_EQ(OffsetMessageText(-500), "歌词延后0.5秒");
-  EXPECT_EQ(OffsetMessageText(1500), "歌词提前1.5秒");
+  EXPECT_EQ(OffsetMessageText(-500), "歌词延后 0.5 秒");
+  EXPECT_EQ(OffsetMessageText(1500), "歌词提前 1.5 秒");
+  EXPECT_EQ(OffsetMessageText(0), "歌词偏移 0 秒");
   // Lyrics that did not come from a file have nothing to store.
   std::string none;
   lyrics_.timeline.Load("/m/None.m4a", &none, lyrics_.lyricMode, lyricsDir_);
