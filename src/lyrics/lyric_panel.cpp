@@ -348,6 +348,24 @@ int LyricPanelRowLine(int row) {
   return row - 2;
 }
 
+namespace {
+
+const char* NoticeText(LyricNotice notice) {
+  switch (notice) {
+    case LyricNotice::kNothingFound:
+      return "在线也没有找到这首歌的歌词";
+    case LyricNotice::kUnreachable:
+      return "连不上歌词服务器，稍后再搜索";
+    case LyricNotice::kSearchOff:
+      return "在线搜索歌词已关闭";
+    case LyricNotice::kNoLyrics:
+      break;
+  }
+  return "目前没有连接歌词服务器也没有相同档名的歌词LRC";
+}
+
+}  // namespace
+
 void DrawNoLyricsMessage(LyricState& lyrics, bool searching) {
   LyricTimeline& timeline = lyrics.timeline;
   if (timeline.currentLineFade == 0 && timeline.previousLineFade == 0) return;
@@ -358,8 +376,7 @@ void DrawNoLyricsMessage(LyricState& lyrics, bool searching) {
     DrawCentred(kLyricPanelTop + 2 * kLyricRowStep, ProgramText(kLyricSearchingText),
                 kLyricHighlightColour);
   } else {
-    DrawCentred(y0, ProgramText("目前没有连接歌词服务器也没有相同档名的歌词LRC"),
-                kLyricHighlightColour);
+    DrawCentred(y0, ProgramText(NoticeText(lyrics.notice)), kLyricHighlightColour);
     DrawCentred(y0 + 16, ProgramText("请在Lumo下的Lyrics资料夹放入相同档名的歌词LRC"),
                 kLyricHighlightColour);
   }
@@ -377,8 +394,9 @@ void RunLyricStep(LyricState& lyrics, const Settings& settings, int32_t position
   if (lyrics.reloadLyrics.exchange(0) != 0)
     timeline.Load(songPath, lyricFile, lyrics.lyricMode, settings.lyricsDir);
   if (timeline.empty()) {
-    if (searching != timeline.noticeSearching) {
+    if (searching != timeline.noticeSearching || lyrics.notice != lyrics.shownNotice) {
       timeline.noticeSearching = searching;
+      lyrics.shownNotice = lyrics.notice;
       timeline.currentLineFade = timeline.previousLineFade = 16;  // draws it anew
     }
     DrawNoLyricsMessage(lyrics, searching);

@@ -16,10 +16,22 @@
 
 namespace lumo {
 
+// What the no-lyrics notice says.
+enum class LyricNotice {
+  kNoLyrics,      // no lyric file (and no search ran for the song)
+  kNothingFound,  // the online search found nothing
+  kUnreachable,   // the online search could not reach a source
+  kSearchOff,     // the online search is switched off
+};
+
 struct LyricState {
   LyricTimeline timeline;
   // 1 while lyrics are shown (the lyric button); not saved.
   int lyricMode = 0;
+  // What the no-lyrics notice says (the shell sets it before each lyric
+  // step), and what the one drawn said.
+  LyricNotice notice = LyricNotice::kNoLyrics;
+  LyricNotice shownNotice = LyricNotice::kNoLyrics;
   std::atomic<int> reloadLyrics{0};
 
   // The desktop lyric line (lyric_window.h). What it shows: the ANSI code

@@ -105,6 +105,15 @@ void PlayerShell::LoadLyrics(const std::string& songPath, std::string* lyricFile
   lyrics_.timeline.Load(songPath, lyricFile, lyrics_.lyricMode, settings_.lyricsDir);
 }
 
+LyricNotice PlayerShell::NoticeFor(const std::string& songPath) const {
+  if (settings_.lyricSearch == 0) return LyricNotice::kSearchOff;
+  LyricSearchOutcome outcome;
+  if (!LastLyricSearchOutcome(songPath, &outcome)) return LyricNotice::kNoLyrics;
+  if (outcome == LyricSearchOutcome::kNothingChosen) return LyricNotice::kNothingFound;
+  if (outcome == LyricSearchOutcome::kUnreachable) return LyricNotice::kUnreachable;
+  return LyricNotice::kNoLyrics;
+}
+
 void PlayerShell::LyricStep(int64_t positionCs) {
   auto now = std::chrono::steady_clock::now();
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastLyricStep_);
@@ -117,6 +126,7 @@ void PlayerShell::LyricStep(int64_t positionCs) {
   std::string noPath, noFile;
   const std::string& path = entry ? entry->path : noPath;
   bool searching = lyrics_.lyricMode == 1 && lyrics_.timeline.empty() && LyricSearchUnderWay(path);
+  if (lyrics_.timeline.empty()) lyrics_.notice = NoticeFor(path);
   RunLyricStep(lyrics_, settings_, position, path, entry ? &entry->lyricFile : &noFile, elapsedMs,
                searching);
 }

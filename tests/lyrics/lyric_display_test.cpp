@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "graphics/font_renderer.h"
@@ -428,6 +429,27 @@ TEST_F(LyricDisplayTest, MessageInTheMiddleRowForASecond) {
   RunLyricStep(lyrics_, settings_, 1500, "", &lyricFile_, 400);  // the second is over
   EXPECT_EQ(RowPixels(2), line);
   EXPECT_TRUE(lyrics_.panelMessage.empty());
+}
+
+// The no-lyrics notice says what happened, and a change of it is drawn
+// at the next step.
+TEST_F(LyricDisplayTest, NoticeSaysWhatHappened) {
+  ToggleLyricMode(lyrics_);
+  lyrics_.timeline.LoadText("");
+  const LyricNotice notices[] = {LyricNotice::kNoLyrics, LyricNotice::kNothingFound,
+                                 LyricNotice::kUnreachable, LyricNotice::kSearchOff};
+  std::set<std::vector<uint32_t>> pictures;
+  for (LyricNotice notice : notices) {
+    lyrics_.notice = notice;
+    RunLyricStep(lyrics_, settings_, 0, "", &lyricFile_, 33);
+    std::vector<uint32_t> picture;
+    for (int row = 0; row < 5; ++row) {
+      std::vector<uint32_t> pixels = RowPixels(row);
+      picture.insert(picture.end(), pixels.begin(), pixels.end());
+    }
+    pictures.insert(picture);
+  }
+  EXPECT_EQ(pictures.size(), 4u);
 }
 
 }  // namespace
