@@ -138,6 +138,55 @@ LrclibQuery LrclibQueryFor(const std::string& songPath) {
   return q;
 }
 
+namespace {
+
+// The searches: by title and artist, then, for a song without tags, by
+// the words of its file name; the records with lyrics of the first that
+// has any. False when the search was cancelled.
+bool SearchRecords(HttpsClient& client, const LrclibQuery& q, const LyricSiteConfig& config,
+                   const std::atomic<bool>* cancel, ServiceState* state,
+                   std::vector<LrclibRecord>* records) {
+  std::vector<std::string> urls;
+  if (!q.title.empty()) urls.push_back(LrclibSearchUrl(config.lrclib, q));
+  if (!q.words.empty() && !q.tagged) urls.push_back(LrclibWordSearchUrl(config.lrclib, q));
+  std::string body, why;
+  for (const std::string& url : urls) {
+    if (SearchCancelled(cancel)) return false;
+    body.clear();
+    if (!Ask(client, url, config, cancel, state, &body)) continue;
+    std::vector<LrclibRecord> found;
+    if (!ParseLrclibRecords(body, &found, &why)) {
+      LogError(config.errorLogPath, "LrclibRecords=%s\n", why.c_str());
+      continue;
+    }
+    *state->answered = true;
+    for (LrclibRecord& r : found) {
+      if (LrclibHasLyrics(r)) records->push_back(std::move(r));
+    }
+    if (!records->empty()) break;
+  }
+  return !SearchCancelled(cancel);
+}
+
+// One synced record that fits the song is stored unasked; otherwise the
+// chooser gets them all, synced first, nearest first.
+LyricSearchOutcome PickAndStore(std::vector<LrclibRecord>& records, int songSeconds,
+                                const std::string& target, const LyricHitChooser& choose,
+                                const std::atomic<bool>* cancel) {
+  int pick = LrclibOnlyMatch(records, songSeconds);
+  if (pick < 0) {
+    SortLrclibRecords(&records, songSeconds);
+    std::vector<LyricHit> hits;
+    hits.reserve(records.size());
+    for (const LrclibRecord& r : records) hits.push_back(HitOf(r));
+    pick = choose ? choose(hits) : -1;
+    if (auto settled = SettleChoice(pick, records.size(), target, cancel)) return *settled;
+  }
+  return StoreRecord(records[static_cast<size_t>(pick)], songSeconds, target);
+}
+
+}  // namespace
+
 std::optional<LyricSearchOutcome> SearchLrclib(const std::string& songPath,
                                                const std::string& target,
                                                const LyricSiteConfig& config,
@@ -164,42 +213,12 @@ std::optional<LyricSearchOutcome> SearchLrclib(const std::string& songPath,
     }
   }
   if (SearchCancelled(cancel)) return LyricSearchOutcome::kCancelled;
-
-  // Then the searches: by title and artist, then, for a song without
-  // tags, by the words of its file name.
   std::vector<LrclibRecord> records;
-  std::vector<std::string> urls;
-  if (!q.title.empty()) urls.push_back(LrclibSearchUrl(config.lrclib, q));
-  if (!q.words.empty() && !q.tagged) urls.push_back(LrclibWordSearchUrl(config.lrclib, q));
-  for (const std::string& url : urls) {
-    if (SearchCancelled(cancel)) return LyricSearchOutcome::kCancelled;
-    body.clear();
-    if (!Ask(client, url, config, cancel, &state, &body)) continue;
-    std::vector<LrclibRecord> found;
-    if (!ParseLrclibRecords(body, &found, &why)) {
-      LogError(config.errorLogPath, "LrclibRecords=%s\n", why.c_str());
-      continue;
-    }
-    *answered = true;
-    for (LrclibRecord& r : found) {
-      if (LrclibHasLyrics(r)) records.push_back(std::move(r));
-    }
-    if (!records.empty()) break;
-  }
+  const bool searched = SearchRecords(client, q, config, cancel, &state, &records);
   client.Close();
-  if (SearchCancelled(cancel)) return LyricSearchOutcome::kCancelled;
+  if (!searched) return LyricSearchOutcome::kCancelled;
   if (records.empty()) return std::nullopt;
-
-  int pick = LrclibOnlyMatch(records, q.durationSeconds);
-  if (pick < 0) {
-    SortLrclibRecords(&records, q.durationSeconds);
-    std::vector<LyricHit> hits;
-    hits.reserve(records.size());
-    for (const LrclibRecord& r : records) hits.push_back(HitOf(r));
-    pick = choose ? choose(hits) : -1;
-    if (auto settled = SettleChoice(pick, records.size(), target, cancel)) return settled;
-  }
-  return StoreRecord(records[static_cast<size_t>(pick)], q.durationSeconds, target);
+  return PickAndStore(records, q.durationSeconds, target, choose, cancel);
 }
 
 }  // namespace lumo
