@@ -11,7 +11,7 @@ namespace lumo {
 const std::string& LyricLine::Translation() const {
   static const std::string kNone;
   for (const std::string& t : translations) {
-    if (!t.empty()) return t;
+    if (!t.empty() && t != text) return t;
   }
   return kNone;
 }

@@ -57,7 +57,8 @@ struct LyricLine {
   LyricLine(const char* lineText) : text(lineText) {}             // NOLINT: a plain line
   bool operator==(const LyricLine&) const = default;
 
-  // The first translation that is not empty ("" when none).
+  // The first translation that is neither empty nor the line's own text
+  // again ("" when none).
   const std::string& Translation() const;
 };
 

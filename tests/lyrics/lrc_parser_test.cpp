@@ -155,6 +155,13 @@ TEST(LrcParser, LongTextIsCutAtACharacterBoundary) {
   EXPECT_EQ(lines.at(100).text, std::string(1022, 'a'));
 }
 
+// The translation shown: the first that says something the line does not.
+TEST(LrcParser, TranslationShown) {
+  EXPECT_EQ(Line("a", {}, {"", "a", "b", "c"}).Translation(), "b");
+  EXPECT_EQ(Line("a", {}, {"a"}).Translation(), "");
+  EXPECT_EQ(Line("a", {}, {}).Translation(), "");
+}
+
 TEST(LrcParser, TimeTagValues) {
   int32_t t = 0;
   EXPECT_TRUE(ParseTimeTag("99:59.99", &t));
