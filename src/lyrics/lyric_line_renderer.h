@@ -46,6 +46,8 @@ class LyricLineRenderer {
   const std::vector<uint32_t>& picture() const { return picture_; }
   // The part of the picture the last Render changed (empty: none).
   OverlayRect changed() const { return changed_; }
+  // The picture's height as last drawn.
+  int LineHeightDrawn() const { return pictureHeight_; }
 
   // The text's width with font entry `index` (made when missing).
   int Measure(const std::u32string& text, int index);

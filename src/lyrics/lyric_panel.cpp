@@ -260,12 +260,14 @@ double SungCharacters(const std::string& text, const SungPart& sung) {
          count(all.substr(sung.wordStart, sung.wordEnd - sung.wordStart)) * sung.part;
 }
 
-void UpdateWindow(LyricState& lyrics, const std::string& currentText, double sung,
-                  uint32_t elapsedMs) {
+void UpdateWindow(LyricState& lyrics, const std::string& currentText, const std::string& translation,
+                  double sung, uint32_t elapsedMs) {
+  std::string shownTranslation = CutAtCharBoundary(translation, kWindowTextMaxBytes, AnsiCodePage());
   if (lyrics.windowLevel != lyrics.lastDrawnLevel || lyrics.windowText != currentText ||
-      sung != lyrics.lastDrawnSung) {
+      sung != lyrics.lastDrawnSung || shownTranslation != lyrics.windowTranslation) {
     if (lyrics.holdTime == 0) {
       lyrics.lastDrawnLevel = lyrics.windowLevel;
+      lyrics.windowTranslation = std::move(shownTranslation);
       lyrics.windowSung = lyrics.lastDrawnSung = sung;
       lyrics.windowText = CutAtCharBoundary(currentText, kWindowTextMaxBytes, AnsiCodePage());
       DrawLyricWindow(lyrics);
@@ -331,7 +333,9 @@ void DrawLyricPanel(LyricState& lyrics, uint32_t elapsedMs, int32_t position, bo
   if (f >= 0 && cursor != timeline.lines().begin()) timeline.previousLineFade = f - 2;
   lyrics.windowLevel = g >= 0 ? 254 - 254 * g / 16 : 254;
   if (g >= 0) timeline.currentLineFade = g - 4;
-  UpdateWindow(lyrics, cursor->second.text, sungCharacters, elapsedMs);
+  UpdateWindow(lyrics, cursor->second.text,
+               translations ? cursor->second.Translation() : std::string(), sungCharacters,
+               elapsedMs);
   if (lyrics.holdTime == 0) lyrics.panelMessage.clear();  // run out: the line again
   if (!lyrics.panelMessage.empty()) {
     want[2] = PanelRow{.shown = true, .text = lyrics.panelMessage, .colour = kLyricHighlightColour,

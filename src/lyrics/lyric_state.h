@@ -43,6 +43,8 @@ struct LyricState {
   // next one) for a line with word times; -1 for any other text.
   double windowSung = -1;
   double lastDrawnSung = -1;
+  // The translation shown under windowText (ANSI code page; "" for none).
+  std::string windowTranslation;
   // The level the lyric step last drew with.
   int lastDrawnLevel = 0;
   // Milliseconds during which the lyric step leaves the window alone.

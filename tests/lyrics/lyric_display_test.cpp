@@ -11,6 +11,7 @@
 #include "graphics/frame_fonts.h"
 #include "graphics/game_tool.h"
 #include "graphics/skin.h"
+#include "lyrics/lyric_line_renderer.h"
 #include "lyrics/lyric_panel.h"
 #include "lyrics/lyric_window.h"
 #include "platform/code_page.h"
@@ -450,6 +451,49 @@ TEST_F(LyricDisplayTest, NoticeSaysWhatHappened) {
     pictures.insert(picture);
   }
   EXPECT_EQ(pictures.size(), 4u);
+}
+
+// With a translation the desktop line shows the line smaller and the
+// translation under it at the window's bottom; hidden, the line alone as
+// before. A karaoke fill still reaches the window through the composition.
+TEST_F(LyricDisplayTest, DesktopLineShowsTheTranslationUnderIt) {
+  ToggleLyricMode(lyrics_);
+  lyrics_.timeline.LoadText(
+      "[00:10.00]<00:10.00>first <00:11.00>line<00:12.00>\n[00:10.00]第一行\n[00:20.00]x\n");
+  ASSERT_NE(Window(), nullptr);
+  const MemoryOverlayWindow& w = *Window();
+  auto picture = [&](const char* text, int percent, double sung, int* height) {
+    LyricLineRenderer renderer("黑体", 120 * percent / 100);
+    *height = percent == 100 ? w.height : renderer.LineHeight();
+    renderer.Render(CodePointsOf(Utf8ToUtf16(text)), 254, w.width, *height, sung);
+    return renderer.picture();
+  };
+  struct Case {
+    const char* name;
+    int translations;
+    int32_t position;
+    double sung;  // characters of "first line" sung
+  } cases[] = {{"shown", 1, 1050, 3},
+               {"hidden", 0, 1050, 3},
+               {"shown again", 1, 1150, 6 + 2},
+               {"the fill moves on", 1, 1175, 6 + 3}};
+  for (const Case& c : cases) {
+    settings_.lyricTranslations = c.translations;
+    for (int i = 0; i < 6; ++i) RunLyricStep(lyrics_, settings_, c.position, "", &lyricFile_, 33);
+    int lineHeight = 0, translationHeight = 0;
+    if (!c.translations) {
+      EXPECT_TRUE(w.pixels == picture("first line", 100, c.sung, &lineHeight)) << c.name;
+      continue;
+    }
+    std::vector<uint32_t> line = picture("first line", 55, c.sung, &lineHeight);
+    std::vector<uint32_t> translation = picture("第一行", 35, -1, &translationHeight);
+    const size_t lineAt = size_t(w.height - lineHeight - translationHeight) * w.width;
+    const size_t translationAt = size_t(w.height - translationHeight) * w.width;
+    EXPECT_TRUE(std::equal(line.begin(), line.end(), w.pixels.begin() + lineAt)) << c.name;
+    EXPECT_TRUE(std::equal(translation.begin(), translation.end(),
+                           w.pixels.begin() + translationAt))
+        << c.name;
+  }
 }
 
 }  // namespace
