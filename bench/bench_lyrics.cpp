@@ -161,6 +161,22 @@ void BM_LyricLineFade1920(benchmark::State& state) {
 }
 BENCHMARK(BM_LyricLineFade1920)->Unit(benchmark::kMillisecond);
 
+// One step of a karaoke line's fill at full level: a 20-character line
+// filled over the frames of its second (the columns the fill moved over).
+void BM_LyricWindowFill1920(benchmark::State& state) {
+  LyricState& lyrics = TheScene().lyrics;
+  lyrics.windowText = Utf8ToAnsi("月亮代表我的心 Moon river");
+  lyrics.windowLevel = 254;
+  lyrics.windowSung = -1;
+  DrawLyricWindow(lyrics);
+  int step = 0;
+  for (auto _ : state) {
+    lyrics.windowSung = (step++ % 34) * 20.0 / 33;
+    DrawLyricWindow(lyrics);
+  }
+}
+BENCHMARK(BM_LyricWindowFill1920)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace lumo
 

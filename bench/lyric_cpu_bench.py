@@ -2,7 +2,7 @@
 """CPU of the player while it plays with its lyrics shown, beside the same
 play with the lyric panel closed, on a virtual X server.
 
-  lyric_cpu_bench.py BUILD_DIR [--seconds S] [--rounds N] [--earlier path/to/older/lumo]
+  lyric_cpu_bench.py BUILD_DIR [--seconds S] [--rounds N] [--earlier path/to/older/lumo] [--words]
 
 The 4-minute HE-AAC v2 song of window_bench.py plays with a lyric file of
 one line a second (240 lines) in the player's Lyrics folder and online
@@ -11,8 +11,10 @@ then starts the player twice: once left as it starts (panel closed), once
 with lyric mode switched on by a click on its lyric button (panel open,
 desktop line shown); the same for --earlier when given. CPU is counted over
 S seconds of steady playing, from 2 s after the start (and the click).
-Sound goes to SDL's dummy driver (real time, silent). Goal: open <= 1.1 x
-closed."""
+Sound goes to SDL's dummy driver (real time, silent). With --words every
+line carries word times (five words a line, each filled over 0.2 s) and a
+translation line, so the panel and the desktop line fill word by word.
+Goal: open <= 1.1 x closed."""
 import argparse
 import os
 import shutil
@@ -29,10 +31,16 @@ from window_bench import (  # noqa: E402
 LYRIC_BUTTON = ("220", "110")
 
 
-def lyric_file(path, seconds=240):
+def lyric_file(path, seconds=240, words=False):
     with open(path, "w", encoding="utf-8") as f:
         for s in range(seconds):
-            f.write(f"[{s // 60:02d}:{s % 60:02d}.00]第{s + 1}行 line {s + 1} of the lyrics\n")
+            tag = f"[{s // 60:02d}:{s % 60:02d}.00]"
+            if not words:
+                f.write(f"{tag}第{s + 1}行 line {s + 1} of the lyrics\n")
+                continue
+            text = "".join(f"<{s // 60:02d}:{s % 60:02d}.{20 * k:02d}>{w} " for k, w in
+                           enumerate([f"第{s + 1}行", "line", str(s + 1), "of the", "lyrics"]))
+            f.write(f"{tag}{text}<{s // 60:02d}:{s % 60:02d}.99>\n{tag}歌词的第{s + 1}行\n")
 
 
 def lyric_line_shown():
@@ -79,6 +87,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--earlier", help="another lumo executable measured in the same rounds")
+    parser.add_argument("--words", action="store_true", help="a lyric with word times")
     args = parser.parse_args()
     tool = os.path.join(args.build, "tools/lumo-tool/lumo-tool")
     media = os.path.join(tempfile.gettempdir(), "lumo-bench")
@@ -89,7 +98,8 @@ def main():
     def prepare(folder):
         os.makedirs(os.path.join(folder, "Lyrics"))
         lyric_file(os.path.join(folder, "Lyrics",
-                                os.path.splitext(os.path.basename(song))[0] + ".lrc"))
+                                os.path.splitext(os.path.basename(song))[0] + ".lrc"),
+                   words=args.words)
         with open(os.path.join(folder, "Lumo.ini"), "w") as f:
             f.write("[Main]\r\nLyricSources=none\r\nPlayMode=0\r\n")
 

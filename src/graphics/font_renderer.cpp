@@ -34,6 +34,11 @@ struct FontState {
   bool initialised = false;
   GlyphCache cache;
   uint64_t rasterised = 0;
+  // The columns glyphs may cover (SetTextColumns), and the scratch mask a
+  // glyph cut at them is copied to.
+  int columnsLeft = INT32_MIN;
+  int columnsRight = INT32_MAX;
+  std::vector<uint8_t> cutMask;
 };
 
 FontState& State() {
@@ -138,7 +143,20 @@ void DrawGlyph(FontState& s, const TextChar& ch, bool chinese, int penX, int y, 
   if (g == nullptr) return;
   GlyphMask mask{static_cast<uint16_t>(g->pitch), static_cast<uint16_t>(g->blackBoxHeight),
                  g->coverage.data()};
-  DrawGlyphMask(*s.tool, penX + g->originX, y + top, colour, mask);
+  const int left = penX + g->originX;
+  if (left >= s.columnsRight || left + g->pitch <= s.columnsLeft) return;
+  if (left < s.columnsLeft || left + g->pitch > s.columnsRight) {
+    // Cut at the columns: the coverage outside them is cleared in a copy.
+    s.cutMask.assign(g->coverage.begin(), g->coverage.end());
+    for (int row = 0; row < g->blackBoxHeight; ++row) {
+      for (int col = 0; col < g->pitch; ++col) {
+        if (left + col < s.columnsLeft || left + col >= s.columnsRight)
+          s.cutMask[static_cast<size_t>(row) * g->pitch + col] = 0;
+      }
+    }
+    mask.coverage = s.cutMask.data();
+  }
+  DrawGlyphMask(*s.tool, left, y + top, colour, mask);
 }
 
 int NarrowWidth(FontSlot& slot, char32_t cp) {
@@ -281,6 +299,11 @@ void DrawTextGlyphs(int x, int y, int spacing, std::string_view text, int maxByt
   WalkText(x, spacing, text, maxBytes, maxWidth, [&](const TextChar& ch, int pen, int) {
     DrawGlyph(s, ch, UsesChineseFace(ch), pen, y, colour);
   });
+}
+
+void SetTextColumns(int left, int right) {
+  State().columnsLeft = left;
+  State().columnsRight = right;
 }
 
 void DrawTextGdi(int x, int y, std::string_view text, int maxBytes, uint32_t colour,

@@ -83,6 +83,9 @@ void FontSelect(const char* latinFace, int latinSize, const char* chineseFace, i
 // would start at an advanced width of maxWidth or more.
 void DrawTextGlyphs(int x, int y, int spacing, std::string_view text, int maxBytes, uint32_t colour,
                     int maxWidth);
+// Limits what DrawTextGlyphs draws to the columns from `left` up to (not
+// including) `right`; SetTextColumns(INT32_MIN, INT32_MAX) lifts the limit.
+void SetTextColumns(int left, int right);
 // Like DrawTextGlyphs without spacing, as the system's own text output
 // places it; with a background colour other than -1 each character's cell
 // is filled with it first.

@@ -75,6 +75,12 @@ bool RecordOf(const Json& j, LrclibRecord* r, std::string* why) {
       !TextField(j, "albumName", &r->albumName) || !TextField(j, "plainLyrics", &r->plainLyrics) ||
       !TextField(j, "syncedLyrics", &r->syncedLyrics))
     return Refuse(why, "a text field of the wrong type");
+  // An escaped zero ("\u0000") would end the stored lyrics early, as a raw
+  // one would: refused alike.
+  for (const std::string* text : {&r->trackName, &r->artistName, &r->albumName, &r->plainLyrics,
+                                  &r->syncedLyrics}) {
+    if (text->find('\0') != std::string::npos) return Refuse(why, "a zero character in a text");
+  }
   r->duration = -1;
   auto duration = j.find("duration");
   if (duration != j.end() && !duration->is_null()) {
@@ -124,8 +130,13 @@ bool ParseLrclibRecords(std::string_view json, std::vector<LrclibRecord>* record
 
 std::string LrclibGetUrl(const std::string& base, const LrclibQuery& q) {
   std::string url = base + "/api/get" + Param("track_name", q.title, true) +
-                    Param("artist_name", q.artist) + Param("album_name", q.album);
-  if (q.durationSeconds > 0) url += "&duration=" + std::to_string(q.durationSeconds);
+                    Param("artist_name", q.artist);
+  // The service refuses a duration outside its range and matches an
+  // empty album against nothing: both are left out.
+  if (!q.album.empty()) url += Param("album_name", q.album);
+  if (q.durationSeconds >= kLrclibMinDuration && q.durationSeconds <= kLrclibMaxDuration) {
+    url += "&duration=" + std::to_string(q.durationSeconds);
+  }
   return url;
 }
 
@@ -143,12 +154,24 @@ int LrclibOnlyMatch(const std::vector<LrclibRecord>& records, int songSeconds) {
   int found = -1;
   for (size_t i = 0; i < records.size(); ++i) {
     const LrclibRecord& r = records[i];
-    if (r.duration < 0 || std::fabs(r.duration - songSeconds) > 2.0 || !LrclibHasLyrics(r))
+    if (r.duration < 0 || std::fabs(r.duration - songSeconds) > 2.0 || r.syncedLyrics.empty())
       continue;
     if (found >= 0) return -1;
     found = static_cast<int>(i);
   }
   return found;
+}
+
+void SortLrclibRecords(std::vector<LrclibRecord>* records, int songSeconds) {
+  auto distance = [songSeconds](const LrclibRecord& r) {
+    return r.duration < 0 ? 1e18 : std::fabs(r.duration - songSeconds);
+  };
+  std::stable_sort(records->begin(), records->end(),
+                   [&](const LrclibRecord& a, const LrclibRecord& b) {
+                     if (a.syncedLyrics.empty() != b.syncedLyrics.empty())
+                       return !a.syncedLyrics.empty();
+                     return distance(a) < distance(b);
+                   });
 }
 
 bool LrclibHasLyrics(const LrclibRecord& r) {

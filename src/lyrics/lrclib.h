@@ -37,6 +37,7 @@ struct LrclibQuery {
   std::string album;   // UTF-8; may be empty
   int durationSeconds = 0;
   std::string words;  // the search words joined by spaces (the "q" search)
+  bool tagged = false;  // title or artist came from the song's tags
 };
 
 // The lookup of one exact record, the field search and the word search.
@@ -45,9 +46,16 @@ std::string LrclibGetUrl(const std::string& base, const LrclibQuery& query);
 std::string LrclibSearchUrl(const std::string& base, const LrclibQuery& query);
 std::string LrclibWordSearchUrl(const std::string& base, const LrclibQuery& query);
 
-// The record among `records` taken without asking: the only one whose
-// duration is within 2 s of the song's; -1 when none or several are.
+// The durations the service takes (seconds); others are left out.
+inline constexpr int kLrclibMinDuration = 1, kLrclibMaxDuration = 3600;
+
+// The record among `records` taken without asking: the only one with
+// synced lyrics whose duration is within 2 s of the song's; -1 when none
+// or several are.
 int LrclibOnlyMatch(const std::vector<LrclibRecord>& records, int songSeconds);
+// The order the pick dialog shows records in: synced ones first, then by
+// how far their duration is from the song's (records without one last).
+void SortLrclibRecords(std::vector<LrclibRecord>* records, int songSeconds);
 
 // True when the record carries something to store: lyrics, or the
 // instrumental mark.

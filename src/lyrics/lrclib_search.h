@@ -36,11 +36,16 @@ LrclibQuery LrclibQueryFor(const std::string& songPath);
 // search (stored, the empty marker of an instrumental or of a closed
 // list, a failed write, cancelled), nothing when the search should go on
 // with the next source. `*answered` becomes true when the service
-// answered at all (a 5xx answer does not count).
+// answered at all (a 5xx answer does not count); `*unavailable` (when
+// given) true when it stayed busy (429, 503) after waiting for it once.
 std::optional<LyricSearchOutcome> SearchLrclib(const std::string& songPath,
                                                const std::string& target,
                                                const LyricSiteConfig& config,
                                                const LyricHitChooser& choose,
-                                               const std::atomic<bool>* cancel, bool* answered);
+                                               const std::atomic<bool>* cancel, bool* answered,
+                                               bool* unavailable = nullptr);
+
+// The longest wait for a busy service's Retry-After (seconds).
+inline constexpr int kLrclibMaxRetryWait = 10;
 
 }  // namespace lumo

@@ -140,11 +140,11 @@ std::string ShiftOffsetInText(std::string_view bytes, int deltaMs, int* newOffse
 }
 
 std::string OffsetMessageText(int offsetMs) {
-  if (offsetMs == 0) return "歌词偏移0秒";
+  if (offsetMs == 0) return "歌词偏移 0 秒";
   int magnitude = offsetMs < 0 ? -offsetMs : offsetMs;
   char number[32];
   std::snprintf(number, sizeof number, "%d.%d", magnitude / 1000, magnitude % 1000 / 100);
-  return std::string(offsetMs > 0 ? "歌词提前" : "歌词延后") + number + "秒";
+  return std::string(offsetMs > 0 ? "歌词提前 " : "歌词延后 ") + number + " 秒";
 }
 
 bool ShiftLyricOffset(LyricState& lyrics, int deltaMs) {
@@ -156,6 +156,8 @@ bool ShiftLyricOffset(LyricState& lyrics, int deltaMs) {
   if (!ReplaceFileContents(path, edited)) return false;
   lyrics.reloadLyrics = 1;
   ShowLyricMessageUtf8(lyrics, OffsetMessageText(offset));
+  // The panel shows it too, for as long as the desktop line holds it.
+  lyrics.panelMessage = Utf8ToAnsi(OffsetMessageText(offset));
   return true;
 }
 

@@ -44,11 +44,12 @@ std::string ShiftOffsetInText(std::string_view bytes, int deltaMs, int* newOffse
 
 // The offset keys (Alt+Left: deltaMs +500, Alt+Right: -500): rewrites the
 // file the timeline was loaded from, replacing it atomically, requests a
-// reload and shows the new offset on the desktop line. False, and nothing
+// reload and shows the new offset on the desktop line and in the lyric
+// panel's middle row for a second (holdTime). False, and nothing
 // changed, when the lyrics did not come from a file or it cannot be
 // written.
 bool ShiftLyricOffset(LyricState& lyrics, int deltaMs);
-// The message shown for an offset (UTF-8), e.g. "歌词提前0.5秒".
+// The message shown for an offset (UTF-8), e.g. "歌词提前 0.5 秒".
 std::string OffsetMessageText(int offsetMs);
 
 }  // namespace lumo

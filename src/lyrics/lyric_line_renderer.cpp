@@ -18,6 +18,8 @@ constexpr int kOutlineOffsets[12][2] = {{2, 0},  {-2, 0}, {0, 2}, {0, -2}, {1, 1
 constexpr uint8_t kFullCoverage = 64;
 // Marks a coverage step of the blue pass (the outline passes are grey).
 constexpr uint8_t kTextStep = 0x80;
+// The sung part's colour: the lyric highlight colour (red, green, blue).
+constexpr int kSungRed = 0xAC, kSungGreen = 0xE2, kSungBlue = 0xF8;
 
 void Include(OverlayRect* rect, const OverlayRect& more) {
   if (more.empty()) return;
@@ -137,8 +139,10 @@ void LyricLineRenderer::Lay(const std::u32string& text, int width, int height) {
   placed_.clear();
   OverlayRect box{width, height, 0, 0};
   int pen = (width - textWidth) / 2;
+  l.pens.clear();
   for (char32_t c : text) {
     const RasterGlyph* g = Glyph(font, c);
+    l.pens.push_back(pen);
     PlacedGlyph placed{g, pen + g->originX, kOutlineReach + font->ascent - g->originY};
     pen += g->cellIncX;
     if (g->blackBoxWidth <= 0 || g->blackBoxHeight <= 0) continue;
@@ -148,6 +152,7 @@ void LyricLineRenderer::Lay(const std::u32string& text, int width, int height) {
     box.right = std::max(box.right, placed.left + g->blackBoxWidth + kOutlineReach);
     box.bottom = std::max(box.bottom, placed.top + g->blackBoxHeight + kOutlineReach);
   }
+  l.pens.push_back(pen);
   box.left = std::max(box.left, 0);
   box.top = std::max(box.top, 0);
   box.right = std::min(box.right, width);
@@ -279,30 +284,56 @@ void LyricLineRenderer::ScatterSteps(const OverlayRect& box) {
 // level under a grey pass and to 0 under the blue one, blue to the level
 // under both, each step by coverage / 64 of the way, cut toward the old
 // value; the opacity is the blue component.
-void LyricLineRenderer::Blend(int level) {
+void LyricLineRenderer::Blend(int level, int fill, int fromCol, int toCol) {
   const Layout& l = layout_;
+  const auto width = static_cast<uint32_t>(l.width);
+  // The text's colour in the sung part: the highlight colour at the
+  // level's opacity (blue stays the opacity).
+  const int sungRed = level * kSungRed / kSungBlue, sungGreen = level * kSungGreen / kSungBlue;
   uint32_t begin = 0;
   for (size_t i = 0; i < l.pixels.size(); ++i) {
     const uint32_t end = l.ends[i];
-    int grey = 0, blue = 0;
+    const int col = static_cast<int>(l.pixels[i] % width);
+    if (col < fromCol || col >= toCol) {
+      begin = end;
+      continue;
+    }
+    const bool sung = col < fill;
+    int red = 0, green = 0, blue = 0;
     for (uint32_t k = begin; k < end && level != 0; ++k) {
       const int coverage = l.steps[k] & ~kTextStep;
-      const int target = (l.steps[k] & kTextStep) != 0 ? 0 : level;
+      const bool text = (l.steps[k] & kTextStep) != 0;
+      const int toRed = text ? (sung ? sungRed : 0) : level;
+      const int toGreen = text ? (sung ? sungGreen : 0) : level;
       if (coverage >= kFullCoverage) {
-        grey = target;
+        red = toRed;
+        green = toGreen;
         blue = level;
       } else {
-        grey += (target - grey) * coverage / kFullCoverage;
+        red += (toRed - red) * coverage / kFullCoverage;
+        green += (toGreen - green) * coverage / kFullCoverage;
         blue += (level - blue) * coverage / kFullCoverage;
       }
     }
-    const auto g = static_cast<uint32_t>(grey), b = static_cast<uint32_t>(blue);
-    picture_[l.pixels[i]] = b << 24 | g << 16 | g << 8 | b;
+    const auto r = static_cast<uint32_t>(red), g = static_cast<uint32_t>(green),
+               b = static_cast<uint32_t>(blue);
+    picture_[l.pixels[i]] = b << 24 | r << 16 | g << 8 | b;
     begin = end;
   }
 }
 
-int LyricLineRenderer::Render(const std::u32string& text, int level, int width, int height) {
+int LyricLineRenderer::FillColumn(double sung) const {
+  const std::vector<int>& pens = layout_.pens;
+  if (sung < 0 || pens.empty()) return -1;
+  const auto last = static_cast<double>(pens.size() - 1);
+  sung = std::min(sung, last);
+  const auto whole = static_cast<size_t>(sung);
+  if (whole + 1 >= pens.size()) return pens.back();
+  return pens[whole] + static_cast<int>((pens[whole + 1] - pens[whole]) * (sung - whole));
+}
+
+int LyricLineRenderer::Render(const std::u32string& text, int level, int width, int height,
+                              double sung) {
   changed_ = OverlayRect{};
   width = std::max(width, 0);
   height = std::max(height, 0);
@@ -323,10 +354,21 @@ int LyricLineRenderer::Render(const std::u32string& text, int level, int width, 
     drawnLevel_ = 0;
     Lay(text, width, height);
   }
+  const int fill = FillColumn(sung);
   if (level != drawnLevel_) {
-    Blend(level);
+    Blend(level, fill, 0, width);
     drawnLevel_ = level;
+    drawnFill_ = fill;
     Include(&changed_, layout_.ink);
+  } else if (fill != drawnFill_ && level != 0) {
+    // Only the columns the fill moved over change.
+    const int from = std::max(std::min(fill, drawnFill_), 0);
+    const int to = std::max(fill, drawnFill_);
+    Blend(level, fill, from, to);
+    drawnFill_ = fill;
+    OverlayRect moved{std::max(from, layout_.ink.left), layout_.ink.top,
+                      std::min(to, layout_.ink.right), layout_.ink.bottom};
+    if (moved.left < moved.right) Include(&changed_, moved);
   }
   return layout_.fontIndex;
 }

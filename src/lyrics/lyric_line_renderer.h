@@ -36,13 +36,18 @@ class LyricLineRenderer {
 
   // Chooses the first font entry the text fits `width` with (the narrowest,
   // of width 1, when none does) and draws it at `level` (0..255) into the
-  // picture, width x height (all clear when its size changes). Returns the
+  // picture, width x height (all clear when its size changes). With `sung`
+  // (0 or more) the text's first `sung` characters (a fraction counts part
+  // of the next one) are drawn in the highlight colour instead of blue; a
+  // change of it alone redraws the columns the fill moved over. Returns the
   // font entry used; changed() tells what this drawing changed.
-  int Render(const std::u32string& text, int level, int width, int height);
+  int Render(const std::u32string& text, int level, int width, int height, double sung = -1);
   // The picture: width x height values, rows top to bottom.
   const std::vector<uint32_t>& picture() const { return picture_; }
   // The part of the picture the last Render changed (empty: none).
   OverlayRect changed() const { return changed_; }
+  // The picture's height as last drawn.
+  int LineHeightDrawn() const { return pictureHeight_; }
 
   // The text's width with font entry `index` (made when missing).
   int Measure(const std::u32string& text, int index);
@@ -72,6 +77,7 @@ class LyricLineRenderer {
     std::vector<uint32_t> pixels;  // picture offsets, ascending
     std::vector<uint32_t> ends;    // the end of each pixel's coverages in `steps`
     std::vector<uint8_t> steps;    // coverage 1..64; kTextStep set for the blue pass
+    std::vector<int> pens;         // the pen's column before each character and after the last
   };
   Font* FontAt(int index);
   const RasterGlyph* Glyph(Font* font, char32_t c);
@@ -96,7 +102,11 @@ class LyricLineRenderer {
   // left).
   template <typename Visit>
   void ForEachCoverage(int dx, int dy, const OverlayRect& box, Visit visit);
-  void Blend(int level);
+  // Blends the pixels of the columns from `fromCol` up to `toCol`; those
+  // left of `fill` in the sung colour.
+  void Blend(int level, int fill, int fromCol, int toCol);
+  // The column the fill reaches after `sung` characters (-1: no fill).
+  int FillColumn(double sung) const;
 
   std::string face_;
   int height_;
@@ -112,6 +122,7 @@ class LyricLineRenderer {
   int pictureWidth_ = 0;
   int pictureHeight_ = 0;
   int drawnLevel_ = 0;  // the level layout_'s pixels show (0: none drawn)
+  int drawnFill_ = -1;  // the fill column they show
   OverlayRect changed_;
 };
 

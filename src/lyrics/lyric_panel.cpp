@@ -21,14 +21,25 @@ namespace {
 
 constexpr int kPanelRows = 5;
 
-// What one of the panel's rows shows.
+// Font sizes of a line's row and of a translation's, and the smallest a
+// line too wide for the panel shrinks to.
+constexpr int kLineSize = 14, kTranslationSize = 12, kSmallestSize = 10;
+
+// What one of the panel's rows shows. With word times the first `fill`
+// pixels of the text are drawn in `fillColour` (the sung part).
 struct PanelRow {
   bool shown = false;
   std::string text;
   uint32_t colour = 0;
-  InkRows ink;  // the rows of the surface its glyphs cover
+  int size = kLineSize;
+  int fill = -1;
+  uint32_t fillColour = 0;
+  int line = 0;  // the line it belongs to, counted from the cursor
+  InkRows ink;   // the rows of the surface its glyphs cover
   bool operator==(const PanelRow& o) const {
-    return shown == o.shown && (!shown || (colour == o.colour && text == o.text));
+    return shown == o.shown && (!shown || (colour == o.colour && text == o.text &&
+                                           size == o.size && fill == o.fill &&
+                                           fillColour == o.fillColour));
   }
 };
 
@@ -40,6 +51,7 @@ struct PanelPicture {
   GameTool* tool = nullptr;    // whose `surfaceMemory` follows its lock
   std::array<PanelRow, kPanelRows> rows;
   bool drawn = false;
+  bool translations = true;  // whether the rows drawn show translations
 };
 
 std::function<void()> restorer;
@@ -79,10 +91,31 @@ uint32_t Colour(int blue, int green, int red) {
          static_cast<uint32_t>(red);
 }
 
+void SelectPanelFont(int size) {
+  FontSelect(kLatinFace, size, FrameChineseFace(size).c_str(), size);
+}
+
+// Where a text of `width` pixels starts: centred, or at the left edge when
+// it is wider than the panel (its start stays in view).
+int TextLeft(int width) {
+  const int room = kLyricPanelRight - kLyricPanelLeft;
+  return width > room ? kLyricPanelLeft : kLyricPanelLeft + (room - width) / 2;
+}
+
 void DrawCentred(int y, const std::string& text, uint32_t colour) {
-  int width = MeasureText(text, -1).width;
-  int x = kLyricPanelLeft + (kLyricPanelRight - kLyricPanelLeft - width) / 2;
-  DrawTextGlyphs(x, y, 0, text, -1, colour, -1);
+  DrawTextGlyphs(TextLeft(MeasureText(text, -1).width), y, 0, text, -1, colour, -1);
+}
+
+// A row's text in its font; a karaoke row in two parts cut at its fill.
+void DrawRow(int y, const PanelRow& row) {
+  SelectPanelFont(row.size);
+  if (row.fill < 0) return DrawCentred(y, row.text, row.colour);
+  const int x = TextLeft(MeasureText(row.text, -1).width);
+  SetTextColumns(INT32_MIN, x + row.fill);
+  DrawTextGlyphs(x, y, 0, row.text, -1, row.fillColour, -1);
+  SetTextColumns(x + row.fill, INT32_MAX);
+  DrawTextGlyphs(x, y, 0, row.text, -1, row.colour, -1);
+  SetTextColumns(INT32_MIN, INT32_MAX);
 }
 
 int RowTop(int row) { return kLyricPanelTop + row * kLyricRowStep; }
@@ -103,7 +136,10 @@ void RepaintRows(std::array<PanelRow, kPanelRows>& want) {
   if (!panel.drawn) cover(kPanelRect.top, kPanelRect.bottom);
   for (int k = 0; k < kPanelRows; ++k) {
     PanelRow& w = want[k];
-    if (w.shown) w.ink = MeasureTextInk(w.text, -1);
+    if (w.shown) {
+      SelectPanelFont(w.size);
+      w.ink = MeasureTextInk(w.text, -1);
+    }
     if (panel.drawn && w == panel.rows[k]) continue;
     draw[k] = true;
     cover(RowTop(k), RowTop(k) + kLyricRowStep);
@@ -132,14 +168,10 @@ void RepaintRows(std::array<PanelRow, kPanelRows>& want) {
     if (!w.shown) continue;
     const bool restored =
         RowTop(k) + w.ink.top < restoredBottom && RowTop(k) + w.ink.bottom > restoredTop;
-    if (draw[k] || restored) DrawCentred(RowTop(k), w.text, w.colour);
+    if (draw[k] || restored) DrawRow(RowTop(k), w);
   }
   panel.rows = want;
   panel.drawn = true;
-}
-
-void SelectPanelFont(int size) {
-  FontSelect(kLatinFace, size, FrameChineseFace(size).c_str(), size);
 }
 
 // A text of the program (UTF-8 here) for the current code page; in
@@ -153,10 +185,91 @@ std::string ProgramText(const char* utf8) {
   return gbk;
 }
 
-void UpdateWindow(LyricState& lyrics, const std::string& currentText, uint32_t elapsedMs) {
-  if (lyrics.windowLevel != lyrics.lastDrawnLevel || lyrics.windowText != currentText) {
+// The largest of `size`, `size` - 2, ... down to kSmallestSize at which
+// `text` fits the panel.
+int FittingSize(const std::string& text, int size) {
+  for (; size > kSmallestSize; size -= 2) {
+    SelectPanelFont(size);
+    if (MeasureText(text, -1).width <= kLyricPanelRight - kLyricPanelLeft) break;
+  }
+  return std::max(size, kSmallestSize);
+}
+
+struct RowColours {
+  uint32_t previous;  // the line before the current one
+  uint32_t current;
+};
+
+// The rows of the line at `it` (`offset` lines from the cursor): its text,
+// then its translation when there is one and they are shown.
+int LineRows(LyricLines::const_iterator it, int offset, const RowColours& colours,
+             bool translations, PanelRow rows[2]) {
+  const LyricLine& line = it->second;
+  uint32_t colour = offset == 0    ? colours.current
+                    : offset == -1 ? colours.previous
+                                   : kLyricNormalColour;
+  rows[0] = PanelRow{.shown = true, .text = line.text, .colour = colour,
+                     .size = FittingSize(line.text, kLineSize), .line = offset, .ink = {}};
+  const std::string& translation = line.Translation();
+  if (!translations || translation.empty()) return 1;
+  rows[1] = PanelRow{.shown = true, .text = translation, .colour = kLyricNormalColour,
+                     .size = FittingSize(translation, kTranslationSize), .line = offset, .ink = {}};
+  return 2;
+}
+
+// The five rows: the current line's text in the middle row, its
+// translation under it, the lines before above and the lines after below.
+std::array<PanelRow, kPanelRows> PlanRows(const LyricLines& lines,
+                                          LyricLines::const_iterator cursor,
+                                          const RowColours& colours, bool translations) {
+  std::array<PanelRow, kPanelRows> want;
+  PanelRow rows[2];
+  int below = 2;
+  auto it = cursor;
+  for (int offset = 0; below < kPanelRows && it != lines.end(); ++it, ++offset) {
+    int n = LineRows(it, offset, colours, translations, rows);
+    for (int i = 0; i < n && below < kPanelRows; ++i) want[below++] = rows[i];
+  }
+  int above = 1;
+  it = cursor;
+  for (int offset = -1; above >= 0 && it != lines.begin(); --offset) {
+    --it;
+    int n = LineRows(it, offset, colours, translations, rows);
+    for (int i = n - 1; i >= 0 && above >= 0; --i) want[above--] = rows[i];
+  }
+  return want;
+}
+
+// The pixels of the current line's text sung, in the font of `size`.
+int FillPixels(const std::string& text, const SungPart& sung, int size) {
+  SelectPanelFont(size);
+  const int from = MeasureText(text, static_cast<int>(sung.wordStart)).width;
+  const int to = MeasureText(text, static_cast<int>(sung.wordEnd)).width;
+  return from + static_cast<int>((to - from) * sung.part);
+}
+
+// The characters of `text` (ANSI code page) sung: those before the word
+// being sung and the part of it gone.
+double SungCharacters(const std::string& text, const SungPart& sung) {
+  auto count = [](std::string_view ansi) {
+    double n = 0;
+    for (char16_t u : AnsiToUtf16(std::string(ansi))) n += u >= 0xDC00 && u <= 0xDFFF ? 0 : 1;
+    return n;
+  };
+  const std::string_view all(text);
+  return count(all.substr(0, sung.wordStart)) +
+         count(all.substr(sung.wordStart, sung.wordEnd - sung.wordStart)) * sung.part;
+}
+
+void UpdateWindow(LyricState& lyrics, const std::string& currentText, const std::string& translation,
+                  double sung, uint32_t elapsedMs) {
+  std::string shownTranslation = CutAtCharBoundary(translation, kWindowTextMaxBytes, AnsiCodePage());
+  if (lyrics.windowLevel != lyrics.lastDrawnLevel || lyrics.windowText != currentText ||
+      sung != lyrics.lastDrawnSung || shownTranslation != lyrics.windowTranslation) {
     if (lyrics.holdTime == 0) {
       lyrics.lastDrawnLevel = lyrics.windowLevel;
+      lyrics.windowTranslation = std::move(shownTranslation);
+      lyrics.windowSung = lyrics.lastDrawnSung = sung;
       lyrics.windowText = CutAtCharBoundary(currentText, kWindowTextMaxBytes, AnsiCodePage());
       DrawLyricWindow(lyrics);
       return;
@@ -194,42 +307,69 @@ uint32_t CurrentLineColour(int g) {
   return Colour(248 - 147 * g / 16, 226 - 161 * g / 16, 172 - 156 * g / 16);
 }
 
-void DrawLyricPanel(LyricState& lyrics, uint32_t elapsedMs) {
+void DrawLyricPanel(LyricState& lyrics, uint32_t elapsedMs, int32_t position, bool translations) {
   LyricTimeline& timeline = lyrics.timeline;
-  if (timeline.empty() || (timeline.currentLineFade == 0 && timeline.previousLineFade == 0)) {
+  if (timeline.empty()) return;
+  auto cursor = timeline.cursor();
+  const bool karaoke = !cursor->second.words.empty();
+  const bool message = !lyrics.panelMessage.empty();
+  if (timeline.currentLineFade == 0 && timeline.previousLineFade == 0 && !karaoke && !message &&
+      translations == panel.translations) {
     return;
   }
-  const LyricLines& lines = timeline.lines();
-  auto cursor = timeline.cursor();
-  std::array<PanelRow, kPanelRows> want;
-  auto show = [&](int row, const std::string& text, uint32_t colour) {
-    want[row].shown = true;
-    want[row].text = text;
-    want[row].colour = colour;
-  };
-  bool hasPrevious = cursor != lines.begin();
-  if (hasPrevious && std::prev(cursor) != lines.begin()) {
-    show(0, std::prev(cursor, 2)->second, kLyricNormalColour);
+  int f = timeline.previousLineFade, g = timeline.currentLineFade;
+  std::array<PanelRow, kPanelRows> want =
+      PlanRows(timeline.lines(), cursor, RowColours{PreviousLineColour(f), CurrentLineColour(g)},
+               translations);
+  double sungCharacters = -1;
+  if (karaoke) {
+    SungPart sung;
+    SungPartAt(cursor->second, position, LineEndOf(timeline.lines(), cursor), &sung);
+    PanelRow& current = want[2];
+    current.fill = FillPixels(cursor->second.text, sung, current.size);
+    current.fillColour = current.colour;
+    current.colour = kLyricNormalColour;
+    sungCharacters = SungCharacters(cursor->second.text, sung);
   }
-  if (hasPrevious) {
-    int f = timeline.previousLineFade;
-    show(1, std::prev(cursor)->second, PreviousLineColour(f));
-    if (f >= 0) timeline.previousLineFade = f - 2;
-  }
-  int g = timeline.currentLineFade;
+  if (f >= 0 && cursor != timeline.lines().begin()) timeline.previousLineFade = f - 2;
   lyrics.windowLevel = g >= 0 ? 254 - 254 * g / 16 : 254;
-  show(2, cursor->second, CurrentLineColour(g));
   if (g >= 0) timeline.currentLineFade = g - 4;
-  UpdateWindow(lyrics, cursor->second, elapsedMs);
-  auto next = std::next(cursor);
-  if (next != lines.end()) {
-    show(3, next->second, kLyricNormalColour);
-    if (std::next(next) != lines.end()) show(4, std::next(next)->second, kLyricNormalColour);
+  UpdateWindow(lyrics, cursor->second.text,
+               translations ? cursor->second.Translation() : std::string(), sungCharacters,
+               elapsedMs);
+  if (lyrics.holdTime == 0) lyrics.panelMessage.clear();  // run out: the line again
+  if (!lyrics.panelMessage.empty()) {
+    want[2] = PanelRow{.shown = true, .text = lyrics.panelMessage, .colour = kLyricHighlightColour,
+                       .size = kLineSize, .line = 0, .ink = {}};
   }
-  SelectPanelFont(14);
   RepaintRows(want);
+  panel.translations = translations;
   SelectPanelFont(9);
 }
+
+int LyricPanelRowLine(int row) {
+  if (panel.drawn && row >= 0 && row < kPanelRows && panel.rows[row].shown)
+    return panel.rows[row].line;
+  return row - 2;
+}
+
+namespace {
+
+const char* NoticeText(LyricNotice notice) {
+  switch (notice) {
+    case LyricNotice::kNothingFound:
+      return "在线也没有找到这首歌的歌词";
+    case LyricNotice::kUnreachable:
+      return "连不上歌词服务器，稍后再搜索";
+    case LyricNotice::kSearchOff:
+      return "在线搜索歌词已关闭";
+    case LyricNotice::kNoLyrics:
+      break;
+  }
+  return "目前没有连接歌词服务器也没有相同档名的歌词LRC";
+}
+
+}  // namespace
 
 void DrawNoLyricsMessage(LyricState& lyrics, bool searching) {
   LyricTimeline& timeline = lyrics.timeline;
@@ -241,8 +381,7 @@ void DrawNoLyricsMessage(LyricState& lyrics, bool searching) {
     DrawCentred(kLyricPanelTop + 2 * kLyricRowStep, ProgramText(kLyricSearchingText),
                 kLyricHighlightColour);
   } else {
-    DrawCentred(y0, ProgramText("目前没有连接歌词服务器也没有相同档名的歌词LRC"),
-                kLyricHighlightColour);
+    DrawCentred(y0, ProgramText(NoticeText(lyrics.notice)), kLyricHighlightColour);
     DrawCentred(y0 + 16, ProgramText("请在Lumo下的Lyrics资料夹放入相同档名的歌词LRC"),
                 kLyricHighlightColour);
   }
@@ -260,15 +399,16 @@ void RunLyricStep(LyricState& lyrics, const Settings& settings, int32_t position
   if (lyrics.reloadLyrics.exchange(0) != 0)
     timeline.Load(songPath, lyricFile, lyrics.lyricMode, settings.lyricsDir);
   if (timeline.empty()) {
-    if (searching != timeline.noticeSearching) {
+    if (searching != timeline.noticeSearching || lyrics.notice != lyrics.shownNotice) {
       timeline.noticeSearching = searching;
+      lyrics.shownNotice = lyrics.notice;
       timeline.currentLineFade = timeline.previousLineFade = 16;  // draws it anew
     }
     DrawNoLyricsMessage(lyrics, searching);
     return;
   }
   timeline.Advance(position, settings.lyricLead);
-  DrawLyricPanel(lyrics, elapsedMs);
+  DrawLyricPanel(lyrics, elapsedMs, position, settings.lyricTranslations != 0);
 }
 
 }  // namespace lumo

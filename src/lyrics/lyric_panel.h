@@ -45,10 +45,19 @@ void SetLyricPanelRestorer(std::function<void()> restore);
 uint32_t PreviousLineColour(int f);
 uint32_t CurrentLineColour(int g);
 
-// The five rows, the window update between rows 2 and 3, and the fade
-// steps. `elapsedMs` is the time since the end of the previous frame's
-// drawing (for holdTime). Draws only while a fade counter is not 0.
-void DrawLyricPanel(LyricState& lyrics, uint32_t elapsedMs);
+// The five rows, the window update, and the fade steps. `elapsedMs` is
+// the time since the end of the previous frame's drawing (for holdTime).
+// The current line sits in row 2; with `translations` a line's
+// translation takes the row under it, smaller and in the normal colour.
+// A current line with word times is filled word by word up to `position`
+// (centiseconds, without the lead): the sung part in the current line's
+// colour, the rest in the normal colour. Draws only while a fade counter
+// is not 0, a line is being filled, or `translations` changed.
+void DrawLyricPanel(LyricState& lyrics, uint32_t elapsedMs, int32_t position = 0,
+                    bool translations = true);
+// The line panel row `row` (0..4) shows, counted from the current line
+// (row - 2 before anything was drawn).
+int LyricPanelRowLine(int row);
 // The line shown while the song's lyrics are being searched for.
 inline constexpr const char* kLyricSearchingText = "正在搜索歌词……";
 

@@ -143,7 +143,9 @@ bool AnySiteConfigured(const LyricSiteConfig& config) {
 
 LyricSiteConfig LyricSiteConfigFromSettings(const Settings& settings) {
   LyricSiteConfig config;
-  config.sources = ParseLyricSources(settings.lyricSources);
+  // Switched off (the menu), no source is asked.
+  config.sources = settings.lyricSearch != 0 ? ParseLyricSources(settings.lyricSources)
+                                             : std::vector<std::string>{};
   config.lrclib = TrimBase(settings.lrclibBase);
   config.siteA = TrimBase(settings.lyricSiteA);
   config.siteB = TrimBase(settings.lyricSiteB);
@@ -223,10 +225,11 @@ LyricSearchOutcome RunLyricSearch(const std::string& songPath, const std::string
                     std::chrono::milliseconds(std::max(0L, settings.searchTimeoutMs));
   bool answered = false;
   bool siteAsked = false;
+  bool unavailable = false;  // the service stayed busy: the song is searched again later
   for (const std::string& source : config.sources) {
     std::optional<LyricSearchOutcome> outcome;
     if (source == "lrclib" && !config.lrclib.empty()) {
-      outcome = SearchLrclib(songPath, target, config, choose, cancel, &answered);
+      outcome = SearchLrclib(songPath, target, config, choose, cancel, &answered, &unavailable);
     } else if ((source == "siteA" && !config.siteA.empty()) ||
                (source == "siteB" && !config.siteB.empty())) {
       siteAsked = true;
@@ -239,7 +242,7 @@ LyricSearchOutcome RunLyricSearch(const std::string& songPath, const std::string
     }
     if (SearchCancelled(cancel)) return LyricSearchOutcome::kCancelled;
   }
-  if (!answered) return LyricSearchOutcome::kUnreachable;
+  if (!answered || unavailable) return LyricSearchOutcome::kUnreachable;
   // Nothing anywhere: a site's list is shown empty, as it always was.
   if (siteAsked && choose) choose({});
   if (SearchCancelled(cancel)) return LyricSearchOutcome::kCancelled;

@@ -73,6 +73,13 @@ class Worker {
     changed_.notify_all();
   }
 
+  bool LastOutcome(const std::string& songPath, LyricSearchOutcome* outcome) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (lastSong_ != songPath) return false;
+    *outcome = lastOutcome_;
+    return true;
+  }
+
   bool UnderWay(const std::string& songPath) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!running_.empty() && runningSong_ == songPath) return true;
@@ -128,6 +135,11 @@ class Worker {
         };
     LyricSearchOutcome outcome =
         RunLyricSearch(job.songPath, job.lyricPath, job.config, choose, &cancel_);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lastSong_ = job.songPath;
+      lastOutcome_ = outcome;
+    }
     if (outcome == LyricSearchOutcome::kStored && hooks_.onStored) hooks_.onStored();
   }
 
@@ -136,6 +148,8 @@ class Worker {
   std::deque<Job> jobs_;
   std::string running_;      // the lyric file being searched for; "" when idle
   std::string runningSong_;  // and its song
+  std::string lastSong_;     // the song of the last search that ran, and its outcome
+  LyricSearchOutcome lastOutcome_ = LyricSearchOutcome::kCancelled;
   // The song the player shows; searches for others are dropped. Unset
   // until the player names one (tools and tests search any song).
   std::optional<std::string> current_;
@@ -170,6 +184,10 @@ bool QueueLyricSearch(const std::string& songPath, const std::string& lyricPath,
 void SetCurrentLyricSong(const std::string& songPath) { TheWorker().SetCurrent(songPath); }
 
 bool LyricSearchUnderWay(const std::string& songPath) { return TheWorker().UnderWay(songPath); }
+
+bool LastLyricSearchOutcome(const std::string& songPath, LyricSearchOutcome* outcome) {
+  return TheWorker().LastOutcome(songPath, outcome);
+}
 
 bool WaitForLyricSearchIdle(std::chrono::milliseconds timeout) {
   return TheWorker().WaitIdle(timeout);

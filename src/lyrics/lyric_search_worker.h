@@ -54,6 +54,9 @@ void SetCurrentLyricSong(const std::string& songPath);
 
 // True while a search for `songPath` waits or runs.
 bool LyricSearchUnderWay(const std::string& songPath);
+// The outcome of the last search that ran, when it was for `songPath`;
+// false otherwise. Any thread.
+bool LastLyricSearchOutcome(const std::string& songPath, LyricSearchOutcome* outcome);
 
 // Waits until no search waits or runs; false on timeout. For tests and
 // tools.

@@ -183,6 +183,9 @@ void ParsePage(std::string_view word, std::string_view page, std::string_view so
     if (artistAt == std::string_view::npos) return;  // no later hit has an artist either
     Link artist;
     if (!artists.Read(artistAt + artistMarker.size(), &artist)) return;
+    // An id names one path segment of the download address: an empty one,
+    // "." or ".." would name another resource of the site.
+    if (song.id.empty() || song.id == "." || song.id == "..") continue;
     LyricHit hit;
     hit.id = Cut(song.id);
     hit.title = std::move(title);

@@ -1,5 +1,6 @@
 #include "lyrics/lyric_timeline.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/playback_engine.h"
@@ -103,6 +104,44 @@ int64_t LyricTimeline::NextMoment(int lyricLead) const {
   auto next = std::next(cursor_);
   if (next == lines_.end()) return INT64_MAX;
   return int64_t{next->first} - lyricLead;
+}
+
+int64_t LyricTimeline::NextMoment(int lyricLead, int32_t position) const {
+  int64_t next = NextMoment(lyricLead);
+  if (cursor_ == lines_.end() || cursor_->second.words.empty()) return next;
+  const LyricLine& line = cursor_->second;
+  if (position < line.words.front().time) return std::min<int64_t>(next, line.words.front().time);
+  SungPart sung;
+  SungPartAt(line, position, LineEndOf(lines_, cursor_), &sung);
+  return sung.wordStart < line.text.size() ? std::min(next, int64_t{position} + kFillStepCs) : next;
+}
+
+int64_t LineEndOf(const LyricLines& lines, LyricLines::const_iterator it) {
+  auto next = std::next(it);
+  return next == lines.end() ? INT64_MAX : next->first;
+}
+
+bool SungPartAt(const LyricLine& line, int32_t position, int64_t lineEnd, SungPart* sung) {
+  const std::vector<LyricWord>& words = line.words;
+  *sung = SungPart{};
+  if (words.empty()) return false;
+  if (position < words.front().time) return true;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const bool last = i + 1 == words.size();
+    int64_t end = last ? std::min<int64_t>(lineEnd, int64_t{words[i].time} + 100)
+                       : words[i + 1].time;
+    if (position >= end && !last) continue;
+    sung->wordStart = words[i].start;
+    sung->wordEnd = last ? line.text.size() : words[i + 1].start;
+    if (position >= end) {
+      sung->wordStart = sung->wordEnd;
+    } else {
+      sung->part = static_cast<double>(position - words[i].time) /
+                   static_cast<double>(end - words[i].time);
+    }
+    return true;
+  }
+  return true;
 }
 
 bool LyricTimeline::LineTimeAt(int offset, int32_t* time) const {

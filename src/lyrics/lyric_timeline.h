@@ -49,6 +49,9 @@ class LyricTimeline {
   // becomes current: its time less `lyricLead`; INT64_MAX when there is
   // none.
   int64_t NextMoment(int lyricLead) const;
+  // The same, and while the current line's words are being sung, the
+  // next step of their fill: `position` + kFillStepCs.
+  int64_t NextMoment(int lyricLead, int32_t position) const;
   // The time of the line `offset` lines after the cursor (before it when
   // negative); false when there is none.
   bool LineTimeAt(int offset, int32_t* time) const;
@@ -71,6 +74,25 @@ class LyricTimeline {
   LyricLines::const_iterator cursor_ = lines_.end();
   std::string loadedFile_;
 };
+
+// How often a word's fill moves on while it is sung (centiseconds).
+inline constexpr int32_t kFillStepCs = 3;
+
+// How far the singing of `line` has come at play position `position`
+// (centiseconds, no lead): inside the word from byte `wordStart` to
+// `wordEnd`, `part` (0..1) of its time gone. Before the first word all
+// three are 0; after the last, both ends are the text's end. The last word
+// lasts up to `lineEnd` (the next line's time), one second at most. False
+// for a line without word times.
+struct SungPart {
+  size_t wordStart = 0;
+  size_t wordEnd = 0;
+  double part = 0;
+};
+bool SungPartAt(const LyricLine& line, int32_t position, int64_t lineEnd, SungPart* sung);
+// The end of the line at `it` for SungPartAt: the next line's time, or
+// INT64_MAX for the last line.
+int64_t LineEndOf(const LyricLines& lines, LyricLines::const_iterator it);
 
 // Reads a lyric file's bytes whole (NUL bytes included); false when it
 // cannot be opened or read.

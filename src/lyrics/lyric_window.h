@@ -30,7 +30,8 @@ uint64_t LyricWindowRedraws();
 int LyricWindowFontUsed();
 
 // Fits `windowText` (ANSI code page) to the window's width and draws it
-// at `windowLevel`; nothing while the window does not exist.
+// at `windowLevel`, filled up to `windowSung`; nothing while the window
+// does not exist.
 void DrawLyricWindow(const LyricState& lyrics);
 // The same for a `windowText` in GBK.
 void DrawLyricWindowGbk(const LyricState& lyrics);

@@ -36,6 +36,8 @@ struct HttpsOptions {
 struct HttpsResponse {
   int status = 0;    // the HTTP status; 0 when no response arrived
   std::string body;  // exactly the body's bytes
+  // The Retry-After header's seconds (its number form); -1 without one.
+  int retryAfterSeconds = -1;
 };
 
 // What every request says it comes from: the program, its version and its

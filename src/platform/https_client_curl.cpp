@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <mutex>
 
 #include "lumo_version.h"
@@ -104,6 +106,7 @@ struct HttpsClient::Impl {
 
   // Per request.
   std::string* body = nullptr;
+  int* retryAfter = nullptr;
   bool tooLarge = false;
 
   // A fixed line, or one with the failing call's code.
@@ -120,6 +123,26 @@ struct HttpsClient::Impl {
       return 0;  // stops the transfer
     }
     impl->body->append(data, bytes);
+    return bytes;
+  }
+
+  // Headers: only Retry-After is read.
+  static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
+    auto* impl = static_cast<Impl*>(self);
+    const size_t bytes = size * count;
+    static constexpr char kName[] = "retry-after:";
+    const size_t n = sizeof kName - 1;
+    if (impl->retryAfter == nullptr || bytes <= n) return bytes;
+    for (size_t i = 0; i < n; ++i) {
+      char c = data[i];
+      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kName[i]) return bytes;
+    }
+    std::string value(data + n, bytes - n);
+    char* end = nullptr;
+    long seconds = std::strtol(value.c_str(), &end, 10);
+    if (end != value.c_str() && seconds >= 0) {
+      *impl->retryAfter = static_cast<int>(std::min<long>(seconds, 86400));
+    }
     return bytes;
   }
 
@@ -154,6 +177,8 @@ struct HttpsClient::Impl {
     Lib()->easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
     Lib()->easy_setopt(h, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
     Lib()->easy_setopt(h, CURLOPT_WRITEDATA, this);
+    Lib()->easy_setopt(h, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
+    Lib()->easy_setopt(h, CURLOPT_HEADERDATA, this);
     Lib()->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     Lib()->easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Impl::OnProgress);
     Lib()->easy_setopt(h, CURLOPT_XFERINFODATA, this);
@@ -237,9 +262,11 @@ bool HttpsClient::Get(const std::string& url, bool allowCookies, HttpsResponse* 
   Lib()->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
   Lib()->easy_setopt(h, CURLOPT_TIMEOUT_MS, totalMs);
   impl_->body = &response->body;
+  impl_->retryAfter = &response->retryAfterSeconds;
   impl_->tooLarge = false;
   CURLcode code = Lib()->easy_perform(h);
   impl_->body = nullptr;
+  impl_->retryAfter = nullptr;
   long status = 0;
   Lib()->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   response->status = static_cast<int>(status);

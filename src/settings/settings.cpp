@@ -96,6 +96,15 @@ SettingRow IntRow(const char* key, bool atStart, int Settings::*member, int low 
       });
 }
 
+// An on/off switch: any number but 0 is on.
+SettingRow FlagRow(const char* key, int Settings::*member) {
+  SettingRow row = IntRow(key, false, member);
+  row.load = [=](Settings& s) {
+    s.*member = s.theIni.GetInt(kMainSection, key, Defaults().*member) != 0 ? 1 : 0;
+  };
+  return row;
+}
+
 // A text; `missing` (when given) stands for a missing key instead of the
 // default, and an empty text means the default when `emptyIsDefault`.
 SettingRow TextRow(const char* key, std::string Settings::*member, const char* missing = nullptr,
@@ -222,6 +231,8 @@ const std::vector<SettingRow>& Rows() {
       ChoiceRow("ListTitles", false, &Settings::listTitles, kListTitleNames),
       IntRow("ConversionJobs", false, &Settings::conversionJobs, 0),
       TextRow("TextMode", &Settings::textMode),
+      FlagRow("LyricTranslations", &Settings::lyricTranslations),
+      FlagRow("LyricSearch", &Settings::lyricSearch),
   };
   return rows;
 }

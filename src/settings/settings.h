@@ -74,6 +74,10 @@ struct Settings {
   // Centiseconds a lyric line becomes current before its time ("LyricLead",
   // 0 to 1000; 0 allowed).
   int lyricLead = kDefaultLyricLead;
+  // 1: a lyric line's translation is shown under it ("LyricTranslations").
+  int lyricTranslations = 1;
+  // 0: no online lyric search, whatever the sources ("LyricSearch").
+  int lyricSearch = 1;
   // How Chinese texts are shown ("TextMode"): "auto" (by the listener's
   // language), "simplified" or "traditional" (text/text_mode.h).
   std::string textMode = "auto";

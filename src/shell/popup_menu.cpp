@@ -65,6 +65,8 @@ void PopupMenu::Build() {
   Add(m, menu::kSaveAsWav, "另存为 wav", kCommand);
   Add(m, menu::kEditTags, "编辑标记", kCommand);
   Add(m, menu::kRemoveLyrics, "移除歌词", kCommand);
+  Add(m, menu::kLyricTranslations, "显示歌词翻译", true);
+  Add(m, menu::kOnlineLyricSearch, "在线搜索歌词", true);
   m->addSeparator();
   Add(m, menu::kQuit, "退出", kCommand);
   for (const auto& [id, checked] : laterChecks_) SetChecked(id, checked);

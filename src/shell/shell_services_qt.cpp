@@ -107,6 +107,15 @@ void PlayerShell::LoadLyrics(const std::string& songPath, std::string* lyricFile
   lyrics_.timeline.Load(songPath, lyricFile, lyrics_.lyricMode, settings_.lyricsDir);
 }
 
+LyricNotice PlayerShell::NoticeFor(const std::string& songPath) const {
+  if (settings_.lyricSearch == 0) return LyricNotice::kSearchOff;
+  LyricSearchOutcome outcome;
+  if (!LastLyricSearchOutcome(songPath, &outcome)) return LyricNotice::kNoLyrics;
+  if (outcome == LyricSearchOutcome::kNothingChosen) return LyricNotice::kNothingFound;
+  if (outcome == LyricSearchOutcome::kUnreachable) return LyricNotice::kUnreachable;
+  return LyricNotice::kNoLyrics;
+}
+
 void PlayerShell::LyricStep(int64_t positionCs) {
   auto now = std::chrono::steady_clock::now();
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastLyricStep_);
@@ -119,6 +128,7 @@ void PlayerShell::LyricStep(int64_t positionCs) {
   std::string noPath, noFile;
   const std::string& path = entry ? entry->path : noPath;
   bool searching = lyrics_.lyricMode == 1 && lyrics_.timeline.empty() && LyricSearchUnderWay(path);
+  if (lyrics_.timeline.empty()) lyrics_.notice = NoticeFor(path);
   RunLyricStep(lyrics_, settings_, position, path, entry ? &entry->lyricFile : &noFile, elapsedMs,
                searching);
 }
@@ -143,11 +153,13 @@ bool PlayerShell::LyricsAnimating() const {
 }
 
 bool PlayerShell::LyricLineTime(int row, int32_t* timeCs) const {
-  return lyrics_.timeline.LineTimeAt(row - 2, timeCs);
+  return lyrics_.timeline.LineTimeAt(LyricPanelRowLine(row), timeCs);
 }
 
 int64_t PlayerShell::NextLyricMomentCs() const {
-  return lyrics_.lyricMode == 1 ? lyrics_.timeline.NextMoment(settings_.lyricLead) : INT64_MAX;
+  if (lyrics_.lyricMode != 1) return INT64_MAX;
+  return engine_ ? lyrics_.timeline.NextMoment(settings_.lyricLead, LyricPosition(*engine_))
+                 : lyrics_.timeline.NextMoment(settings_.lyricLead);
 }
 
 void PlayerShell::ClearLyricLine() {

@@ -176,6 +176,27 @@ const MenuCase kMenuCases[] = {
      nullptr,
      {"Quit"},
      [](FrameCommandsTest& t) { EXPECT_TRUE(t.frame_->Closed()); }},
+    {"hide translations",
+     40070,
+     nullptr,
+     {"Check 40070 0"},
+     [](auto& t) {
+       EXPECT_EQ(t.settings.lyricTranslations, 0);
+       EXPECT_EQ(t.settings.theIni.GetInt("Main", "LyricTranslations", -1), 0);
+     }},
+    {"online search off",
+     40071,
+     nullptr,
+     {"Check 40071 0"},
+     [](auto& t) {
+       EXPECT_EQ(t.settings.lyricSearch, 0);
+       EXPECT_EQ(t.settings.theIni.GetInt("Main", "LyricSearch", -1), 0);
+     }},
+    {"online search on again",
+     40071,
+     [](auto& t) { t.settings.lyricSearch = 0; },
+     {"Check 40071 1"},
+     [](auto& t) { EXPECT_EQ(t.settings.lyricSearch, 1); }},
     {"unknown", 40099, nullptr, {}, nullptr},
 };
 
@@ -199,6 +220,7 @@ TEST_F(FrameCommandsTest, SettingsReachTheMenuAtStartUp) {
   settings.playMode = 2;
   settings.bitrateIndex = 1;
   settings.alwaysOnTop = 1;
+  settings.lyricTranslations = 0;
   frame_->ApplySettingsToMenu();
   EXPECT_EQ(services_.Take(), (Calls{"Topmost 1",     "Check 40024 1",         "Check 40026 1",
                                      "Check 40027 0", "Text 40027 使用者自订", "Check 40005 0",
@@ -206,7 +228,8 @@ TEST_F(FrameCommandsTest, SettingsReachTheMenuAtStartUp) {
                                      "Check 40009 1", "Check 40008 0",         "Check 40031 0",
                                      "Check 40032 1", "Check 40033 0",         "Check 40013 0",
                                      "Check 40014 1", "Check 40015 0",         "Check 40016 0",
-                                     "Check 40017 0", "Check 40050 1",         "Check 40051 0"}));
+                                     "Check 40017 0", "Check 40050 1",         "Check 40051 0",
+                                     "Check 40070 0", "Check 40071 1"}));
 }
 
 TEST_F(FrameCommandsTest, DroppedSongsAndLyricFiles) {

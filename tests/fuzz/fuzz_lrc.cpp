@@ -20,7 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lumo::LyricLines lines;
     lumo::ParseLrc(text, codePage == lumo::kCodePageBig5 ? lumo::kCodePageGbk : codePage, &lines);
     for (const auto& [time, line] : lines) {
-      if (line.size() > lumo::kLyricTextMaxBytes) std::abort();
+      if (line.text.size() > lumo::kLyricTextMaxBytes) std::abort();
+      for (size_t i = 0; i < line.words.size(); ++i) {
+        // Word starts lie in the text and go forward, as their times do.
+        if (line.words[i].start > line.text.size()) std::abort();
+        if (i > 0 && (line.words[i].start <= line.words[i - 1].start ||
+                      line.words[i].time < line.words[i - 1].time)) {
+          std::abort();
+        }
+      }
     }
   }
   lumo::DetectLyricEncoding(bytes);

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "graphics/font_renderer.h"
 #include "graphics/frame_fonts.h"
 #include "graphics/game_tool.h"
 #include "graphics/skin.h"
+#include "lyrics/lyric_line_renderer.h"
 #include "lyrics/lyric_panel.h"
 #include "lyrics/lyric_window.h"
 #include "platform/code_page.h"
@@ -49,12 +51,12 @@ class LyricDisplayTest : public ::testing::Test {
   }
 
   // The colours of a panel row's pixels (0x00BBGGRR), by how many pixels
-  // have each.
-  std::map<uint32_t, int> RowColours(int row) const {
+  // have each; of its columns from x0 up to x1 only when given.
+  std::map<uint32_t, int> RowColours(int row, int x0 = 0, int x1 = 300) const {
     std::map<uint32_t, int> colours;
     int top = kLyricPanelTop + row * kLyricRowStep;
     for (int y = top; y < top + kLyricRowStep; ++y) {
-      for (int x = 0; x < 300; ++x) {
+      for (int x = x0; x < x1; ++x) {
         Rgb c = surface_->ColourAt(x, y);
         if (c.r || c.g || c.b) ++colours[uint32_t(c.b) << 16 | uint32_t(c.g) << 8 | c.r];
       }
@@ -71,6 +73,15 @@ class LyricDisplayTest : public ::testing::Test {
       if (sum > bestSum) best = colour, bestSum = sum;
     }
     return best;
+  }
+  // A panel row's pixels.
+  std::vector<uint32_t> RowPixels(int row) const {
+    std::vector<uint32_t> pixels;
+    int top = kLyricPanelTop + row * kLyricRowStep;
+    for (int y = top; y < top + kLyricRowStep; ++y) {
+      for (int x = 0; x < 300; ++x) pixels.push_back(surface_->PixelAt(x, y));
+    }
+    return pixels;
   }
   MemoryOverlayWindow* Window() {
     return overlays_.windows.empty() ? nullptr : overlays_.windows[0];
@@ -315,6 +326,174 @@ TEST_F(LyricDisplayTest, SearchLineThenTheNotice) {
   RunLyricStep(lyrics_, settings_, 200, "", &lyricFile_, 33, false);
   EXPECT_EQ(panel(), notice);
   EXPECT_EQ(lyrics_.windowText, "");
+}
+
+}  // namespace
+}  // namespace lumo
+
+namespace lumo {
+namespace {
+
+// A line with word times, drawn at the middle of each word: the panel's
+// current row is in the highlight colour up to there and in the normal
+// colour after it (full-coverage pixels have exactly the colour drawn).
+TEST_F(LyricDisplayTest, KaraokeFillsTheCurrentLineWordByWord) {
+  ToggleLyricMode(lyrics_);
+  lyrics_.timeline.LoadText(
+      "[00:10.00]<00:10.00>one <00:11.00>two <00:12.00>three<00:13.00>\n[00:20.00]next\n");
+  const std::string text = "one two three";
+  // Where each byte of the text starts, in the current row's font.
+  FontSelect(kLatinFace, 14, FrameChineseFace(14).c_str(), 14);
+  const int left = (300 - MeasureText(text, -1).width) / 2;
+  std::vector<int> starts;
+  for (int bytes = 0; bytes <= 13; ++bytes) starts.push_back(left + MeasureText(text, bytes).width);
+  auto at = [&](int bytes) { return starts[bytes]; };
+  struct Case {
+    const char* word;
+    int32_t position;  // the middle of the word's time
+    int from, to;      // its bytes
+  } cases[] = {{"one", 1050, 0, 4}, {"two", 1150, 4, 8}, {"three", 1250, 8, 13}};
+  int lastSung = -1;
+  for (const Case& c : cases) {
+    for (int i = 0; i < 6; ++i) RunLyricStep(lyrics_, settings_, c.position, "", &lyricFile_, 33);
+    // The desktop line: its text's pixels (blue is the opacity, red and
+    // green 0 in the line colour) left of the fill are in the highlight
+    // colour (red below green), those right of it not.
+    ASSERT_NE(Window(), nullptr);
+    const MemoryOverlayWindow& w = *Window();
+    int sungRight = -1, unsungLeft = w.width;
+    for (int y = 0; y < w.height; ++y) {
+      for (int x = 0; x < w.width; ++x) {
+        uint32_t p = w.pixels[size_t(y) * w.width + x];
+        uint32_t a = p >> 24, r = p >> 16 & 0xFF, g = p >> 8 & 0xFF;
+        if (a == 254 && r < g) sungRight = std::max(sungRight, x);
+        if (a == 254 && r == 0 && g == 0) unsungLeft = std::min(unsungLeft, x);
+      }
+    }
+    EXPECT_LT(sungRight, unsungLeft) << c.word;
+    EXPECT_GT(sungRight, lastSung) << c.word;
+    lastSung = sungRight;
+    const int middle = (at(c.from) + at(c.to)) / 2;
+    auto sung = RowColours(2, left, middle - 1), unsung = RowColours(2, middle + 1, at(13));
+    EXPECT_TRUE(sung.count(kLyricHighlightColour)) << c.word;
+    EXPECT_FALSE(sung.count(kLyricNormalColour)) << c.word;
+    EXPECT_TRUE(unsung.count(kLyricNormalColour)) << c.word;
+    EXPECT_FALSE(unsung.count(kLyricHighlightColour)) << c.word;
+  }
+  // The frame wakes for the fill while a word is sung, and for the first
+  // word's start before it.
+  EXPECT_EQ(lyrics_.timeline.NextMoment(kDefaultLyricLead, 1250), 1250 + kFillStepCs);
+  lyrics_.timeline.Advance(960, kDefaultLyricLead);
+  EXPECT_EQ(lyrics_.timeline.NextMoment(kDefaultLyricLead, 960), 1000);
+}
+
+// A line's translation takes the row under it; hidden, the next line does.
+TEST_F(LyricDisplayTest, TranslationUnderItsLineUnlessHidden) {
+  ToggleLyricMode(lyrics_);
+  lyrics_.timeline.LoadText(
+      "[00:10.00]first\n[00:10.00]第一行\n[00:20.00]second\n[00:20.00]第二行\n"
+      "[00:30.00]third\n");
+  struct Case {
+    const char* name;
+    int translations;
+    int lines[5];  // the line each row shows, from the current one
+  } cases[] = {{"shown", 1, {-1, -1, 0, 0, 1}}, {"hidden", 0, {-2, -1, 0, 1, 2}}};
+  std::map<std::string, std::vector<std::vector<uint32_t>>> rows;
+  for (const Case& c : cases) {
+    settings_.lyricTranslations = c.translations;
+    for (int i = 0; i < 6; ++i) RunLyricStep(lyrics_, settings_, 1500, "", &lyricFile_, 33);
+    for (int row = 2; row < 5; ++row) {
+      EXPECT_EQ(LyricPanelRowLine(row), c.lines[row]) << c.name << " row " << row;
+      rows[c.name].push_back(RowPixels(row));
+    }
+  }
+  // "second" shows in row 4 under the translation, in row 3 without it.
+  EXPECT_EQ(rows["shown"][2], rows["hidden"][1]);
+  EXPECT_NE(rows["shown"][1], rows["hidden"][1]);
+  EXPECT_EQ(rows["shown"][0], rows["hidden"][0]);
+}
+
+// A message (the offset keys') takes the middle row while the desktop line
+// holds it, and the line comes back when the second is over.
+TEST_F(LyricDisplayTest, MessageInTheMiddleRowForASecond) {
+  ToggleLyricMode(lyrics_);
+  lyrics_.timeline.LoadText("[00:10.00]first\n[00:20.00]second\n");
+  for (int i = 0; i < 6; ++i) RunLyricStep(lyrics_, settings_, 1500, "", &lyricFile_, 33);
+  const std::vector<uint32_t> line = RowPixels(2);
+  ShowLyricMessageUtf8(lyrics_, "歌词提前 0.5 秒");
+  lyrics_.panelMessage = "歌词提前 0.5 秒";
+  RunLyricStep(lyrics_, settings_, 1500, "", &lyricFile_, 400);
+  EXPECT_NE(RowPixels(2), line);
+  EXPECT_EQ(RowColour(2), kLyricHighlightColour);
+  RunLyricStep(lyrics_, settings_, 1500, "", &lyricFile_, 400);
+  EXPECT_NE(RowPixels(2), line);
+  RunLyricStep(lyrics_, settings_, 1500, "", &lyricFile_, 400);  // the second is over
+  EXPECT_EQ(RowPixels(2), line);
+  EXPECT_TRUE(lyrics_.panelMessage.empty());
+}
+
+// The no-lyrics notice says what happened, and a change of it is drawn
+// at the next step.
+TEST_F(LyricDisplayTest, NoticeSaysWhatHappened) {
+  ToggleLyricMode(lyrics_);
+  lyrics_.timeline.LoadText("");
+  const LyricNotice notices[] = {LyricNotice::kNoLyrics, LyricNotice::kNothingFound,
+                                 LyricNotice::kUnreachable, LyricNotice::kSearchOff};
+  std::set<std::vector<uint32_t>> pictures;
+  for (LyricNotice notice : notices) {
+    lyrics_.notice = notice;
+    RunLyricStep(lyrics_, settings_, 0, "", &lyricFile_, 33);
+    std::vector<uint32_t> picture;
+    for (int row = 0; row < 5; ++row) {
+      std::vector<uint32_t> pixels = RowPixels(row);
+      picture.insert(picture.end(), pixels.begin(), pixels.end());
+    }
+    pictures.insert(picture);
+  }
+  EXPECT_EQ(pictures.size(), 4u);
+}
+
+// With a translation the desktop line shows the line smaller and the
+// translation under it at the window's bottom; hidden, the line alone as
+// before. A karaoke fill still reaches the window through the composition.
+TEST_F(LyricDisplayTest, DesktopLineShowsTheTranslationUnderIt) {
+  ToggleLyricMode(lyrics_);
+  lyrics_.timeline.LoadText(
+      "[00:10.00]<00:10.00>first <00:11.00>line<00:12.00>\n[00:10.00]第一行\n[00:20.00]x\n");
+  ASSERT_NE(Window(), nullptr);
+  const MemoryOverlayWindow& w = *Window();
+  auto picture = [&](const char* text, int percent, double sung, int* height) {
+    LyricLineRenderer renderer("黑体", 120 * percent / 100);
+    *height = percent == 100 ? w.height : renderer.LineHeight();
+    renderer.Render(CodePointsOf(Utf8ToUtf16(text)), 254, w.width, *height, sung);
+    return renderer.picture();
+  };
+  struct Case {
+    const char* name;
+    int translations;
+    int32_t position;
+    double sung;  // characters of "first line" sung
+  } cases[] = {{"shown", 1, 1050, 3},
+               {"hidden", 0, 1050, 3},
+               {"shown again", 1, 1150, 6 + 2},
+               {"the fill moves on", 1, 1175, 6 + 3}};
+  for (const Case& c : cases) {
+    settings_.lyricTranslations = c.translations;
+    for (int i = 0; i < 6; ++i) RunLyricStep(lyrics_, settings_, c.position, "", &lyricFile_, 33);
+    int lineHeight = 0, translationHeight = 0;
+    if (!c.translations) {
+      EXPECT_TRUE(w.pixels == picture("first line", 100, c.sung, &lineHeight)) << c.name;
+      continue;
+    }
+    std::vector<uint32_t> line = picture("first line", 55, c.sung, &lineHeight);
+    std::vector<uint32_t> translation = picture("第一行", 35, -1, &translationHeight);
+    const size_t lineAt = size_t(w.height - lineHeight - translationHeight) * w.width;
+    const size_t translationAt = size_t(w.height - translationHeight) * w.width;
+    EXPECT_TRUE(std::equal(line.begin(), line.end(), w.pixels.begin() + lineAt)) << c.name;
+    EXPECT_TRUE(std::equal(translation.begin(), translation.end(),
+                           w.pixels.begin() + translationAt))
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "platform/code_page.h"
 #include "platform/message_box.h"
 #include "support/test_support.h"
+#include "text/chinese_conversion.h"
+#include "text/lyric_store.h"
 
 namespace lumo {
 namespace {
@@ -233,14 +235,17 @@ TEST_F(LyricFilesTest, OffsetKeysRewriteTheLoadedFile) {
   lyrics_.timeline.Load("/m/Moon.m4a", &lyricFile, lyrics_.lyricMode, lyricsDir_);
   EXPECT_TRUE(ShiftLyricOffset(lyrics_, 500));
   EXPECT_EQ(test::ReadFile(Lyric("Moon.lrc")), "[offset:500]\n[ti:Moon]\n[00:10.00]A\n");
+  EXPECT_EQ(lyrics_.panelMessage, "歌词提前 0.5 秒");
+  EXPECT_EQ(lyrics_.holdTime, 1000u);
   EXPECT_EQ(lyrics_.reloadLyrics, 1);
   EXPECT_TRUE(ShiftLyricOffset(lyrics_, -500));
   EXPECT_TRUE(ShiftLyricOffset(lyrics_, -500));
   EXPECT_EQ(test::ReadFile(Lyric("Moon.lrc")), "[offset:-500]\n[ti:Moon]\n[00:10.00]A\n");
   lyrics_.timeline.Load("/m/Moon.m4a", &lyricFile, lyrics_.lyricMode, lyricsDir_);
   EXPECT_EQ(lyrics_.timeline.lines(), (LyricLines{{1050, "A"}}));
-  EXPECT_EQ(OffsetMessageText(-500), "歌词延后0.5秒");
-  EXPECT_EQ(OffsetMessageText(1500), "歌词提前1.5秒");
+  EXPECT_EQ(OffsetMessageText(-500), "歌词延后 0.5 秒");
+  EXPECT_EQ(OffsetMessageText(1500), "歌词提前 1.5 秒");
+  EXPECT_EQ(OffsetMessageText(0), "歌词偏移 0 秒");
   // Lyrics that did not come from a file have nothing to store.
   std::string none;
   lyrics_.timeline.Load("/m/None.m4a", &none, lyrics_.lyricMode, lyricsDir_);
@@ -273,6 +278,39 @@ TEST_F(LyricFilesTest, AStoredNameNeverLeavesTheLyricsFolder) {
     EXPECT_EQ(test::ReadFile(Lyric("sub/victim.txt")), victimText) << name;
     EXPECT_EQ(test::ReadFile(Lyric("Moon.lrc")), "[offset:1000]\n[00:10.00]A\n") << name;
   }
+}
+
+// Translation lines go through what the player does to a lyric file: a
+// store in traditional mode (the file becomes GBK) and the offset keys;
+// each line keeps its translation, shown in BIG5.
+TEST_F(LyricFilesTest, TranslationsSurviveAStoreAndTheOffsetKeys) {
+  ASSERT_TRUE(LoadConversionTables());
+  SetAnsiCodePage(kCodePageBig5);
+  const std::string file = Lyric("Moon.lrc");
+  ASSERT_EQ(StoreLyricText("[00:10.00]Moon river\n[00:10.00]月亮河\n"
+                           "[00:20.00]Wider than a mile\n[00:20.00]比一英里还宽\n",
+                           file),
+            LyricStoreResult::kWritten);
+  auto big5 = [](const char* utf8) {
+    std::string out;
+    ConvertCodePage(kCodePageUtf8, kCodePageBig5, utf8, &out);
+    return out;
+  };
+  auto expect = [&](int32_t first, int32_t second) {
+    std::string lyricFile;
+    lyrics_.timeline.Load("/m/Moon.m4a", &lyricFile, lyrics_.lyricMode, lyricsDir_);
+    const LyricLines& lines = lyrics_.timeline.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_TRUE(lines.count(first) && lines.count(second)) << lines.begin()->first;
+    EXPECT_EQ(lines.at(first).text, "Moon river");
+    EXPECT_EQ(lines.at(first).Translation(), big5("月亮河"));
+    EXPECT_EQ(lines.at(second).Translation(), big5("比一英里還寬"));
+  };
+  expect(1000, 2000);
+  ASSERT_TRUE(ShiftLyricOffset(lyrics_, 500));
+  expect(950, 1950);
+  ASSERT_TRUE(ShiftLyricOffset(lyrics_, -1000));
+  expect(1050, 2050);
 }
 
 }  // namespace

@@ -166,6 +166,30 @@ TEST(LyricLineRenderer, AllLevelsOfALine) {
 // A drawing that changes nothing sends nothing; a line's fade sends only
 // the text's part of the window, and the window ends with the whole
 // picture.
+// A fill that moves redraws only the columns it moved over, and the
+// picture is the one a fresh drawing with that fill gives.
+TEST(LyricLineRenderer, AMovingFillRedrawsItsColumnsOnly) {
+  const std::u32string text = CodePointsOf(u"月亮代表 Moon river");
+  LyricLineRenderer moving(kFace, 60);
+  const int width = 900, height = moving.LineHeight();
+  moving.Render(text, 254, width, height, 0);
+  for (double sung : {0.5, 2.0, 6.25, 6.25, 3.0, 14.0}) {
+    moving.Render(text, 254, width, height, sung);
+    LyricLineRenderer fresh(kFace, 60);
+    fresh.Render(text, 254, width, height, sung);
+    EXPECT_TRUE(moving.picture() == fresh.picture()) << sung;
+    const OverlayRect changed = moving.changed();
+    if (!changed.empty()) {
+      EXPECT_LT(changed.right - changed.left, width / 2) << sung;
+    }
+  }
+  // A line without a fill is the blue line of old.
+  LyricLineRenderer plain(kFace, 60), none(kFace, 60);
+  plain.Render(text, 254, width, height);
+  none.Render(text, 254, width, height, 0);
+  EXPECT_TRUE(plain.picture() == none.picture());
+}
+
 TEST(LyricLineRenderer, TheWindowGetsOnlyWhatChanged) {
   SetAnsiCodePage(kCodePageUtf8);
   MemoryOverlayWindowSystem overlays{OverlayScreen{0, 1920, 1039}};

@@ -52,7 +52,7 @@ TEST(FindLyrics, NoHitOnSiteAAsksSiteBForEveryWord) {
 // and the tool names the service as the source; the sites are not asked.
 TEST(FindLyrics, TheServiceAnswersFirstAndIsNamed) {
   LyricServer service(
-      {{200, "/api/get?track_name=Moon%20River&artist_name=Andy%20Williams&album_name=",
+      {{200, "/api/get?track_name=Moon%20River&artist_name=Andy%20Williams",
         "{\"id\":5,\"trackName\":\"Moon River\",\"syncedLyrics\":\"[00:01.00]Moon river\\n\"}"}});
   LyricServer a({});
   LyricHome home(a.base(), "", service.base());
@@ -63,6 +63,31 @@ TEST(FindLyrics, TheServiceAnswersFirstAndIsNamed) {
   EXPECT_NE(r.err.find("source: lrclib"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(target), "[00:01.00]Moon river\n");
   EXPECT_TRUE(a.Requests().empty());
+}
+
+// With the lyrics service first and no --pick: nothing found is a failure,
+// several hits are listed with a word on how to take one.
+TEST(FindLyrics, TheServiceWithoutAPick) {
+  const std::string get = "/api/get?track_name=Moon%20River&artist_name=Andy%20Williams";
+  const std::string search = "/api/search?track_name=Moon%20River&artist_name=Andy%20Williams";
+  const std::string hit = "{\"id\":1,\"trackName\":\"Moon River\",\"artistName\":\"Andy\","
+                          "\"duration\":900,\"syncedLyrics\":\"[00:01.00]x\"}";
+  struct Case {
+    const char* name;
+    std::string found;  // the search's answer
+    int status;
+    const char* says;
+  } cases[] = {
+      {"nothing found", "[]", 1, "no lyrics found"},
+      {"two hits", "[" + hit + "," + hit + "]", 0, "2 hits: choose one with --pick N"},
+  };
+  for (const Case& c : cases) {
+    LyricServer service({{404, get, "{}"}, {200, search, c.found}});
+    LyricHome home("", "", service.base());
+    CommandResult r = home.FindLyrics("/music/Andy Williams - Moon River.m4a");
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
+  }
 }
 
 // Each download's bytes and the file stored from them (the tests run in

@@ -14,6 +14,7 @@
 #include "lyrics/lyric_search.h"
 #include "platform/code_page.h"
 #include "platform/https_client.h"
+#include "settings/settings.h"
 
 namespace lumo {
 namespace {
@@ -62,6 +63,7 @@ TEST(LrclibRecords, GoodRecordsAreReadAndEverythingElseRefused) {
       "[1,2,3]",                                   // not records
       deep,                                        // hostile nesting
       std::string("{\"id\":1}\0garbage", 17),      // bytes after the record
+      R"({"id":1,"syncedLyrics":"[00:01]a\u0000[00:02]b"})",  // an escaped zero
   };
   for (const std::string& text : refused) {
     std::string why;
@@ -80,12 +82,38 @@ TEST(LrclibAddresses, ValuesArePercentEncoded) {
   q.words = "周杰伦 晴天";
   EXPECT_EQ(LrclibGetUrl("https://h", q),
             "https://h/api/get?track_name=%E6%99%B4%E5%A4%A9%20R%26B%20%231%2B%3F%25"
-            "&artist_name=%E5%91%A8%E6%9D%B0%E4%BC%A6&album_name=&duration=269");
+            "&artist_name=%E5%91%A8%E6%9D%B0%E4%BC%A6&duration=269");
   EXPECT_EQ(LrclibSearchUrl("https://h", q),
             "https://h/api/search?track_name=%E6%99%B4%E5%A4%A9%20R%26B%20%231%2B%3F%25"
             "&artist_name=%E5%91%A8%E6%9D%B0%E4%BC%A6");
   EXPECT_EQ(LrclibWordSearchUrl("https://h", q),
             "https://h/api/search?q=%E5%91%A8%E6%9D%B0%E4%BC%A6%20%E6%99%B4%E5%A4%A9");
+}
+
+// The service takes durations of 1 to 3600 s and an album only when there
+// is one; anything else is left out of the exact lookup.
+TEST(LrclibAddresses, DurationOnlyInRangeAlbumOnlyWhenKnown) {
+  struct Case {
+    const char* name;
+    int seconds;
+    const char* album;
+    const char* tail;
+  } cases[] = {
+      {"no length", 0, "", "&artist_name=b"},
+      {"one second", 1, "", "&artist_name=b&duration=1"},
+      {"an hour", 3600, "", "&artist_name=b&duration=3600"},
+      {"past an hour", 3601, "", "&artist_name=b"},
+      {"negative", -5, "", "&artist_name=b"},
+      {"with an album", 200, "c d", "&artist_name=b&album_name=c%20d&duration=200"},
+  };
+  for (const Case& c : cases) {
+    LrclibQuery q;
+    q.title = "a";
+    q.artist = "b";
+    q.album = c.album;
+    q.durationSeconds = c.seconds;
+    EXPECT_EQ(LrclibGetUrl("", q), std::string("/api/get?track_name=a") + c.tail) << c.name;
+  }
 }
 
 TEST(LrclibLyrics, SyncedPlainAndInstrumentalRecordsBecomeFiles) {
@@ -114,6 +142,24 @@ TEST(LrclibLyrics, SyncedPlainAndInstrumentalRecordsBecomeFiles) {
   records[2].duration = 201;
   EXPECT_EQ(LrclibOnlyMatch(records, 202), -1);  // two fit: the user picks
   EXPECT_EQ(LrclibOnlyMatch(records, 60), -1);   // a song shorter than any record
+  records[2].syncedLyrics.clear();
+  EXPECT_EQ(LrclibOnlyMatch(records, 202), 1);  // of the two, one is synced
+  records[1].syncedLyrics.clear();
+  EXPECT_EQ(LrclibOnlyMatch(records, 202), -1);  // plain lyrics are never taken unasked
+
+  // The list: synced first, then by distance from the song's length.
+  std::vector<LrclibRecord> list(4);
+  const double durations[] = {200, 260, 205, -1};
+  const bool synced[] = {false, true, true, true};
+  for (int i = 0; i < 4; ++i) {
+    list[i].id = i;
+    list[i].duration = durations[i];
+    if (synced[i]) list[i].syncedLyrics = "[00:01.00]x";
+  }
+  SortLrclibRecords(&list, 200);
+  std::vector<int64_t> order;
+  for (const LrclibRecord& r : list) order.push_back(r.id);
+  EXPECT_EQ(order, (std::vector<int64_t>{2, 1, 3, 0}));
 }
 
 // The chain against the stand-in: a song without tags whose file name
@@ -157,6 +203,7 @@ TEST_F(LrclibSearchTest, QueryComesFromTheFileNameAndTheSongLength) {
   EXPECT_EQ(query_.artist, "周杰伦");
   EXPECT_EQ(query_.album, "");
   EXPECT_EQ(query_.durationSeconds, 6);
+  EXPECT_FALSE(query_.tagged);
   EXPECT_EQ(query_.words, "周杰伦 晴天 R&B #1+?%");
 }
 
@@ -251,6 +298,81 @@ TEST_F(LrclibSearchTest, AnswersOfTheServiceAndWhatIsStored) {
   EXPECT_EQ(std::string(LUMO_HOMEPAGE_URL).rfind("https://", 0), 0u);
 }
 
+// The service's rules: a busy answer (429, 503) is asked again after its
+// Retry-After, and a service that stays busy leaves no marker; one synced
+// hit within 2 s is taken unasked; the list shows synced hits first; a
+// tagged song is not looked for by its file name's words.
+TEST_F(LrclibSearchTest, BusyServiceHitsAndTaggedSongs) {
+  const int seconds = query_.durationSeconds;
+  const std::string target = dir_ / "busy.lrc";
+  const std::string tagged = dir_ / "tagged.m4a";
+  std::filesystem::copy_file(test::TestData("tagged-ap.m4a"), tagged);
+  const LrclibQuery tags = LrclibQueryFor(tagged);
+  ASSERT_TRUE(tags.tagged);
+  struct Case {
+    const char* name;
+    std::vector<Route> routes;
+    LyricSearchOutcome outcome;
+    const char* stored;        // nullptr: no file
+    size_t shown;              // hits handed to the chooser (it picks the first)
+    size_t requests;           // requests the service got
+    std::string song = "";     // the song (the untagged one when empty)
+  } cases[] = {
+      {"429, then an answer after Retry-After",
+       {{429, Get(), "{RETRY-AFTER:1}{THEN:200}" + Record(1, seconds, "\"[00:01.00]later\"")}},
+       LyricSearchOutcome::kStored, "[00:01.00]later", 0, 2},
+      {"503 without Retry-After, then an answer",
+       {{503, Get(), "{THEN:200}" + Record(2, seconds, "\"[00:02.00]back\"")}},
+       LyricSearchOutcome::kStored, "[00:02.00]back", 0, 2},
+      {"still busy: no marker, searched again later",
+       {{429, Get(), "{RETRY-AFTER:1}busy"}, {200, Search(), "[]"}, {200, Words(), "[]"}},
+       LyricSearchOutcome::kUnreachable, nullptr, 0, 2},
+      {"two hits within 2 s, one synced: taken unasked",
+       {{404, Get(), "{}"},
+        {200, Search(),
+         "[" + Record(3, seconds + 1, "null") + "," + Record(4, seconds - 1, "\"[00:04.00]s\"") +
+             "]"}},
+       LyricSearchOutcome::kStored, "[00:04.00]s", 0, 2},
+      {"the list: synced first, nearest first",
+       {{404, Get(), "{}"},
+        {200, Search(),
+         "[" + Record(5, seconds, "null") + "," + Record(6, seconds + 90, "\"[00:06.00]far\"") +
+             "," + Record(7, seconds + 30, "\"[00:07.00]near\"") + "]"}},
+       LyricSearchOutcome::kStored, "[00:07.00]near", 3, 2},
+      {"an instrumental hit: the empty marker",
+       {{404, Get(), "{}"},
+        {200, Search(),
+         "[{\"id\":8,\"duration\":" + std::to_string(seconds) +
+             ",\"instrumental\":true,\"syncedLyrics\":null,\"plainLyrics\":null}]"}},
+       LyricSearchOutcome::kNothingChosen, "", 1, 2},
+      {"a tagged song: no word search",
+       {{404, LrclibGetUrl("", tags), "{}"}, {200, LrclibSearchUrl("", tags), "[]"}},
+       LyricSearchOutcome::kNothingChosen, "", 0, 2, tagged},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(target);
+    LyricServer server(c.routes);
+    size_t shown = 0;
+    LyricSearchOutcome outcome = RunLyricSearch(
+        c.song.empty() ? song_ : c.song, target, Config(server.base()),
+        [&](const std::vector<LyricHit>& h) {
+          shown = h.size();
+          return h.empty() ? -1 : 0;
+        },
+        nullptr);
+    EXPECT_EQ(outcome, c.outcome) << c.name;
+    EXPECT_EQ(shown, c.shown) << c.name;
+    EXPECT_EQ(server.Requests().size(), c.requests) << c.name;
+    if (c.stored) {
+      ASSERT_TRUE(test::FileExists(target)) << c.name;
+      EXPECT_EQ(test::ReadFile(target).substr(0, std::string(c.stored).size()), c.stored)
+          << c.name;
+    } else {
+      EXPECT_FALSE(test::FileExists(target)) << c.name;
+    }
+  }
+}
+
 // The service first, then the sites: a service without an answer hands
 // the search on to site A.
 TEST_F(LrclibSearchTest, SourcesAreAskedInOrderAndNoneAsksNothing) {
@@ -274,6 +396,12 @@ TEST_F(LrclibSearchTest, SourcesAreAskedInOrderAndNoneAsksNothing) {
             (std::vector<std::string>{"siteB", "lrclib"}));
   config.sources = ParseLyricSources("none");
   EXPECT_FALSE(AnySiteConfigured(config));
+  // The menu's switch turns the search off whatever the sources say.
+  Settings settings;
+  settings.lyricSiteA = site.base();
+  EXPECT_TRUE(AnySiteConfigured(LyricSiteConfigFromSettings(settings)));
+  settings.lyricSearch = 0;
+  EXPECT_FALSE(AnySiteConfigured(LyricSiteConfigFromSettings(settings)));
   EXPECT_EQ(RunLyricSearch(song_, dir_ / "none.lrc", config, nullptr),
             LyricSearchOutcome::kNotConfigured);
 }

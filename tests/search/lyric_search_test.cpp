@@ -198,6 +198,11 @@ TEST_F(WorkerTest, SearchesInOrderStoresAndReports) {
   EXPECT_EQ(test::ReadFile(dir_ / "one.lrc"), "[00:01.00]x\n");
   EXPECT_EQ(test::ReadFile(dir_ / "two.lrc"), "");  // the marker: searched, nothing picked
   EXPECT_FALSE(test::FileExists(dir_ / "x.lrc"));
+  // The last search's outcome, for the notice: only for its own song.
+  LyricSearchOutcome outcome = LyricSearchOutcome::kStored;
+  EXPECT_TRUE(LastLyricSearchOutcome("/m/晴天 live.m4a", &outcome));
+  EXPECT_EQ(outcome, LyricSearchOutcome::kNothingChosen);
+  EXPECT_FALSE(LastLyricSearchOutcome("/m/晴天.m4a", &outcome));
 }
 
 // A result dialog the user leaves open: it answers only when the worker

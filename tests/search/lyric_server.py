@@ -9,8 +9,12 @@ percent-encoded); "{BASE}" in a body is replaced by the server's own base
 address. Every request target is appended to LOG, one a line, and its
 User-Agent to LOG.agents. A body starting with "[" or "{" is sent as
 JSON. A 3xx route's body is its Location. A body starting with "{GATE}"
-is held back (without that mark) until the file LOG.gate exists. Unknown
-targets get a 404 page. With --silent the server accepts connections and
+is held back (without that mark) until the file LOG.gate exists. A body
+starting with "{RETRY-AFTER:N}" is sent with that header; one starting
+with "{THEN:STATUS}" answers with its status the first time and with
+STATUS (no Retry-After) from then on. As the lyrics service does, a
+request to /api/ with a "duration" that is not a whole number of seconds
+from 1 to 3600 gets a 400. Unknown targets get a 404 page. With --silent the server accepts connections and
 never says a word (not even the TLS handshake); it logs "CONNECT" for
 each connection it accepts.
 """
@@ -21,6 +25,7 @@ import ssl
 import sys
 import threading
 import time
+import urllib.parse
 
 
 def main():
@@ -37,6 +42,26 @@ def main():
                 status, target, body = line.split("\t")
                 routes[target] = (int(status), body)
     lock = threading.Lock()
+    asked = {}
+
+    def duration_refused(path):
+        if not path.startswith("/api/"):
+            return False
+        query = urllib.parse.urlparse(path).query
+        for value in urllib.parse.parse_qs(query, keep_blank_values=True).get("duration", []):
+            if not value.isdigit() or not 1 <= int(value) <= 3600:
+                return True
+        return False
+
+    def marks(body):
+        """The body's leading {NAME:VALUE} marks and the body without them."""
+        found = {}
+        while body.startswith(b"{RETRY-AFTER:") or body.startswith(b"{THEN:"):
+            end = body.index(b"}")
+            name, value = body[1:end].split(b":", 1)
+            found[name.decode()] = value.decode()
+            body = body[end + 1:]
+        return found, body
 
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
@@ -47,11 +72,22 @@ def main():
                 log.write(self.path + "\n")
                 agents.write(self.headers.get("User-Agent", "") + "\n")
             status, body_file = routes.get(self.path, (404, None))
+            with lock:
+                times = asked.get(self.path, 0)
+                asked[self.path] = times + 1
             if body_file:
                 with open(body_file, "rb") as f:
                     body = f.read()
             else:
                 body = b"<html><body>404 Not Found</body></html>"
+            found, body = marks(body)
+            headers = {}
+            if "THEN" in found and times > 0:
+                status = int(found["THEN"])
+            elif "RETRY-AFTER" in found:
+                headers["Retry-After"] = found["RETRY-AFTER"]
+            if duration_refused(self.path):
+                status, body = 400, b'{"code":400,"name":"ValidationError","message":"duration"}'
             if body.startswith(b"{GATE}"):
                 body = body[len(b"{GATE}"):]
                 while not os.path.exists(log_file + ".gate"):
@@ -59,6 +95,8 @@ def main():
             base = "https://127.0.0.1:%d" % self.server.server_address[1]
             body = body.replace(b"{BASE}", base.encode())
             self.send_response(status)
+            for name, value in headers.items():
+                self.send_header(name, value)
             if 300 <= status < 400:
                 self.send_header("Location", body.decode().strip())
                 body = b""

@@ -124,6 +124,19 @@ TEST(ParseSiteB, ReadsIdToTheSlashAndTextAfterTheTag) {
   EXPECT_EQ(Hits(hits), "12345|Moon River|Andy Williams;");
 }
 
+// An id that would name another path of the site is no hit; the others
+// are percent-encoded in the download address.
+TEST(ParseSiteB, IdsOfDotsOrNothingAreRefused) {
+  std::vector<LyricHit> hits;
+  ParseSiteB("Moon",
+             "<a href=\"/lyrics/../x\">Moon A</a> <a href=\"/lyrics//x\">Moon B</a>"
+             "<a href=\"/lyrics/./x\">Moon C</a><a href=\"/lyrics/a b?/x\">Moon D</a>"
+             "<a href=\"/artist/77/andy\">Andy</a>",
+             &hits);
+  EXPECT_EQ(Hits(hits), "a b?|Moon D|Andy;");
+  EXPECT_EQ(DownloadUrl(LyricSite::kB, "https://b", hits[0].id), "https://b/lyrics/a%20b%3F/lrc");
+}
+
 TEST(LyricSearchWords, SplitsAtEverySeparatorInOrder) {
   SetAnsiCodePage(kCodePageUtf8);
   EXPECT_EQ(LyricSearchWords("月亮 - 晴天"), (std::vector<std::string>{"月亮", "晴天"}));

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -176,6 +177,48 @@ TEST(ResultDialog, TheCloseBoxPicksNothing) {
     dialog->close();  // what the window system's close box does
   });
   EXPECT_EQ(ShowFromWorker(kRows), -1);
+}
+
+// The buttons pick the selected row or nothing; the dialog is as wide as
+// its columns and stands beside the player's window, not over it (right of
+// it when there is room, else left of it).
+TEST(ResultDialog, ButtonsAndAPlaceBesideThePlayer) {
+  ASSERT_NE(App(), nullptr);
+  const std::vector<ResultDialogRow> rows = {
+      {"周杰伦", "晴天", "叶惠美", 269, 1},
+      {"A very long artist name that runs on and on", "And a title longer than most", "Album", 10, 0}};
+  struct Case {
+    const char* name;
+    QPoint player;       // where the player's window stands
+    const char* button;  // the button pressed
+    int answer;
+  } cases[] = {
+      {"room on the right", QPoint(40, 60), "确定", 1},
+      {"no room on the right", QPoint(900, 60), "取消", -1},
+  };
+  for (const Case& c : cases) {
+    QWidget player(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    player.setGeometry(QRect(c.player, QSize(300, 220)));
+    player.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player));
+    QRect dialogPlace;
+    int columns = 0;
+    WhenDialogOpens([&](QDialog* dialog) {
+      dialogPlace = dialog->frameGeometry();
+      auto* list = dialog->findChild<QTreeWidget*>();
+      for (int column = 0; column < list->columnCount(); ++column) {
+        if (!list->isColumnHidden(column)) columns += list->columnWidth(column);
+      }
+      QTest::keyClick(list, Qt::Key_Down);
+      for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text() == QString::fromUtf8(c.button)) button->click();
+      }
+    });
+    EXPECT_EQ(ShowFromWorker(rows), c.answer) << c.name;
+    EXPECT_FALSE(dialogPlace.intersects(player.frameGeometry())) << c.name;
+    EXPECT_EQ(dialogPlace.left() > player.frameGeometry().right(), c.player.x() < 500) << c.name;
+    EXPECT_GE(dialogPlace.width(), columns) << c.name;
+  }
 }
 
 // The keys: Enter picks the selected row (the first one when the list

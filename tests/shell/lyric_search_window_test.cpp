@@ -193,7 +193,7 @@ TEST(LyricSearchWindow, LyricModeOnFindsTheServiceRecordWithoutADialog) {
   if (!std::filesystem::exists(test::TestData("he2-stereo.m4a"))) GTEST_SKIP() << "no test media";
   test::LyricServer service(
       {{200, "/api/get?track_name=%E6%99%B4%E5%A4%A9&artist_name=%E5%91%A8%E6%9D%B0%E4%BC%A6"
-             "&album_name=&duration=6",
+             "&duration=6",
         "{\"id\":1,\"trackName\":\"晴天\",\"duration\":6,"
         "\"syncedLyrics\":\"[00:00.10]故事的小黄花\\n[00:03.00]从出生那年就飘着\\n\"}"}});
   TempDir home, songs;
@@ -225,7 +225,7 @@ TEST(LyricSearchWindow, ThePanelShowsTheSearchWhileItWaits) {
   test::LyricServer service(
       {{404,
         "/api/get?track_name=%E6%99%B4%E5%A4%A9&artist_name=%E5%91%A8%E6%9D%B0%E4%BC%A6"
-        "&album_name=&duration=6",
+        "&duration=6",
         "{GATE}"}});
   TempDir home, songs;
   PlayerShell shell;

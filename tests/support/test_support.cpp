@@ -71,7 +71,7 @@ std::string TestData(const std::string& name) {
 std::string ToolPath() { return Env("LUMO_TOOL", LUMO_TOOL_PATH); }
 std::string SourceDir() { return Env("LUMO_SOURCE", LUMO_SOURCE_DIR); }
 
-std::vector<std::string> PeerDataFiles() {
+std::string PeerDataDir() {
   namespace fs = std::filesystem;
   std::vector<fs::path> candidates;
   if (const char* v = std::getenv("LUMO_PEER_DATA"); v && *v) {
@@ -84,14 +84,22 @@ std::vector<std::string> PeerDataFiles() {
       candidates.push_back(dir.parent_path() / "shared" / "peer-data");
     }
   }
-  std::vector<std::string> files;
   std::error_code ec;
   for (const fs::path& root : candidates) {
-    if (!fs::is_directory(root, ec)) continue;
+    if (fs::is_directory(root, ec)) return root.string();
+  }
+  return "";
+}
+
+std::vector<std::string> PeerDataFiles() {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  std::string root = PeerDataDir();
+  std::error_code ec;
+  if (!root.empty()) {
     for (const auto& entry : fs::recursive_directory_iterator(root, ec)) {
       if (entry.is_regular_file(ec)) files.push_back(entry.path().string());
     }
-    break;
   }
   std::sort(files.begin(), files.end());
   return files;

@@ -20,6 +20,8 @@ std::string SourceDir();
 // ("shared/peer-data" beside the source tree or a parent of it, or
 // $LUMO_PEER_DATA), sorted; empty when it is absent.
 std::vector<std::string> PeerDataFiles();
+// That material's folder ("" when it is absent).
+std::string PeerDataDir();
 
 // A fresh folder removed with everything in it when the object dies.
 class TempDir {

@@ -104,7 +104,8 @@ int RunFindLyrics(const Args& args) {
       std::printf("%s\n", target.c_str());
       return 0;
     case LyricSearchOutcome::kNothingChosen:
-      if (pick > 0) return Fail("no lyrics found for " + name, 1);
+      // --pick 0 closed the list on purpose; anything else found nothing.
+      if (pick != 0) return Fail("no lyrics found for " + name, 1);
       return 0;
     case LyricSearchOutcome::kNoSuchHit:
       return Fail("no hit " + std::to_string(pick), 1);
@@ -114,8 +115,13 @@ int RunFindLyrics(const Args& args) {
       return Fail("the lyrics could not be downloaded (see Error.log)", 1);
     case LyricSearchOutcome::kWriteFailed:
       return Fail("cannot write " + target, 1);
-    case LyricSearchOutcome::kNotConfigured:
     case LyricSearchOutcome::kCancelled:
+      if (pick < 0 && hitCount > 0) {
+        std::fprintf(stderr, "%zu hits: choose one with --pick N\n", hitCount);
+        return 0;
+      }
+      break;
+    case LyricSearchOutcome::kNotConfigured:
       break;
   }
   return Fail("no lyric site configured", 1);

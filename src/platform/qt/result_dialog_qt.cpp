@@ -11,10 +11,13 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -25,9 +28,13 @@ namespace lumo {
 
 namespace {
 
-// The dialog's template in dialog units: its size and the list's place.
-constexpr int kDialogWidthDlu = 452, kDialogHeightDlu = 138;
+// The dialog's template in dialog units: its narrowest width, the list's
+// place and the row of buttons under it.
+constexpr int kDialogWidthDlu = 452;
 constexpr int kListTopDlu = 10, kListHeightDlu = 116;
+constexpr int kButtonsHeightDlu = 20, kButtonWidthDlu = 50;
+// Pixels between the dialog and the player's window beside it.
+constexpr int kBesideGap = 8;
 constexpr int kCancelPollMs = 50;
 constexpr int kColumns = 6;
 constexpr int kFirstSourceColumn = 3;  // album, length, synced: known from some sources only
@@ -62,15 +69,12 @@ class ResultDialog : public QDialog {
     QFontMetrics metrics(dialogFont);
     auto across = [&](int dlu) { return dlu * metrics.averageCharWidth() / 4; };
     auto down = [&](int dlu) { return dlu * metrics.height() / 8; };
-    setFixedSize(across(kDialogWidthDlu), down(kDialogHeightDlu));
 
     auto* songLabel = new QLabel(song, this);
     songLabel->setObjectName("Song");
-    songLabel->setGeometry(across(2), 0, across(kDialogWidthDlu - 4), down(kListTopDlu));
 
     list_ = new QTreeWidget(this);
     list_->setObjectName("List1");
-    list_->setGeometry(0, down(kListTopDlu), across(kDialogWidthDlu), down(kListHeightDlu));
     QFont listFont(QStringLiteral("Verdana"));
     listFont.setPointSize(10);
     list_->setFont(listFont);
@@ -103,14 +107,60 @@ class ResultDialog : public QDialog {
     list_->viewport()->installEventFilter(this);
     list_->installEventFilter(this);
 
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      QRect area = screen->availableGeometry();
-      move(area.center() - QPoint(width() / 2, height() / 2));
+    auto* ok = new QPushButton(QString::fromUtf8("确定"), this);
+    auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
+    connect(ok, &QPushButton::clicked, this, [this] { PickCurrent(); });
+    connect(cancel, &QPushButton::clicked, this, [this] {
+      chosen_ = -1;
+      done(QDialog::Rejected);
+    });
+
+    // As wide as its columns (never narrower than the template, never
+    // wider than the screen).
+    QRect area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                  : QRect(0, 0, 1024, 768);
+    int columns = 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < kColumns; ++column) {
+      if (!list_->isColumnHidden(column)) columns += list_->columnWidth(column);
     }
+    const int width = std::clamp(columns, across(kDialogWidthDlu), std::max(area.width() - 16, 1));
+    const int listBottom = down(kListTopDlu + kListHeightDlu);
+    setFixedSize(width, listBottom + down(kButtonsHeightDlu));
+    songLabel->setGeometry(across(2), 0, width - across(4), down(kListTopDlu));
+    list_->setGeometry(0, down(kListTopDlu), width, down(kListHeightDlu));
+    const int buttonWidth = across(kButtonWidthDlu), buttonHeight = down(kButtonsHeightDlu) * 3 / 4;
+    const int buttonTop = listBottom + (down(kButtonsHeightDlu) - buttonHeight) / 2;
+    cancel->setGeometry(width - across(4) - buttonWidth, buttonTop, buttonWidth, buttonHeight);
+    ok->setGeometry(cancel->x() - across(4) - buttonWidth, buttonTop, buttonWidth, buttonHeight);
+    move(PlaceBesidePlayer(area));
   }
 
   // The row picked; -1 when none.
   int chosen() const { return chosen_; }
+
+  // Where the dialog goes: right of the player's window when it fits on
+  // the screen there, else left of it, else below it; centred on the
+  // screen without a player window.
+  QPoint PlaceBesidePlayer(const QRect& area) const {
+    const QWidget* player = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w != this && w->isVisible() && !qobject_cast<QDialog*>(w) &&
+          w->windowType() == Qt::Window) {
+        player = w;
+        break;
+      }
+    }
+    const QSize size = frameSize();
+    if (player == nullptr) return area.center() - QPoint(size.width() / 2, size.height() / 2);
+    const QRect p = player->frameGeometry();
+    const int y = std::clamp(p.top(), area.top(), std::max(area.top(), area.bottom() - size.height()));
+    if (p.right() + kBesideGap + size.width() <= area.right()) return {p.right() + kBesideGap, y};
+    if (p.left() - kBesideGap - size.width() >= area.left()) {
+      return {p.left() - kBesideGap - size.width(), y};
+    }
+    return {std::clamp(p.left(), area.left(), std::max(area.left(), area.right() - size.width())),
+            std::min(p.bottom() + kBesideGap, std::max(area.top(), area.bottom() - size.height()))};
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -148,10 +198,7 @@ class ResultDialog : public QDialog {
     switch (event->key()) {
       case Qt::Key_Return:
       case Qt::Key_Enter:
-        if (list_->currentIndex().isValid()) {
-          chosen_ = list_->currentIndex().row();
-          done(QDialog::Accepted);
-        }
+        PickCurrent();
         return true;
       case Qt::Key_Escape:
         chosen_ = -1;
@@ -160,6 +207,13 @@ class ResultDialog : public QDialog {
       default:
         return false;
     }
+  }
+
+  // Picks the selected row (nothing without one).
+  void PickCurrent() {
+    if (!list_->currentIndex().isValid()) return;
+    chosen_ = list_->currentIndex().row();
+    done(QDialog::Accepted);
   }
 
   QTreeWidget* list_ = nullptr;

@@ -226,6 +226,25 @@ void PlayerFrame::ApplySettingsToMenu() {
   services_.SetMenuCheck(menu::kListTitlesTags, settings_.listTitles == ListTitleMode::kTags);
   services_.SetMenuCheck(menu::kListTitlesFileName,
                          settings_.listTitles == ListTitleMode::kFileName);
+  services_.SetMenuCheck(menu::kLyricTranslations, settings_.lyricTranslations != 0);
+  services_.SetMenuCheck(menu::kOnlineLyricSearch, settings_.lyricSearch != 0);
+}
+
+bool PlayerFrame::ExecuteLyricMenuCommand(int id) {
+  switch (id) {
+    case menu::kLyricTranslations:
+      settings_.lyricTranslations = settings_.lyricTranslations ? 0 : 1;
+      services_.SetMenuCheck(id, settings_.lyricTranslations != 0);
+      StoreSetting(settings_, &Settings::lyricTranslations);
+      return true;
+    case menu::kOnlineLyricSearch:
+      settings_.lyricSearch = settings_.lyricSearch ? 0 : 1;
+      services_.SetMenuCheck(id, settings_.lyricSearch != 0);
+      StoreSetting(settings_, &Settings::lyricSearch);
+      return true;
+    default:
+      return false;
+  }
 }
 
 // --- The popup menu ---
@@ -337,6 +356,7 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
       state_.flags.listDirty = true;
       return;
     default:
+      if (ExecuteLyricMenuCommand(id)) return;
       if (id >= menu::kBitrateItems[0] && id <= menu::kBitrateItems[kBitrateCount - 1])
         SetBitrate(id - menu::kBitrateItems[0]);
       return;

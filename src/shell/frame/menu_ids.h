@@ -17,6 +17,8 @@ constexpr int kReplayGainOff = 40031, kReplayGainTrack = 40032, kReplayGainAlbum
 // What the list's rows show: the songs' tags or their file names.
 constexpr int kListTitlesTags = 40050, kListTitlesFileName = 40051;
 constexpr int kTextModeSimplified = 40061, kTextModeTraditional = 40062, kTextModeAuto = 40063;
+// The lyric panel's translations shown; the online lyric search on.
+constexpr int kLyricTranslations = 40070, kOnlineLyricSearch = 40071;
 
 // The ReplayGain item of each mode 0 (off), 1 (track), 2 (album).
 constexpr int kReplayGainItems[3] = {kReplayGainOff, kReplayGainTrack, kReplayGainAlbum};

@@ -106,6 +106,9 @@ class PlayerFrame {
 
   // A popup-menu command (40003 ... 40030); others do nothing.
   void ExecuteMenuCommand(int commandId);
+  // The lyric items of the menu (translations, online search); false for
+  // any other id.
+  bool ExecuteLyricMenuCommand(int commandId);
   // Files dropped on the window, in order.
   void HandleDroppedFiles(const std::vector<std::string>& paths);
   // The engine reported that the song ended by itself.
