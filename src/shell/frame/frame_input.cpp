@@ -19,6 +19,13 @@ int RowAt(int y) { return (y - kRowTop) / kRowHeight; }
 }  // namespace
 
 bool PlayerFrame::HandleFrameInput(bool ctrl, bool shift) {
+  const ListView before = CurrentListView();
+  const bool going = HandleInputRecords(ctrl, shift);
+  NoteListHand(before);
+  return going;
+}
+
+bool PlayerFrame::HandleInputRecords(bool ctrl, bool shift) {
   InputRecords& in = state_.input;
   const int x = in.mouseX, y = in.mouseY;
   // A quick click brings its press and its release to the same frame:
@@ -311,6 +318,12 @@ void PlayerFrame::FocusDown(bool shift) {
 void PlayerFrame::DeleteSelection() {
   ListState& l = state_.list;
   if (l.selection.empty()) return;
+  if (l.selection.size() > 1) {
+    // Answered, the question ends the key's hold: its release went to the box.
+    state_.held.deleteHeld = false;
+    if (!ConfirmRemoval(l.selection.size())) return;
+  }
+  const bool currentGoes = l.selection.count(playlist_.currentSongNo - 1) != 0;
   // The current song number as removing one entry after the other from
   // the last would leave it; then all of them go in one pass.
   const int before = Count();
@@ -327,6 +340,7 @@ void PlayerFrame::DeleteSelection() {
   }
   if (count < l.scrollTop + kListRows) l.scrollTop = std::max(0, count - kListRows);
   SelectOnly(l.focusRow);
+  if (currentGoes) CurrentSongRemoved();
   state_.flags.listDirty = true;
 }
 
@@ -334,14 +348,20 @@ void PlayerFrame::DeleteSelection() {
 void PlayerFrame::DeleteFocusRow() {
   ListState& l = state_.list;
   if (l.focusRow < 0) return;
+  const bool currentGoes = l.focusRow == playlist_.currentSongNo - 1;
+  const bool selected = l.selection.count(l.focusRow) != 0;
   if (l.focusRow < playlist_.currentSongNo) --playlist_.currentSongNo;
+  KeepListOnEntries({l.focusRow});
   playlist_.RemoveAt(l.focusRow);
+  if (currentGoes) CurrentSongRemoved();
   const int count = Count();
   if (l.scrollTop <= l.focusRow && l.focusRow < l.scrollTop + kListRows) {
     if (l.focusRow >= count) --l.focusRow;
     if (count < l.scrollTop + kListRows && l.scrollTop > 0) --l.scrollTop;
   }
   if (count == 0) l.focusRow = -1;
+  // The selection moves on with the focus to the entry that took its row.
+  if (selected && l.focusRow >= 0) l.selection.insert(l.focusRow);
   state_.flags.listDirty = true;
 }
 

@@ -126,6 +126,7 @@ void PlayerFrame::RunFrame(int64_t nowMs) {
   const bool ctrl = state_.input.ctrlHeld;
   const bool shift = state_.input.shiftHeld;
   if (!HandleFrameInput(ctrl, shift)) return;
+  RunSongSkip();
   CheckPreparedSong();
   DrawingPass(shift);
 }
@@ -178,7 +179,7 @@ bool PlayerFrame::SomethingMoves() const {
 bool PlayerFrame::SomethingMovesBesidesLyrics() const {
   const ShellState& s = state_;
   if (s.frameStage != FrameStage::kRunning) return true;
-  if (s.hotkeyPending) return true;
+  if (s.hotkeyPending || skip_.pending) return true;
   if (!s.frameActive) return false;
   const ChangeFlags& f = s.flags;
   if (f.listDirty || f.bitrateDirty || f.indicatorsDirty || f.hoverDirty || f.presentPending)
