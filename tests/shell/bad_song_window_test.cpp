@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QLabel>
 #include <QVariant>
 #include <cstdlib>
 #include <filesystem>
@@ -109,6 +110,27 @@ TEST_F(BadSongTest, EachSaysWhyAndTheNextGoodSongPlays) {
     for (const BadSong& b : bads) EXPECT_EQ(r.find(b.name), std::string::npos) << r;
   for (const BadSong& b : bads)
     EXPECT_FALSE(fs::exists(dir_ / ("Lyrics/" + std::string(b.name) + ".lrc"))) << b.name;
+}
+
+TEST_F(BadSongTest, WithoutASoundDeviceTheWindowSaysSo) {
+  const std::string driver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+  setenv("SDL_AUDIODRIVER", "none-such", 1);  // SDL finds no device
+  Start({QString::fromStdString(TestData("he2-stereo.m4a"))});
+  const bool told = WaitFor([&] { return Notice() == "没有可用的声音设备"; });
+  setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+  ASSERT_TRUE(told) << Notice();
+  EXPECT_EQ(Playing(), "");
+  EXPECT_FALSE(PauseSymbol());
+  MoveTo(kPlay);
+  QLabel* tip = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* label = qobject_cast<QLabel*>(w);
+      if (label && label->isVisible() && label->windowFlags().testFlag(Qt::ToolTip)) tip = label;
+    }
+    return tip != nullptr;
+  }));
+  EXPECT_EQ(tip->text(), QString::fromUtf8("没有可用的声音设备"));
 }
 
 }  // namespace

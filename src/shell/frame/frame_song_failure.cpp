@@ -60,14 +60,24 @@ void PlayerFrame::SongDidNotStart(const PlaylistEntry& entry) {
     return;
   }
   const OpenFailure why = engine_.openFailure();
-  ShowSongNotice(SongFailureWords(why), why == OpenFailure::kNoDevice ? "" : entry.title);
-  if (why == OpenFailure::kNoDevice) return;
+  if (why == OpenFailure::kNoDevice) {
+    ShowNoSoundDevice();
+    return;
+  }
+  ShowSongNotice(SongFailureWords(why), entry.title);
   if (++skip_.failedInARow >= Count()) {
     skip_ = SongSkip();
     return;
   }
   skip_.pending = true;
   skip_.at = -1;
+}
+
+void PlayerFrame::ShowNoSoundDevice() {
+  noSoundDevice_ = true;
+  ShowSongNotice(SongFailureWords(OpenFailure::kNoDevice), "");
+  state_.tooltipId = -1;  // the play button's tooltip is another now
+  state_.flags.hoverDirty = true;
 }
 
 void PlayerFrame::CancelSongSkip() { skip_ = SongSkip(); }

@@ -128,6 +128,9 @@ class PlayerFrame {
   // Start-up: the window's topmost state and every menu check mark and
   // the output folder's label from the settings.
   void ApplySettingsToMenu();
+  // Start-up found no sound device: the song line and the play button's
+  // tooltip say so.
+  void ShowNoSoundDevice();
   // Start-up with a file argument: starts song currentSongNo (the last
   // entry when 0) and scrolls the list to it.
   void PlayCurrentAtStartUp();
@@ -220,6 +223,7 @@ class PlayerFrame {
     int failedInARow = 0;
   };
   SongSkip skip_;
+  bool noSoundDevice_ = false;  // the play button's tooltip tells why nothing plays
   void SongDidNotStart(const PlaylistEntry& entry);
   void RunSongSkip();
   void CancelSongSkip();
