@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 
 #include "box_builder.h"
 #include "engine/song_file.h"
@@ -40,6 +41,9 @@ struct Fragmenting {
   const char* movflags;
   bool indexHoldsSamples;  // the moov's own tables hold the first fragment
 };
+
+// A case prints as its flags (the test list shows it beside the test).
+void PrintTo(const Fragmenting& c, std::ostream* out) { *out << c.movflags; }
 
 class FragmentedFileTest : public ::testing::TestWithParam<Fragmenting> {};
 
