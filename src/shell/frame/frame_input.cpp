@@ -30,9 +30,11 @@ bool PlayerFrame::HandleInputRecords(bool ctrl, bool shift) {
   const int x = in.mouseX, y = in.mouseY;
   // A quick click brings its press and its release to the same frame:
   // both act, the press first.
+  // The press acts where it happened, also when the pointer has moved on
+  // before this frame (a quick drag).
   if (in.leftPressed) {
     in.leftPressed = false;
-    LeftPress(x, y, false);
+    LeftPress(in.pressX, in.pressY, false);
   }
   if (in.leftReleased) {
     in.leftReleased = false;
@@ -123,8 +125,9 @@ bool PlayerFrame::LeftPress(int x, int y, bool doubleClick) {
   if (h.arrowUpHeld || h.arrowDownHeld || h.pageUpHeld || h.pageDownHeld)
     state_.flags.listDirty = true;
   h.arrowUpHeld = h.arrowDownHeld = h.pageUpHeld = h.pageDownHeld = false;
-  // A button that is up again drags nothing.
-  if (!state_.input.leftReleased) services_.StartWindowDrag(x, y);
+  // Also when the button is up again: the window moves by the way the
+  // pointer went from the press to the release.
+  services_.StartWindowDrag(x, y);
   return false;
 }
 

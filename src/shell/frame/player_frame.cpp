@@ -44,6 +44,8 @@ void PlayerFrame::OnMouseLeave() {
 
 void PlayerFrame::OnLeftDown() {
   state_.input.leftPressed = true;
+  state_.input.pressX = state_.input.mouseX;
+  state_.input.pressY = state_.input.mouseY;
   state_.input.leftReleased = false;
   state_.input.leftDown = true;
 }
