@@ -352,9 +352,7 @@ void PlayerFrame::DeleteFocusRow() {
   ListState& l = state_.list;
   if (l.focusRow < 0) return;
   const bool currentGoes = l.focusRow == playlist_.currentSongNo - 1;
-  const bool selected = l.selection.count(l.focusRow) != 0;
   if (l.focusRow < playlist_.currentSongNo) --playlist_.currentSongNo;
-  KeepListOnEntries({l.focusRow});
   playlist_.RemoveAt(l.focusRow);
   if (currentGoes) CurrentSongRemoved();
   const int count = Count();
@@ -363,8 +361,6 @@ void PlayerFrame::DeleteFocusRow() {
     if (count < l.scrollTop + kListRows && l.scrollTop > 0) --l.scrollTop;
   }
   if (count == 0) l.focusRow = -1;
-  // The selection moves on with the focus to the entry that took its row.
-  if (selected && l.focusRow >= 0) l.selection.insert(l.focusRow);
   state_.flags.listDirty = true;
 }
 

@@ -1,8 +1,7 @@
 // The list stays where the user's hand is: the view follows the playing
-// song only while the user has left the list alone for a few seconds, and
-// the selection, the focus and the Shift anchor stay on their entries when
-// entries before them go. Removing more than one entry at once asks first.
-#include <algorithm>
+// song only while the user has left the list alone for a few seconds.
+// Removing more than one entry at once asks first; removing the current
+// song stops it and empties the song line.
 #include <string>
 
 #include "platform/code_page.h"
@@ -17,20 +16,16 @@ namespace {
 // hovered over it.
 constexpr int64_t kHandHoldMs = 5000;
 
-// An index after the removal of the entries in `removed` (ascending): -1
-// for a removed one.
-int IndexAfterRemoval(int index, const std::set<int>& removed) {
-  if (index < 0 || removed.count(index) != 0) return -1;
-  return index - static_cast<int>(std::distance(removed.begin(), removed.lower_bound(index)));
-}
-
 }  // namespace
+
+bool PlayerFrame::PointerOverList() const {
+  const InputRecords& in = state_.input;
+  return in.pointerInside && kListWithBar.Contains(in.mouseX, in.mouseY);
+}
 
 void PlayerFrame::NoteListHand(const ListView& before) {
   const ListState& l = state_.list;
-  const InputRecords& in = state_.input;
-  const bool over = in.pointerInside && kListWithBar.Contains(in.mouseX, in.mouseY);
-  if (over || before.scrollTop != l.scrollTop || before.focusRow != l.focusRow ||
+  if (PointerOverList() || before.scrollTop != l.scrollTop || before.focusRow != l.focusRow ||
       before.selection != l.selection)
     listHandAt_ = now_;
 }
@@ -40,19 +35,8 @@ PlayerFrame::ListView PlayerFrame::CurrentListView() const {
 }
 
 void PlayerFrame::FollowCurrent() {
-  const InputRecords& in = state_.input;
-  const bool over = in.pointerInside && kListWithBar.Contains(in.mouseX, in.mouseY);
-  if (over || now_ - listHandAt_ < kHandHoldMs) return;
+  if (PointerOverList() || now_ - listHandAt_ < kHandHoldMs) return;
   ScrollToCurrent();
-}
-
-void PlayerFrame::KeepListOnEntries(const std::set<int>& removed) {
-  ListState& l = state_.list;
-  std::set<int> kept;
-  for (int i : l.selection)
-    if (int after = IndexAfterRemoval(i, removed); after >= 0) kept.insert(after);
-  l.selection = std::move(kept);
-  l.shiftAnchor = IndexAfterRemoval(l.shiftAnchor, removed);
 }
 
 bool PlayerFrame::ConfirmRemoval(size_t count) {

@@ -191,11 +191,10 @@ class PlayerFrame {
     std::set<int> selection;
   };
   ListView CurrentListView() const;
+  bool PointerOverList() const;
   // Records the time when this frame's input moved the view, the focus or
   // the selection from `before`, or the pointer is over the list.
   void NoteListHand(const ListView& before);
-  // The selection and the Shift anchor after the entries `removed` went.
-  void KeepListOnEntries(const std::set<int>& removed);
   // Asks before `count` entries go at once (Yes for one).
   bool ConfirmRemoval(size_t count);
   // The song that was current left the list: it stops and the song line
