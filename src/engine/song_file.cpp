@@ -31,7 +31,8 @@ Mp4StreamCallbacks FileStreamCallbacks(InputFile* file) {
 int SongFile::Open(const std::string& path) {
   Close();
   if (!file_.Open(path)) {
-    return PathExists(path) ? Refuse("cannot be read", OpenFailure::kUnreadable) : Refuse("no such file", OpenFailure::kMissing);
+    if (PathExists(path)) return Refuse("cannot be read", OpenFailure::kUnreadable);
+    return Refuse("no such file", OpenFailure::kMissing);
   }
   callbacks_ = FileStreamCallbacks(&file_);
   reader_ = Mp4AudioReader::Open(callbacks_);

@@ -19,8 +19,9 @@ namespace {
 bool WindowCorner(const std::string& window, int* x, int* y) {
   auto r = test::Run({"xwininfo", "-id", window});
   std::smatch m;
-  if (!std::regex_search(r.out, m, std::regex("Absolute upper-left X: +(-?\\d+)\\s+Absolute "
-                                               "upper-left Y: +(-?\\d+)")))
+  if (!std::regex_search(r.out, m,
+                         std::regex("Absolute upper-left X: +(-?\\d+)\\s+Absolute "
+                                    "upper-left Y: +(-?\\d+)")))
     return false;
   *x = std::stoi(m[1]);
   *y = std::stoi(m[2]);
@@ -53,14 +54,17 @@ TEST(PlayerDrag, FollowsThePointerUnderAWindowManager) {
     int dx;
     bool oneRun;
   };
-  for (const Case& c : {Case{"fast to the right", 200, true}, Case{"step by step back", -200, false}}) {
+  for (const Case& c :
+       {Case{"fast to the right", 200, true}, Case{"step by step back", -200, false}}) {
     SCOPED_TRACE(c.name);
     int x0 = 0, y0 = 0;
     ASSERT_TRUE(WindowCorner(window, &x0, &y0));
     const std::string step = std::to_string(c.dx / 10);
-    std::vector<std::string> press = {"xdotool", "mousemove", "--window", window, "8", "60", "mousedown", "1"};
+    std::vector<std::string> press = {"xdotool", "mousemove", "--window",  window,
+                                      "8",       "60",        "mousedown", "1"};
     if (c.oneRun) {
-      for (int i = 0; i < 10; ++i) press.insert(press.end(), {"mousemove_relative", "--", step, "0"});
+      for (int i = 0; i < 10; ++i)
+        press.insert(press.end(), {"mousemove_relative", "--", step, "0"});
       press.insert(press.end(), {"mouseup", "1"});
       ASSERT_EQ(test::Run(press).status, 0);
     } else {
@@ -70,8 +74,10 @@ TEST(PlayerDrag, FollowsThePointerUnderAWindowManager) {
       ASSERT_EQ(test::Run({"xdotool", "mouseup", "1"}).status, 0);
     }
     int x = 0, y = 0;
-    EXPECT_TRUE(test::WaitFor([&] { return WindowCorner(window, &x, &y) && x == x0 + c.dx && y == y0; }))
-        << x << "," << y << " from " << x0 << "," << y0;
+    EXPECT_TRUE(test::WaitFor([&] {
+      return WindowCorner(window, &x, &y) && x == x0 + c.dx && y == y0;
+    })) << x
+        << "," << y << " from " << x0 << "," << y0;
   }
   player.Stop(SIGTERM);
   wm.Stop(SIGTERM);

@@ -50,9 +50,9 @@ struct BadSong {
 TEST_F(BadSongTest, EachSaysWhyAndTheNextGoodSongPlays) {
   test::LyricServer lyrics({});
   ASSERT_FALSE(lyrics.base().empty());
-  test::WriteFile(dir_ / "Lumo.ini", "[Main]\r\nPlayMode=0\r\nLyricSources=lrclib\r\nLrclibBase=" +
-                                         lyrics.base() + "\r\nLyricCaFile=" +
-                                         test::Authorities().caFile + "\r\n");
+  test::WriteFile(dir_ / "Lumo.ini",
+                  "[Main]\r\nPlayMode=0\r\nLyricSources=lrclib\r\nLrclibBase=" + lyrics.base() +
+                      "\r\nLyricCaFile=" + test::Authorities().caFile + "\r\n");
   TempDir songs;
   const std::string song = test::ReadFile(TestData("long-he1.m4a"));
   fs::copy_file(TestData("short-lc.m4a"), songs / "first.m4a");

@@ -91,8 +91,9 @@ TEST_F(ListHandTest, ShiftRangeAndDeleteRemoveExactlyTheChosenEntries) {
   Xdo({"keydown", "shift"});
   Click({100, RowY(3)});  // to entry 7
   Xdo({"keyup", "shift"});
-  ASSERT_TRUE(WaitFor([&] { return List().selection == std::set<int>{5, 6, 7}; }))
-      << testing::PrintToString(List().selection);
+  ASSERT_TRUE(WaitFor([&] {
+    return List().selection == std::set<int>{5, 6, 7};
+  })) << testing::PrintToString(List().selection);
   std::vector<std::string> expected = Listed();
   expected.erase(expected.begin() + 5, expected.begin() + 8);
 

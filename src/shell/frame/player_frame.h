@@ -200,8 +200,8 @@ class PlayerFrame {
   // The song that was current left the list: it stops and the song line
   // is emptied until a song plays.
   void CurrentSongRemoved();
-  bool songLineCleared_ = false;  // the song line shows nothing
-  bool songLineBlank_ = false;    // ... and has been emptied on the surface
+  bool songLineCleared_ = false;  // the song line shows nothing ...
+  bool songLineBlank_ = false;  // ... and has been emptied on the surface
   int64_t listHandAt_ = INT64_MIN / 2;  // frame time of the user's last touch of the list
   void ChangeVolume(int step);
   void SetEqualizer(bool on);
