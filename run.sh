@@ -66,8 +66,7 @@ trap 'exit 130' INT TERM
 # The window appears; the song has started once SDL's playback thread runs
 # (the device check at start-up has ended before the window is shown).
 window=$(xdotool search --sync --onlyvisible --name '^Lumo$' | head -1)
-scripts/await.sh 10 grep -qs SDLAudio /proc/"$player"/task/*/comm ||
-  echo "run.sh: the song did not start (see the window)"
+scripts/await-sound.sh "$player" "${files[@]}" || true
 picture=build/lumo-window.png
 scripts/window-picture.sh "$window" "$picture"
 echo "run.sh: the player runs on the virtual display $DISPLAY; picture of its window: $picture"

@@ -16,12 +16,21 @@ werror=OFF
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_WERROR=$werror \
   -DLUMO_TESTS=ON -DLUMO_BENCH=ON
 cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs" --timeout 900)
+# The tests' output is kept: their summary is printed again at the very
+# end, after the fuzzing's lines, and sets the exit status with them.
+status=0
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 900) 2>&1 | tee build/ctest.log ||
+  status=1
 
 if [ "${FUZZ_SECONDS:-10}" != "0" ]; then
-  bash scripts/fuzz.sh "${FUZZ_SECONDS:-10}"
+  bash scripts/fuzz.sh "${FUZZ_SECONDS:-10}" || status=1
 fi
 
 if [ "${SANITIZE:-0}" = "1" ]; then
-  bash scripts/sanitize.sh
+  bash scripts/sanitize.sh || status=1
 fi
+
+echo
+echo "test.sh: the tests' summary"
+sed -n '/tests passed, /,$p' build/ctest.log
+exit $status

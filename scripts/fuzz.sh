@@ -9,7 +9,9 @@ mkdir -p build-fuzz
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLUMO_FUZZ=ON >build-fuzz/configure.log ||
   { cat build-fuzz/configure.log >&2; echo "fuzz: configuring the clang build failed (above)" >&2; exit 1; }
-cmake --build build-fuzz -j "$(nproc)" --target fuzz_all
+# The build's lines go to a log, shown when it fails.
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_all >build-fuzz/build.log 2>&1 ||
+  { tail -40 build-fuzz/build.log >&2; echo "fuzz: building the targets failed (above)" >&2; exit 1; }
 # Seeds: the shared test media plus each target's own seeds folder.
 bash tests/data/make-media.sh build/testdata >build-fuzz/media.log ||
   { cat build-fuzz/media.log >&2; echo "fuzz: making the seed media failed (above)" >&2; exit 1; }

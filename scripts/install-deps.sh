@@ -33,6 +33,8 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libc-bin locales
   sox espeak-ng x11-xserver-utils x11-utils x11-apps
+  # the window drag test under a window manager
+  openbox
   # bench/start_bench.py clicks through XTest from Python (ctypes)
   libxtst6
   # dbus-launch: lets the tests see that nothing autolaunches a session bus

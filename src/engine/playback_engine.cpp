@@ -63,7 +63,10 @@ int64_t PlaybackEngine::DurationSeconds() const {
 
 int PlaybackEngine::OpenSong() {
   auto song = std::make_unique<SongDecoder>();
-  if (song->Open(filePath()) != 0) return -1;
+  if (song->Open(filePath()) != 0) {
+    openFailure_ = song->failure();
+    return -1;
+  }
   PublishFormat(song->format());
   sampleRate = song->format().sampleRate;
   channels = song->format().channels;
@@ -102,6 +105,7 @@ int PlaybackEngine::Play(const std::string& path) {
 
 int PlaybackEngine::OpenAndStart() {
   stoppedByUser_ = 0;
+  openFailure_ = OpenFailure::kNoDevice;
   SoundSink* device = SoundDevice();
   if (!device) return -1;
   if (OpenSong() != 0) return -1;
@@ -119,6 +123,7 @@ int PlaybackEngine::OpenAndStart() {
   }
   std::unique_ptr<SoundBuffer> buffer = device->CreateSoundBuffer(desc, [this] { PeriodPlayed(); });
   if (!buffer) return -1;
+  openFailure_ = OpenFailure::kNone;
 
   // Fill the whole buffer before anyone else can reach it.
   PreparePipeline();
@@ -149,7 +154,10 @@ int PlaybackEngine::OpenAndStart() {
   SetVolumeLocked(effectValues_.masterVolume.load(), 0);
   {
     std::lock_guard<std::mutex> lock(bufferMutex_);
-    if (!soundBuffer_->Play()) return -1;
+    if (!soundBuffer_->Play()) {
+      openFailure_ = OpenFailure::kNoDevice;
+      return -1;
+    }
   }
   SetVolumeLocked(effectValues_.masterVolume.load(), volumeBefore);
 

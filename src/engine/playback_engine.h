@@ -34,6 +34,7 @@
 #include "engine/aac_decoder.h"
 #include "engine/effect_chain.h"
 #include "engine/engine_events.h"
+#include "engine/open_failure.h"
 #include "engine/play_clock.h"
 #include "engine/song_decoder.h"
 #include "engine/song_file.h"
@@ -142,6 +143,8 @@ class PlaybackEngine {
   uint32_t wavDataLimit = kWavMaxDataBytes;  // set before ExportWav
 
   std::string filePath() const;
+  // Why the last Play left the engine closed; kNone once a song plays.
+  OpenFailure openFailure() const { return openFailure_.load(); }
   EffectValues& effects() const { return effectValues_; }
   uint32_t bufferBytes() const { return bufferBytes_; }
   int volume() const { return volume_.load(); }
@@ -238,6 +241,7 @@ class PlaybackEngine {
   // the fill; splits them at a pending junction.
   void TellClock(uint64_t outStart, uint32_t bytes, double before, double after);
   std::atomic<int> volume_{100};
+  std::atomic<OpenFailure> openFailure_{OpenFailure::kNone};
 
   // Streaming thread. Its wake-up flags are guarded by signalMutex_, a
   // leaf lock (nothing else is taken while it is held).

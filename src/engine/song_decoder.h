@@ -22,6 +22,7 @@ class SongDecoder {
   void Close();
   bool IsOpen() const { return format_.track >= 0; }
   const std::string& error() const { return song_.error(); }
+  OpenFailure failure() const { return song_.failure(); }
   const std::string& path() const { return path_; }
   const StreamFormat& format() const { return format_; }
 

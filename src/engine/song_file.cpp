@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/song_decoder.h"
+#include "platform/file_system.h"
 
 namespace lumo {
 
@@ -29,7 +30,10 @@ Mp4StreamCallbacks FileStreamCallbacks(InputFile* file) {
 
 int SongFile::Open(const std::string& path) {
   Close();
-  if (!file_.Open(path)) return Refuse("cannot be read");
+  if (!file_.Open(path)) {
+    if (PathExists(path)) return Refuse("cannot be read", OpenFailure::kUnreadable);
+    return Refuse("no such file", OpenFailure::kMissing);
+  }
   callbacks_ = FileStreamCallbacks(&file_);
   reader_ = Mp4AudioReader::Open(callbacks_);
   if (!reader_) {
@@ -39,19 +43,25 @@ int SongFile::Open(const std::string& path) {
   return 0;
 }
 
-int SongFile::Refuse(const char* why) {
+int SongFile::Refuse(const char* why, OpenFailure kind) {
   error_ = why;
+  failure_ = kind;
   return -1;
 }
 
-const char* SongFile::WhyNoTrack() {
-  if (reader_->TrackCount() > 0) return "no AAC audio track";
-  uint8_t head[4] = {};
+int SongFile::RefuseWithoutTrack() {
+  constexpr OpenFailure kOther = OpenFailure::kNotM4a;
+  if (reader_->TrackCount() > 0) return Refuse("no AAC audio track", kOther);
+  uint8_t head[8] = {};
   if (file_.Seek(0)) file_.Read(head, sizeof head);
   if (head[0] == 0xFF && (head[1] & 0xF6) == 0xF0)
-    return "a raw AAC stream (ADTS), not an MP4 file";
-  if (std::memcmp(head, "ADIF", 4) == 0) return "a raw AAC stream (ADIF), not an MP4 file";
-  return "not an MP4 file";
+    return Refuse("a raw AAC stream (ADTS), not an MP4 file", kOther);
+  if (std::memcmp(head, "ADIF", 4) == 0)
+    return Refuse("a raw AAC stream (ADIF), not an MP4 file", kOther);
+  // An MP4 file's first box names its brand; without its index (an
+  // unfinished download of a file whose index comes last) it has no track.
+  if (std::memcmp(head + 4, "ftyp", 4) == 0) return Refuse("an MP4 file without its index");
+  return Refuse("not an MP4 file", kOther);
 }
 
 // A file cut short (an unfinished download) still has its whole index,
@@ -85,7 +95,7 @@ int SongFile::SelectTrack(AacDecoder& decoder, StreamFormat* format) {
   // so a file whose first track is video still plays its audio.
   std::vector<uint8_t> config;
   int track = AudioTrack(&config);
-  if (track < 0) return Refuse(WhyNoTrack());
+  if (track < 0) return RefuseWithoutTrack();
   if (decoder.Open(config.data(), static_cast<uint32_t>(config.size())) != 0) {
     return Refuse("the audio track's decoder configuration is not AAC");
   }
@@ -122,6 +132,7 @@ int SongFile::SelectTrack(AacDecoder& decoder, StreamFormat* format) {
   decoderConfig_ = std::move(config);
   if (ResetDecoder(decoder) != 0) return Refuse("the AAC decoder cannot be opened");
   error_.clear();
+  failure_ = OpenFailure::kNone;
   *format = f;
   return 0;
 }
@@ -145,6 +156,7 @@ bool SongFile::ReadTrim(int track, uint32_t libraryDelay, StreamFormat* f) {
   std::string why;
   if (!ResolveSongTrim(in, &trim, &why)) {
     error_ = why;
+    failure_ = OpenFailure::kDamaged;
     return false;
   }
   f->trimSource = trim.source;
@@ -176,6 +188,7 @@ int SongFile::AudioTrack(std::vector<uint8_t>* config) const {
 
 void SongFile::Close() {
   error_.clear();
+  failure_ = OpenFailure::kNone;
   decoderConfig_.clear();
   reader_.reset();
   file_.Close();

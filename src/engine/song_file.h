@@ -13,6 +13,7 @@
 #include "engine/mp4_gapless.h"
 #include "engine/song_loudness.h"
 #include "engine/mp4_stream_callbacks.h"
+#include "engine/open_failure.h"
 #include "platform/input_file.h"
 
 namespace lumo {
@@ -63,6 +64,8 @@ class SongFile {
   // Why the last Open or SelectTrack failed, in a few words for the user
   // ("a raw AAC stream (ADTS), not an MP4 file"); empty after a success.
   const std::string& error() const { return error_; }
+  // The kind of that failure; kNone after a success.
+  OpenFailure failure() const { return failure_; }
 
   Mp4AudioReader* reader() { return reader_.get(); }
   // Opens `decoder` afresh with the selected track's configuration (a
@@ -77,10 +80,12 @@ class SongFile {
   Mp4StreamCallbacks callbacks_;
   std::unique_ptr<Mp4AudioReader> reader_;
   std::string error_;
+  OpenFailure failure_ = OpenFailure::kNone;
   std::vector<uint8_t> decoderConfig_;
 
-  int Refuse(const char* why);
-  const char* WhyNoTrack();
+  // Records `why` (a damaged song unless `kind` says otherwise); -1.
+  int Refuse(const char* why, OpenFailure kind = OpenFailure::kDamaged);
+  int RefuseWithoutTrack();
   uint32_t WholeSamples(int track);
   bool ReadTrim(int track, uint32_t libraryDelay, StreamFormat* f);
 };

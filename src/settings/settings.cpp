@@ -34,10 +34,11 @@ bool IsInstalledProgramDir(const std::string& folder) {
   return PathExists(prefix + "/share/applications/lumo.desktop");
 }
 
-void LocateSettings(Settings& settings) {
+void LocateSettings(Settings& settings) { LocateSettingsOf(settings, ExecutableDir()); }
+
+void LocateSettingsOf(Settings& settings, const std::string& folder) {
   std::string config = UserConfigDir();
   std::string configFolder = config.empty() ? std::string() : config + "/lumo";
-  std::string folder = ExecutableDir();
   if (IsInstalledProgramDir(folder) && !configFolder.empty()) {
     // An installed player never writes beside itself, even when it may.
     settings.programDir = folder;

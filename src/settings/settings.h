@@ -119,6 +119,9 @@ void LocateSettings(Settings& settings, const std::string& programFolder,
 // LocateSettings with the executable's folder and the user's configuration;
 // an installed player (IsInstalledProgramDir) always uses the latter.
 void LocateSettings(Settings& settings);
+// The same for the player in `programFolder` (lumo-tool names the folders
+// of the player beside it).
+void LocateSettingsOf(Settings& settings, const std::string& programFolder);
 // True when `folder` is the "bin" folder of an installation: its prefix
 // holds share/applications/lumo.desktop.
 bool IsInstalledProgramDir(const std::string& folder);

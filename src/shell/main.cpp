@@ -1,4 +1,5 @@
-// lumo [FILE...]: the player. Exit status 0, or 1 when start-up failed.
+// lumo [OPTION]... [FILE]...: the player (shell/command_line.h). Exit
+// status 0, 1 when start-up failed, 2 for an unknown option.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/session_bus.h"
+#include "shell/command_line.h"
 #include "shell/player_shell.h"
 #include "shell/single_instance.h"
 
@@ -91,9 +93,28 @@ void EndOnLostDisplay() {
   _exit(1);
 }
 
+// Help and version answer before any window system is needed (0), a
+// refused option with status 2; -1 when the player is to start.
+int AnswerCommandLine(const lumo::CommandLine& line) {
+  using Action = lumo::CommandLine::Action;
+  if (line.action == Action::kHelp) std::fputs(lumo::HelpText().c_str(), stdout);
+  if (line.action == Action::kVersion) std::fputs(lumo::VersionText().c_str(), stdout);
+  if (line.action == Action::kRefuse) {
+    std::fprintf(stderr, "lumo: unknown option '%s'\nTry 'lumo --help'.\n", line.refused.c_str());
+    return 2;
+  }
+  return line.action == Action::kPlay ? -1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The toolkit's own options (-platform, ...) are refused only once it
+  // has had its look at them.
+  const lumo::CommandLine early = lumo::ReadCommandLine({argv + 1, argv + argc});
+  if (early.action != lumo::CommandLine::Action::kRefuse) {
+    if (const int answered = AnswerCommandLine(early); answered >= 0) return answered;
+  }
   if (!ChooseWindowSystem()) return 1;
   // Without a session bus the player runs without media controls (MPRIS).
   lumo::FindSessionBus();
@@ -103,10 +124,14 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   QSocketNotifier* signalNotifier = nullptr;
   EndOnSignals(app, &signalNotifier);
-  // The file arguments as their bytes (Qt's own list decodes them as UTF-8,
+  // The arguments as their bytes (Qt's own list decodes them as UTF-8,
   // which a name in another encoding does not survive); QApplication has
   // taken its own options out of argv.
-  std::vector<std::string> files(argv + 1, argv + argc);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const lumo::CommandLine line = lumo::ReadCommandLine(args);
+  if (const int answered = AnswerCommandLine(line); answered >= 0) return answered;
+  std::vector<std::string> files;
+  for (size_t i : line.files) files.push_back(args[i]);
   // A player runs already: it takes the files, and this start ends.
   if (lumo::HandOffToRunningPlayer(files)) return 0;
   int status = 1;

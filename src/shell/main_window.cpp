@@ -93,6 +93,13 @@ void MainWindow::SetTopmost(bool on) {
 }
 
 void MainWindow::StartDrag() {
+  if (!leftHeld_) {
+    move(DraggedPosition(lastPointer_));
+    return;
+  }
+  // The pointer's way since the press (the frame runs after it).
+  lastPointer_ = QCursor::pos();
+  move(DraggedPosition(lastPointer_));
   QWindow* w = windowHandle();
   if (w && w->startSystemMove()) {
     // The window system has the pointer now; the release goes to it.
@@ -100,7 +107,6 @@ void MainWindow::StartDrag() {
     return;
   }
   following_ = true;
-  dragOffset_ = QCursor::pos() - pos();
 }
 
 void MainWindow::TakeWholePicture() {
@@ -194,9 +200,10 @@ void MainWindow::Wake() {
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (leftHeld_) lastPointer_ = event->globalPosition().toPoint();
   if (following_) {
     if (event->buttons().testFlag(Qt::LeftButton)) {
-      move(event->globalPosition().toPoint() - dragOffset_);
+      move(DraggedPosition(lastPointer_));
     } else {
       following_ = false;
     }
@@ -211,7 +218,12 @@ void MainWindow::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   Modifiers(event->modifiers());
   frame_.OnMouseMove(p.x(), p.y());
-  if (event->button() == Qt::LeftButton) frame_.OnLeftDown();
+  if (event->button() == Qt::LeftButton) {
+    leftHeld_ = true;
+    pressPointer_ = lastPointer_ = event->globalPosition().toPoint();
+    pressWindow_ = pos();
+    frame_.OnLeftDown();
+  }
   if (event->button() == Qt::RightButton) frame_.OnRightDown();
   Wake();
 }
@@ -221,7 +233,10 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
   Modifiers(event->modifiers());
   frame_.OnMouseMove(p.x(), p.y());
   if (event->button() == Qt::LeftButton) {
+    lastPointer_ = event->globalPosition().toPoint();
+    if (following_) move(DraggedPosition(lastPointer_));
     following_ = false;
+    leftHeld_ = false;
     frame_.OnLeftUp();
   }
   if (event->button() == Qt::RightButton) {

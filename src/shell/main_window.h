@@ -50,9 +50,12 @@ class MainWindow : public QWidget {
   bool SetShape(int height);
   // Keeps the window above the others, or not; position and size stay.
   void SetTopmost(bool on);
-  // The window system moves the window while the left button stays down;
-  // where it refuses, the window follows the pointer itself until the
-  // button is released.
+  // A drag of the window by its body, from the left press the frame saw
+  // (it decides a frame later). The window first catches up with the
+  // pointer's way since the press; then the window system moves it while
+  // the button stays down, and where it refuses the window follows the
+  // pointer's global position itself until the release. A button already
+  // up moves it by the whole way from the press to the release.
   void StartDrag();
   bool FollowingPointer() const { return following_; }
 
@@ -101,7 +104,12 @@ class MainWindow : public QWidget {
   PlayerFrame& frame_;
   MainWindowHooks hooks_;
   bool following_ = false;
-  QPoint dragOffset_;
+  // The last left press: the pointer's global position and the window's
+  // then, and the pointer's last global position since (while held, and
+  // at the release).
+  QPoint pressPointer_, pressWindow_, lastPointer_;
+  bool leftHeld_ = false;
+  QPoint DraggedPosition(QPoint pointer) const { return pressWindow_ + (pointer - pressPointer_); }
   int outlineRows_ = 1 << 30;  // the rows the outline holds (SetShape)
   bool presented_ = false;     // Present has run
   bool pictureShown_ = false;  // a presented picture has been painted

@@ -187,6 +187,7 @@ void PlayerShell::StartBehindWindow() {
   StartConverter();
   StartLyricSearch();
   JoinSound();
+  if (!SoundReady() && frame_) frame_->ShowNoSoundDevice();
   TakeCommandLine(commandLine_);
   commandLine_.clear();
   Wake();

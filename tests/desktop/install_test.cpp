@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "desktop_support.h"
@@ -87,6 +88,13 @@ TEST_F(InstallTest, AnInstalledPlayerKeepsItsSettingsInTheConfigFolder) {
   // The build tree's program, writable and not installed, keeps them beside itself.
   auto built = test::Run({test::ToolPath(), "where"});
   EXPECT_EQ(built.out.find(config.path()), std::string::npos) << built.out;
+#ifdef LUMO_PLAYER_PATH
+  // Both name the player beside them: the installed one in the same
+  // folder, the built one in the build tree's player folder.
+  EXPECT_NE(where.out.find("programDir=" + At("bin") + "\n"), std::string::npos) << where.out;
+  const std::string player = std::filesystem::path(LUMO_PLAYER_PATH).parent_path();
+  EXPECT_NE(built.out.find("iniPath=" + player + "/Lumo.ini\n"), std::string::npos) << built.out;
+#endif
 }
 
 TEST_F(InstallTest, TheDebianPackageNamesItsRuntimePackages) {

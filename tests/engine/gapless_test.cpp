@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,9 @@ std::vector<std::string> Ffmpeg(const std::string& wav, const std::string& m4a) 
 std::vector<std::string> Fdkaac(const std::string& wav, const std::string& m4a) {
   return {"fdkaac", "-S", "-p", "5", "-b", "64", "-o", m4a, wav};
 }
+
+// A case prints as its name (the test list shows it beside the test).
+void PrintTo(const Encoding& c, std::ostream* out) { *out << c.name; }
 
 class GaplessTest : public ::testing::TestWithParam<Encoding> {
  protected:

@@ -2,6 +2,7 @@
 // against ffprobe and ffmpeg's own decoder.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 
 #include "engine/aac_decoder.h"
@@ -36,6 +37,9 @@ struct FormatCase {
   uint32_t frameBytes;
   double minSnr;  // dB against ffmpeg's decoder after alignment (measured 79-87)
 };
+
+// A case prints as its file (the test list shows it beside the test).
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.file; }
 
 class DecoderTest : public ::testing::TestWithParam<FormatCase> {};
 

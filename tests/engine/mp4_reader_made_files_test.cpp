@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <ostream>
 
 #include "engine/song_file.h"
 #include "packet_check.h"
@@ -41,6 +42,9 @@ struct Fragmenting {
   const char* movflags;
   bool indexHoldsSamples;  // the moov's own tables hold the first fragment
 };
+
+// A case prints as its flags (the test list shows it beside the test).
+void PrintTo(const Fragmenting& c, std::ostream* out) { *out << c.movflags; }
 
 class FragmentedFileTest : public ::testing::TestWithParam<Fragmenting> {};
 

@@ -100,7 +100,7 @@ const MenuCase kMenuCases[] = {
     {"play the row",
      40023,
      [](FrameCommandsTest& t) { t.RightClickAt(100, FrameTest::RowY(1)); },
-     {"LoadLyrics /m/s1.m4a"},
+     {},  // a song that does not open gets no lyrics
      [](FrameCommandsTest& t) {
        EXPECT_EQ(t.playlist_.currentSongNo, 2);
        EXPECT_EQ(t.frame_->state().list.selection, std::set<int>{1});
@@ -162,6 +162,7 @@ const MenuCase kMenuCases[] = {
      [](FrameCommandsTest& t) {
        EXPECT_EQ(t.Order(), "s1");
        EXPECT_EQ(t.frame_->state().list.focusRow, 0);
+       EXPECT_EQ(t.services_.questions.size(), 1u);
      }},
     {"delete with the menu opened elsewhere does nothing",
      40011,

@@ -4,6 +4,7 @@
 #include "engine/sound_output.h"
 #include "graphics/skin.h"
 #include "platform/code_page.h"
+#include "platform/message_box.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
 #include "shell/frame/key_codes.h"
@@ -18,12 +19,21 @@ void FakeServices::SetMenuText(int id, const std::u16string& text) {
 namespace {
 std::string testConversionTarget;
 std::atomic<float>* testConversionPercent = nullptr;
+FakeServices* askedServices = nullptr;  // where the frame's questions are recorded
+
+bool RecordQuestion(std::string_view text, std::string_view caption) {
+  if (askedServices == nullptr) return false;
+  askedServices->questions.push_back(std::string(caption) + ": " + AnsiToUtf8(std::string(text)));
+  return askedServices->answerYes;
+}
 }  // namespace
 
 void SetConversionTarget(const std::string& path) { testConversionTarget = path; }
 
 void FrameTest::SetUp() {
   settings = Settings();  // fresh also when a test runs SetUp again
+  askedServices = &services_;
+  SetYesNoHandler(RecordQuestion);
   playlist_ = Playlist();
   SetConversionTarget("");
   testConversionPercent = &conversionProgress_;
@@ -53,6 +63,8 @@ void FrameTest::TearDown() {
   SoundShutdown();
   SetConversionSource(nullptr);
   SetConversionTarget("");
+  SetYesNoHandler(nullptr);
+  askedServices = nullptr;
 }
 
 void FrameTest::FillPlaylist(int count) {

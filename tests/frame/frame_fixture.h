@@ -83,6 +83,9 @@ class FakeServices : public ShellServices {
   std::vector<std::string> Take() { return std::exchange(calls, {}); }
 
   std::vector<std::string> calls;
+  // The Yes/No questions asked (UTF-8, with their caption) and the answer.
+  std::vector<std::string> questions;
+  bool answerYes = true;
   int presents = 0;
   int lyricSteps = 0;
   CursorShape cursor = CursorShape::kArrow;

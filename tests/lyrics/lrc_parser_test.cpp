@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "lyrics/lyric_timeline.h"
 #include "platform/code_page.h"
 #include "settings/settings.h"
@@ -27,6 +29,8 @@ LyricLine Line(std::string text, std::vector<LyricWord> words,
 
 const std::string kFullWidthGbk = "\xA1\xA1";  // the full-width space in GBK/BIG5
 
+// A case prints as its name (the test list shows it beside the test).
+void PrintTo(const ParserCase& c, std::ostream* out) { *out << c.name; }
 }  // namespace
 
 void PrintTo(const LyricLine& line, std::ostream* out) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "command.h"
+#include "player_folder.h"
 #include "lyrics/lyric_search.h"
 #include "platform/file_system.h"
 #include "settings/settings.h"
@@ -62,7 +63,7 @@ int RunFindLyrics(const Args& args) {
   if (song.empty()) return Usage("find-lyrics");
   Settings settings;
   if (settingsDir.empty()) {
-    LocateSettings(settings);
+    LocateSettingsOf(settings, PlayerFolder());
   } else {
     LocateSettings(settings, settingsDir, "");
   }

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "command.h"
+#include "player_folder.h"
 #include "settings/settings.h"
 
 namespace lumo::tool {
@@ -10,16 +11,16 @@ namespace {
 int RunWhere(const Args& args) {
   if (!args.empty()) return Usage("where");
   Settings settings;
-  LocateSettings(settings);
+  LocateSettingsOf(settings, PlayerFolder());
   std::printf("programDir=%s\niniPath=%s\nlyricsDir=%s\n", settings.programDir.c_str(),
               settings.iniPath.c_str(), settings.lyricsDir.c_str());
   return 0;
 }
 
 ToolCommand where{"where", "",
-                  "print the program folder, the settings file and the lyrics folder the player "
-                  "uses (beside the program when it is writable and not installed, else in "
-                  "$XDG_CONFIG_HOME/lumo)",
+                  "print the program folder, the settings file and the lyrics folder of the "
+                  "player beside this tool (beside the player when its folder is writable and "
+                  "not installed, else in $XDG_CONFIG_HOME/lumo)",
                   RunWhere};
 
 }  // namespace

@@ -20,14 +20,6 @@
 namespace lumo {
 namespace {
 
-// True while `path` is the target of a queued or running conversion.
-bool AwaitsConversion(const Playlist& playlist, const std::string& path) {
-  if (playlist.IsConverting(path)) return true;
-  for (const ConversionJob& job : QueuedConversions())
-    if (job.targetPath == path) return true;
-  return false;
-}
-
 // A folder's path as the menu shows it (the path itself stays as it is).
 std::u16string PathShownInMenu(const std::string& path) { return AnsiToUtf16(PathTextShown(path)); }
 
@@ -40,16 +32,22 @@ void PlayerFrame::BeginSong(bool stopFirst) {
   if (entry == nullptr) return;
   const std::string path = entry->path;
   if (path != playWhenConverted_) playWhenConverted_.clear();
-  services_.LoadLyrics(path, &entry->lyricFile);
+  skip_.pending = false;
   // A target chosen on the bar belongs to the song it was chosen in.
   state_.seek.seekBarTarget = -1;
   if (stopFirst) engine_.Stop();
   engine_.Play(path);
-  // The play button shows the pause symbol while a song plays.
-  if (engine_.playing.load()) {
-    ShowPlayButton(true);
-    state_.songLineNotice.clear();
+  if (!engine_.playing.load()) {
+    SongDidNotStart(*entry);
+    return;
   }
+  // Lyrics are looked for only for a song that plays. The play button
+  // shows the pause symbol while a song plays.
+  services_.LoadLyrics(path, &entry->lyricFile);
+  ShowPlayButton(true);
+  state_.songLineNotice.clear();
+  songLineCleared_ = false;
+  skip_.failedInARow = 0;
 }
 
 void PlayerFrame::ShowPlayButton(bool pauseSymbol) {
@@ -86,7 +84,7 @@ void PlayerFrame::PlayCommand() {
   if (playlist_.EntryAt(index) != nullptr && !EntryConverting(index)) {
     if (playlist_.currentSongNo == 0) playlist_.currentSongNo = 1;
     StartSong();
-    ScrollToCurrent();
+    FollowCurrent();
   }
   state_.flags.hoverDirty = true;
   state_.flags.listDirty = true;
@@ -105,6 +103,7 @@ void PlayerFrame::PauseCommand() {
 void PlayerFrame::StopCommand() {
   state_.lastHighlight = kPlayButton;
   StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
+  CancelSongSkip();
   engine_.Stop();
   services_.ClearLyricLine();
   state_.flags.hoverDirty = true;
@@ -124,7 +123,7 @@ void PlayerFrame::GoToSong(int songNo) {
   playlist_.currentSongNo = songNo;
   if (!EntryConverting(playlist_.currentSongNo - 1)) {
     StartSong();
-    ScrollToCurrent();
+    FollowCurrent();
   }
   state_.flags.listDirty = true;
   state_.flags.hoverDirty = true;
@@ -146,9 +145,6 @@ void PlayerFrame::PlayCurrentAtStartUp() {
   if (playlist_.currentSongNo == 0) playlist_.currentSongNo = count;
   StartSong();
   // A file of another format is still to be converted: it plays once it is.
-  const PlaylistEntry* entry = playlist_.EntryAt(playlist_.currentSongNo - 1);
-  if (!engine_.playing.load() && entry != nullptr && AwaitsConversion(playlist_, entry->path))
-    playWhenConverted_ = entry->path;
   state_.list.scrollTop = std::max(0, std::min(playlist_.currentSongNo - 3, count - kListRows));
   state_.flags.listDirty = true;
 }
@@ -394,29 +390,24 @@ void PlayerFrame::HandleConversionEnded(const std::string& target, bool written)
     if (playlist_.EntryAt(i)->path != target) continue;
     playlist_.currentSongNo = i + 1;
     StartSong();
-    ScrollToCurrent();
+    FollowCurrent();
     state_.flags.listDirty = true;
     return;
   }
 }
 
 void PlayerFrame::HandleEndOfSong() {
-  // An entry that does not play (a missing or broken file) is named in the
-  // song line and passed over, at most once round the list.
-  // The first try takes the song prepared for the hand-over, when there was
-  // one (a shuffle draw is not made twice), else the play mode's rule.
-  int prepared = TakePreparedSongNo();
-  for (int tries = Count(); tries > 0; --tries) {
-    playlist_.currentSongNo =
-        prepared != 0 ? prepared : SongNoAfterEnd(playlist_, settings_.playMode);
-    prepared = 0;
-    if (playlist_.currentSongNo == 0 || EntryConverting(playlist_.currentSongNo - 1)) break;
+  // The song prepared for the hand-over, when there was one (a shuffle
+  // draw is not made twice), else the play mode's rule. One that does not
+  // start says why and is passed over after a moment (SongDidNotStart).
+  const int prepared = TakePreparedSongNo();
+  playlist_.currentSongNo = prepared != 0 ? prepared : SongNoAfterEnd(playlist_, settings_.playMode);
+  const PlaylistEntry* entry = playlist_.EntryAt(playlist_.currentSongNo - 1);
+  if (entry != nullptr && EntryConverting(playlist_.currentSongNo - 1)) {
+    WaitForConversion(*entry);
+  } else if (entry != nullptr) {
     BeginSong(false);
-    ScrollToCurrent();
-    const PlaylistEntry* entry = playlist_.EntryAt(playlist_.currentSongNo - 1);
-    if (engine_.playing.load() || entry == nullptr || AwaitsConversion(playlist_, entry->path))
-      break;
-    state_.songLineNotice = Utf8ToAnsi("无法播放: ") + entry->title;
+    FollowCurrent();
   }
   if (!engine_.playing.load()) {
     ShowPlayButton(false);

@@ -159,8 +159,8 @@ void PlayerFrame::DrawingPass(bool shift) {
   ChangeFlags& f = state_.flags;
   // A lyric line whose moment has come is shown in this frame, however
   // soon after the last pass (the song block steps the lyrics).
-  const bool songBlock =
-      state_.songLineNotice.empty() && engine_.sampleRate != 0 && engine_.channels != 0;
+  const bool songBlock = state_.songLineNotice.empty() && !songLineCleared_ &&
+                         engine_.sampleRate != 0 && engine_.channels != 0;
   const bool lineDue = songBlock && services_.NextLyricMomentCs() <= engine_.PositionCentis();
   const bool draw = now_ - state_.timers.lastRedraw >= kPassIntervalMs || f.indicatorsDirty ||
                     f.hoverDirty || f.bitrateDirty || f.listDirty || f.presentPending ||
@@ -175,8 +175,14 @@ void PlayerFrame::DrawingPass(bool shift) {
         DrawTextGlyphs(kSongLine.left, kSongLine.top, 0, state_.songLineNotice.c_str(), -1,
                        0x9D9D9D, -1);
         state_.shownNotice = state_.songLineNotice;
+        songLineBlank_ = false;
       }
+    } else if (songLineCleared_) {
+      if (!songLineBlank_) RestoreRect(ToRect(kSongLine));
+      songLineBlank_ = true;
+      state_.shownNotice.clear();
     } else if (songBlock) {
+      songLineBlank_ = false;
       state_.shownNotice.clear();
       DrawSongBlock();
     }

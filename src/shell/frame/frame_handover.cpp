@@ -54,7 +54,7 @@ void PlayerFrame::HandleSongChanged() {
   playlist_.currentSongNo = n;
   PlaylistEntry* entry = playlist_.EntryAt(n - 1);
   services_.LoadLyrics(path, &entry->lyricFile);
-  ScrollToCurrent();
+  FollowCurrent();
   state_.flags.presentPending = true;
   state_.flags.listDirty = true;
   state_.flags.bitrateDirty = true;

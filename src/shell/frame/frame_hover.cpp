@@ -12,6 +12,7 @@ namespace {
 
 // Tooltip ids: the fixed areas, then one per playlist entry.
 constexpr int kVersionTipId = 21;
+constexpr int kNoDeviceTipId = 22;
 constexpr int kSongTipBase = 100;
 
 struct HoverArea {
@@ -65,6 +66,10 @@ void PlayerFrame::DrawHover() {
       sprite = &kPauseLit;
       id = 2;
       tip = u"暂停";
+    }
+    if (a.area == &kPlayButton && noSoundDevice_) {
+      id = kNoDeviceTipId;
+      tip = u"没有可用的声音设备";
     }
     if (sprite != nullptr) {
       BlitImage(a.area->left, a.area->top, *sprite);

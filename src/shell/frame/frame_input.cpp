@@ -19,13 +19,22 @@ int RowAt(int y) { return (y - kRowTop) / kRowHeight; }
 }  // namespace
 
 bool PlayerFrame::HandleFrameInput(bool ctrl, bool shift) {
+  const ListView before = CurrentListView();
+  const bool going = HandleInputRecords(ctrl, shift);
+  NoteListHand(before);
+  return going;
+}
+
+bool PlayerFrame::HandleInputRecords(bool ctrl, bool shift) {
   InputRecords& in = state_.input;
   const int x = in.mouseX, y = in.mouseY;
   // A quick click brings its press and its release to the same frame:
   // both act, the press first.
+  // The press acts where it happened, also when the pointer has moved on
+  // before this frame (a quick drag).
   if (in.leftPressed) {
     in.leftPressed = false;
-    LeftPress(x, y, false);
+    LeftPress(in.pressX, in.pressY, false);
   }
   if (in.leftReleased) {
     in.leftReleased = false;
@@ -116,8 +125,9 @@ bool PlayerFrame::LeftPress(int x, int y, bool doubleClick) {
   if (h.arrowUpHeld || h.arrowDownHeld || h.pageUpHeld || h.pageDownHeld)
     state_.flags.listDirty = true;
   h.arrowUpHeld = h.arrowDownHeld = h.pageUpHeld = h.pageDownHeld = false;
-  // A button that is up again drags nothing.
-  if (!state_.input.leftReleased) services_.StartWindowDrag(x, y);
+  // Also when the button is up again: the window moves by the way the
+  // pointer went from the press to the release.
+  services_.StartWindowDrag(x, y);
   return false;
 }
 
@@ -311,6 +321,12 @@ void PlayerFrame::FocusDown(bool shift) {
 void PlayerFrame::DeleteSelection() {
   ListState& l = state_.list;
   if (l.selection.empty()) return;
+  if (l.selection.size() > 1) {
+    // Answered, the question ends the key's hold: its release went to the box.
+    state_.held.deleteHeld = false;
+    if (!ConfirmRemoval(l.selection.size())) return;
+  }
+  const bool currentGoes = l.selection.count(playlist_.currentSongNo - 1) != 0;
   // The current song number as removing one entry after the other from
   // the last would leave it; then all of them go in one pass.
   const int before = Count();
@@ -327,6 +343,7 @@ void PlayerFrame::DeleteSelection() {
   }
   if (count < l.scrollTop + kListRows) l.scrollTop = std::max(0, count - kListRows);
   SelectOnly(l.focusRow);
+  if (currentGoes) CurrentSongRemoved();
   state_.flags.listDirty = true;
 }
 
@@ -334,8 +351,10 @@ void PlayerFrame::DeleteSelection() {
 void PlayerFrame::DeleteFocusRow() {
   ListState& l = state_.list;
   if (l.focusRow < 0) return;
+  const bool currentGoes = l.focusRow == playlist_.currentSongNo - 1;
   if (l.focusRow < playlist_.currentSongNo) --playlist_.currentSongNo;
   playlist_.RemoveAt(l.focusRow);
+  if (currentGoes) CurrentSongRemoved();
   const int count = Count();
   if (l.scrollTop <= l.focusRow && l.focusRow < l.scrollTop + kListRows) {
     if (l.focusRow >= count) --l.focusRow;

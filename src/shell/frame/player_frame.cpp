@@ -38,6 +38,8 @@ void PlayerFrame::OnMouseLeave() {
 
 void PlayerFrame::OnLeftDown() {
   state_.input.leftPressed = true;
+  state_.input.pressX = state_.input.mouseX;
+  state_.input.pressY = state_.input.mouseY;
   state_.input.leftReleased = false;
   state_.input.leftDown = true;
 }
@@ -121,6 +123,7 @@ void PlayerFrame::RunFrame(int64_t nowMs) {
   const bool ctrl = state_.input.ctrlHeld;
   const bool shift = state_.input.shiftHeld;
   if (!HandleFrameInput(ctrl, shift)) return;
+  RunSongSkip();
   CheckPreparedSong();
   DrawingPass(shift);
 }
@@ -173,7 +176,7 @@ bool PlayerFrame::SomethingMoves() const {
 bool PlayerFrame::SomethingMovesBesidesLyrics() const {
   const ShellState& s = state_;
   if (s.frameStage != FrameStage::kRunning) return true;
-  if (s.hotkeyPending) return true;
+  if (s.hotkeyPending || skip_.pending) return true;
   if (!s.frameActive) return false;
   const ChangeFlags& f = s.flags;
   if (f.listDirty || f.bitrateDirty || f.indicatorsDirty || f.hoverDirty || f.presentPending)

@@ -15,6 +15,7 @@
 // settings and on the engine it is given. User-interface thread only.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ namespace lumo {
 bool SetUpFrameGraphics(Skin& skin, const PixelFormat& format, const char** failedImage);
 // Releases the fonts, GameTool's tables and the skin surfaces.
 void ReleaseFrameGraphics(Skin& skin);
+
+// The window's words for why a song did not start ("文件已损坏", ...), UTF-8.
+const char* SongFailureWords(OpenFailure why);
 
 // The label of menu item 40027 while no output folder was chosen, in the
 // script of the locale (traditional in code page 950).
@@ -126,6 +130,9 @@ class PlayerFrame {
   // Start-up: the window's topmost state and every menu check mark and
   // the output folder's label from the settings.
   void ApplySettingsToMenu();
+  // Start-up found no sound device: the song line and the play button's
+  // tooltip say so.
+  void ShowNoSoundDevice();
   // Start-up with a file argument: starts song currentSongNo (the last
   // entry when 0) and scrolls the list to it.
   void PlayCurrentAtStartUp();
@@ -138,6 +145,9 @@ class PlayerFrame {
   // --- Song commands (also used by the hotkeys and tests) ---
   void StartSong();
   void ScrollToCurrent();
+  // ScrollToCurrent, unless the user scrolled, selected or hovered over
+  // the list in the last few seconds (frame_list_hand.cpp).
+  void FollowCurrent();
   void PlayCommand();
   void PauseCommand();
   void StopCommand();
@@ -184,6 +194,7 @@ class PlayerFrame {
 
   // Input (frame_input.cpp: mouse, selection, repetition; frame_keys.cpp).
   bool HandleFrameInput(bool ctrl, bool shift);  // false: stop the frame
+  bool HandleInputRecords(bool ctrl, bool shift);
   bool LeftPress(int x, int y, bool doubleClick);
   bool LeftRelease(int x, int y, bool ctrl, bool shift);
   void DoubleClick(int x, int y);
@@ -198,6 +209,25 @@ class PlayerFrame {
   void SelectRange(int a, int b);
   void DeleteSelection();
   void DeleteFocusRow();
+  // The user's hand in the list (frame_list_hand.cpp).
+  struct ListView {
+    int scrollTop = 0;
+    int focusRow = -1;
+    std::set<int> selection;
+  };
+  ListView CurrentListView() const;
+  bool PointerOverList() const;
+  // Records the time when this frame's input moved the view, the focus or
+  // the selection from `before`, or the pointer is over the list.
+  void NoteListHand(const ListView& before);
+  // Asks before `count` entries go at once (Yes for one).
+  bool ConfirmRemoval(size_t count);
+  // The song that was current left the list: it stops and the song line
+  // is emptied until a song plays.
+  void CurrentSongRemoved();
+  bool songLineCleared_ = false;  // the song line shows nothing ...
+  bool songLineBlank_ = false;  // ... and has been emptied on the surface
+  int64_t listHandAt_ = INT64_MIN / 2;  // frame time of the user's last touch of the list
   void ChangeVolume(int step);
   void SetEqualizer(bool on);
   void SetReplayGain(int mode);
@@ -212,6 +242,21 @@ class PlayerFrame {
   // The song change: lyrics for song currentSongNo, the engine stopped
   // (when `stopFirst`) and the song played.
   void BeginSong(bool stopFirst);
+  // A song that did not start (frame_song_failure.cpp): the notice, the
+  // play button at rest, and the next song due after a moment.
+  struct SongSkip {
+    bool pending = false;
+    int64_t at = -1;  // frame time the next song is tried; -1: from the next frame
+    int failedInARow = 0;
+  };
+  SongSkip skip_;
+  bool noSoundDevice_ = false;  // the play button's tooltip tells why nothing plays
+  void SongDidNotStart(const PlaylistEntry& entry);
+  void RunSongSkip();
+  void CancelSongSkip();
+  void WaitForConversion(const PlaylistEntry& entry);
+  void ShowSongNotice(const std::string& words, const std::string& title);
+  bool AwaitsConversion(const std::string& path) const;
   void GoToSong(int songNo);
   // Puts the pause symbol (or the play symbol) on the play button, in the
   // background and on the surface, outside the commands that do so by rule.

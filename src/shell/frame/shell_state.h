@@ -18,6 +18,7 @@ struct InputRecords {
   int mouseX = 0, mouseY = 0;  // client pixels; (0, 0) after the pointer left
   bool pointerInside = false;  // the pointer is over the window
   bool leftPressed = false;
+  int pressX = 0, pressY = 0;  // where the pointer was at the last left press
   bool leftReleased = false;
   bool leftDoubleClicked = false;  // replaces the second press
   bool leftDown = false;           // the left button is down now
