@@ -16,6 +16,7 @@
 #include "platform/code_page.h"
 #include "platform/shown_text.h"
 #include "settings/settings.h"
+#include "shell/frame/frame_colours.h"
 #include "shell/frame/player_frame.h"
 
 namespace lumo {
@@ -173,7 +174,7 @@ void PlayerFrame::DrawingPass(bool shift) {
         RestoreRect(ToRect(kSongLine));
         SelectDefaultFont();
         DrawTextGlyphs(kSongLine.left, kSongLine.top, 0, state_.songLineNotice.c_str(), -1,
-                       0x9D9D9D, -1);
+                       colour::kSongLineText, -1);
         state_.shownNotice = state_.songLineNotice;
         songLineBlank_ = false;
       }
@@ -222,7 +223,7 @@ void PlayerFrame::DrawSongBlock() {
                   (engine_.averageBitrate + 999) / 1000);
     RestoreRect(ToRect(kSongLine));
     SelectDefaultFont();
-    DrawTextGlyphs(kSongLine.left, kSongLine.top, 0, text, -1, 0x9D9D9D, -1);
+    DrawTextGlyphs(kSongLine.left, kSongLine.top, 0, text, -1, colour::kSongLineText, -1);
     state_.timers.lastSongLine = now_;
   }
   services_.LyricStep(engine_.PositionCentis());
@@ -239,7 +240,7 @@ void PlayerFrame::DrawBitrate() {
   RestoreRect(ToRect(kBitrateText));
   if (state_.bitratePressed) BlitImage(21, 14, kBitratePressed);
   SelectDefaultFont();
-  DrawTextGlyphs(25, 14, 0, text, -1, 0xFFFFFF, -1);
+  DrawTextGlyphs(25, 14, 0, text, -1, colour::kBitrateText, -1);
   state_.flags.bitrateDirty = false;
 }
 
@@ -261,16 +262,16 @@ void PlayerFrame::DrawIndicators() {
 void PlayerFrame::DrawSeekBar() {
   RestoreRect(ToRect(kSeekBox));
   const LayoutRect c = kSeekChannel;
-  FillRect(c.left, c.top, c.right, c.bottom, 0x8F8779);
-  FillRect(c.left, c.top, c.right - 1, c.bottom - 1, 0x000000);
-  FillRect(c.left + 1, c.top + 1, c.right - 1, c.bottom - 1, 0x433B2F);
-  FillRect(c.left + 1, c.top + 1, c.right - 2, c.bottom - 2, 0x17120A);
+  FillRect(c.left, c.top, c.right, c.bottom, colour::kChannelEdge);
+  FillRect(c.left, c.top, c.right - 1, c.bottom - 1, colour::kChannelShadow);
+  FillRect(c.left + 1, c.top + 1, c.right - 1, c.bottom - 1, colour::kChannelInner);
+  FillRect(c.left + 1, c.top + 1, c.right - 2, c.bottom - 2, colour::kChannelFace);
   const int thumbLeft = SeekThumbLeft(state_.seek.position);
   const int right = thumbLeft + kSeekThumbWidth;
-  FillRect(c.left, c.top, right, c.bottom, 0x79726B);
-  FillRect(c.left, c.top, right - 1, c.bottom - 1, 0x3A3126);
-  FillRect(c.left + 1, c.top + 1, right - 1, c.bottom - 1, 0xFFF4C2);
-  FillRect(c.left + 1, c.top + 1, right - 2, c.bottom - 2, 0xBCA176);
+  FillRect(c.left, c.top, right, c.bottom, colour::kPlayedEdge);
+  FillRect(c.left, c.top, right - 1, c.bottom - 1, colour::kPlayedShadow);
+  FillRect(c.left + 1, c.top + 1, right - 1, c.bottom - 1, colour::kPlayedLight);
+  FillRect(c.left + 1, c.top + 1, right - 2, c.bottom - 2, colour::kPlayedFace);
   BlitImage(thumbLeft, kSeekThumbTop, kSeekThumb);
   state_.seek.drawnPosition = state_.seek.position;
 }

@@ -5,6 +5,7 @@
 #include "convert/conversion_queue.h"
 #include "graphics/font_renderer.h"
 #include "playlist/playlist.h"
+#include "shell/frame/frame_colours.h"
 #include "shell/frame/player_frame.h"
 
 namespace lumo {
@@ -29,7 +30,7 @@ void PlayerFrame::DrawList() {
     for (int i = first; i < last; ++i) {
       if (l.selection.count(i) == 0 || EntryConverting(i)) continue;
       const int y = top + kRowHeight * (i - first);
-      FillColour(left - 2, y - 1, right - left + 4, 13, 0x6D5C42);
+      FillColour(left - 2, y - 1, right - left + 4, 13, colour::kRowSelected);
     }
   }
   for (int i = first; i < last; ++i) {
@@ -38,13 +39,13 @@ void PlayerFrame::DrawList() {
     if (const float percent = playlist_.ConversionPercent(entry->path); percent >= 0) {
       const int p = std::min(static_cast<int>(percent), 100);
       const int f = static_cast<int>((right - left + 4) * p * 0.01);
-      FillColour(left - 2 + f, y, right - left + 4 - f, 12, 0x695945);
+      FillColour(left - 2 + f, y, right - left + 4 - f, 12, colour::kRowConverting);
     }
     if (i == l.focusRow) {
-      FillColour(left - 1, y - 1, right - left + 2, 1, 0x574A35);
-      FillColour(left - 1, y + 11, right - left + 2, 1, 0x574A35);
-      FillColour(left - 2, y - 1, 1, 13, 0x574A35);
-      FillColour(right + 1, y - 1, 1, 13, 0x574A35);
+      FillColour(left - 1, y - 1, right - left + 2, 1, colour::kRowFocus);
+      FillColour(left - 1, y + 11, right - left + 2, 1, colour::kRowFocus);
+      FillColour(left - 2, y - 1, 1, 13, colour::kRowFocus);
+      FillColour(right + 1, y - 1, 1, 13, colour::kRowFocus);
     }
     const int number = i + 1;
     const int indent = number <= 9 ? 7 : 0;
@@ -52,15 +53,15 @@ void PlayerFrame::DrawList() {
     std::snprintf(prefix, sizeof prefix, "%d. ", number);
     const std::string text = prefix + RowTitle(i);
     // A song on a drive or share that is not there is dimmed.
-    const uint32_t colour = EntryIsAbsent(*entry)               ? 0x808080
-                            : number == playlist_.currentSongNo ? 0x00FFFF
-                            : l.selection.count(i) != 0         ? 0x00FF00
-                                                                : 0xFFFFFF;
+    const uint32_t colour = EntryIsAbsent(*entry)               ? colour::kRowTextAbsent
+                            : number == playlist_.currentSongNo ? colour::kRowTextCurrent
+                            : l.selection.count(i) != 0         ? colour::kRowTextSelected
+                                                                : colour::kRowText;
     DrawTextGlyphs(left + indent, y, 0, text, -1, colour, right - indent - left - 8);
   }
   if (l.listDragging && l.dropRow >= first && l.dropRow < last) {
     const int y = top + kRowHeight * (l.dropRow - first);
-    FillColour(left - 1, y + 11, right - left + 2, 1, 0xFF00FF);
+    FillColour(left - 1, y + 11, right - left + 2, 1, colour::kDropMark);
   }
   SelectDefaultFont();
   if (count > kListRows) {
@@ -69,6 +70,16 @@ void PlayerFrame::DrawList() {
     l.scrollTrack = l.scrollUp = l.scrollDown = kUnsetRect;
   }
   state_.flags.listDirty = false;
+}
+
+// A raised box of the scroll bar (an arrow or the thumb) at (x, y), w x h:
+// its edge, light and shadow sides, highlight and face.
+void PlayerFrame::RaisedBox(int x, int y, int w, int h) {
+  FillColour(x, y, w, h, colour::kBoxEdge);
+  FillColour(x, y, w - 1, h - 1, colour::kBoxLight);
+  FillColour(x + 1, y + 1, w - 2, h - 2, colour::kBoxShadow);
+  FillColour(x + 1, y + 1, w - 3, h - 3, colour::kBoxHighlight);
+  FillColour(x + 2, y + 2, w - 4, h - 4, colour::kBoxFace);
 }
 
 void PlayerFrame::DrawScrollBar() {
@@ -83,52 +94,40 @@ void PlayerFrame::DrawScrollBar() {
   l.thumbHeight = static_cast<int>(thumbHeight);
   l.thumbTop = static_cast<int>(thumbTop);
   const int th = l.thumbHeight, tt = l.thumbTop, tb = tt + th;
-  constexpr uint32_t kGlyph = 0xC0B2A8;
+  constexpr uint32_t kGlyph = colour::kScrollArrow;
 
-  FillColour(L, T - 12, 12, 59, 0x1E1604);
+  FillColour(L, T - 12, 12, 59, colour::kScrollTrack);
   if (!h.arrowUpHeld) {
-    FillColour(L, T - 12, 12, 12, 0x2D1C1F);
-    FillColour(L, T - 12, 11, 11, 0x6C5D45);
-    FillColour(L + 1, T - 11, 10, 10, 0x040405);
-    FillColour(L + 1, T - 11, 9, 9, 0x867E69);
-    FillColour(L + 2, T - 10, 8, 8, 0x57472B);
+    RaisedBox(L, T - 12, 12, 12);
     FillColour(R - 5, T - 8, 1, 1, kGlyph);
     FillColour(R - 6, T - 7, 3, 1, kGlyph);
     FillColour(R - 7, T - 6, 5, 1, kGlyph);
     FillColour(R - 8, T - 5, 7, 1, kGlyph);
   } else {
-    FillColour(L, T - 12, 12, 12, 0x040405);
-    FillColour(L + 1, T - 11, 10, 10, 0x57472B);
+    FillColour(L, T - 12, 12, 12, colour::kBoxShadow);
+    FillColour(L + 1, T - 11, 10, 10, colour::kBoxFace);
     FillColour(R - 4, T - 7, 1, 1, kGlyph);
     FillColour(R - 5, T - 6, 3, 1, kGlyph);
     FillColour(R - 6, T - 5, 5, 1, kGlyph);
     FillColour(R - 7, T - 4, 7, 1, kGlyph);
   }
   if (!h.arrowDownHeld) {
-    FillColour(L, B + 1, 12, 12, 0x2D1C1F);
-    FillColour(L, B + 1, 11, 11, 0x6C5D45);
-    FillColour(L + 1, B + 2, 10, 10, 0x040405);
-    FillColour(L + 1, B + 2, 9, 9, 0x867E69);
-    FillColour(L + 2, B + 3, 8, 8, 0x57472B);
+    RaisedBox(L, B + 1, 12, 12);
     FillColour(R - 8, B + 5, 7, 1, kGlyph);
     FillColour(R - 7, B + 6, 5, 1, kGlyph);
     FillColour(R - 6, B + 7, 3, 1, kGlyph);
     FillColour(R - 5, B + 8, 1, 1, kGlyph);
   } else {
-    FillColour(L, B + 1, 12, 12, 0x040405);
-    FillColour(L + 1, B + 2, 10, 10, 0x57472B);
+    FillColour(L, B + 1, 12, 12, colour::kBoxShadow);
+    FillColour(L + 1, B + 2, 10, 10, colour::kBoxFace);
     FillColour(R - 7, B + 6, 7, 1, kGlyph);
     FillColour(R - 6, B + 7, 5, 1, kGlyph);
     FillColour(R - 5, B + 8, 3, 1, kGlyph);
     FillColour(R - 4, B + 9, 1, 1, kGlyph);
   }
-  if (h.pageUpHeld && !h.pageUpKeyHeld) FillColour(L, T, 12, tt - T, 0xC8C8C8);
-  if (h.pageDownHeld && !h.pageDownKeyHeld) FillColour(L, tb, 12, B - tb, 0xC8C8C8);
-  FillColour(R - 10, tt, 12, th, 0x2D1C1F);
-  FillColour(R - 10, tt, 11, th - 1, 0x6C5D45);
-  FillColour(R - 9, tt + 1, 10, th - 2, 0x040405);
-  FillColour(R - 9, tt + 1, 9, th - 3, 0x867E69);
-  FillColour(R - 8, tt + 2, 8, th - 4, 0x57472B);
+  if (h.pageUpHeld && !h.pageUpKeyHeld) FillColour(L, T, 12, tt - T, colour::kScrollPaged);
+  if (h.pageDownHeld && !h.pageDownKeyHeld) FillColour(L, tb, 12, B - tb, colour::kScrollPaged);
+  RaisedBox(R - 10, tt, 12, th);
   l.scrollTrack = {L, T, R, B};
   l.scrollUp = {L, T - 12, R, T};
   l.scrollDown = {L, B, R, B + 12};

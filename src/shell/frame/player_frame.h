@@ -297,6 +297,7 @@ class PlayerFrame {
   void BlitImage(int x, int y, int w, int h, int sx, int sy);
   void StampBackground(const LayoutRect& at, const Surface* source, int sx, int sy);
   void FillColour(int x, int y, int w, int h, uint32_t colour);
+  void RaisedBox(int x, int y, int w, int h);
   void UnlockSurface();
   void LockSurface();
   void SetHoverTooltip(int id, const std::u16string& text, const LayoutRect& area);
