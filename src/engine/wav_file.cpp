@@ -1,10 +1,9 @@
 #include "engine/wav_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
+
+#include "platform/new_files.h"
 
 namespace lumo {
 
@@ -69,17 +68,11 @@ bool WavFile::OpenNew(const std::string& path, unsigned channels, unsigned sampl
   error_ = 0;
   for (int n = 1; n <= kMaxNumberedNames; ++n) {
     std::string candidate = NumberedWavPath(path, n);
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      error_ = errno;
-      return false;
-    }
-    std::FILE* file = ::fdopen(fd, "wb");
+    int error = 0;
+    std::FILE* file = CreateNewFile(candidate, &error);
     if (file == nullptr) {
-      error_ = errno;
-      ::close(fd);
-      std::remove(candidate.c_str());
+      if (error == EEXIST) continue;
+      error_ = error;
       return false;
     }
     if (Start(file, candidate, channels, sampleRate, dataLimit)) return true;

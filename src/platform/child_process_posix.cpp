@@ -68,18 +68,6 @@ struct SpawnAttributes {
 
 }  // namespace
 
-ChildProcess::~ChildProcess() { Close(); }
-
-std::string ChildProcess::CommandLineOf(const std::vector<std::string>& argv) {
-  std::string line;
-  for (const std::string& arg : argv) {
-    if (!line.empty()) line += ' ';
-    bool quote = arg.empty() || arg.find_first_of(" \t") != std::string::npos;
-    line += quote ? "\"" + arg + "\"" : arg;
-  }
-  return line;
-}
-
 bool ChildProcess::Start(const std::vector<std::string>& argv) {
   if (pid_ >= 0 || waitThread_.joinable()) return false;
   std::string commandLine = CommandLineOf(argv);

@@ -36,6 +36,21 @@ bool CreateUniqueFile(const std::string& folder, const std::string& prefix,
   return true;
 }
 
+std::FILE* CreateNewFile(const std::string& path, int* error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *error = errno;
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    *error = errno;
+    ::close(fd);
+    std::remove(path.c_str());
+  }
+  return file;
+}
+
 bool RenameNoReplace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
     return true;
