@@ -5,6 +5,8 @@
 if(NOT LUMO_WINDOWS_PREFIX)
   message(FATAL_ERROR "LUMO_WINDOWS_PREFIX: the folder scripts/build-windows-deps.sh filled")
 endif()
+# Static libraries only (Windows' platform module adds the import ones).
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 set(ENV{PKG_CONFIG_LIBDIR} ${LUMO_WINDOWS_PREFIX}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 pkg_check_modules(FDKAAC REQUIRED IMPORTED_TARGET fdk-aac)
@@ -12,9 +14,6 @@ pkg_check_modules(SOUNDTOUCH REQUIRED IMPORTED_TARGET soundtouch)
 pkg_check_modules(TAGLIB REQUIRED IMPORTED_TARGET taglib)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 target_compile_definitions(PkgConfig::TAGLIB INTERFACE TAGLIB_STATIC)
-# TagLib's zlib: Debian's libz-mingw-w64-dev (its static library).
-set_property(TARGET PkgConfig::TAGLIB APPEND PROPERTY INTERFACE_LINK_LIBRARIES
-  /usr/${LUMO_MINGW}/lib/libz.a)
 
 # nlohmann/json is headers only: Debian's own, the same as the Linux build's.
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)

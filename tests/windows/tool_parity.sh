@@ -27,10 +27,11 @@ printf '\xa4\xa4\xa4\xe5\xba\x71\xb5\xfc\r\n' >"$lin/big5.txt"
 cp "$lin"/*.lrc "$lin/Lumo.ini" "$lin"/*.txt "$win/"
 
 # name | command (DIR is each side's folder) | stdin file ("" for none) | files written
+# | exit status both must give (0 when empty)
 cases=(
   "probe-he2|probe DIR/he2-stereo.m4a||"
   "probe-mono|probe DIR/lc-mono.m4a||"
-  "probe-alac|probe DIR/alac.m4a||"
+  "probe-alac|probe DIR/alac.m4a|||3"
   "samples-he1|samples DIR/he1-stereo.m4a||"
   "samples-ffmpeg|samples DIR/ff-tail.m4a||"
   "decode-he2|decode DIR/he2-stereo.m4a DIR/out-he2.wav||out-he2.wav"
@@ -68,13 +69,13 @@ run_side() { # run_side SIDE DIR COMMAND STDIN -> SIDE.out, SIDE.err, SIDE.statu
 }
 
 for entry in "${cases[@]}"; do
-  IFS='|' read -r name command input files <<<"$entry"
+  IFS='|' read -r name command input files status <<<"$entry"
   run_side lin "$lin" "$command" "$input"
   run_side win "$win" "$command" "$input"
   why=""
   cmp -s "$tmp/lin.status" "$tmp/win.status" || why="exit status $(cat "$tmp/lin.status") against $(cat "$tmp/win.status")"
   cmp -s "$tmp/lin.out" "$tmp/win.out" || why="$why; output differs"
-  [ "$(cat "$tmp/lin.status")" = 0 ] || why="$why; the Linux tool failed: $(head -c 300 "$tmp/lin.err")"
+  [ "$(cat "$tmp/lin.status")" = "${status:-0}" ] || why="$why; the Linux tool gave $(cat "$tmp/lin.status"): $(head -c 300 "$tmp/lin.err")"
   for f in $files; do
     cmp -s "$lin/$f" "$win/$f" || why="$why; $f differs"
   done

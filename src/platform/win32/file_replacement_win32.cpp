@@ -40,7 +40,7 @@ bool FileReplacement::Begin(const std::string& path) {
   if (!CreateUniqueFile(FolderOf(path), "." + NameOf(path) + ".", ".tmp", &temp)) return Fail(errno);
   temp_ = temp;
   HANDLE h = CreateFileW(WideOf(temp_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                         nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                         nullptr, TRUNCATE_EXISTING, AttributesToReopen(temp_), nullptr);
   if (h == INVALID_HANDLE_VALUE) return Fail(ErrnoOfWin32(GetLastError()));
   handle_ = reinterpret_cast<intptr_t>(h);
   return true;

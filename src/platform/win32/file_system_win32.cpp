@@ -96,7 +96,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   if (!CreateUniqueFile(FolderOf(path), name + ".tmp", "", &temp)) return false;
   std::wstring wideTemp = WideOf(temp);
   OwnedHandle file(CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+                               AttributesToReopen(temp), nullptr));
   bool ok = file.ok() && WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
   ok = file.Close() && ok;
   if (ok && MoveOver(wideTemp, WideOf(path))) return true;

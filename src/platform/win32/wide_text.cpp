@@ -30,13 +30,24 @@ std::string InnerPathOfWide(std::wstring_view wide) {
   return path;
 }
 
-bool MoveOver(const std::wstring& temp, const std::wstring& target) {
+bool MoveOver(const std::wstring& tempPath, const std::wstring& targetPath) {
+  // ReplaceFileW finds the folder of its own temporary copy by "\".
+  std::wstring temp = tempPath, target = targetPath;
+  for (std::wstring* path : {&temp, &target}) {
+    for (wchar_t& c : *path) c = c == L'/' ? L'\\' : c;
+  }
   if (ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                    nullptr)) {
     return true;
   }
   return MoveFileExW(temp.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+DWORD AttributesToReopen(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(WideOf(path).c_str());
+  bool hidden = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+  return hidden ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL;
 }
 
 int ErrnoOfWin32(DWORD error) {

@@ -23,6 +23,11 @@ int ErrnoOfWin32(DWORD error);
 // in GetLastError.
 bool MoveOver(const std::wstring& temp, const std::wstring& target);
 
+// The attributes to give CreateFileW when truncating the existing file
+// `path`: a hidden file (a name starting with "." under wine, say) is
+// refused unless they say hidden.
+DWORD AttributesToReopen(const std::string& path);
+
 // A HANDLE that closes itself.
 class OwnedHandle {
  public:
