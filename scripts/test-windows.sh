@@ -25,11 +25,20 @@ cmake --build build-windows -j "$jobs"
 wine64=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 export WINEPREFIX=$PWD/build-windows/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# The server of this run's own (the prefix is this run's: no other user);
-# -p keeps it for the whole run.
-"$wineserver" -p &
+# The server of this run's own (the prefix is this run's: no other user):
+# -p keeps it for the whole run, -f in the foreground, so that it is this
+# script's child and ends by its id. Its services (and the server) must
+# not hold this script's output open: they get /dev/null.
+"$wineserver" -f -p </dev/null >/dev/null 2>&1 &
 server=$!
-trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+# At the end the server ends the programs of this prefix (its services
+# too) and itself; should it not answer, it is ended by its id.
+end_wine() {
+  "$wineserver" -k 2>/dev/null || true
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+}
+trap end_wine EXIT
 # Made (about 5 s) on the first run; every later program starts at once.
 "$wine64" cmd /c exit </dev/null >/dev/null 2>&1
 (cd build-windows && ctest -L windows --output-on-failure -j "$jobs" --timeout 900)

@@ -8,14 +8,18 @@
 #include <filesystem>
 #include <string>
 
+#include "convert/conversion_paths.h"
 #include "platform/code_page.h"
 #include "platform/file_replacement.h"
 #include "platform/file_system.h"
 #include "platform/input_file.h"
 #include "platform/mapped_file.h"
 #include "platform/new_files.h"
+#include "platform/path_form.h"
 #include "platform/process_info.h"
 #include "platform/win32/wide_text.h"
+#include "settings/settings.h"
+#include "shell/wiring/wiring.h"
 
 namespace lumo {
 namespace {
@@ -54,6 +58,35 @@ TEST(Win32CodePage, ConvertsLikeTheLinuxBuild) {
     EXPECT_EQ(ConvertCodePage(c.from, c.to, c.in, &out), c.exact) << c.name;
     EXPECT_EQ(out, c.out) << c.name;
   }
+}
+
+TEST(Win32Paths, DrivesAndServersAreRoots) {
+  struct Case {
+    const char* typed;
+    const char* inner;
+    size_t root;
+    const char* folder;
+  } cases[] = {
+      {.typed = "C:\\Music\\a.m4a", .inner = "C:/Music/a.m4a", .root = 3, .folder = "C:/Music"},
+      {.typed = "D:\\a.m4a", .inner = "D:/a.m4a", .root = 3, .folder = "D:/"},
+      {.typed = "\\\\nas\\songs\\a.m4a", .inner = "//nas/songs/a.m4a", .root = 12, .folder = "//nas/songs/"},
+      {.typed = "C:a.m4a", .inner = "C:a.m4a", .root = 0, .folder = ""},
+      {.typed = "/tmp/a.m4a", .inner = "/tmp/a.m4a", .root = 1, .folder = "/tmp"},
+      {.typed = "歌\\曲.m4a", .inner = "歌/曲.m4a", .root = 0, .folder = "歌"},
+  };
+  for (const auto& c : cases) {
+    std::string inner = InnerPath(c.typed);
+    EXPECT_EQ(inner, c.inner);
+    EXPECT_EQ(PathRootLength(inner), c.root) << c.inner;
+    EXPECT_EQ(PathFolder(inner), c.folder) << c.inner;
+  }
+  EXPECT_EQ(FolderOf("C:/a.mp3"), "C:/");
+  EXPECT_EQ(M4aPathFor("C:/Music/a.mp3", "D:/"), "D:/a.m4a");
+  EXPECT_EQ(M4aPathFor("C:/Music/a.mp3", "D:/Out//"), "D:/Out/a.m4a");
+  Settings settings;
+  settings.outputMethod = 1;
+  settings.outputPath = "D:\\Converted";
+  EXPECT_EQ(ConversionOptionsFromSettings(settings).outputFolder, "D:/Converted");
 }
 
 // A folder of the test's own, under a name outside every ANSI code page

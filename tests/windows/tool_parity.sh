@@ -38,6 +38,7 @@ cases=(
   "decode-fast|decode DIR/ff-fast.m4a DIR/out-fast.wav||out-fast.wav"
   "export-eq|export DIR/he1-stereo.m4a --eq --tempo 3||he1-stereo.wav"
   "export-mono|export DIR/lc-mono.m4a||lc-mono.wav"
+  "export-drive|export WDIR/ff-tail.m4a||ff-tail.wav"
   "tags|tags DIR/he2-stereo.m4a||"
   "tags-set|tags DIR/ff-fast.m4a --set title=标题 --set artist=歌手 --set year=2024||ff-fast.m4a"
   "tags-after|tags DIR/ff-fast.m4a||"
@@ -55,7 +56,17 @@ run_side() { # run_side SIDE DIR COMMAND STDIN -> SIDE.out, SIDE.err, SIDE.statu
   local side=$1 dir=$2 command=$3 input=$4 status=0
   local -a argv
   read -r -a argv <<<"$command"
-  for i in "${!argv[@]}"; do argv[$i]=${argv[$i]//DIR/$dir}; done
+  for i in "${!argv[@]}"; do
+    # WDIR: the folder as a Windows user types it ("Z:\tmp\...", wine's
+    # drive of the root folder) on the Windows side.
+    if [ "$side" = win ] && [ "${argv[$i]#WDIR}" != "${argv[$i]}" ]; then
+      argv[$i]="Z:${argv[$i]/WDIR/$dir}"
+      argv[$i]=${argv[$i]//\//\\}
+    else
+      argv[$i]=${argv[$i]/WDIR/DIR}
+      argv[$i]=${argv[$i]//DIR/$dir}
+    fi
+  done
   local -a tool=("$linux_tool")
   [ "$side" = win ] && tool=("$wine" "$win_tool")
   if [ -n "$input" ]; then
@@ -65,7 +76,7 @@ run_side() { # run_side SIDE DIR COMMAND STDIN -> SIDE.out, SIDE.err, SIDE.statu
   fi
   echo "$status" >"$tmp/$side.status"
   # Paths printed name each side's own folder: compare them as DIR.
-  sed -i "s|$dir|DIR|g" "$tmp/$side.out"
+  sed -i -e "s|Z:$dir|DIR|g" -e "s|$dir|DIR|g" "$tmp/$side.out"
 }
 
 for entry in "${cases[@]}"; do

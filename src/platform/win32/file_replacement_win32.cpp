@@ -7,6 +7,7 @@
 
 #include "platform/file_replacement.h"
 #include "platform/new_files.h"
+#include "platform/path_form.h"
 #include "platform/win32/wide_text.h"
 
 namespace lumo {
@@ -15,13 +16,7 @@ namespace {
 
 HANDLE Handle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
-  if (slash == std::string::npos) return ".";
-  return path.substr(0, slash + 1);
-}
-
-std::string NameOf(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
+std::string NameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 }  // namespace
 
@@ -37,7 +32,7 @@ bool FileReplacement::Begin(const std::string& path) {
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(EINVAL);
   if (attributes & FILE_ATTRIBUTE_READONLY) return Fail(EACCES);  // a read-only song stays
   std::string temp;
-  if (!CreateUniqueFile(FolderOf(path), "." + NameOf(path) + ".", ".tmp", &temp)) return Fail(errno);
+  if (!CreateUniqueFile(PathFolder(path), "." + NameOf(path) + ".", ".tmp", &temp)) return Fail(errno);
   temp_ = temp;
   HANDLE h = CreateFileW(WideOf(temp_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                          nullptr, TRUNCATE_EXISTING, AttributesToReopen(temp_), nullptr);

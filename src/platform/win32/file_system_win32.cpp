@@ -8,20 +8,12 @@
 
 #include "platform/file_system.h"
 #include "platform/new_files.h"
+#include "platform/path_form.h"
 #include "platform/win32/wide_text.h"
 
 namespace lumo {
 
 namespace {
-
-// The folder part of `path` ("." when it has none; a drive root keeps its
-// "/").
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
-  if (slash == std::string::npos) return ".";
-  if (slash == 0 || (slash == 2 && path[1] == ':')) return path.substr(0, slash + 1);
-  return path.substr(0, slash);
-}
 
 bool IsFolder(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
@@ -46,7 +38,7 @@ std::string ExecutableDir() {
   DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
   if (n == 0 || n >= buffer.size()) return {};
   std::string path = InnerPathOfWide(std::wstring_view(buffer.data(), n));
-  return FolderOf(path);
+  return PathFolder(path);
 }
 
 std::string UserConfigDir() {
@@ -72,10 +64,8 @@ bool IsWritableDir(const std::string& path) {
 bool MakeDirs(const std::string& path) {
   std::wstring wide = WideOf(path);
   if (IsFolder(wide)) return true;
-  size_t slash = path.find_last_of("/\\");
-  if (slash != std::string::npos && slash > 0 && !(slash == 2 && path[1] == ':')) {
-    MakeDirs(path.substr(0, slash));
-  }
+  size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash >= PathRootLength(path)) MakeDirs(path.substr(0, slash));
   CreateDirectoryW(wide.c_str(), nullptr);
   return IsFolder(wide);
 }
@@ -92,8 +82,8 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   // A new name of its own in the same folder, then one rename over the
   // file: the file holds its old content or the new one, never a mixture.
   std::string temp;
-  std::string name = path.substr(path.find_last_of("/\\") + 1);
-  if (!CreateUniqueFile(FolderOf(path), name + ".tmp", "", &temp)) return false;
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  if (!CreateUniqueFile(PathFolder(path), name + ".tmp", "", &temp)) return false;
   std::wstring wideTemp = WideOf(temp);
   OwnedHandle file(CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                                AttributesToReopen(temp), nullptr));
