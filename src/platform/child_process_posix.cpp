@@ -27,6 +27,11 @@ void CloseFd(int* fd) {
   *fd = -1;
 }
 
+void CloseFd(intptr_t* fd) {
+  if (*fd >= 0) ::close(static_cast<int>(*fd));
+  *fd = -1;
+}
+
 void Signal(int eventFd) {
   uint64_t one = 1;
   if (eventFd < 0) return;
@@ -135,7 +140,8 @@ bool ChildProcess::WaitForExit(int timeoutMs) {
   return reaped_;
 }
 
-void ChildProcess::ReadLoop(int fd, bool isStderr) {
+void ChildProcess::ReadLoop(intptr_t pipe, bool isStderr) {
+  const int fd = static_cast<int>(pipe);
   char buffer[kChunkBytes + 1];
   for (;;) {
     bool stopped = false;

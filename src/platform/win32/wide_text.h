@@ -36,6 +36,16 @@ class OwnedHandle {
   OwnedHandle(const OwnedHandle&) = delete;
   OwnedHandle& operator=(const OwnedHandle&) = delete;
   HANDLE get() const { return handle_; }
+  void Reset(HANDLE handle) {
+    Close();
+    handle_ = handle;
+  }
+  // Gives the handle up to the caller.
+  HANDLE Release() {
+    HANDLE h = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return h;
+  }
   bool ok() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
   bool Close() {
     HANDLE h = handle_;
