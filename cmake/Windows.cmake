@@ -7,7 +7,7 @@ if(NOT LUMO_WINDOWS_PREFIX)
 endif()
 # Static libraries only (Windows' platform module adds the import ones).
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
-set(ENV{PKG_CONFIG_LIBDIR} ${LUMO_WINDOWS_PREFIX}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_LIBDIR} ${LUMO_WINDOWS_PREFIX}/lib/pkgconfig:/usr/${LUMO_MINGW}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 pkg_check_modules(FDKAAC REQUIRED IMPORTED_TARGET fdk-aac)
 pkg_check_modules(SOUNDTOUCH REQUIRED IMPORTED_TARGET soundtouch)

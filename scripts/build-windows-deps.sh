@@ -38,29 +38,46 @@ cmake_build() {
   local name=$1 src=$2
   shift 2
   say "building $name"
+  rm -rf "$work/build-$name"
   cmake -S "$src" -B "$work/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DLUMO_WINDOWS_PREFIX="$prefix" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$work/$name.log" 2>&1 &&
     cmake --build "$work/build-$name" -j "$jobs" >>"$work/$name.log" 2>&1 &&
     cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1 ||
     fail "building $name failed; its log: $work/$name.log"
-  touch "$prefix/.built-$name"
+  echo "$*" >"$prefix/.built-$name"
 }
 
-built() { [ -f "$prefix/.built-$1" ]; }
+# True when library $1 is in the prefix, built with the options $2...
+# (a change of options builds it again).
+built() {
+  local name=$1
+  shift
+  [ -f "$prefix/.built-$name" ] && [ "$(cat "$prefix/.built-$name")" = "$*" ]
+}
 
-built fdk-aac || cmake_build fdk-aac "$(unpack fdk-aac)" -DBUILD_PROGRAMS=OFF
-built soundtouch || cmake_build soundtouch "$(unpack soundtouch)" -DSOUNDSTRETCH=OFF -DSOUNDTOUCH_DLL=OFF
+# Builds library $1 from source folder $2 with the options $3... unless
+# the prefix holds it built so.
+library() {
+  local name=$1 src=$2
+  shift 2
+  built "$name" "$@" || cmake_build "$name" "$src" "$@"
+}
+
+# zlib: Debian's MinGW build (libz-mingw-w64-dev), static.
+zlib=(-DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a)
+library fdk-aac "$(unpack fdk-aac)" -DBUILD_PROGRAMS=OFF
+library soundtouch "$(unpack soundtouch)" -DSOUNDSTRETCH=OFF -DSOUNDTOUCH_DLL=OFF
 if ! built utfcpp; then
   src=$(unpack utfcpp)
   mkdir -p "$prefix/include"
   cp -r "$src/source/." "$prefix/include/"
-  touch "$prefix/.built-utfcpp"
+  echo >"$prefix/.built-utfcpp"
 fi
-built taglib || cmake_build taglib "$(unpack taglib)" -DBUILD_TESTING=OFF -DBUILD_EXAMPLES=OFF \
-  -DBUILD_BINDINGS=OFF -DCMAKE_CXX_FLAGS="-I$prefix/include" \
-  -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a
-built freetype || cmake_build freetype "$(unpack freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+library taglib "$(unpack taglib)" -DBUILD_TESTING=OFF -DBUILD_EXAMPLES=OFF \
+  -DBUILD_BINDINGS=OFF -DCMAKE_CXX_FLAGS="-I$prefix/include" "${zlib[@]}"
+# The same zlib as TagLib's (FreeType's own copy would clash with it).
+library freetype "$(unpack freetype)" -DFT_REQUIRE_ZLIB=ON "${zlib[@]}" -DFT_DISABLE_BZIP2=ON \
   -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-built googletest || cmake_build googletest /usr/src/googletest -Dgtest_disable_pthreads=OFF
+library googletest /usr/src/googletest -Dgtest_disable_pthreads=OFF
 say "libraries in $prefix"

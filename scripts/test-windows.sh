@@ -41,5 +41,10 @@ end_wine() {
 trap end_wine EXIT
 # Made (about 5 s) on the first run; every later program starts at once.
 "$wine64" cmd /c exit </dev/null >/dev/null 2>&1
+# The face names of the player mapped to the fonts the Linux build uses
+# (regedit reads UTF-16).
+{ printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE tests/windows/font-replacements.reg; } \
+  >build-windows/font-replacements.reg
+"$wine64" regedit /S "$(realpath build-windows/font-replacements.reg)" </dev/null >/dev/null 2>&1
 (cd build-windows && ctest -L windows --output-on-failure -j "$jobs" --timeout 900)
 echo "test-windows: the Windows part took $(($(date +%s) - start)) s"

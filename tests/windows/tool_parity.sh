@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # lumo-tool.exe under wine against the Linux lumo-tool on the same inputs:
 # every command of the table must print the same bytes and write the same
-# files. The Windows side gets its inputs under a folder with Chinese
-# characters and a blank in its name, so the UTF-8 arguments and the
-# wide-character file functions are on the way.
+# files (the skin pictures need the prefix's font replacements,
+# font-replacements.reg, which scripts/test-windows.sh imports). The
+# Windows side gets its inputs under a folder with Chinese characters and a
+# blank in its name, so the UTF-8 arguments and the wide-character file
+# functions are on the way.
 #   tool_parity.sh WINDOWS_TOOL LINUX_TOOL MEDIA_DIR
 set -euo pipefail
 win_tool=$1 linux_tool=$2 media=$3
@@ -49,6 +51,9 @@ cases=(
   "gbk2big5|text gbk2big5|gbk.txt|"
   "big52gbk|text big52gbk|big5.txt|"
   "settings|settings DIR/Lumo.ini||"
+  "skin-demo|skin DIR/demo.ppm --demo||demo.ppm"
+  "skin-text|skin DIR/text.ppm --tall --text 中文歌曲ABC --format 565||text.ppm"
+  "skin-region|skin --region --tall||"
 )
 
 failed=0
