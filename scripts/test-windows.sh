@@ -46,5 +46,7 @@ trap end_wine EXIT
 { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE tests/windows/font-replacements.reg; } \
   >build-windows/font-replacements.reg
 "$wine64" regedit /S "$(realpath build-windows/font-replacements.reg)" </dev/null >/dev/null 2>&1
+# Sound through PulseAudio (the sound test starts a server of its own).
+"$wine64" regedit /S "$(realpath tests/windows/wine-audio.reg)" </dev/null >/dev/null 2>&1
 (cd build-windows && ctest -L windows --output-on-failure -j "$jobs" --timeout 900)
 echo "test-windows: the Windows part took $(($(date +%s) - start)) s"
