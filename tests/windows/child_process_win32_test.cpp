@@ -1,9 +1,8 @@
 // ChildProcess on Windows against the stand-in program: arguments that
 // reach the program as they were given, output and exit codes, programs
 // that do not end and what they leave behind.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <mutex>
@@ -44,8 +43,16 @@ const std::string kStandIn = LUMO_STAND_IN;
 
 TEST(Win32ChildProcess, ArgumentsArriveAsGiven) {
   const std::vector<std::string> args = {
-      "plain",        "two words",   "",           "quote\"inside", "trailing\\",
-      "back\\\"slash", "歌曲 文件.m4a", "a&b|c%PATH%", "-leading",      "\\\\server\\share\\",
+      "plain",
+      "two words",
+      "",
+      "quote\"inside",
+      "trailing\\",
+      "back\\\"slash",
+      "歌曲 文件.m4a",
+      "a&b|c%PATH%",
+      "-leading",
+      "\\\\server\\share\\",
   };
   std::vector<std::string> argv = {kStandIn, "args"};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -66,7 +73,11 @@ TEST(Win32ChildProcess, OutputAndExitCodes) {
     int status;
     std::string out, err;
   } cases[] = {
-      {.name = "progress", .args = {"progress"}, .status = 0, .out = "done\n", .err = "\r[10%]\r[50%]\r[100%]\n"},
+      {.name = "progress",
+       .args = {"progress"},
+       .status = 0,
+       .out = "done\n",
+       .err = "\r[10%]\r[50%]\r[100%]\n"},
       {.name = "exit-7", .args = {"exit", "7"}, .status = 7, .out = "", .err = ""},
       {.name = "exit-0", .args = {"exit", "0"}, .status = 0, .out = "", .err = ""},
   };

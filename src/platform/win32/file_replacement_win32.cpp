@@ -32,7 +32,8 @@ bool FileReplacement::Begin(const std::string& path) {
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail(EINVAL);
   if (attributes & FILE_ATTRIBUTE_READONLY) return Fail(EACCES);  // a read-only song stays
   std::string temp;
-  if (!CreateUniqueFile(PathFolder(path), "." + NameOf(path) + ".", ".tmp", &temp)) return Fail(errno);
+  if (!CreateUniqueFile(PathFolder(path), "." + NameOf(path) + ".", ".tmp", &temp))
+    return Fail(errno);
   temp_ = temp;
   HANDLE h = CreateFileW(WideOf(temp_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                          nullptr, TRUNCATE_EXISTING, AttributesToReopen(temp_), nullptr);

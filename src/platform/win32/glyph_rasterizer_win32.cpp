@@ -75,7 +75,8 @@ uint32_t Big32(const std::string& b, size_t at) {
 int CollectionIndex(const SelectedFont& font, const std::string& collection) {
   std::string header;
   if (!font.Data(0, 0, 12, &header)) return -1;
-  const uint32_t tables = static_cast<unsigned char>(header[4]) << 8 | static_cast<unsigned char>(header[5]);
+  const uint32_t tables =
+      static_cast<unsigned char>(header[4]) << 8 | static_cast<unsigned char>(header[5]);
   std::string directory;
   if (!font.Data(0, 0, 12 + 16 * tables, &directory)) return -1;
   if (collection.size() < 12) return -1;

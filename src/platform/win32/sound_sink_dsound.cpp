@@ -3,10 +3,13 @@
 // the device's own memory and its play cursor the device's. A thread per
 // buffer wakes every period, and when the cursor moved it counts what was
 // taken and tells the engine.
+// clang-format off
 #include <windows.h>
-// After windows.h: the wave format (left out by WIN32_LEAN_AND_MEAN).
+// After windows.h: the wave format (left out by WIN32_LEAN_AND_MEAN), then
+// DirectSound, which needs it.
 #include <mmsystem.h>
 #include <dsound.h>
+// clang-format on
 
 #include <atomic>
 #include <chrono>

@@ -29,8 +29,8 @@ std::string Utf8Of(const wchar_t* wide) {
 }
 
 bool StartsAsWindowsPath(const std::string& arg) {
-  bool drive = arg.size() >= 3 && std::isalpha(static_cast<unsigned char>(arg[0])) && arg[1] == ':' &&
-               arg[2] == '\\';
+  bool drive = arg.size() >= 3 && std::isalpha(static_cast<unsigned char>(arg[0])) &&
+               arg[1] == ':' && arg[2] == '\\';
   return drive || arg.rfind("\\\\", 0) == 0;
 }
 
