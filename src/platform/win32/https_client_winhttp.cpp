@@ -163,6 +163,46 @@ struct HttpsClient::Impl {
     return vouched;
   }
   bool vouched = false;  // the connection's server passed the check
+
+  // The request's time-outs: the options', capped by the time left before
+  // the deadline; false (logged) when none is left.
+  bool TimeOuts(long* connectMs, long* totalMs) {
+    *connectMs = options.connectTimeoutMs;
+    *totalMs = options.totalTimeoutMs;
+    if (options.deadline == std::chrono::steady_clock::time_point::max()) return true;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    options.deadline - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0) {
+      Log("HttpSendRequest", ERROR_WINHTTP_TIMEOUT);
+      return false;
+    }
+    *connectMs = std::min<long>(*connectMs, static_cast<long>(left));
+    *totalMs = std::min<long>(*totalMs, static_cast<long>(left));
+    return true;
+  }
+
+  // Reads the body to its end; false (logged, the body emptied) when the
+  // read fails, is cancelled or the body grows too large.
+  bool ReadBody(HINTERNET request, HttpsResponse* response) {
+    char buffer[16384];
+    for (;;) {
+      DWORD got = 0;
+      const bool cancelled = options.cancel && options.cancel->load();
+      if (cancelled || !WinHttpReadData(request, buffer, sizeof buffer, &got)) {
+        Log("InternetReadFile\n");
+        response->body.clear();
+        return false;
+      }
+      if (got == 0) return true;
+      if (response->body.size() + got > options.maxBodyBytes) {
+        Log("pDownloadData 2\n");  // the body may not grow that far
+        response->body.clear();
+        return false;
+      }
+      response->body.append(buffer, got);
+    }
+  }
 };
 
 HttpsClient::HttpsClient(HttpsOptions options) : impl_(std::make_unique<Impl>()) {
@@ -209,19 +249,8 @@ bool HttpsClient::Get(const std::string& url, bool allowCookies, HttpsResponse* 
   std::wstring object = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
                         std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
   if (object.empty()) object = L"/";
-  // The time left before the deadline caps both time-outs.
-  long connectMs = d.options.connectTimeoutMs, totalMs = d.options.totalTimeoutMs;
-  if (d.options.deadline != std::chrono::steady_clock::time_point::max()) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    d.options.deadline - std::chrono::steady_clock::now())
-                    .count();
-    if (left <= 0) {
-      d.Log("HttpSendRequest", ERROR_WINHTTP_TIMEOUT);
-      return false;
-    }
-    connectMs = std::min<long>(connectMs, static_cast<long>(left));
-    totalMs = std::min<long>(totalMs, static_cast<long>(left));
-  }
+  long connectMs = 0, totalMs = 0;
+  if (!d.TimeOuts(&connectMs, &totalMs)) return false;
   if (!d.ServerVouchedFor(static_cast<DWORD>(connectMs))) {
     d.Log("HttpSendRequest", ERROR_WINHTTP_SECURE_INVALID_CA);
     return false;
@@ -254,27 +283,7 @@ bool HttpsClient::Get(const std::string& url, bool allowCookies, HttpsResponse* 
   WinHttpQueryHeaders(raw, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                       WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
   response->status = static_cast<int>(status);
-  char buffer[16384];
-  for (;;) {
-    if (d.options.cancel && d.options.cancel->load()) {
-      d.Log("InternetReadFile\n");
-      response->body.clear();
-      return false;
-    }
-    DWORD got = 0;
-    if (!WinHttpReadData(raw, buffer, sizeof buffer, &got)) {
-      d.Log("InternetReadFile\n");
-      response->body.clear();
-      return false;
-    }
-    if (got == 0) return true;
-    if (response->body.size() + got > d.options.maxBodyBytes) {
-      d.Log("pDownloadData 2\n");  // the body may not grow that far
-      response->body.clear();
-      return false;
-    }
-    response->body.append(buffer, got);
-  }
+  return d.ReadBody(raw, response);
 }
 
 void HttpsClient::Close() {
