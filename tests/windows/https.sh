@@ -4,7 +4,7 @@
 # a server the CA file vouches for is fetched, one signed by another
 # authority is refused before the request is sent (its log stays empty),
 # and so is any server when no CA file is given (the system store does not
-# know the test authority). Addresses say "localhost": wine's TLS refuses
+# know the test authority) and one whose certificate names another host. Addresses say "localhost": wine's TLS refuses
 # an address given as an IP. The servers are ended by their ids.
 #   https.sh HTTPS_GET SEARCH_TEST_DIR
 set -euo pipefail
@@ -19,6 +19,12 @@ cleanup() {
 }
 trap cleanup EXIT
 sh "$search/make_test_ca.sh" "$tmp"
+# A certificate of the trusted authority for another host.
+(cd "$tmp" && printf 'subjectAltName=DNS:lumo.invalid\nextendedKeyUsage=serverAuth\n' >host.ext &&
+  openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout host.key \
+    -out host.csr -subj /CN=lumo.invalid 2>/dev/null &&
+  openssl x509 -req -in host.csr -CA ca.crt -CAkey ca.key -CAcreateserial -out host.crt -days 2 \
+    -extfile host.ext 2>/dev/null)
 printf '歌词 lyrics\n' >"$tmp/lyrics.txt"
 printf '200\t/lyrics?q=%%E6%%AD%%8C\t%s\n' "$tmp/lyrics.txt" >"$tmp/routes"
 
@@ -34,6 +40,7 @@ start_server() {
 }
 start_server trusted server.crt server.key
 start_server other other-server.crt other-server.key
+start_server host host.crt host.key
 
 # name | server | target | CA file | exit status | first output line | server log after
 cases=(
@@ -42,6 +49,7 @@ cases=(
   "other-authority|other|/lyrics?q=%E6%AD%8C|ca.crt|1|0 0|"
   "no-ca-file|trusted|/lyrics?q=%E6%AD%8C||1|0 0|"
   "wrong-ca-file|trusted|/lyrics?q=%E6%AD%8C|other-ca.crt|1|0 0|"
+  "other-host|host|/lyrics?q=%E6%AD%8C|ca.crt|1|0 0|"
 )
 failed=0
 for entry in "${cases[@]}"; do
