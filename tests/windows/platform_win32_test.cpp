@@ -15,6 +15,7 @@
 #include "platform/mapped_file.h"
 #include "platform/new_files.h"
 #include "platform/path_form.h"
+#include "platform/path_presence.h"
 #include "platform/process_info.h"
 #include "platform/win32/wide_text.h"
 #include "settings/settings.h"
@@ -249,6 +250,30 @@ TEST_F(Win32Files, MappedFileHoldsTheBytes) {
   MappedFile small, folder;
   EXPECT_FALSE(small.Open(path, 70004));
   EXPECT_FALSE(folder.Open(dir_));
+}
+
+TEST_F(Win32Files, PresenceOfManyPathsInOneFolder) {
+  for (int i = 0; i < 20; ++i)
+    ASSERT_TRUE(ReplaceFileContents(dir_ + "/歌 " + std::to_string(i) + ".m4a", "x"));
+  struct Case {
+    std::string path;
+    bool exists;
+  } cases[] = {
+      {.path = dir_ + "/歌 3.m4a", .exists = true},
+      {.path = dir_ + "/歌 19.m4a", .exists = true},
+      {.path = dir_ + "/歌 20.m4a", .exists = false},
+      {.path = dir_ + "/深", .exists = true},
+      {.path = dir_ + "/歌 3.M4A", .exists = true},  // Windows names ignore the letter case
+      {.path = dir_ + "/深/层", .exists = true},
+      {.path = dir_ + "/深/no.m4a", .exists = false},
+  };
+  std::vector<std::string> asked;
+  for (int i = 0; i < 20; ++i) asked.push_back(dir_ + "/歌 " + std::to_string(i) + ".m4a");
+  for (const auto& c : cases) asked.push_back(c.path);
+  std::vector<std::string_view> views(asked.begin(), asked.end());
+  PathPresence presence(views);
+  for (const auto& c : cases) EXPECT_EQ(presence.Exists(c.path), c.exists) << c.path;
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(presence.Exists(asked[i])) << asked[i];
 }
 
 TEST(Win32Process, ProgramFolderAndProgramsUseForwardSlashes) {
