@@ -115,6 +115,24 @@ TEST(Win32CodePage, ConvertsLikeTheLinuxBuild) {
        .in = kGbkChinese,
        .out = kUtf8Chinese,
        .exact = true},
+      {.name = "gb18030-bad",
+       .from = kCodePageGb18030,
+       .to = kCodePageUtf8,
+       .in = "a\x81\x30\xFF\x30",
+       .out = "a?",
+       .exact = false},
+      {.name = "gb18030-past",
+       .from = kCodePageGb18030,
+       .to = kCodePageUtf8,
+       .in = "\x84\x31\xA5\x30",
+       .out = "?",
+       .exact = false},
+      {.name = "to-gb18030-lone",
+       .from = kCodePageUtf16,
+       .to = kCodePageGb18030,
+       .in = std::string("\x00\xD8", 2),
+       .out = "?",
+       .exact = false},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -153,6 +171,31 @@ TEST(Win32Paths, DrivesAndServersAreRoots) {
   settings.outputMethod = 1;
   settings.outputPath = "D:\\Converted";
   EXPECT_EQ(ConversionOptionsFromSettings(settings).outputFolder, "D:/Converted");
+}
+
+// Four-byte sequences (Python's GB18030 codec gives the bytes), in both
+// directions, beside the two-byte ones GBK shares.
+TEST(Win32CodePage, Gb18030FourByteSequences) {
+  struct Case {
+    const char* name;
+    std::string utf8, gb18030;
+  } cases[] = {
+      {.name = "U+0080", .utf8 = "\xC2\x80", .gb18030 = "\x81\x30\x81\x30"},
+      {.name = "yen", .utf8 = "\xC2\xA5", .gb18030 = "\x81\x30\x84\x36"},
+      {.name = "cyrillic-dje", .utf8 = "\xD1\x92", .gb18030 = "\x81\x30\xD3\x30"},
+      {.name = "U+FFFF", .utf8 = "\xEF\xBF\xBF", .gb18030 = "\x84\x31\xA4\x39"},
+      {.name = "emoji", .utf8 = "\xF0\x9F\x98\x80", .gb18030 = "\x94\x39\xFC\x36"},
+      {.name = "mixed",
+       .utf8 = "a\xE4\xB8\xAD\xC3\xA9\xC2\xA5",
+       .gb18030 = "a\xD6\xD0\xA8\xA6\x81\x30\x84\x36"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_TRUE(ConvertCodePage(kCodePageUtf8, kCodePageGb18030, c.utf8, &out)) << c.name;
+    EXPECT_EQ(out, c.gb18030) << c.name;
+    EXPECT_TRUE(ConvertCodePage(kCodePageGb18030, kCodePageUtf8, c.gb18030, &out)) << c.name;
+    EXPECT_EQ(out, c.utf8) << c.name;
+  }
 }
 
 // A folder of the test's own, under a name outside every ANSI code page

@@ -1,15 +1,19 @@
 // The code pages through Win32: the ANSI code page is GetACP()'s (65001
 // under the programs' manifest), and conversions go through UTF-16 with
 // MultiByteToWideChar and WideCharToMultiByte. Where Windows lacks code
-// page 54936, GB18030 text is read and written through 936 (GBK): its one-
-// and two-byte characters are the same, a four-byte one becomes "?".
+// page 54936 (wine), GB18030 is our own: its one- and two-byte characters
+// through 936 (GBK), its four-byte ones from the runs of gb18030_ranges.h
+// and the plain count beyond the first plane.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "platform/code_page.h"
 #include "platform/code_page_system.h"
+#include "platform/win32/gb18030_ranges.h"
 
 namespace lumo {
 
@@ -32,6 +36,132 @@ UINT WindowsCodePage(int codePage) {
   }
 }
 
+// GB18030's four-byte sequences count up from 81 30 81 30; the planes
+// beyond the first start at 90 30 81 30.
+constexpr uint32_t kGb18030Supplementary = 189000;
+
+uint32_t LinearOf(const unsigned char* p) {
+  return ((static_cast<uint32_t>(p[0] - 0x81) * 10 + (p[1] - 0x30)) * 126 + (p[2] - 0x81)) * 10 +
+         (p[3] - 0x30);
+}
+
+void AppendFourBytes(uint32_t linear, std::string* out) {
+  char bytes[4];
+  bytes[3] = static_cast<char>(0x30 + linear % 10);
+  linear /= 10;
+  bytes[2] = static_cast<char>(0x81 + linear % 126);
+  linear /= 126;
+  bytes[1] = static_cast<char>(0x30 + linear % 10);
+  bytes[0] = static_cast<char>(0x81 + linear / 10);
+  out->append(bytes, 4);
+}
+
+// The code point of a four-byte sequence; 0 for one that names none.
+char32_t FourByteCodePoint(const unsigned char* p) {
+  if (p[1] < 0x30 || p[1] > 0x39 || p[2] < 0x81 || p[2] > 0xFE || p[3] < 0x30 || p[3] > 0x39) {
+    return 0;
+  }
+  const uint32_t linear = LinearOf(p);
+  if (linear >= kGb18030Supplementary) {
+    const uint32_t cp = 0x10000 + (linear - kGb18030Supplementary);
+    return cp <= 0x10FFFF ? cp : 0;
+  }
+  if (linear > kGb18030LastLinear) return 0;
+  const Gb18030Run* run =
+      std::upper_bound(std::begin(kGb18030Runs), std::end(kGb18030Runs), linear,
+                       [](uint32_t l, const Gb18030Run& r) { return l < r.linear; });
+  --run;
+  return run->codePoint + (linear - run->linear);
+}
+
+// The four-byte sequence of a code point of the first plane that GBK
+// lacks; false when GB18030 gives it none (it has two bytes there).
+bool AppendFourByteSequence(char32_t cp, std::string* out) {
+  if (cp >= 0x10000) {
+    AppendFourBytes(kGb18030Supplementary + (cp - 0x10000), out);
+    return true;
+  }
+  const Gb18030Run* run =
+      std::upper_bound(std::begin(kGb18030Runs), std::end(kGb18030Runs), cp,
+                       [](char32_t c, const Gb18030Run& r) { return c < r.codePoint; });
+  if (run == std::begin(kGb18030Runs)) return false;
+  const Gb18030Run* next = run;
+  --run;
+  const uint32_t end = next == std::end(kGb18030Runs) ? kGb18030LastLinear + 1 : next->linear;
+  const uint32_t linear = run->linear + (cp - run->codePoint);
+  if (linear >= end) return false;
+  AppendFourBytes(linear, out);
+  return true;
+}
+
+void AppendUtf16(char32_t cp, std::wstring* out) {
+  if (cp < 0x10000) {
+    out->push_back(static_cast<wchar_t>(cp));
+  } else {
+    out->push_back(static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10)));
+    out->push_back(static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+  }
+}
+
+// GB18030 where Windows lacks it, into UTF-16; false when a sequence could
+// not be read (one "?").
+bool DecodeOwnGb18030(std::string_view in, std::wstring* out) {
+  bool exact = true;
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  size_t left = in.size();
+  wchar_t wide[4];
+  while (left > 0) {
+    size_t n = CharLength(kCodePageGb18030, p, left);
+    char32_t cp = n == 4 ? FourByteCodePoint(p) : 0;
+    int got = n == 4
+                  ? 0
+                  : MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(p),
+                                        static_cast<int>(n), wide, 4);
+    if (cp != 0) {
+      AppendUtf16(cp, out);
+    } else if (got > 0) {
+      out->append(wide, static_cast<size_t>(got));
+    } else {
+      out->push_back(L'?');
+      exact = false;
+    }
+    p += n;
+    left -= n;
+  }
+  return exact;
+}
+
+// UTF-16 into GB18030 where Windows lacks it; false when a character
+// became "?" (a lone surrogate).
+bool EncodeOwnGb18030(std::wstring_view wide, std::string* out) {
+  bool exact = true;
+  for (size_t i = 0; i < wide.size(); ++i) {
+    char32_t cp = wide[i];
+    const bool high = cp >= 0xD800 && cp <= 0xDBFF;
+    if (high && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[++i] - 0xDC00);
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      out->push_back('?');
+      exact = false;
+      continue;
+    }
+    char bytes[4];
+    BOOL usedDefault = FALSE;
+    int n = cp < 0x10000 ? WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, &wide[i], 1, bytes, 4,
+                                               "?", &usedDefault)
+                         : 0;
+    if (n > 0 && !usedDefault) {
+      out->append(bytes, static_cast<size_t>(n));
+    } else if (!AppendFourByteSequence(cp, out)) {
+      out->push_back('?');
+      exact = false;
+    }
+  }
+  return exact;
+}
+
+bool OwnGb18030(int codePage) { return codePage == kCodePageGb18030 && !IsValidCodePage(54936); }
+
 // Appends the UTF-16 of `in`; false when a sequence could not be read
 // (it became one "?").
 bool Decode(int codePage, std::string_view in, std::wstring* out) {
@@ -45,6 +175,7 @@ bool Decode(int codePage, std::string_view in, std::wstring* out) {
     out->push_back(L'?');
     return false;
   }
+  if (OwnGb18030(codePage)) return DecodeOwnGb18030(in, out);
   const UINT cp = WindowsCodePage(codePage);
   if (in.empty()) return true;
   // Most texts are valid whole: one call; else character by character.
@@ -90,6 +221,7 @@ bool Encode(std::wstring_view wide, int codePage, std::string* out) {
     return true;
   }
   if (wide.empty()) return true;
+  if (OwnGb18030(codePage)) return EncodeOwnGb18030(wide, out);
   const UINT cp = WindowsCodePage(codePage);
   std::wstring single;
   if (cp != CP_UTF8) {
