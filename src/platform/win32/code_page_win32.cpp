@@ -208,42 +208,48 @@ bool Decode(int codePage, std::string_view in, std::wstring* out) {
   return exact;
 }
 
+void EncodeUtf16(std::wstring_view wide, bool littleEndian, std::string* out) {
+  const int high = littleEndian ? 1 : 0;
+  for (wchar_t c : wide) {
+    char pair[2];
+    pair[high] = static_cast<char>(c >> 8);
+    pair[1 - high] = static_cast<char>(c & 0xFF);
+    out->append(pair, 2);
+  }
+}
+
+// No ANSI code page has the characters beyond the first plane: a surrogate
+// pair becomes one unmappable character, so one "?".
+std::wstring OneCharacterPerPair(std::wstring_view wide) {
+  std::wstring single;
+  for (size_t i = 0; i < wide.size(); ++i) {
+    bool pair = wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < wide.size() &&
+                wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF;
+    single.push_back(pair ? L'\xFFFF' : wide[i]);
+    i += pair ? 1 : 0;
+  }
+  return single;
+}
+
 // Appends `wide` in the code page; false when a character became "?".
 bool Encode(std::wstring_view wide, int codePage, std::string* out) {
   if (codePage == kCodePageUtf16 || codePage == kCodePageUtf16Be) {
-    const int high = codePage == kCodePageUtf16 ? 1 : 0;
-    for (wchar_t c : wide) {
-      char pair[2];
-      pair[high] = static_cast<char>(c >> 8);
-      pair[1 - high] = static_cast<char>(c & 0xFF);
-      out->append(pair, 2);
-    }
+    EncodeUtf16(wide, codePage == kCodePageUtf16, out);
     return true;
   }
   if (wide.empty()) return true;
   if (OwnGb18030(codePage)) return EncodeOwnGb18030(wide, out);
   const UINT cp = WindowsCodePage(codePage);
-  std::wstring single;
-  if (cp != CP_UTF8) {
-    // No ANSI code page has the characters beyond the first plane: a
-    // surrogate pair becomes one unmappable character, so one "?".
-    for (size_t i = 0; i < wide.size(); ++i) {
-      bool pair = wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < wide.size() &&
-                  wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF;
-      single.push_back(pair ? L'\xFFFF' : wide[i]);
-      i += pair ? 1 : 0;
-    }
-    wide = single;
-  }
   const bool utf8 = cp == CP_UTF8;
+  const std::wstring text = utf8 ? std::wstring(wide) : OneCharacterPerPair(wide);
   BOOL usedDefault = FALSE;
   const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  const int length = static_cast<int>(wide.size());
-  int n = WideCharToMultiByte(cp, flags, wide.data(), length, nullptr, 0, utf8 ? nullptr : "?",
+  const int length = static_cast<int>(text.size());
+  int n = WideCharToMultiByte(cp, flags, text.data(), length, nullptr, 0, utf8 ? nullptr : "?",
                               utf8 ? nullptr : &usedDefault);
   size_t at = out->size();
   out->resize(at + static_cast<size_t>(n));
-  WideCharToMultiByte(cp, flags, wide.data(), length, out->data() + at, n, utf8 ? nullptr : "?",
+  WideCharToMultiByte(cp, flags, text.data(), length, out->data() + at, n, utf8 ? nullptr : "?",
                       utf8 ? nullptr : &usedDefault);
   return !usedDefault;
 }
