@@ -2,6 +2,7 @@
 # Installs what is missing, builds Lumo, runs every test, then runs each
 # fuzz target for a short, bounded time.
 #   ./test.sh            everything
+#   WINDOWS=0 ./test.sh        skip the Windows build and its tests under wine
 #   FUZZ_SECONDS=0 ./test.sh   skip the fuzzing pass
 #   SANITIZE=1 ./test.sh       also run the engine's tests under Thread- and
 #                              AddressSanitizer (about 6 minutes more)
@@ -22,6 +23,12 @@ status=0
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 900) 2>&1 | tee build/ctest.log ||
   status=1
 
+# The Windows programs, cross-built and tested under wine
+# (WINDOWS=0 ./test.sh leaves them out).
+if [ "${WINDOWS:-1}" != "0" ]; then
+  bash scripts/test-windows.sh build || status=1
+fi
+
 if [ "${FUZZ_SECONDS:-10}" != "0" ]; then
   bash scripts/fuzz.sh "${FUZZ_SECONDS:-10}" || status=1
 fi
@@ -31,6 +38,10 @@ if [ "${SANITIZE:-0}" = "1" ]; then
 fi
 
 echo
+if [ "${WINDOWS:-1}" != "0" ] && [ -f build-windows/ctest.log ]; then
+  echo "test.sh: the Windows tests' summary (under wine)"
+  grep -E 'tests passed, ' build-windows/ctest.log || echo "the Windows tests did not run"
+fi
 echo "test.sh: the tests' summary"
 sed -n '/tests passed, /,$p' build/ctest.log
 exit $status

@@ -1,9 +1,20 @@
-# lumo_subsystem(NAME [DEPS target...])
+# lumo_subsystem(NAME [DEPS target...] [LINUX file...] [WINDOWS pattern...])
 # Builds lumo_NAME from every .cpp in the current folder. A folder without
 # sources yet becomes an interface library, so dependants link it already.
+# The LINUX files are left out of the Windows build, which takes the files
+# the WINDOWS patterns match (e.g. win32/*.cpp) instead.
 function(lumo_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LINUX;WINDOWS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(WIN32)
+    foreach(file ${ARG_LINUX})
+      list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    endforeach()
+    foreach(pattern ${ARG_WINDOWS})
+      file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+      list(APPEND sources ${more})
+    endforeach()
+  endif()
   if(sources)
     add_library(lumo_${name} STATIC ${sources})
     target_link_libraries(lumo_${name} PUBLIC ${ARG_DEPS} Threads::Threads)

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Lumo needs, in two sets:
+# Installs the Debian packages Lumo needs, in three sets:
 #   install-deps.sh run    what building and running the player needs (./run.sh)
-#   install-deps.sh test   the run set plus what the tests, benchmarks and
-#                          fuzzing add, and OpenCC's dictionaries (./test.sh)
-#   install-deps.sh --list run|test   prints a set's packages, one a line
-#   install-deps.sh --missing run|test  prints the set's packages not installed;
+#   install-deps.sh windows  the run set plus what the Windows build adds: the
+#                          MinGW-w64 cross compiler, wine to run its programs,
+#                          and the source packages of its libraries
+#                          (./build-windows.sh)
+#   install-deps.sh test   the run and windows sets plus what the tests,
+#                          benchmarks and fuzzing add, and OpenCC's
+#                          dictionaries (./test.sh)
+#   install-deps.sh --list SET     prints a set's packages, one a line
+#   install-deps.sh --missing SET  prints the set's packages not installed;
 #                          exit status 1 when there are any
 # Idempotent: packages already present are left alone. FDK-AAC and fdkaac
 # are in Debian's non-free and contrib components; when a package is missing
 # these are enabled by editing the Components lines of the existing apt sources.
+# The Windows build compiles its libraries from Debian's source packages:
+# for it the same sources also serve deb-src (their Types lines are edited).
 set -euo pipefail
 
 RUN_PACKAGES=(
@@ -50,6 +57,14 @@ TEST_PACKAGES=(
 # bench/peer_bench.py: the players a Linux listener uses today, and the sound
 # server they all play into (not needed by the tests).
 PEER_PACKAGES=(audacious qmmp mpv pulseaudio pulseaudio-utils)
+# The Windows build: cross compiler, wine (wine64 runs the programs, wine
+# brings its loader and tools), nasm for the converter's ffmpeg.exe, a sound
+# server of the tests' own, and fonts wine's GDI can pick by Chinese name.
+WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine nasm dpkg-dev
+  pulseaudio pulseaudio-utils
+  fonts-wqy-microhei fonts-wqy-zenhei
+)
 # Packages that count as present when their program is on PATH.
 declare -A PROGRAM_OF=([npm]=npm)
 
@@ -64,9 +79,10 @@ fail() {
 set_packages() {
   case "$1" in
     run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
-    test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
-    peers) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PEER_PACKAGES[@]}") ;;
-    *) fail "unknown set '$1'" "usage: $0 [run|test|peers] | --list SET | --missing SET" ;;
+    windows) PACKAGES=("${RUN_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}") ;;
+    test) PACKAGES=("${RUN_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+    peers) PACKAGES=("${RUN_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PEER_PACKAGES[@]}") ;;
+    *) fail "unknown set '$1'" "usage: $0 [run|windows|test|peers] | --list SET | --missing SET" ;;
   esac
 }
 
@@ -144,7 +160,46 @@ enable_components() {
   fi
 }
 
+# True when a Debian source of the apt sources does not serve deb-src yet.
+sources_lack_deb_src() {
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && grep -E '^Types:' "$f" | grep -Evq '[[:space:]]deb-src([[:space:]]|$)' && return 0
+  done
+  if [ -f /etc/apt/sources.list ] && grep -Eq '^deb [^#]* main' /etc/apt/sources.list; then
+    grep -Eq '^deb-src ' /etc/apt/sources.list || return 0
+  fi
+  return 1
+}
+
+# Lets the existing sources serve source packages too: deb-src is added to
+# every Types line (deb822 sources) and each one-line 'deb' source gets its
+# 'deb-src' twin, on the same host.
+enable_deb_src() {
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && grep -E '^Types:' "$f" | grep -Evq '[[:space:]]deb-src([[:space:]]|$)' || continue
+    say "enabling Debian's source packages (deb-src) in $f"
+    "${SUDO[@]}" sed -i -E '/^Types:/{/[[:space:]]deb-src([[:space:]]|$)/! s/[[:space:]]*$/ deb-src/}' "$f" ||
+      fail "could not edit $f." "Add 'deb-src' to its Types line by hand, then run this again."
+  done
+  if [ -f /etc/apt/sources.list ] && ! grep -Eq '^deb-src ' /etc/apt/sources.list &&
+    grep -Eq '^deb [^#]* main' /etc/apt/sources.list; then
+    say "enabling Debian's source packages (deb-src) in /etc/apt/sources.list"
+    "${SUDO[@]}" sed -i -E 's/^deb ([^#]* main.*)$/&\ndeb-src \1/' /etc/apt/sources.list ||
+      fail "could not edit /etc/apt/sources.list." "Add a 'deb-src' twin of its deb lines by hand, then run this again."
+  fi
+}
+
 missing_packages
+if [ "$set" != run ] && sources_lack_deb_src; then
+  need_root "Enabling Debian's source packages"
+  enable_deb_src
+  updated=1
+  "${SUDO[@]}" apt-get update -q ||
+    fail "'apt-get update' failed (its message is above)." \
+      "Check the network and the apt sources (/etc/apt/sources.list.d/*.sources, /etc/apt/sources.list), then run this again."
+fi
 if [ ${#missing[@]} -eq 0 ]; then
   say "all packages of the '$set' set present"
 else
@@ -152,7 +207,7 @@ else
   enable_components
   say "installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  "${SUDO[@]}" apt-get update -q ||
+  [ -n "${updated:-}" ] || "${SUDO[@]}" apt-get update -q ||
     fail "'apt-get update' failed (its message is above)." \
       "Check the network and the apt sources (/etc/apt/sources.list.d/*.sources, /etc/apt/sources.list), then run this again."
   "${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" ||

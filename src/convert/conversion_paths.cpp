@@ -1,9 +1,11 @@
 #include "convert/conversion_paths.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 
 #include "platform/code_page.h"
+#include "platform/path_form.h"
 
 namespace lumo {
 
@@ -44,7 +46,7 @@ bool IsM4aPath(const std::string& path) { return ExtensionIs(path, "m4a"); }
 
 std::string FolderOf(const std::string& path) {
   size_t start = NameStart(path);
-  if (start <= 1) return path.substr(0, start);  // "" or "/"
+  if (start <= PathRootLength(path)) return path.substr(0, start);  // "", "/" or "C:/"
   return path.substr(0, start - 1);
 }
 
@@ -55,8 +57,10 @@ std::string StemOf(const std::string& path) {
 std::string M4aPathFor(const std::string& source, const std::string& outputFolder) {
   if (outputFolder.empty()) return WithoutExtension(source) + ".m4a";
   std::string folder = outputFolder;
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (folder != "/") folder += '/';
+  while (folder.size() > std::max<size_t>(PathRootLength(folder), 1) && folder.back() == '/') {
+    folder.pop_back();
+  }
+  if (folder.back() != '/') folder += '/';
   return folder + StemOf(source) + ".m4a";
 }
 

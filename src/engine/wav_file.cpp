@@ -1,7 +1,5 @@
 #include "engine/wav_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 
@@ -73,16 +71,10 @@ bool WavFile::OpenNew(const std::string& path, unsigned channels, unsigned sampl
                              : slash == 0               ? "/"
                                                         : path.substr(0, slash);
   std::string temp;
-  const int fd = OpenTemporaryFile(folder, path.substr(slash + 1), 0666, &temp);
-  if (fd < 0) {
-    error_ = errno;
-    return false;
-  }
-  std::FILE* file = ::fdopen(fd, "wb");
+  int error = 0;
+  std::FILE* file = OpenTemporaryStream(folder, path.substr(slash + 1), &temp, &error);
   if (file == nullptr) {
-    error_ = errno;
-    ::close(fd);
-    std::remove(temp.c_str());
+    error_ = error;
     return false;
   }
   if (Start(file, temp, channels, sampleRate, dataLimit)) {
@@ -155,7 +147,7 @@ bool WavFile::Finish() {
   ok = ok && std::fseek(file_, 0, SEEK_END) == 0;
   // The buffered bytes reach the file system here: a full disk shows now.
   ok = ok && std::fflush(file_) == 0;
-  if (!wantedPath_.empty()) ok = ok && ::fsync(::fileno(file_)) == 0;
+  if (!wantedPath_.empty()) ok = ok && SyncFile(file_);
   if (!ok && error_ == 0) error_ = errno != 0 ? errno : EIO;
   if (std::fclose(file_) != 0 && ok) {
     ok = false;

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -95,7 +96,7 @@ class ChildProcess {
   virtual void OnTerminated() {}
 
  private:
-  void ReadLoop(int fd, bool isStderr);
+  void ReadLoop(intptr_t pipe, bool isStderr);
   void WaitLoop();
   void MarkEnded(int status);
   bool TryReap(bool block);
@@ -103,13 +104,16 @@ class ChildProcess {
   bool WaitForReaders(int timeoutMs);
   void CloseHandles();
 
-  int pid_ = -1;         // the program (and its process group)
-  int stdoutRead_ = -1;  // the parent's ends of the output pipes
-  int stderrRead_ = -1;
-  int stdinWrite_ = -1;  // the parent's end of the input, with KeepInputOpen
+  // The system's handles (descriptors and a process id on Linux, HANDLEs
+  // on Windows); -1 when none.
+  intptr_t pid_ = -1;         // the program (and its process group)
+  intptr_t stdoutRead_ = -1;  // the parent's ends of the output pipes
+  intptr_t stderrRead_ = -1;
+  intptr_t stdinWrite_ = -1;  // the parent's end of the input, with KeepInputOpen
   bool keepInput_ = false;
-  int waitStop_ = -1;  // eventfd: releases the wait thread
-  int readStop_ = -1;  // eventfd: releases the reader threads
+  intptr_t waitStop_ = -1;  // eventfd or event: releases the wait thread
+  intptr_t readStop_ = -1;  // eventfd: releases the reader threads (Linux)
+  intptr_t job_ = -1;       // the job object that holds the program (Windows)
   std::thread stdoutThread_, stderrThread_, waitThread_;
 
   std::atomic<bool> childRunning_{false};

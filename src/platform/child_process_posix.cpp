@@ -29,6 +29,11 @@ void CloseFd(int* fd) {
   *fd = -1;
 }
 
+void CloseFd(intptr_t* fd) {
+  if (*fd >= 0) ::close(static_cast<int>(*fd));
+  *fd = -1;
+}
+
 void Signal(int eventFd) {
   uint64_t one = 1;
   if (eventFd < 0) return;
@@ -69,18 +74,6 @@ struct SpawnAttributes {
 };
 
 }  // namespace
-
-ChildProcess::~ChildProcess() { Close(); }
-
-std::string ChildProcess::CommandLineOf(const std::vector<std::string>& argv) {
-  std::string line;
-  for (const std::string& arg : argv) {
-    if (!line.empty()) line += ' ';
-    bool quote = arg.empty() || arg.find_first_of(" \t") != std::string::npos;
-    line += quote ? "\"" + arg + "\"" : arg;
-  }
-  return line;
-}
 
 bool ChildProcess::Start(const std::vector<std::string>& argv) {
   if (pid_ >= 0 || waitThread_.joinable()) return false;
@@ -166,7 +159,8 @@ bool ChildProcess::WaitForExit(int timeoutMs) {
   return reaped_;
 }
 
-void ChildProcess::ReadLoop(int fd, bool isStderr) {
+void ChildProcess::ReadLoop(intptr_t pipe, bool isStderr) {
+  const int fd = static_cast<int>(pipe);
   char buffer[kChunkBytes + 1];
   for (;;) {
     bool stopped = false;

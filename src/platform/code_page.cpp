@@ -1,14 +1,10 @@
 #include "platform/code_page.h"
 
-#include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
-
 #include <atomic>
-#include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <mutex>
+
+#include "platform/code_page_system.h"
 
 namespace lumo {
 
@@ -20,54 +16,14 @@ std::once_flag localeOnce;
 int localeCodePage = kCodePageUtf8;
 std::string localeCodeset = "UTF-8";
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-int CodePageOfCodeset(const std::string& codeset) {
-  std::string u = Upper(codeset);
-  if (u == "GBK" || u == "GB2312" || u == "GB18030" || u == "CP936" || u == "EUC-CN") {
-    return kCodePageGbk;
-  }
-  if (u == "BIG5" || u == "BIG5-HKSCS" || u == "CP950") return kCodePageBig5;
-  if (u == "UTF-8" || u == "UTF8" || u == "ANSI_X3.4-1968" || u == "ASCII" || u.empty()) {
-    return kCodePageUtf8;
-  }
-  return kCodePageOther;
-}
-
 void ReadLocale() {
-  // Ask the environment's locale without touching the process's own.
-  locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (loc == static_cast<locale_t>(0)) return;
-  const char* codeset = nl_langinfo_l(CODESET, loc);
-  localeCodeset = codeset ? codeset : "";
-  freelocale(loc);
-  localeCodePage = CodePageOfCodeset(localeCodeset);
-  if (localeCodePage == kCodePageUtf8) localeCodeset = "UTF-8";
+  LocaleCodeset locale = ReadLocaleCodePage();
+  localeCodePage = locale.codePage;
+  localeCodeset = locale.codePage == kCodePageUtf8 ? "UTF-8" : locale.codeset;
 }
 
-std::string IconvName(int codePage) {
-  switch (codePage) {
-    case kCodePageGbk:
-      return "CP936";
-    case kCodePageBig5:
-      return "CP950";
-    case kCodePageUtf8:
-      return "UTF-8";
-    case kCodePageUtf16:
-      return "UTF-16LE";
-    case kCodePageUtf16Be:
-      return "UTF-16BE";
-    case kCodePageGb18030:
-      return "GB18030";
-    default:
-      return AnsiCodesetName();
-  }
-}
+}  // namespace
 
-// Bytes of the character that starts at `p` in the code page.
 size_t CharLength(int codePage, const unsigned char* p, size_t left) {
   if (left == 0) return 0;
   size_t n = 1;
@@ -96,23 +52,24 @@ size_t CharLength(int codePage, const unsigned char* p, size_t left) {
   return n < left ? n : left;
 }
 
-class Iconv {
- public:
-  Iconv(const std::string& to, const std::string& from)
-      : cd_(iconv_open(to.c_str(), from.c_str())) {}
-  ~Iconv() {
-    if (ok()) iconv_close(cd_);
+std::string CodesetName(int codePage) {
+  switch (codePage) {
+    case kCodePageGbk:
+      return "CP936";
+    case kCodePageBig5:
+      return "CP950";
+    case kCodePageUtf8:
+      return "UTF-8";
+    case kCodePageUtf16:
+      return "UTF-16LE";
+    case kCodePageUtf16Be:
+      return "UTF-16BE";
+    case kCodePageGb18030:
+      return "GB18030";
+    default:
+      return AnsiCodesetName();
   }
-  Iconv(const Iconv&) = delete;
-  Iconv& operator=(const Iconv&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return cd_; }
-
- private:
-  iconv_t cd_;
-};
-
-}  // namespace
+}
 
 int AnsiCodePage() {
   int forced = overrideCodePage.load(std::memory_order_relaxed);
@@ -143,7 +100,7 @@ void SetLocaleCodePage(int codePage) {
 
 std::string AnsiCodesetName() {
   int forced = overrideCodePage.load(std::memory_order_relaxed);
-  if (forced != 0 && forced != kCodePageOther) return IconvName(forced);
+  if (forced != 0 && forced != kCodePageOther) return CodesetName(forced);
   std::call_once(localeOnce, ReadLocale);
   return localeCodeset;
 }
@@ -153,58 +110,6 @@ bool IsLeadByte(int codePage, unsigned char b) {
 }
 
 namespace {
-
-// ConvertCodePage with the text that stands for what does not convert.
-bool Convert(int from, int to, std::string_view in, std::string* out,
-             const std::string& replacement) {
-  out->clear();
-  std::string fromName = IconvName(from), toName = IconvName(to);
-  Iconv cd(toName, fromName);
-  if (!cd.ok()) {
-    // An unknown codeset: keep ASCII, replace the rest.
-    bool exact = true;
-    for (unsigned char c : in) {
-      if (c < 0x80) {
-        out->push_back(static_cast<char>(c));
-        if (to == kCodePageUtf16) out->push_back('\0');
-      } else {
-        *out += replacement;
-        exact = false;
-      }
-    }
-    return exact;
-  }
-  bool exact = true;
-  const auto* src = reinterpret_cast<const unsigned char*>(in.data());
-  size_t left = in.size();
-  char buffer[4096];
-  while (left > 0) {
-    char* inPtr = const_cast<char*>(reinterpret_cast<const char*>(src));
-    char* outPtr = buffer;
-    size_t room = sizeof buffer;
-    size_t rc = iconv(cd.get(), &inPtr, &left, &outPtr, &room);
-    int err = rc == static_cast<size_t>(-1) ? errno : 0;
-    out->append(buffer, static_cast<size_t>(outPtr - buffer));
-    src = reinterpret_cast<const unsigned char*>(inPtr);
-    if (err == E2BIG) continue;
-    if (err == EILSEQ || err == EINVAL) {
-      // An invalid sequence, or a character the target lacks: one "?".
-      size_t skip = CharLength(from, src, left);
-      src += skip;
-      left -= skip;
-      *out += replacement;
-      exact = false;
-    } else if (err != 0) {
-      break;
-    }
-  }
-  // Flush any shift state.
-  char* outPtr = buffer;
-  size_t room = sizeof buffer;
-  iconv(cd.get(), nullptr, nullptr, &outPtr, &room);
-  out->append(buffer, static_cast<size_t>(outPtr - buffer));
-  return exact;
-}
 
 bool IsValidUtf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -217,17 +122,6 @@ bool IsValidUtf8(std::string_view text) {
 }
 
 }  // namespace
-
-bool ConvertCodePage(int from, int to, std::string_view in, std::string* out) {
-  const std::string replacement = to == kCodePageUtf16     ? std::string("?\0", 2)
-                                  : to == kCodePageUtf16Be ? std::string("\0?", 2)
-                                                           : std::string("?");
-  return Convert(from, to, in, out, replacement);
-}
-
-bool DecodeToUtf8(int from, std::string_view in, std::string* out) {
-  return Convert(from, kCodePageUtf8, in, out, "\xEF\xBF\xBD");
-}
 
 std::string TextForLocale(std::string_view text) {
   std::string out;

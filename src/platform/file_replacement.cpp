@@ -38,8 +38,9 @@ bool FileReplacement::Begin(const std::string& path) {
   if (::stat(target_.c_str(), &st) != 0) return Fail(errno);
   if (!S_ISREG(st.st_mode)) return Fail(EINVAL);
   if (::access(target_.c_str(), W_OK) != 0) return Fail(errno);  // a read-only song stays as it is
-  fd_ = OpenTemporaryFile(ParentFolder(target_), FileName(target_), 0600, &temp_);
-  if (fd_ < 0 || ::fchmod(fd_, st.st_mode & 07777) != 0) return Fail(errno);
+  const int fd = OpenTemporaryFile(ParentFolder(target_), FileName(target_), 0600, &temp_);
+  handle_ = fd;
+  if (fd < 0 || ::fchmod(fd, st.st_mode & 07777) != 0) return Fail(errno);
   return true;
 }
 
@@ -50,10 +51,10 @@ bool FileReplacement::Fail(int error) {
 }
 
 bool FileReplacement::Write(const void* bytes, size_t length) {
-  if (fd_ < 0 || failed_) return false;
+  if (handle_ < 0 || failed_) return false;
   const char* p = static_cast<const char*>(bytes);
   while (length > 0) {
-    ssize_t n = ::write(fd_, p, length);
+    ssize_t n = ::write(handle_, p, length);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failed_ = true;
@@ -67,14 +68,14 @@ bool FileReplacement::Write(const void* bytes, size_t length) {
 }
 
 bool FileReplacement::Commit() {
-  if (fd_ < 0 || failed_) return Fail(error_);
-  bool ok = ::fsync(fd_) == 0;
+  if (handle_ < 0 || failed_) return Fail(error_);
+  bool ok = ::fsync(handle_) == 0;
   int error = ok ? 0 : errno;
-  if (::close(fd_) != 0 && ok) {
+  if (::close(handle_) != 0 && ok) {
     ok = false;
     error = errno;
   }
-  fd_ = -1;
+  handle_ = -1;
   if (!ok) return Fail(error);
   if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(errno);
   temp_.clear();
@@ -88,8 +89,8 @@ bool FileReplacement::Commit() {
 }
 
 void FileReplacement::Discard() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (handle_ >= 0) ::close(handle_);
+  handle_ = -1;
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
 }

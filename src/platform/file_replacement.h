@@ -37,7 +37,8 @@ class FileReplacement {
 
   std::string target_;
   std::string temp_;
-  int fd_ = -1;
+  // The new version: a descriptor on Linux, a HANDLE on Windows; -1 when none.
+  intptr_t handle_ = -1;
   bool failed_ = false;
   int error_ = 0;
 };

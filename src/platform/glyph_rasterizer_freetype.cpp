@@ -17,6 +17,7 @@
 #include "platform/file_system.h"
 #include "platform/font_aliases.h"
 #include "platform/font_match_cache.h"
+#include "platform/freetype_font.h"
 #include "platform/glyph_rasterizer.h"
 #include "platform/input_file.h"
 
@@ -87,12 +88,6 @@ FontMemory& Memory() {
 
 std::string Origin() { return FontMatchOrigin(FcGetVersion(), kFontAliasRules); }
 
-// Grey, hinted outlines; the Chinese faces' embedded 1-bit bitmaps are
-// skipped so that every glyph is anti-aliased.
-constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL;
-
-int Pixels(FT_Pos value26_6) { return static_cast<int>((value26_6 + 32) >> 6); }
-
 // A font file that FreeType reads piece by piece as it needs them, instead
 // of mapping it whole: a face hinted automatically reads sample glyphs from
 // all over its file at its first glyph, and every touch of a mapped file
@@ -138,71 +133,6 @@ class FontFile {
 
   int fd_;
   FT_StreamRec stream_{};
-};
-
-class FreeTypeFont : public RasterFont {
- public:
-  FreeTypeFont(std::shared_ptr<FontSystem> system, std::unique_ptr<FontFile> file, FT_Face face,
-               std::string family)
-      : system_(std::move(system)),
-        file_(std::move(file)),
-        face_(face),
-        family_(std::move(family)) {}
-  // The face goes before its file.
-  ~FreeTypeFont() override { FT_Done_Face(face_); }
-  FreeTypeFont(const FreeTypeFont&) = delete;
-  FreeTypeFont& operator=(const FreeTypeFont&) = delete;
-
-  std::string FamilyName() const override { return family_; }
-
-  RasterFontMetrics Metrics() const override {
-    const FT_Size_Metrics& m = face_->size->metrics;
-    RasterFontMetrics metrics;
-    metrics.ascent = Pixels(m.ascender);
-    metrics.cellHeight = Pixels(m.ascender) - Pixels(m.descender);
-    metrics.maxCharWidth = Pixels(m.max_advance);
-    return metrics;
-  }
-
-  bool HasGlyph(char32_t codePoint) override { return FT_Get_Char_Index(face_, codePoint) != 0; }
-
-  int Advance(char32_t codePoint) override {
-    FT_UInt index = FT_Get_Char_Index(face_, codePoint);
-    if (index == 0 || FT_Load_Glyph(face_, index, kLoadFlags) != 0) return 0;
-    return Pixels(face_->glyph->advance.x);
-  }
-
-  bool Render(char32_t codePoint, RasterGlyph* glyph) override {
-    FT_UInt index = FT_Get_Char_Index(face_, codePoint);
-    if (index == 0 || FT_Load_Glyph(face_, index, kLoadFlags) != 0) return false;
-    FT_GlyphSlot slot = face_->glyph;
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
-    const FT_Bitmap& bitmap = slot->bitmap;
-    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.rows != 0) return false;
-    glyph->blackBoxWidth = static_cast<int>(bitmap.width);
-    glyph->blackBoxHeight = static_cast<int>(bitmap.rows);
-    glyph->originX = slot->bitmap_left;
-    glyph->originY = slot->bitmap_top;
-    glyph->cellIncX = Pixels(slot->advance.x);
-    glyph->cellIncY = Pixels(slot->advance.y);
-    glyph->pitch = (glyph->blackBoxWidth + 3) & ~3;
-    glyph->coverage.assign(static_cast<size_t>(glyph->pitch) * glyph->blackBoxHeight, 0);
-    const int grays = bitmap.num_grays > 1 ? bitmap.num_grays - 1 : 255;
-    for (int y = 0; y < glyph->blackBoxHeight; ++y) {
-      const unsigned char* src = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
-      uint8_t* dst = glyph->coverage.data() + static_cast<size_t>(y) * glyph->pitch;
-      for (int x = 0; x < glyph->blackBoxWidth; ++x) {
-        dst[x] = static_cast<uint8_t>((src[x] * 64 + grays / 2) / grays);
-      }
-    }
-    return true;
-  }
-
- private:
-  std::shared_ptr<FontSystem> system_;
-  std::unique_ptr<FontFile> file_;
-  FT_Face face_;
-  std::string family_;
 };
 
 // Owns a fontconfig pattern.
@@ -251,7 +181,10 @@ std::unique_ptr<RasterFont> OpenFont(const std::shared_ptr<FontSystem>& system,
     FT_Done_Face(face);
     return nullptr;
   }
-  return std::make_unique<FreeTypeFont>(system, std::move(fontFile), face, font.family);
+  // The face goes before its file and the library.
+  using Holder = std::pair<std::shared_ptr<FontSystem>, std::unique_ptr<FontFile>>;
+  std::shared_ptr<void> keep = std::make_shared<Holder>(system, std::move(fontFile));
+  return MakeFreeTypeFont(face, font.family, std::move(keep));
 }
 
 // What a match depends on besides the environment: every configuration

@@ -12,21 +12,21 @@ InputFile::~InputFile() { Close(); }
 
 bool InputFile::Open(const std::string& path) {
   Close();
-  fd_ = OpenRegularFile(path);
-  return fd_ >= 0;
+  handle_ = OpenRegularFile(path);
+  return handle_ >= 0;
 }
 
 void InputFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (handle_ >= 0) ::close(handle_);
+  handle_ = -1;
 }
 
 uint32_t InputFile::Read(void* buffer, uint32_t length) {
-  if (fd_ < 0) return 0;
+  if (handle_ < 0) return 0;
   uint32_t total = 0;
   auto* out = static_cast<char*>(buffer);
   while (total < length) {
-    ssize_t n = ::read(fd_, out + total, length - total);
+    ssize_t n = ::read(handle_, out + total, length - total);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     total += static_cast<uint32_t>(n);
@@ -35,13 +35,13 @@ uint32_t InputFile::Read(void* buffer, uint32_t length) {
 }
 
 bool InputFile::Seek(uint64_t position) {
-  if (fd_ < 0 || position > static_cast<uint64_t>(INT64_MAX)) return false;
-  return ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) >= 0;
+  if (handle_ < 0 || position > static_cast<uint64_t>(INT64_MAX)) return false;
+  return ::lseek(handle_, static_cast<off_t>(position), SEEK_SET) >= 0;
 }
 
 uint64_t InputFile::Size() const {
   struct stat st;
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
+  if (handle_ < 0 || ::fstat(handle_, &st) != 0) return 0;
   return static_cast<uint64_t>(st.st_size);
 }
 

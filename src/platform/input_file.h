@@ -16,7 +16,7 @@ class InputFile {
   // Opens an existing file; false when it does not exist or cannot be read.
   bool Open(const std::string& path);
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return handle_ != -1; }
 
   // Reads up to `length` bytes at the current position; returns the count
   // read (short at the end of the file, 0 on error).
@@ -27,7 +27,8 @@ class InputFile {
   uint64_t Size() const;
 
  private:
-  int fd_ = -1;
+  // The open file: a descriptor on Linux, a HANDLE on Windows; -1 when none.
+  intptr_t handle_ = -1;
 };
 
 // Reads the whole file into `bytes`; false when it cannot be opened or

@@ -20,14 +20,6 @@ constexpr int kRandomLetters = 8;
 // A writer that still runs changes its file far more often than this.
 constexpr time_t kLeftAfterSeconds = 60;
 
-bool IsRandomPart(std::string_view text) {
-  if (text.size() != kRandomLetters) return false;
-  for (char c : text) {
-    if (std::string_view(kLetters).find(c) == std::string_view::npos) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int OpenUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix,
@@ -56,23 +48,6 @@ bool CreateUniqueFile(const std::string& folder, const std::string& prefix,
   return true;
 }
 
-int OpenTemporaryFile(const std::string& folder, const std::string& name, unsigned mode,
-                      std::string* path) {
-  RemoveLeftTemporaryFiles(folder);
-  return OpenUniqueFile(folder, "." + name + ".", ".tmp", mode, path);
-}
-
-bool IsTemporaryFileName(std::string_view name) {
-  const size_t n = name.size();
-  // ".NAME.<r>.tmp"
-  if (n >= 15 && name.front() == '.' && name.substr(n - 4) == ".tmp" && name[n - 13] == '.' &&
-      IsRandomPart(name.substr(n - 12, kRandomLetters))) {
-    return true;
-  }
-  // "NAME.tmp<r>"
-  return n >= 13 && name.substr(n - 12, 4) == ".tmp" && IsRandomPart(name.substr(n - 8));
-}
-
 void RemoveLeftTemporaryFiles(const std::string& folder) {
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(
       ::opendir(folder.empty() ? "." : folder.c_str()), &::closedir);
@@ -87,6 +62,41 @@ void RemoveLeftTemporaryFiles(const std::string& folder) {
       ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
   }
+}
+
+std::FILE* OpenTemporaryStream(const std::string& folder, const std::string& name,
+                               std::string* path, int* error) {
+  const int fd = OpenTemporaryFile(folder, name, 0666, path);
+  if (fd < 0) {
+    *error = errno;
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    *error = errno;
+    ::close(fd);
+    std::remove(path->c_str());
+  }
+  return file;
+}
+
+bool SyncFile(std::FILE* file) {
+  return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+}
+
+std::FILE* CreateNewFile(const std::string& path, int* error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *error = errno;
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    *error = errno;
+    ::close(fd);
+    std::remove(path.c_str());
+  }
+  return file;
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {

@@ -1,6 +1,7 @@
 #pragma once
 // Creating files without ever replacing one that exists: a name of its own
 // for a temporary file, and a rename that refuses to overwrite.
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,14 @@ int OpenUniqueFile(const std::string& folder, const std::string& prefix, const s
 int OpenTemporaryFile(const std::string& folder, const std::string& name, unsigned mode,
                       std::string* path);
 
+// OpenTemporaryFile as a stream for writing: the open file (its path in
+// *path), or nullptr with *error set to the errno value.
+std::FILE* OpenTemporaryStream(const std::string& folder, const std::string& name,
+                               std::string* path, int* error);
+
+// Writes what the stream holds through to the disk; false when that fails.
+bool SyncFile(std::FILE* file);
+
 // True for the name of a temporary file this program writes: ".NAME.<r>.tmp"
 // or, from earlier versions, "NAME.tmp<r>", <r> being eight of a-z and 0-9.
 bool IsTemporaryFileName(std::string_view name);
@@ -32,6 +41,11 @@ bool IsTemporaryFileName(std::string_view name);
 // Removes the regular files in `folder` with a temporary file's name that
 // have not changed for a minute: what writers that were killed left.
 void RemoveLeftTemporaryFiles(const std::string& folder);
+
+// Creates the file `path` for writing when no file of that name exists:
+// the open file, or nullptr with *error set to the errno value (EEXIST
+// when the name is taken). The file is not inherited by child programs.
+std::FILE* CreateNewFile(const std::string& path, int* error);
 
 // Renames `from` to `to` when `to` does not exist; false (and nothing
 // renamed) when it does or the rename fails.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <type_traits>
 
 namespace lumo {
 
@@ -15,6 +16,28 @@ std::string LowerAscii(std::string_view text) {
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return lower;
+}
+
+// A path as the system's bytes: its own on Linux, UTF-8 where the system
+// keeps names in UTF-16 (Windows).
+template <typename Path>
+std::string BytesOf(const Path& path) {
+  if constexpr (std::is_same_v<typename Path::value_type, char>) {
+    return path.native();
+  } else {
+    const auto utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+  }
+}
+
+// The path of the system's bytes (UTF-8 read as UTF-8 where the system
+// keeps names in UTF-16).
+fs::path PathOf(const std::string& bytes) {
+  if constexpr (std::is_same_v<fs::path::value_type, char>) {
+    return fs::path(bytes);
+  } else {
+    return fs::path(std::u8string(bytes.begin(), bytes.end()));
+  }
 }
 
 // Appends the songs under `folder` to `out`; `walked` holds the real
@@ -31,8 +54,8 @@ void WalkFolder(const fs::path& folder, std::set<fs::path>* walked,
   for (const fs::path& path : names) {
     if (fs::is_directory(path, error)) {
       WalkFolder(path, walked, out);
-    } else if (IsSongFileName(path.filename().native()) && fs::is_regular_file(path, error)) {
-      out->push_back(path.native());
+    } else if (IsSongFileName(BytesOf(path.filename())) && fs::is_regular_file(path, error)) {
+      out->push_back(BytesOf(path));
     }
   }
 }
@@ -59,7 +82,7 @@ bool IsSongFileName(std::string_view name) {
 std::vector<std::string> ExpandFolders(const std::vector<std::string>& paths) {
   std::vector<std::string> out;
   for (const std::string& given : paths) {
-    const fs::path path(given);
+    const fs::path path = PathOf(given);
     std::error_code error;
     if (!fs::is_directory(path, error)) {
       out.push_back(given);

@@ -1,6 +1,7 @@
 #include "shell/wiring/wiring.h"
 
 #include "engine/effect_values.h"
+#include "platform/path_form.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
 #include "text/lyric_store.h"
@@ -32,8 +33,8 @@ ConversionOptions ConversionOptionsFromSettings(const Settings& settings) {
   if (settings.bitrateIndex >= 0 && settings.bitrateIndex < kBitrateCount) {
     options.bitrate = BitrateTable[settings.bitrateIndex].bitsPerSecond;
   }
-  if (settings.outputMethod == 1 && settings.outputPath.rfind('/', 0) == 0)
-    options.outputFolder = settings.outputPath;
+  if (settings.outputMethod == 1 && IsAbsolutePath(InnerPath(settings.outputPath)))
+    options.outputFolder = InnerPath(settings.outputPath);
   return options;
 }
 
