@@ -178,6 +178,7 @@ class PlaybackEngine {
   int SetVolumeLocked(int master, int volume);
   int Refill();
   bool RefillCycle();
+  bool WriteRegion(uint32_t offset, uint32_t bytes, SoundRegion* pieces, uint32_t* produced);
   void StreamLoop();
   void ExportLoop();
   ExportResult RunExport();

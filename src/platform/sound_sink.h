@@ -59,10 +59,11 @@ struct SoundProgress {
 
 class SoundBuffer {
  public:
-  // Stops playback and closes the device. May block for up to one device
-  // period (the device's thread finishes its current period; SDL takes
-  // about 100 ms), so the engine never destroys a buffer under a lock that
-  // the user-interface thread takes. No `periodPlayed` call runs after it.
+  // Stops playback and closes the device. No `periodPlayed` call runs
+  // after it. A back end may close the device on a thread of its own (the
+  // SDL sink does: its device finishes its period there); one that closes
+  // it here blocks for up to one device period, so the engine never
+  // destroys a buffer under a lock that the user-interface thread takes.
   virtual ~SoundBuffer() = default;
 
   // Gives write access to `bytes` bytes from `offset` (both within the
