@@ -117,8 +117,14 @@ int PlaybackEngine::OpenAndStart() {
     periodPlayed_ = false;
     held_ = false;
   }
-  std::unique_ptr<SoundBuffer> buffer = device->CreateSoundBuffer(desc, [this] { PeriodPlayed(); });
+  std::unique_ptr<SoundBuffer> buffer =
+      device->CreateSoundBuffer(desc, [this](uint32_t bytes) { PeriodPlayed(bytes); });
   if (!buffer) return -1;
+  {
+    std::lock_guard<std::mutex> lock(signalMutex_);
+    takenSinceWake_ = 0;
+    refillBytes_ = buffer->RefillBytes();
+  }
 
   // Fill the whole buffer before anyone else can reach it.
   PreparePipeline();
@@ -164,10 +170,14 @@ int PlaybackEngine::OpenAndStart() {
 }
 
 // The device's thread, after each period it played: wake the streaming
-// thread. Only a flag under the leaf lock, so the device never waits.
-void PlaybackEngine::PeriodPlayed() {
+// thread once the device has taken what the buffer lets go by, or at once
+// for a seek. Only flags under the leaf lock, so the device never waits.
+void PlaybackEngine::PeriodPlayed(uint32_t bytesTaken) {
   {
     std::lock_guard<std::mutex> lock(signalMutex_);
+    takenSinceWake_ += bytesTaken;
+    if (takenSinceWake_ < refillBytes_ && seekRequest.load() < 0.0) return;
+    takenSinceWake_ = 0;
     periodPlayed_ = true;
   }
   signal_.notify_one();

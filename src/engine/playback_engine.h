@@ -185,7 +185,7 @@ class PlaybackEngine {
   bool WaitCycle();
   // Song frame of the next sample the pipeline gives out.
   double NextOutputSongFrame() const;
-  void PeriodPlayed();
+  void PeriodPlayed(uint32_t bytesTaken);
   void SetHeld(bool held);
   void SignalStop();
 
@@ -247,7 +247,9 @@ class PlaybackEngine {
   std::mutex signalMutex_;
   std::condition_variable signal_;
   bool stopSignalled_ = false;
-  bool periodPlayed_ = false;  // the device played a period since the last refill
+  bool periodPlayed_ = false;  // the device took enough since the last refill
+  uint32_t takenSinceWake_ = 0;  // bytes the device took since the last wake-up
+  uint32_t refillBytes_ = 0;     // the buffer's RefillBytes
   bool held_ = false;          // paused: no refills
   std::atomic<int> stoppedByUser_{0};
 

@@ -104,7 +104,7 @@ void SoundRing::Take(uint8_t* out, uint32_t length, uint32_t heldBytes) {
   std::memset(out + done, 0, length - done);
   if (done == 0) return;
   std::lock_guard<std::mutex> lock(reportMutex_);
-  if (periodPlayed_) periodPlayed_();
+  if (periodPlayed_) periodPlayed_(done);
 }
 
 void SoundRing::Detach() {
@@ -244,6 +244,10 @@ void RingSoundBuffer::Stop() { ring_->Stop(); }
 uint32_t RingSoundBuffer::PlayCursor() const { return ring_->PlayCursor(); }
 
 SoundProgress RingSoundBuffer::Progress() const { return ring_->Progress(); }
+
+// A third of the ring: the engine refills about as often as with periods
+// of a sixth of a second, and the ring never runs dry.
+uint32_t RingSoundBuffer::RefillBytes() const { return ring_->desc().bytes / 3; }
 
 bool RingSoundBuffer::SetVolume(int hundredthsOfDb) { return ring_->SetVolume(hundredthsOfDb); }
 

@@ -138,6 +138,7 @@ class RingSoundBuffer final : public SoundBuffer {
   void Stop() override;
   uint32_t PlayCursor() const override;
   SoundProgress Progress() const override;
+  uint32_t RefillBytes() const override;
   bool SetVolume(int hundredthsOfDb) override;
 
  private:

@@ -6,8 +6,9 @@
 // is called, the device takes bytes at the play cursor, period by period,
 // and moves the cursor on, wrapping at the ring's end; the engine writes
 // the part of the ring that the cursor has passed. After each period that
-// moved the cursor, the device calls the buffer's `periodPlayed` callback:
-// that is what wakes the engine's streaming thread, which otherwise sleeps.
+// moved the cursor, the device calls the buffer's `periodPlayed` callback
+// with the bytes it took: that is what wakes the engine's streaming thread,
+// which otherwise sleeps (RefillBytes says how much it may let go by).
 //
 // Threads and locks (the engine's own locks are named in playback_engine.h):
 // - The user-interface thread creates a buffer when a song opens, fills it
@@ -94,6 +95,11 @@ class SoundBuffer {
   // lock only. A device that cannot tell reports nothing taken.
   virtual SoundProgress Progress() const { return {}; }
 
+  // How many bytes the engine may let the device take before it refills:
+  // a device of short periods saves the engine a wake-up for each. 0:
+  // after every period. Any thread.
+  virtual uint32_t RefillBytes() const { return 0; }
+
   // Attenuation in hundredths of a decibel, kSoundVolumeMin..kSoundVolumeMax;
   // it applies to the next period the device plays. User-interface thread,
   // under the engine's buffer lock. False for a value out of range or when
@@ -106,7 +112,7 @@ class SoundSink {
   // Called on the device's thread after each period that moved the play
   // cursor. It must return at once (no waiting, no device calls): the
   // engine only sets a flag and wakes its streaming thread.
-  using PeriodPlayed = std::function<void()>;
+  using PeriodPlayed = std::function<void(uint32_t bytesTaken)>;
 
   virtual ~SoundSink() = default;
   // Creates a buffer of the description, silent (not playing), cursor at 0,

@@ -2,9 +2,11 @@
 // Runs the frame function from Qt's event loop: at most one frame every
 // 33 ms, counted from the end of the previous frame, and no frame at all
 // while nothing can change the picture. After each frame `wantsMore`
-// says whether another is due; when it says no, the driver sleeps until
-// Wake (called for every input event, engine message, menu command and
-// drop) schedules the next frame. A frame never runs inside another one
+// says whether another is due (and how soon: the key events still queued
+// are taken in frames right after each other); when it says no, the
+// driver sleeps until Wake (called for every input event, engine message,
+// menu command and drop) schedules the next frame, bringing forward one
+// set for later. A frame never runs inside another one
 // (a modal dialog opened by a frame runs its own event loop).
 //
 // User-interface thread only.

@@ -21,7 +21,7 @@ constexpr uint32_t kFadeFrames = kRate * kSoundFadeMs / 1000;
 // channels (so that every frame tells where it came from), playing, and
 // counting its reports.
 struct Fixture {
-  Fixture() : ring(Desc(), [this] { ++reports; }) {
+  Fixture() : ring(Desc(), [this](uint32_t) { ++reports; }) {
     SoundRegion region;
     EXPECT_TRUE(ring.Lock(0, ring.desc().bytes, &region));
     auto* s = reinterpret_cast<int16_t*>(region.piece1);

@@ -125,7 +125,7 @@ bool ManualSoundSink::Consume(uint32_t bytes) {
     report = periodPlayed_;
   }
   changed_.notify_all();
-  if (report) report();  // as the device's thread does, outside its lock
+  if (report) report(bytes);  // as the device's thread does, outside its lock
   return true;
 }
 
