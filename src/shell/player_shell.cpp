@@ -194,9 +194,12 @@ void PlayerShell::CreateWindow() {
   driver_ = std::make_unique<FrameDriver>(
       [this] {
         frame_->RunFrame(Now());
-        // The close button was released: the window goes at once, the
-        // next frame ends the run.
-        if (frame_->state().frameStage == FrameStage::kClosing) HideForGoodbye();
+        // The close button was released: the window goes at once, and the
+        // closing frame ends the run now rather than a frame later.
+        if (frame_->state().frameStage == FrameStage::kClosing) {
+          HideForGoodbye();
+          frame_->RunFrame(Now());
+        }
       },
       [this] { return frame_->FrameWantsMore(Now()); },
       [this] { return frame_->NextFrameDelayMs(Now()); });
