@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <vector>
 
 namespace lumo {
@@ -141,6 +143,35 @@ TEST(SoundRingTest, LockedRegionIsNotPlayedAndDetachEndsTheReports) {
   p = f.Period();
   EXPECT_EQ(p[0], Fixture::Value(400));
   EXPECT_EQ(f.reports, reports);
+}
+
+// A device that takes a while to close, as SDL's does (it plays out its
+// periods): its close waits until the test lets it go.
+class SlowPort : public SoundPort {
+ public:
+  explicit SlowPort(std::shared_future<void> closeMayEnd) : closeMayEnd_(closeMayEnd) {}
+  ~SlowPort() override { closeMayEnd_.wait(); }
+  bool Start() override { return true; }
+
+ private:
+  std::shared_future<void> closeMayEnd_;
+};
+
+// Destroying a buffer (a stop, the next song, the quit) never waits for its
+// device: the closer does, on its own thread.
+TEST(SoundCloserTest, ABufferGoesAtOnceAndItsDeviceClosesBehind) {
+  SoundCloser closer;
+  std::promise<void> letClose;
+  std::shared_future<void> closeMayEnd = letClose.get_future().share();
+  auto buffer = std::make_unique<RingSoundBuffer>(Fixture::Desc(), nullptr, &closer);
+  buffer->SetPort(std::make_unique<SlowPort>(closeMayEnd));
+  ASSERT_TRUE(buffer->Play());
+  auto destroyed = std::async(std::launch::async, [&buffer] { buffer.reset(); });
+  EXPECT_EQ(destroyed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  auto drained = std::async(std::launch::async, [&closer] { closer.Drain(); });
+  EXPECT_EQ(drained.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  letClose.set_value();
+  EXPECT_EQ(drained.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
 }  // namespace
