@@ -179,6 +179,7 @@ class PlaybackEngine {
   int Refill();
   bool RefillCycle();
   bool WriteRegion(uint32_t offset, uint32_t bytes, SoundRegion* pieces, uint32_t* produced);
+  void SeekTo(double target, uint32_t cursor);
   void StreamLoop();
   void ExportLoop();
   ExportResult RunExport();

@@ -67,6 +67,28 @@ bool PlaybackEngine::WriteRegion(uint32_t offset, uint32_t bytes, SoundRegion* p
   return true;
 }
 
+// A seek carried out at a refill: the song decodes from the target, and
+// the whole buffer from the cursor on is to be written again.
+void PlaybackEngine::SeekTo(double target, uint32_t cursor) {
+  CancelHandOver();
+  SeekPosition p = SeekPositionFor(target, sampleRate, channels, bufferBytes_, songFrames.load());
+  // The byte at the cursor follows the last one the device took.
+  const uint32_t passed = (cursor + bufferBytes_ - refillPos_) % bufferBytes_;
+  writeIndex_ = writeIndex_ - bufferBytes_ + passed;
+  if (song_) song_->SeekToFrame(p.frame);
+  decodedSongEnd_ = static_cast<int64_t>(p.frame);
+  clock_.Rewrite(writeIndex_, static_cast<double>(decodedSongEnd_));
+  clockJoin_ = ClockJoin();
+  currentSample = song_ ? static_cast<int>(song_->nextUnit()) : 0;
+  bytesPlayed = p.bytesPlayed;
+  pcmBytes_ = 0;
+  effects_.Rewind();
+  refillPos_ = cursor;
+  queuedBytes_ = 0;
+  ranOut_ = false;
+  fillOut_ = playedOut_;  // what was queued is replaced
+}
+
 // One refill; true when the song has run out and its last byte was played.
 // The bookkeeping is done before the region is handed back, so whoever
 // sees the region written also sees the positions that go with it.
@@ -83,23 +105,7 @@ bool PlaybackEngine::RefillCycle() {
   bool seeked = false;
   double target = seekRequest.load();
   if (target >= 0.0 && seekRequest.compare_exchange_strong(target, -1.0)) {
-    CancelHandOver();
-    SeekPosition p = SeekPositionFor(target, sampleRate, channels, bufferBytes_, songFrames.load());
-    // The byte at the cursor follows the last one the device took.
-    const uint32_t passed = (cursor + bufferBytes_ - refillPos_) % bufferBytes_;
-    writeIndex_ = writeIndex_ - bufferBytes_ + passed;
-    if (song_) song_->SeekToFrame(p.frame);
-    decodedSongEnd_ = static_cast<int64_t>(p.frame);
-    clock_.Rewrite(writeIndex_, static_cast<double>(decodedSongEnd_));
-    clockJoin_ = ClockJoin();
-    currentSample = song_ ? static_cast<int>(song_->nextUnit()) : 0;
-    bytesPlayed = p.bytesPlayed;
-    pcmBytes_ = 0;
-    effects_.Rewind();
-    refillPos_ = cursor;
-    queuedBytes_ = 0;
-    ranOut_ = false;
-    fillOut_ = playedOut_;  // what was queued is replaced
+    SeekTo(target, cursor);
     seeked = true;
   }
   PollNextSong();
