@@ -11,8 +11,9 @@
 // - The public operations are called on the user-interface thread (Stop
 //   also on the conversion worker's); controlMutex_ serialises them.
 // - The streaming thread decodes and writes the buffer without any lock
-//   that the user-interface thread takes; it sleeps until the device
-//   reports a played period (PeriodPlayed), a stop or a resume.
+//   that the user-interface thread takes; it sleeps until the device has
+//   played what the buffer lets go by (RefillBytes) or a seek waits
+//   (PeriodPlayed), a stop or a resume.
 // - stateMutex_ makes pause/resume and the thread's decision to end one
 //   step each: an engine is playing, paused with its song, or closed.
 // - bufferMutex_ guards the soundBuffer_ pointer for the short buffer calls

@@ -79,12 +79,16 @@ class SoundBuffer {
   // as Lock. Brief internal lock only.
   virtual void Unlock(const SoundRegion& region) = 0;
 
-  // Starts or resumes looping playback from the play cursor. User-interface
-  // thread (open, resume), under the engine's buffer lock. Brief internal
-  // lock only. False when the device refuses.
+  // Starts or resumes looping playback from the play cursor; a resume
+  // fades in over a few milliseconds. User-interface thread (open, resume),
+  // under the engine's buffer lock. The first Play may open the device
+  // (SDL: a few milliseconds), so that its first period is the ring's
+  // first bytes; otherwise a brief internal lock only. False when the
+  // device refuses.
   virtual bool Play() = 0;
-  // Stops playback; the cursor stays where it is and `periodPlayed` is not
-  // called until the next Play. User-interface thread (pause, stop), under
+  // Stops playback: the device's next period fades out over a few
+  // milliseconds, then the cursor stays where it is and `periodPlayed` is
+  // not called until the next Play. User-interface thread (pause, stop), under
   // the engine's buffer lock. Brief internal lock only.
   virtual void Stop() = 0;
 
@@ -117,8 +121,8 @@ class SoundSink {
   virtual ~SoundSink() = default;
   // Creates a buffer of the description, silent (not playing), cursor at 0,
   // contents undefined until written. Null when the device cannot make one.
-  // User-interface thread; may block while the device opens (SDL: a few
-  // milliseconds). `periodPlayed` may be empty.
+  // User-interface thread; may block while the device opens (the SDL sink
+  // opens it at the first Play instead). `periodPlayed` may be empty.
   virtual std::unique_ptr<SoundBuffer> CreateSoundBuffer(const SoundBufferDesc& desc,
                                                          PeriodPlayed periodPlayed) = 0;
   // Nothing is to play for a while. With no buffer open, a device that
