@@ -30,6 +30,15 @@ void FrameDriver::Wake() {
   timer_.start(due);
 }
 
+void FrameDriver::Act() {
+  if (stopped_) return;
+  if (inFrame_) {
+    wakeDuringFrame_ = true;
+    return;
+  }
+  timer_.start(0);
+}
+
 void FrameDriver::Stop() {
   stopped_ = true;
   timer_.stop();

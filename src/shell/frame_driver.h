@@ -30,6 +30,10 @@ class FrameDriver : public QObject {
   // Schedules the next frame (33 ms after the last one ended, or at once
   // when that has passed) unless one is scheduled already.
   void Wake();
+  // A button or a key: the next frame runs as soon as the event loop has
+  // recorded it, whenever the last frame ended (what a hand does is
+  // answered within a frame; only what moves on its own keeps the pace).
+  void Act();
   // No more frames, whatever happens (shut-down).
   void Stop();
 

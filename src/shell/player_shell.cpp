@@ -206,6 +206,9 @@ void PlayerShell::CreateWindow() {
   MainWindowHooks hooks;
   hooks.wake = [this] { Wake(); };
   hooks.acting = [this] { LoadRestOfList(); };
+  hooks.pressing = [this] {
+    if (driver_) driver_->Act();
+  };
   hooks.openMenu = [this](QPoint at) { OpenMenuAt(at); };
   hooks.closeRequested = [this] { RunMenuCommand(menu::kQuit); };
   hooks.restored = [this] {
