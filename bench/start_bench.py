@@ -364,15 +364,20 @@ def main():
                 subprocess.run(["xdotool", "mousemove", "--window", window, str(CLOSE_BUTTON[0]),
                                 str(CLOSE_BUTTON[1])], check=True)
                 time.sleep(0.2)
+                # A blocking wait on a thread of its own sees the end at once
+                # (Popen.wait with a time limit polls, up to 50 ms apart).
+                ends = []
+                waiter = threading.Thread(
+                    target=lambda p=p, ends=ends: (p.wait(), ends.append(time.monotonic())),
+                    daemon=True)
+                waiter.start()
                 buttons.send(1, True)
                 buttons.send(1, False)
                 t1 = time.monotonic()  # the release is at the X server
-                try:
-                    p.wait(10)
-                    ended = time.monotonic()
-                except subprocess.TimeoutExpired:
+                waiter.join(10)
+                ended = ends[0] if ends else None
+                if ended is None:
                     stop(p)
-                    ended = None
                 gone = desktop.wait_after("UnmapNotify", t1, timeout=1)
                 if gone is not None:
                     quits[label][0].append((gone - t1) * 1000)
