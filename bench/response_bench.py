@@ -123,8 +123,8 @@ class Output:
 def level_change_ms(output, t_event, louder):
     """Milliseconds from t_event until the first block of the file after the
     event whose level moved away from the level before it (up when
-    `louder`, else down)."""
-    time.sleep(0.3)
+    `louder`, else down); None when it did not within 0.8 s."""
+    time.sleep(0.8)
     first = output.size_at(t_event) // (BLOCK * 4)
     peaks = output.peaks()
     if first < 4 or first >= len(peaks):

@@ -33,7 +33,7 @@ void FrameDriver::Wake() {
 void FrameDriver::Act() {
   if (stopped_) return;
   if (inFrame_) {
-    wakeDuringFrame_ = true;
+    actDuringFrame_ = true;
     return;
   }
   timer_.start(0);
@@ -48,12 +48,15 @@ void FrameDriver::Tick() {
   if (stopped_ || inFrame_) return;
   inFrame_ = true;
   wakeDuringFrame_ = false;
+  actDuringFrame_ = false;
   runFrame_();
   ++framesRun_;
   inFrame_ = false;
   lastFrameEnd_ = clock_.elapsed();
   if (stopped_) return;
-  if (wakeDuringFrame_) {
+  if (actDuringFrame_) {
+    timer_.start(0);
+  } else if (wakeDuringFrame_) {
     timer_.start(kFrameIntervalMs);
   } else if (wantsMore_()) {
     const int delay = nextDelay_ ? nextDelay_() : kFrameIntervalMs;

@@ -52,6 +52,7 @@ class FrameDriver : public QObject {
   int64_t framesRun_ = 0;
   bool inFrame_ = false;
   bool wakeDuringFrame_ = false;
+  bool actDuringFrame_ = false;  // a button or key came while a frame ran
   bool stopped_ = false;
 };
 
