@@ -111,40 +111,19 @@ int PlaybackEngine::OpenAndStart() {
   desc.bytes = bufferBytes_;
   desc.sampleRate = sampleRate;
   desc.channels = channels;
-  {
-    std::lock_guard<std::mutex> lock(signalMutex_);
-    stopSignalled_ = false;
-    periodPlayed_ = false;
-    held_ = false;
-  }
   std::unique_ptr<SoundBuffer> buffer =
       device->CreateSoundBuffer(desc, [this](uint32_t bytes) { PeriodPlayed(bytes); });
   if (!buffer) return -1;
   {
+    // Nothing reports a period before the buffer plays.
     std::lock_guard<std::mutex> lock(signalMutex_);
+    stopSignalled_ = false;
+    periodPlayed_ = false;
+    held_ = false;
     takenSinceWake_ = 0;
     refillBytes_ = buffer->RefillBytes();
   }
-
-  // Fill the whole buffer before anyone else can reach it.
-  PreparePipeline();
-  clock_.Reset(sampleRate * channels * 2, sampleRate);
-  clockJoin_ = ClockJoin();
-  SoundRegion region;
-  uint32_t filled = 0;
-  if (buffer->Lock(0, bufferBytes_, &region)) {
-    const double songBefore = NextOutputSongFrame();
-    filled = Fill(region.piece1, region.bytes1);
-    clock_.Wrote(0, filled, songBefore, NextOutputSongFrame());
-    std::memset(region.piece1 + filled, 0, region.bytes1 - filled);
-    buffer->Unlock(region);
-  }
-  refillPos_ = 0;
-  writeIndex_ = bufferBytes_;
-  bytesPlayed = 0;
-  paused = 0;
-  queuedBytes_ = filled;
-  ranOut_ = filled < bufferBytes_;
+  FillFirst(*buffer);
   {
     std::lock_guard<std::mutex> lock(bufferMutex_);
     soundBuffer_ = std::move(buffer);
@@ -167,6 +146,29 @@ int PlaybackEngine::OpenAndStart() {
     return -1;
   }
   return 0;
+}
+
+// Fills the whole of a new buffer from the song's start, before anyone
+// else can reach it.
+void PlaybackEngine::FillFirst(SoundBuffer& buffer) {
+  PreparePipeline();
+  clock_.Reset(sampleRate * channels * 2, sampleRate);
+  clockJoin_ = ClockJoin();
+  SoundRegion region;
+  uint32_t filled = 0;
+  if (buffer.Lock(0, bufferBytes_, &region)) {
+    const double songBefore = NextOutputSongFrame();
+    filled = Fill(region.piece1, region.bytes1);
+    clock_.Wrote(0, filled, songBefore, NextOutputSongFrame());
+    std::memset(region.piece1 + filled, 0, region.bytes1 - filled);
+    buffer.Unlock(region);
+  }
+  refillPos_ = 0;
+  writeIndex_ = bufferBytes_;
+  bytesPlayed = 0;
+  paused = 0;
+  queuedBytes_ = filled;
+  ranOut_ = filled < bufferBytes_;
 }
 
 // The device's thread, after each period it played: wake the streaming

@@ -173,6 +173,7 @@ class PlaybackEngine {
   void CheckHandOverHeard();
   void CancelHandOver();
   int OpenAndStart();
+  void FillFirst(SoundBuffer& buffer);
   void StopLocked();
   void EndStreamThread();
   void ReleaseSong();
