@@ -173,20 +173,42 @@ SoundCloser::~SoundCloser() {
 }
 
 void SoundCloser::Close(std::unique_ptr<SoundPort> port, std::unique_ptr<SoundRing> ring) {
-  auto job = std::make_unique<Job>(Job{std::move(port), std::move(ring)});
+  Queue(std::make_unique<Job>(Job{std::move(port), std::move(ring), nullptr}));
+}
+
+void SoundCloser::After(std::function<void()> then) {
+  Queue(std::make_unique<Job>(Job{nullptr, nullptr, std::move(then)}));
+}
+
+bool SoundCloser::Busy() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !jobs_.empty() || busy_;
+}
+
+void SoundCloser::Queue(std::unique_ptr<Job> job) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!thread_.joinable()) {
       try {
         thread_ = std::thread(&SoundCloser::Run, this);
       } catch (const std::system_error&) {
-        job.reset();  // no thread: closed here
-        return;
+        // No thread: the job is done here, below.
       }
     }
-    jobs_.push_back(std::move(job));
+    if (thread_.joinable()) jobs_.push_back(std::move(job));
+  }
+  if (job) {
+    Finish(*job);
+    return;
   }
   changed_.notify_all();
+}
+
+// The device first: it takes from the ring until it is closed.
+void SoundCloser::Finish(Job& job) {
+  if (job.then) job.then();
+  job.port.reset();
+  job.ring.reset();
 }
 
 void SoundCloser::Drain() {
@@ -203,7 +225,7 @@ void SoundCloser::Run() {
     jobs_.erase(jobs_.begin());
     busy_ = true;
     lock.unlock();
-    job->port.reset();  // the device first: it takes from the ring until closed
+    Finish(*job);
     job.reset();
     lock.lock();
     busy_ = false;

@@ -15,6 +15,7 @@
 // is held while it runs, so Detach can wait for a report under way.
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -101,6 +102,11 @@ class SoundCloser {
 
   // Closes `port`, then frees `ring`. Any thread; never blocks on a device.
   void Close(std::unique_ptr<SoundPort> port, std::unique_ptr<SoundRing> ring);
+  // Runs `then` on the closer's thread once everything handed over before
+  // it is closed. Any thread; never blocks.
+  void After(std::function<void()> then);
+  // True while something handed over is not closed yet. Any thread.
+  bool Busy();
   // Waits until everything handed over is closed.
   void Drain();
 
@@ -108,7 +114,10 @@ class SoundCloser {
   struct Job {
     std::unique_ptr<SoundPort> port;
     std::unique_ptr<SoundRing> ring;
+    std::function<void()> then;  // instead of a close
   };
+  void Queue(std::unique_ptr<Job> job);
+  static void Finish(Job& job);
   void Run();
 
   std::mutex mutex_;

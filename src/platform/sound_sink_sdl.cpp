@@ -180,20 +180,36 @@ class SdlPort : public SoundPort {
   }
 
   // The device opens only now that the ring holds the song's first bytes,
-  // so its first period is the song's, not silence. Drivers that have one
-  // device only (the file and null drivers) refuse a second one while the
-  // last song's device is still closing: that close is waited for then.
+  // so its first period is the song's, not silence. While the last song's
+  // device is still closing, the file driver (whose devices all write one
+  // file: the closing one's last bytes would land in the new one's) opens
+  // after that close, on the closer's thread; drivers that have one device
+  // only (the null driver) refuse a second one, and the close is waited
+  // for.
   bool Start() override {
+    if (closer_ != nullptr && WritesOneFile() && closer_->Busy()) {
+      closer_->After([this] {
+        if (Open(nullptr)) Run();
+      });
+      return true;
+    }
     if (device_ == 0 && !Open(nullptr)) {
       if (closer_ == nullptr) return false;
       closer_->Drain();
       if (!Open(nullptr)) return false;
     }
-    claim_.audio().PauseAudioDevice(device_, 0);
+    Run();
     return true;
   }
 
  private:
+  void Run() { claim_.audio().PauseAudioDevice(device_, 0); }
+
+  bool WritesOneFile() const {
+    const char* driver = claim_.audio().GetCurrentAudioDriver();
+    return driver != nullptr && std::strcmp(driver, "disk") == 0;
+  }
+
   static void Callback(void* userData, Uint8* stream, int length) {
     auto* port = static_cast<SdlPort*>(userData);
     port->ring_.Take(stream, static_cast<uint32_t>(length), port->heldBytes_);

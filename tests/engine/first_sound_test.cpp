@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +127,7 @@ TEST_F(DiskSoundTest, SeekReachesTheDeviceWithoutSilence) {
   const size_t lead = FirstSound(reference_);
   const size_t ownSilence = LongestSilence(reference_, lead, SongFrames());
   for (const Case& c : cases) {
+    std::filesystem::remove(out_);  // the last case's device may still be closing
     PlaybackEngine engine(effects_);
     engine.Play(song_);
     size_t written = WaitForFrames(0, 8192);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -168,10 +169,18 @@ TEST(SoundCloserTest, ABufferGoesAtOnceAndItsDeviceClosesBehind) {
   ASSERT_TRUE(buffer->Play());
   auto destroyed = std::async(std::launch::async, [&buffer] { buffer.reset(); });
   EXPECT_EQ(destroyed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  // What is to follow the close (the next song's device of a driver whose
+  // devices share one file) waits for it.
+  std::atomic<bool> followed{false};
+  closer.After([&followed] { followed = true; });
+  EXPECT_TRUE(closer.Busy());
   auto drained = std::async(std::launch::async, [&closer] { closer.Drain(); });
   EXPECT_EQ(drained.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  EXPECT_FALSE(followed);
   letClose.set_value();
   EXPECT_EQ(drained.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_TRUE(followed);
+  EXPECT_FALSE(closer.Busy());
 }
 
 }  // namespace
