@@ -24,8 +24,8 @@ void FrameDriver::Wake() {
   // A frame already due sooner stands; one the song set for later (the
   // next second of the time, the next step of the bar) comes forward, so
   // that input acts within a frame while a song plays too.
-  const int due = static_cast<int>(
-      std::clamp<int64_t>(lastFrameEnd_ + kFrameIntervalMs - clock_.elapsed(), 0, kFrameIntervalMs));
+  const int due = static_cast<int>(std::clamp<int64_t>(
+      lastFrameEnd_ + kFrameIntervalMs - clock_.elapsed(), 0, kFrameIntervalMs));
   if (timer_.isActive() && timer_.remainingTime() <= due) return;
   timer_.start(due);
 }

@@ -50,7 +50,9 @@ long FindNear(const std::vector<int16_t>& in, const int16_t* block) {
   return -1;
 }
 
-bool SilentFrame(const std::vector<int16_t>& s, size_t f) { return s[2 * f] == 0 && s[2 * f + 1] == 0; }
+bool SilentFrame(const std::vector<int16_t>& s, size_t f) {
+  return s[2 * f] == 0 && s[2 * f + 1] == 0;
+}
 
 size_t FirstSound(const std::vector<int16_t>& s) {
   size_t f = 0;
