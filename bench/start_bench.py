@@ -11,7 +11,8 @@ medians of N runs:
    fresh settings, the player with a song on the command line, and the
    player on a saved playlist of --songs entries.
 2. With the song on the command line: the time from the mapped window to
-   the first sound bytes (SDL's disk driver writing a file).
+   the first sound bytes (SDL's disk driver writing a file), and from the
+   start to the first non-zero sample in that file.
 3. Peak memory (RSS) of the bare window, the empty player and the player
    on the long playlist, each 1 s after its window mapped (the pointer where
    the X server put it, over the player's window).
@@ -22,7 +23,8 @@ medians of N runs:
    and tests/shell/fake_sni_watcher.py): the close button clicked (through
    XTest from this process), then the time from the release reaching the X
    server to the window's UnmapNotify and to the end of the process; and the
-   same on the long playlist (which quitting saves).
+   same on the long playlist (which quitting saves) and while the song on
+   the command line plays.
 The players keep their remembered font matches between runs, as a user's
 player does (the first run makes them). With --bus the starts, too, run
 with a private session bus and a notification area, as on a desktop.
@@ -226,6 +228,7 @@ def main():
         starts = {"bare": [], "empty": [], "song": [], "long": [],
                   "earlier empty": [], "earlier song": [], "earlier long": []}
         audio_after = {"": [], "earlier ": []}
+        real_after = {"": [], "earlier ": []}
         rss = {"bare": [], "empty": [], "long": []}
         for run in range(args.runs):
             fresh(empty_dir)
@@ -245,15 +248,29 @@ def main():
                 if os.path.exists(audio):
                     os.remove(audio)
                 first_sound = []
+                first_real = []
                 watching = threading.Event()
                 watching.set()
 
-                def watch_sound(first_sound=first_sound, watching=watching):
+                def watch_sound(first_sound=first_sound, first_real=first_real,
+                                watching=watching):
+                    seen = 0
                     while watching.is_set():
-                        if os.path.exists(audio) and os.path.getsize(audio) > 0:
-                            first_sound.append(time.monotonic())
-                            return
-                        time.sleep(0.002)
+                        size = os.path.getsize(audio) if os.path.exists(audio) else 0
+                        now = time.monotonic()
+                        if size > 0 and not first_sound:
+                            first_sound.append(now)
+                        if size < seen:
+                            seen = 0  # the device opened again: a new file
+                        if size > seen:
+                            with open(audio, "rb") as f:
+                                f.seek(seen)
+                                new = f.read(size - seen)
+                            seen += len(new)
+                            if new.strip(b"\0"):
+                                first_real.append(now)
+                                return
+                        time.sleep(0.001)
 
                 t0 = time.monotonic()
                 p = subprocess.Popen(command, stderr=subprocess.DEVNULL)
@@ -268,11 +285,13 @@ def main():
                     # counts as 0).
                     threading.Thread(target=watch_sound, daemon=True).start()
                     end = time.monotonic() + 5
-                    while not first_sound and time.monotonic() < end:
+                    while not first_real and time.monotonic() < end:
                         time.sleep(0.01)
                     watching.clear()
                     if first_sound:
                         audio_after[label[:-4]].append((first_sound[0] - mapped) * 1000)
+                    if first_real:
+                        real_after[label[:-4]].append((first_real[0] - t0) * 1000)
                 if label in rss and run < 3:
                     time.sleep(1)
                     rss[label].append(peak_rss_mb(p.pid))
@@ -298,6 +317,8 @@ def main():
                   f"{statistics.median(starts[prefix + 'long']) / e:.2f}x")
             print(f"{prefix}first sound bytes after the mapped window (0: there already): "
                   f"{median_text(audio_after[prefix])}")
+            print(f"{prefix}start to the first non-zero sample in the device's file: "
+                  f"{median_text(real_after[prefix])}")
         print("peak RSS 1 s after the window mapped: " + ", ".join(
             f"{k} {statistics.median(v):.1f} MB" for k, v in rss.items() if v))
 
@@ -333,35 +354,45 @@ def main():
 
         bus = bus or SessionBus()
         buttons = XTestButton()
-        quits = {"empty": ([], []), "long": ([], [])}
+        quits = {"empty": ([], []), "long": ([], []), "song": ([], [])}
         for run in range(args.runs):
             fresh(empty_dir)
             write_playlist(long_dir, songs, args.songs)
-            for label, folder in (("empty", empty_dir), ("long", long_dir)):
+            for label, folder, extra in (("empty", empty_dir, []), ("long", long_dir, []),
+                                         ("song", empty_dir, [song])):
+                if label == "song":
+                    fresh(empty_dir)
                 t0 = time.monotonic()
-                p = subprocess.Popen([os.path.join(folder, "lumo")], stderr=subprocess.DEVNULL)
+                p = subprocess.Popen([os.path.join(folder, "lumo")] + extra,
+                                     stderr=subprocess.DEVNULL)
                 desktop.wait_after("MapNotify", t0)
                 window = window_of(p.pid)
-                time.sleep(1.0)  # start-up's deferred work done
+                time.sleep(1.0)  # start-up's deferred work done (and the song playing)
                 subprocess.run(["xdotool", "mousemove", "--window", window, str(CLOSE_BUTTON[0]),
                                 str(CLOSE_BUTTON[1])], check=True)
                 time.sleep(0.2)
+                # A blocking wait on a thread of its own sees the end at once
+                # (Popen.wait with a time limit polls, up to 50 ms apart).
+                ends = []
+                waiter = threading.Thread(
+                    target=lambda p=p, ends=ends: (p.wait(), ends.append(time.monotonic())),
+                    daemon=True)
+                waiter.start()
                 buttons.send(1, True)
                 buttons.send(1, False)
                 t1 = time.monotonic()  # the release is at the X server
-                try:
-                    p.wait(10)
-                    ended = time.monotonic()
-                except subprocess.TimeoutExpired:
+                waiter.join(10)
+                ended = ends[0] if ends else None
+                if ended is None:
                     stop(p)
-                    ended = None
                 gone = desktop.wait_after("UnmapNotify", t1, timeout=1)
                 if gone is not None:
                     quits[label][0].append((gone - t1) * 1000)
                 if ended is not None:
                     quits[label][1].append((ended - t1) * 1000)
         buttons.close()
-        for label, text in (("empty", "no playlist"), ("long", f"{args.songs} songs (saved)")):
+        for label, text in (("empty", "no playlist"), ("long", f"{args.songs} songs (saved)"),
+                            ("song", "a song playing")):
             gone, ended = quits[label]
             print(f"quit, session bus and tray, {text}: window gone {median_text(gone)}, "
                   f"process ended {median_text(ended)}")

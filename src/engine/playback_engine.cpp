@@ -115,35 +115,19 @@ int PlaybackEngine::OpenAndStart() {
   desc.bytes = bufferBytes_;
   desc.sampleRate = sampleRate;
   desc.channels = channels;
+  std::unique_ptr<SoundBuffer> buffer =
+      device->CreateSoundBuffer(desc, [this](uint32_t bytes) { PeriodPlayed(bytes); });
+  if (!buffer) return -1;
   {
+    // Nothing reports a period before the buffer plays.
     std::lock_guard<std::mutex> lock(signalMutex_);
     stopSignalled_ = false;
     periodPlayed_ = false;
     held_ = false;
+    takenSinceWake_ = 0;
+    refillBytes_ = buffer->RefillBytes();
   }
-  std::unique_ptr<SoundBuffer> buffer = device->CreateSoundBuffer(desc, [this] { PeriodPlayed(); });
-  if (!buffer) return -1;
-  openFailure_ = OpenFailure::kNone;
-
-  // Fill the whole buffer before anyone else can reach it.
-  PreparePipeline();
-  clock_.Reset(sampleRate * channels * 2, sampleRate);
-  clockJoin_ = ClockJoin();
-  SoundRegion region;
-  uint32_t filled = 0;
-  if (buffer->Lock(0, bufferBytes_, &region)) {
-    const double songBefore = NextOutputSongFrame();
-    filled = Fill(region.piece1, region.bytes1);
-    clock_.Wrote(0, filled, songBefore, NextOutputSongFrame());
-    std::memset(region.piece1 + filled, 0, region.bytes1 - filled);
-    buffer->Unlock(region);
-  }
-  refillPos_ = 0;
-  writeIndex_ = bufferBytes_;
-  bytesPlayed = 0;
-  paused = 0;
-  queuedBytes_ = filled;
-  ranOut_ = filled < bufferBytes_;
+  FillFirst(*buffer);
   {
     std::lock_guard<std::mutex> lock(bufferMutex_);
     soundBuffer_ = std::move(buffer);
@@ -159,6 +143,8 @@ int PlaybackEngine::OpenAndStart() {
       return -1;
     }
   }
+  // The device opens with the first Play: only now has the song started.
+  openFailure_ = OpenFailure::kNone;
   SetVolumeLocked(effectValues_.masterVolume.load(), volumeBefore);
 
   playing = 1;
@@ -171,11 +157,38 @@ int PlaybackEngine::OpenAndStart() {
   return 0;
 }
 
+// Fills the whole of a new buffer from the song's start, before anyone
+// else can reach it.
+void PlaybackEngine::FillFirst(SoundBuffer& buffer) {
+  PreparePipeline();
+  clock_.Reset(sampleRate * channels * 2, sampleRate);
+  clockJoin_ = ClockJoin();
+  SoundRegion region;
+  uint32_t filled = 0;
+  if (buffer.Lock(0, bufferBytes_, &region)) {
+    const double songBefore = NextOutputSongFrame();
+    filled = Fill(region.piece1, region.bytes1);
+    clock_.Wrote(0, filled, songBefore, NextOutputSongFrame());
+    std::memset(region.piece1 + filled, 0, region.bytes1 - filled);
+    buffer.Unlock(region);
+  }
+  refillPos_ = 0;
+  writeIndex_ = bufferBytes_;
+  bytesPlayed = 0;
+  paused = 0;
+  queuedBytes_ = filled;
+  ranOut_ = filled < bufferBytes_;
+}
+
 // The device's thread, after each period it played: wake the streaming
-// thread. Only a flag under the leaf lock, so the device never waits.
-void PlaybackEngine::PeriodPlayed() {
+// thread once the device has taken what the buffer lets go by, or at once
+// for a seek. Only flags under the leaf lock, so the device never waits.
+void PlaybackEngine::PeriodPlayed(uint32_t bytesTaken) {
   {
     std::lock_guard<std::mutex> lock(signalMutex_);
+    takenSinceWake_ += bytesTaken;
+    if (takenSinceWake_ < refillBytes_ && seekRequest.load() < 0.0) return;
+    takenSinceWake_ = 0;
     periodPlayed_ = true;
   }
   signal_.notify_one();

@@ -11,8 +11,9 @@
 // - The public operations are called on the user-interface thread (Stop
 //   also on the conversion worker's); controlMutex_ serialises them.
 // - The streaming thread decodes and writes the buffer without any lock
-//   that the user-interface thread takes; it sleeps until the device
-//   reports a played period (PeriodPlayed), a stop or a resume.
+//   that the user-interface thread takes; it sleeps until the device has
+//   played what the buffer lets go by (RefillBytes) or a seek waits
+//   (PeriodPlayed), a stop or a resume.
 // - stateMutex_ makes pause/resume and the thread's decision to end one
 //   step each: an engine is playing, paused with its song, or closed.
 // - bufferMutex_ guards the soundBuffer_ pointer for the short buffer calls
@@ -174,19 +175,22 @@ class PlaybackEngine {
   void CheckHandOverHeard();
   void CancelHandOver();
   int OpenAndStart();
+  void FillFirst(SoundBuffer& buffer);
   void StopLocked();
   void EndStreamThread();
   void ReleaseSong();
   int SetVolumeLocked(int master, int volume);
   int Refill();
   bool RefillCycle();
+  bool WriteRegion(uint32_t offset, uint32_t bytes, SoundRegion* pieces, uint32_t* produced);
+  void SeekTo(double target, uint32_t cursor);
   void StreamLoop();
   void ExportLoop();
   ExportResult RunExport();
   bool WaitCycle();
   // Song frame of the next sample the pipeline gives out.
   double NextOutputSongFrame() const;
-  void PeriodPlayed();
+  void PeriodPlayed(uint32_t bytesTaken);
   void SetHeld(bool held);
   void SignalStop();
 
@@ -249,7 +253,9 @@ class PlaybackEngine {
   std::mutex signalMutex_;
   std::condition_variable signal_;
   bool stopSignalled_ = false;
-  bool periodPlayed_ = false;  // the device played a period since the last refill
+  bool periodPlayed_ = false;  // the device took enough since the last refill
+  uint32_t takenSinceWake_ = 0;  // bytes the device took since the last wake-up
+  uint32_t refillBytes_ = 0;     // the buffer's RefillBytes
   bool held_ = false;          // paused: no refills
   std::atomic<int> stoppedByUser_{0};
 

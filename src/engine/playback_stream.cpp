@@ -53,6 +53,42 @@ void PlaybackEngine::StreamLoop() {
   if (songEnded && stoppedByUser_ == 0) NotifyEngineEvent(EngineEvent::kSongEnded);
 }
 
+// Locks `bytes` of the buffer from `offset`, fills them from the pipeline
+// (silence where it ran out) and tells the play clock; false when the
+// buffer refuses the region. The caller unlocks `pieces`.
+bool PlaybackEngine::WriteRegion(uint32_t offset, uint32_t bytes, SoundRegion* pieces,
+                                 uint32_t* produced) {
+  if (!soundBuffer_->Lock(offset, bytes, pieces)) return false;
+  const double songBefore = NextOutputSongFrame();
+  *produced = FillPiece(*this, pieces->piece1, pieces->bytes1);
+  *produced += FillPiece(*this, pieces->piece2, pieces->bytes2);
+  TellClock(writeIndex_, *produced, songBefore, NextOutputSongFrame());
+  writeIndex_ += bytes;
+  return true;
+}
+
+// A seek carried out at a refill: the song decodes from the target, and
+// the whole buffer from the cursor on is to be written again.
+void PlaybackEngine::SeekTo(double target, uint32_t cursor) {
+  CancelHandOver();
+  SeekPosition p = SeekPositionFor(target, sampleRate, channels, bufferBytes_, songFrames.load());
+  // The byte at the cursor follows the last one the device took.
+  const uint32_t passed = (cursor + bufferBytes_ - refillPos_) % bufferBytes_;
+  writeIndex_ = writeIndex_ - bufferBytes_ + passed;
+  if (song_) song_->SeekToFrame(p.frame);
+  decodedSongEnd_ = static_cast<int64_t>(p.frame);
+  clock_.Rewrite(writeIndex_, static_cast<double>(decodedSongEnd_));
+  clockJoin_ = ClockJoin();
+  currentSample = song_ ? static_cast<int>(song_->nextUnit()) : 0;
+  bytesPlayed = p.bytesPlayed;
+  pcmBytes_ = 0;
+  effects_.Rewind();
+  refillPos_ = cursor;
+  queuedBytes_ = 0;
+  ranOut_ = false;
+  fillOut_ = playedOut_;  // what was queued is replaced
+}
+
 // One refill; true when the song has run out and its last byte was played.
 // The bookkeeping is done before the region is handed back, so whoever
 // sees the region written also sees the positions that go with it.
@@ -69,38 +105,28 @@ bool PlaybackEngine::RefillCycle() {
   bool seeked = false;
   double target = seekRequest.load();
   if (target >= 0.0 && seekRequest.compare_exchange_strong(target, -1.0)) {
-    CancelHandOver();
-    SeekPosition p = SeekPositionFor(target, sampleRate, channels, bufferBytes_, songFrames.load());
-    // The byte at the cursor follows the last one the device took.
-    const uint32_t passed = (cursor + bufferBytes_ - refillPos_) % bufferBytes_;
-    writeIndex_ = writeIndex_ - bufferBytes_ + passed;
-    if (song_) song_->SeekToFrame(p.frame);
-    decodedSongEnd_ = static_cast<int64_t>(p.frame);
-    clock_.Rewrite(writeIndex_, static_cast<double>(decodedSongEnd_));
-    clockJoin_ = ClockJoin();
-    currentSample = song_ ? static_cast<int>(song_->nextUnit()) : 0;
-    bytesPlayed = p.bytesPlayed;
-    pcmBytes_ = 0;
-    effects_.Rewind();
-    refillPos_ = cursor;
-    queuedBytes_ = 0;
-    ranOut_ = false;
-    fillOut_ = playedOut_;  // what was queued is replaced
+    SeekTo(target, cursor);
     seeked = true;
   }
   PollNextSong();
 
   // Everything from the last refill up to the cursor; right after a seek
   // the whole buffer, so what was queued is replaced from the new position.
+  // Then the bytes at the cursor go to the device first, while the rest is
+  // decoded: the device never meets a locked region and plays no silence.
   const uint32_t region =
       refillPos_ < cursor ? cursor - refillPos_ : bufferBytes_ - refillPos_ + cursor;
   SoundRegion pieces;
-  if (soundBuffer_->Lock(refillPos_, region, &pieces)) {
-    const double songBefore = NextOutputSongFrame();
-    uint32_t produced = FillPiece(*this, pieces.piece1, pieces.bytes1);
-    produced += FillPiece(*this, pieces.piece2, pieces.bytes2);
-    TellClock(writeIndex_, produced, songBefore, NextOutputSongFrame());
-    writeIndex_ += region;
+  uint32_t lead = seeked ? bufferBytes_ / 8 - bufferBytes_ / 8 % (channels * 2u) : 0;
+  uint32_t produced = 0;
+  if (lead > 0 && WriteRegion(refillPos_, lead, &pieces, &produced)) {
+    soundBuffer_->Unlock(pieces);
+  } else {
+    lead = 0;
+  }
+  uint32_t rest = 0;
+  if (WriteRegion((refillPos_ + lead) % bufferBytes_, region - lead, &pieces, &rest)) {
+    produced += rest;
     refillPos_ = cursor;
     bytesPlayed += region;
     queuedBytes_ = std::max<int64_t>(0, queuedBytes_ - region) + produced;

@@ -6,10 +6,11 @@
 namespace lumo {
 
 namespace {
-// Units decoded and dropped before a seek target's unit. One primes the
-// transform's overlap; spectral band replication's filter banks reach a
-// little further back.
-uint32_t PrerollUnits(const StreamFormat& f) { return f.sbr ? 2 : 1; }
+// Units decoded and dropped before a seek target's unit. Two prime the
+// transform's overlap (with one, the target's first unit comes out wrong:
+// a click after every seek); spectral band replication's filter banks
+// need no more.
+constexpr uint64_t kPrerollUnits = 2;
 }  // namespace
 
 int SongDecoder::Open(const std::string& path) {
@@ -87,7 +88,7 @@ void SongDecoder::SeekToFrame(uint64_t frame) {
   const uint64_t target = std::min(format_.delay + frame, end_);
   const uint64_t unitFrames = 1024u * (format_.sbr ? 2u : 1u);
   const uint64_t unit = target / unitFrames;
-  const uint64_t preroll = std::min<uint64_t>(unit, PrerollUnits(format_));
+  const uint64_t preroll = std::min<uint64_t>(unit, kPrerollUnits);
   song_.ResetDecoder(decoder_);
   flushed_ = 0;
   unit_ = static_cast<uint32_t>(unit - preroll);

@@ -6,8 +6,9 @@
 // is called, the device takes bytes at the play cursor, period by period,
 // and moves the cursor on, wrapping at the ring's end; the engine writes
 // the part of the ring that the cursor has passed. After each period that
-// moved the cursor, the device calls the buffer's `periodPlayed` callback:
-// that is what wakes the engine's streaming thread, which otherwise sleeps.
+// moved the cursor, the device calls the buffer's `periodPlayed` callback
+// with the bytes it took: that is what wakes the engine's streaming thread,
+// which otherwise sleeps (RefillBytes says how much it may let go by).
 //
 // Threads and locks (the engine's own locks are named in playback_engine.h):
 // - The user-interface thread creates a buffer when a song opens, fills it
@@ -59,10 +60,11 @@ struct SoundProgress {
 
 class SoundBuffer {
  public:
-  // Stops playback and closes the device. May block for up to one device
-  // period (the device's thread finishes its current period; SDL takes
-  // about 100 ms), so the engine never destroys a buffer under a lock that
-  // the user-interface thread takes. No `periodPlayed` call runs after it.
+  // Stops playback and closes the device. No `periodPlayed` call runs
+  // after it. A back end may close the device on a thread of its own (the
+  // SDL sink does: its device finishes its period there); one that closes
+  // it here blocks for up to one device period, so the engine never
+  // destroys a buffer under a lock that the user-interface thread takes.
   virtual ~SoundBuffer() = default;
 
   // Gives write access to `bytes` bytes from `offset` (both within the
@@ -77,12 +79,16 @@ class SoundBuffer {
   // as Lock. Brief internal lock only.
   virtual void Unlock(const SoundRegion& region) = 0;
 
-  // Starts or resumes looping playback from the play cursor. User-interface
-  // thread (open, resume), under the engine's buffer lock. Brief internal
-  // lock only. False when the device refuses.
+  // Starts or resumes looping playback from the play cursor; a resume
+  // fades in over a few milliseconds. User-interface thread (open, resume),
+  // under the engine's buffer lock. The first Play may open the device
+  // (SDL: a few milliseconds), so that its first period is the ring's
+  // first bytes; otherwise a brief internal lock only. False when the
+  // device refuses.
   virtual bool Play() = 0;
-  // Stops playback; the cursor stays where it is and `periodPlayed` is not
-  // called until the next Play. User-interface thread (pause, stop), under
+  // Stops playback: the device's next period fades out over a few
+  // milliseconds, then the cursor stays where it is and `periodPlayed` is
+  // not called until the next Play. User-interface thread (pause, stop), under
   // the engine's buffer lock. Brief internal lock only.
   virtual void Stop() = 0;
 
@@ -92,6 +98,11 @@ class SoundBuffer {
   // The device's progress (see SoundProgress). Any thread. Brief internal
   // lock only. A device that cannot tell reports nothing taken.
   virtual SoundProgress Progress() const { return {}; }
+
+  // How many bytes the engine may let the device take before it refills:
+  // a device of short periods saves the engine a wake-up for each. 0:
+  // after every period. Any thread.
+  virtual uint32_t RefillBytes() const { return 0; }
 
   // Attenuation in hundredths of a decibel, kSoundVolumeMin..kSoundVolumeMax;
   // it applies to the next period the device plays. User-interface thread,
@@ -105,13 +116,13 @@ class SoundSink {
   // Called on the device's thread after each period that moved the play
   // cursor. It must return at once (no waiting, no device calls): the
   // engine only sets a flag and wakes its streaming thread.
-  using PeriodPlayed = std::function<void()>;
+  using PeriodPlayed = std::function<void(uint32_t bytesTaken)>;
 
   virtual ~SoundSink() = default;
   // Creates a buffer of the description, silent (not playing), cursor at 0,
   // contents undefined until written. Null when the device cannot make one.
-  // User-interface thread; may block while the device opens (SDL: a few
-  // milliseconds). `periodPlayed` may be empty.
+  // User-interface thread; may block while the device opens (the SDL sink
+  // opens it at the first Play instead). `periodPlayed` may be empty.
   virtual std::unique_ptr<SoundBuffer> CreateSoundBuffer(const SoundBufferDesc& desc,
                                                          PeriodPlayed periodPlayed) = 0;
   // Nothing is to play for a while. With no buffer open, a device that

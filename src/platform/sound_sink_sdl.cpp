@@ -2,15 +2,12 @@
 
 #include <SDL2/SDL.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "platform/shared_library.h"
+#include "platform/sound_ring.h"
 
 namespace lumo {
 
@@ -131,36 +128,41 @@ class SdlClaim {
   const SdlAudio* audio_ = nullptr;
 };
 
-// Device periods of about a sixth of a second (8192 frames at 44.1 and
-// 48 kHz): a third of the engine's half-second ring, so the ring never runs
-// dry, and few wake-ups of the device's and the engine's threads, which is
-// what playback costs beside the decoding itself.
+// Device periods of about a fortieth of a second (1024 frames at 44.1 and
+// 48 kHz): a volume change, a pause or a resume is heard at the next
+// period, and a device closes within one. The device's thread only copies
+// from the ring; the engine's half-second ring never runs dry.
 Uint16 PeriodFrames(unsigned sampleRate) {
+  constexpr unsigned kPeriodsPerSecond = 40;
   Uint16 frames = 256;
-  while (frames < 8192 && frames * 6u < sampleRate) frames *= 2;
+  while (frames < 8192 && frames * 2u * kPeriodsPerSecond <= sampleRate) frames *= 2;
   return frames;
 }
 
-class SdlSoundBuffer : public SoundBuffer {
+// One SDL playback device in the ring's format, taking from the ring.
+class SdlPort : public SoundPort {
  public:
-  SdlSoundBuffer(const SoundBufferDesc& desc, SoundSink::PeriodPlayed periodPlayed)
-      : ring_(desc.bytes, 0), periodPlayed_(std::move(periodPlayed)) {}
+  // `closer` (may be null): where the devices closed before this one go.
+  SdlPort(SoundRing& ring, SoundCloser* closer) : ring_(ring), closer_(closer) {}
 
-  ~SdlSoundBuffer() override {
+  ~SdlPort() override {
     if (device_ != 0) claim_.audio().CloseAudioDevice(device_);  // waits for the callback
   }
 
-  // `periodFrames` 0: the playing period (PeriodFrames). False, and *error
-  // says why, when the device does not open.
-  bool OpenDevice(const SoundBufferDesc& desc, std::string* error, Uint16 periodFrames = 0) {
+  bool Claim(std::string* error) { return claim_.Take(error); }
+
+  // Opens the device, paused. `periodFrames` 0: the playing period
+  // (PeriodFrames). False, and *error says why, when it does not open.
+  bool Open(std::string* error, Uint16 periodFrames = 0) {
     if (!claim_.Take(error)) return false;
     const SdlAudio& sdl = claim_.audio();
+    const SoundBufferDesc& desc = ring_.desc();
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(desc.sampleRate);
     want.format = AUDIO_S16SYS;
     want.channels = static_cast<Uint8>(desc.channels);
     want.samples = periodFrames != 0 ? periodFrames : PeriodFrames(desc.sampleRate);
-    want.callback = &SdlSoundBuffer::Callback;
+    want.callback = &SdlPort::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
     device_ = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -174,114 +176,49 @@ class SdlSoundBuffer : public SoundBuffer {
     const bool holdsNothing =
         driver && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
     heldBytes_ = holdsNothing ? 0 : have.samples * desc.channels * 2u;
-    sdl.PauseAudioDevice(device_, 0);  // silence until Play
     return true;
   }
 
-  // The region is only marked: the device thread keeps away from it, so
-  // the engine writes without holding the ring's lock.
-  bool Lock(uint32_t offset, uint32_t bytes, SoundRegion* region) override {
-    const uint32_t size = static_cast<uint32_t>(ring_.size());
-    if (offset >= size || bytes > size || bytes == 0) return false;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (lockedBytes_ != 0) return false;
-    lockStart_ = offset;
-    lockedBytes_ = bytes;
-    uint32_t first = std::min(bytes, size - offset);
-    region->piece1 = ring_.data() + offset;
-    region->bytes1 = first;
-    region->piece2 = first < bytes ? ring_.data() : nullptr;
-    region->bytes2 = bytes - first;
-    return true;
-  }
-
-  void Unlock(const SoundRegion&) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    lockedBytes_ = 0;
-  }
-
-  bool Play() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    playing_ = true;
-    return true;
-  }
-
-  void Stop() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    playing_ = false;
-  }
-
-  uint32_t PlayCursor() const override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return cursor_;
-  }
-
-  SoundProgress Progress() const override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return progress_;
-  }
-
-  bool SetVolume(int hundredthsOfDb) override {
-    if (hundredthsOfDb > kSoundVolumeMax || hundredthsOfDb < kSoundVolumeMin) return false;
-    std::lock_guard<std::mutex> lock(mutex_);
-    gain_ = hundredthsOfDb <= kSoundVolumeMin
-                ? 0.0f
-                : static_cast<float>(std::pow(10.0, hundredthsOfDb / 2000.0));
+  // The device opens only now that the ring holds the song's first bytes,
+  // so its first period is the song's, not silence. While the last song's
+  // device is still closing, the file driver (whose devices all write one
+  // file: the closing one's last bytes would land in the new one's) opens
+  // after that close, on the closer's thread; drivers that have one device
+  // only (the null driver) refuse a second one, and the close is waited
+  // for.
+  bool Start() override {
+    if (closer_ != nullptr && WritesOneFile() && closer_->Busy()) {
+      closer_->After([this] {
+        if (Open(nullptr)) Run();
+      });
+      return true;
+    }
+    if (device_ == 0 && !Open(nullptr)) {
+      if (closer_ == nullptr) return false;
+      closer_->Drain();
+      if (!Open(nullptr)) return false;
+    }
+    Run();
     return true;
   }
 
  private:
+  void Run() { claim_.audio().PauseAudioDevice(device_, 0); }
+
+  bool WritesOneFile() const {
+    const char* driver = claim_.audio().GetCurrentAudioDriver();
+    return driver != nullptr && std::strcmp(driver, "disk") == 0;
+  }
+
   static void Callback(void* userData, Uint8* stream, int length) {
-    static_cast<SdlSoundBuffer*>(userData)->Consume(stream, static_cast<uint32_t>(length));
+    auto* port = static_cast<SdlPort*>(userData);
+    port->ring_.Take(stream, static_cast<uint32_t>(length), port->heldBytes_);
   }
 
-  // SDL's audio thread: copies up to `length` bytes from the cursor, never
-  // into a locked region, then tells the engine.
-  void Consume(Uint8* out, uint32_t length) {
-    uint32_t done = 0;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      const uint32_t size = static_cast<uint32_t>(ring_.size());
-      uint32_t allowed = playing_ && size > 0 ? length : 0;
-      if (lockedBytes_ != 0) allowed = std::min(allowed, (lockStart_ + size - cursor_) % size);
-      while (done < allowed) {
-        uint32_t piece = std::min(allowed - done, size - cursor_);
-        std::memcpy(out + done, ring_.data() + cursor_, piece);
-        done += piece;
-        cursor_ = (cursor_ + piece) % size;
-      }
-      if (gain_ != 1.0f) ApplyGain(reinterpret_cast<int16_t*>(out), done / 2);
-      if (done > 0) {
-        progress_.bytesTaken += done;
-        progress_.lastTakeBytes = done;
-        progress_.takenAtNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                  std::chrono::steady_clock::now().time_since_epoch())
-                                  .count();
-        progress_.heldBytes = heldBytes_;
-      }
-    }
-    std::memset(out + done, 0, length - done);
-    if (done > 0 && periodPlayed_) periodPlayed_();
-  }
-
-  void ApplyGain(int16_t* samples, uint32_t count) const {
-    for (uint32_t i = 0; i < count; ++i) {
-      float v = std::nearbyint(samples[i] * gain_);
-      samples[i] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
-    }
-  }
-
-  SdlClaim claim_;            // first: SDL stays until the device has closed
-  mutable std::mutex mutex_;  // the fields below, never held while the engine decodes
-  std::vector<uint8_t> ring_;
-  uint32_t cursor_ = 0;
-  uint32_t lockStart_ = 0;
-  uint32_t lockedBytes_ = 0;  // 0: no region locked
-  bool playing_ = false;
-  float gain_ = 1.0f;
-  SoundProgress progress_;
-  uint32_t heldBytes_ = 0;
-  const SoundSink::PeriodPlayed periodPlayed_;
+  SdlClaim claim_;  // first: SDL stays until the device has closed
+  SoundRing& ring_;
+  SoundCloser* closer_;
+  uint32_t heldBytes_ = 0;  // written before the device runs
   SDL_AudioDeviceID device_ = 0;
 };
 
@@ -296,16 +233,24 @@ class SdlSoundSink : public SoundSink {
       return nullptr;
     }
     if (!claim_.Take(nullptr)) return nullptr;  // after a rest: SDL loads again
-    auto buffer = std::make_unique<SdlSoundBuffer>(desc, std::move(periodPlayed));
-    if (!buffer->OpenDevice(desc, nullptr)) return nullptr;
+    auto buffer = std::make_unique<RingSoundBuffer>(desc, std::move(periodPlayed), &closer_);
+    auto port = std::make_unique<SdlPort>(buffer->ring(), &closer_);
+    if (!port->Claim(nullptr)) return nullptr;
+    buffer->SetPort(std::move(port));
     return buffer;
   }
 
-  // With no buffer open, SDL goes; the next buffer loads it again.
-  void Rest() override { claim_.DropIfLast(); }
+  // With no buffer open, SDL goes; the next buffer loads it again. Devices
+  // still closing are waited for (at start-up, when the player rests, there
+  // are none).
+  void Rest() override {
+    closer_.Drain();
+    claim_.DropIfLast();
+  }
 
  private:
   SdlClaim claim_;
+  SoundCloser closer_;  // after the claim: closed devices go before the sink lets SDL go
 };
 
 }  // namespace
@@ -321,8 +266,9 @@ std::unique_ptr<SoundSink> OpenDefaultSoundSink(unsigned sampleRate, std::string
   probe.sampleRate = sampleRate;
   probe.channels = 2;
   constexpr Uint16 kProbePeriodFrames = 256;
-  SdlSoundBuffer check(probe, nullptr);
-  if (!check.OpenDevice(probe, error, kProbePeriodFrames)) return nullptr;
+  SoundRing ring(probe, nullptr);
+  SdlPort check(ring, nullptr);
+  if (!check.Open(error, kProbePeriodFrames)) return nullptr;
   return sink;
 }
 

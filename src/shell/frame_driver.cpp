@@ -21,9 +21,22 @@ void FrameDriver::Wake() {
     wakeDuringFrame_ = true;
     return;
   }
-  if (timer_.isActive()) return;
-  const int64_t due = lastFrameEnd_ + kFrameIntervalMs - clock_.elapsed();
-  timer_.start(static_cast<int>(std::clamp<int64_t>(due, 0, kFrameIntervalMs)));
+  // A frame already due sooner stands; one the song set for later (the
+  // next second of the time, the next step of the bar) comes forward, so
+  // that input acts within a frame while a song plays too.
+  const int due = static_cast<int>(std::clamp<int64_t>(
+      lastFrameEnd_ + kFrameIntervalMs - clock_.elapsed(), 0, kFrameIntervalMs));
+  if (timer_.isActive() && timer_.remainingTime() <= due) return;
+  timer_.start(due);
+}
+
+void FrameDriver::Act() {
+  if (stopped_) return;
+  if (inFrame_) {
+    actDuringFrame_ = true;
+    return;
+  }
+  timer_.start(0);
 }
 
 void FrameDriver::Stop() {
@@ -35,12 +48,15 @@ void FrameDriver::Tick() {
   if (stopped_ || inFrame_) return;
   inFrame_ = true;
   wakeDuringFrame_ = false;
+  actDuringFrame_ = false;
   runFrame_();
   ++framesRun_;
   inFrame_ = false;
   lastFrameEnd_ = clock_.elapsed();
   if (stopped_) return;
-  if (wakeDuringFrame_) {
+  if (actDuringFrame_) {
+    timer_.start(0);
+  } else if (wakeDuringFrame_) {
     timer_.start(kFrameIntervalMs);
   } else if (wantsMore_()) {
     const int delay = nextDelay_ ? nextDelay_() : kFrameIntervalMs;

@@ -168,9 +168,11 @@ bool MainWindow::event(QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+      if (hooks_.pressing) hooks_.pressing();
+      [[fallthrough]];
+    case QEvent::Wheel:
     case QEvent::Drop:
       if (hooks_.acting) hooks_.acting();
       break;

@@ -24,6 +24,7 @@ class Surface;
 struct MainWindowHooks {
   std::function<void()> wake;                   // an event arrived: frames may be due
   std::function<void()> acting;                 // a button, key, wheel or drop comes next
+  std::function<void()> pressing;               // a button or key comes next: act at once
   std::function<void(QPoint global)> openMenu;  // right button released over the window
   std::function<void()> closeRequested;         // the window system asked to close
   std::function<void()> restored;               // back from minimised

@@ -224,15 +224,21 @@ void PlayerShell::CreateWindow() {
   driver_ = std::make_unique<FrameDriver>(
       [this] {
         frame_->RunFrame(Now());
-        // The close button was released: the window goes at once, the
-        // next frame ends the run.
-        if (frame_->state().frameStage == FrameStage::kClosing) HideForGoodbye();
+        // The close button was released: the window goes at once, and the
+        // closing frame ends the run now rather than a frame later.
+        if (frame_->state().frameStage == FrameStage::kClosing) {
+          HideForGoodbye();
+          frame_->RunFrame(Now());
+        }
       },
       [this] { return frame_->FrameWantsMore(Now()); },
       [this] { return frame_->NextFrameDelayMs(Now()); });
   MainWindowHooks hooks;
   hooks.wake = [this] { Wake(); };
   hooks.acting = [this] { LoadRestOfList(); };
+  hooks.pressing = [this] {
+    if (driver_) driver_->Act();
+  };
   hooks.openMenu = [this](QPoint at) { OpenMenuAt(at); };
   hooks.closeRequested = [this] { RunMenuCommand(menu::kQuit); };
   hooks.restored = [this] {

@@ -90,6 +90,9 @@ void PlayerShell::Quit() {
   quitRequested_ = true;
   if (driver_) driver_->Stop();
   HideForGoodbye();
+  // The sound stops now: its device closes (a few periods) while the event
+  // loop winds down, not after it.
+  if (engine_) engine_->Stop();
   QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
 }
 

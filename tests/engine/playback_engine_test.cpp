@@ -142,6 +142,26 @@ TEST_F(PlaybackTest, PauseHoldsTheThreadAndResumeGoesOn) {
   EXPECT_EQ(TakeEvents(queue_, 2), kClosedThenEnded);
 }
 
+// A device of short periods lets a third of the ring go by between refills
+// (fewer wake-ups of the engine), but a seek is carried out at the very
+// next period.
+TEST_F(PlaybackTest, ShortPeriodsWakeTheEngineForAThirdOfTheRingOrASeek) {
+  sink_.SetRefillBytes(88200 / 3);
+  PlaybackEngine engine(effects_);
+  engine.Play(TestData("lc-stereo.m4a"));
+  const int locks = sink_.Locks();
+  sink_.Consume(4096);
+  sink_.Consume(4096);
+  EXPECT_EQ(sink_.Locks(), locks);  // not woken: nothing to wait for
+  Advance(88200 / 3);
+  EXPECT_GT(sink_.Locks(), locks);
+  engine.seekRequest = 3.0;
+  Advance(4096);
+  EXPECT_EQ(engine.seekRequest.load(), -1.0);
+  EXPECT_EQ(engine.PlaySeconds(), 3);
+  engine.Stop();
+}
+
 TEST_F(PlaybackTest, SeekWrittenWhilePausedActsAfterResume) {
   PlaybackEngine engine(effects_);
   engine.Play(TestData("lc-stereo.m4a"));

@@ -23,7 +23,7 @@ bool Loaded(const char* library) {
 class Periods {
  public:
   SoundSink::PeriodPlayed Callback() {
-    return [this] {
+    return [this](uint32_t) {
       std::lock_guard<std::mutex> lock(mutex_);
       ++count_;
       changed_.notify_all();

@@ -72,6 +72,11 @@ class ManualSoundSink::Buffer : public SoundBuffer {
     return sink_->progress_;
   }
 
+  uint32_t RefillBytes() const override {
+    std::lock_guard<std::mutex> lock(sink_->mutex_);
+    return sink_->refillBytes_;
+  }
+
   bool SetVolume(int hundredthsOfDb) override {
     std::lock_guard<std::mutex> lock(sink_->mutex_);
     if (sink_->rejectVolume_) return false;
@@ -125,7 +130,7 @@ bool ManualSoundSink::Consume(uint32_t bytes) {
     report = periodPlayed_;
   }
   changed_.notify_all();
-  if (report) report();  // as the device's thread does, outside its lock
+  if (report) report(bytes);  // as the device's thread does, outside its lock
   return true;
 }
 
@@ -142,6 +147,11 @@ bool ManualSoundSink::WaitReleased(std::chrono::milliseconds timeout) {
 void ManualSoundSink::SetTakeTime(int64_t nowNs) {
   std::lock_guard<std::mutex> lock(mutex_);
   takeTime_ = nowNs;
+}
+
+void ManualSoundSink::SetRefillBytes(uint32_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  refillBytes_ = bytes;
 }
 
 void ManualSoundSink::SetHeldBytes(uint32_t bytes) {

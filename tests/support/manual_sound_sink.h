@@ -35,6 +35,9 @@ class ManualSoundSink : public SoundSink {
   // steady clock), with `heldBytes` still ahead of the speaker.
   void SetTakeTime(int64_t nowNs);
   void SetHeldBytes(uint32_t bytes);
+  // What the buffers ask the engine to let go by between refills
+  // (SoundBuffer::RefillBytes; 0 until set: a refill after every period).
+  void SetRefillBytes(uint32_t bytes);
 
   std::vector<uint8_t> Played() const;
   bool HasBuffer() const;
@@ -72,6 +75,7 @@ class ManualSoundSink : public SoundSink {
   SoundProgress progress_;
   int64_t takeTime_ = 0;
   uint32_t heldBytes_ = 0;
+  uint32_t refillBytes_ = 0;
   bool refuseAll_ = false;
   bool rejectVolume_ = false;
   bool holdRelease_ = false;

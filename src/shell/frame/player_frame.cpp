@@ -130,12 +130,15 @@ void PlayerFrame::RunFrame(int64_t nowMs) {
 
 bool PlayerFrame::FrameWantsMore(int64_t /*nowMs*/) const {
   if (state_.frameStage == FrameStage::kClosed) return false;
-  if (SomethingMoves()) return true;
+  if (SomethingMoves() || !state_.keys.Empty()) return true;
   return state_.frameActive && engine_.playing.load() && !engine_.paused.load();
 }
 
 int PlayerFrame::NextFrameDelayMs(int64_t nowMs) const {
   constexpr int kFrameMs = 33;
+  // Each frame takes one key event: the next ones (a shortcut's modifier,
+  // its key, their releases) are taken in the frames right after.
+  if (!state_.keys.Empty()) return 0;
   if (SomethingMovesBesidesLyrics() || !state_.frameActive || !engine_.playing.load() ||
       engine_.paused.load())
     return kFrameMs;
