@@ -163,7 +163,7 @@ class DirectSoundBuffer : public SoundBuffer {
         // The play cursor is what the speaker plays: nothing is held.
         progress_.heldBytes = 0;
       }
-      if (periodPlayed_) periodPlayed_();
+      if (periodPlayed_) periodPlayed_(taken);
     }
   }
 
