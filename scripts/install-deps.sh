@@ -195,6 +195,8 @@ missing_packages
 if [ "$set" != run ] && sources_lack_deb_src; then
   need_root "Enabling Debian's source packages"
   enable_deb_src
+  # One update for both edits: the components the missing packages need too.
+  [ ${#missing[@]} -eq 0 ] || enable_components
   updated=1
   "${SUDO[@]}" apt-get update -q ||
     fail "'apt-get update' failed (its message is above)." \
