@@ -24,6 +24,9 @@ struct Locale {
   const char* codeset;  // as iconv knows it
 };
 
+// A case prints as its locale's name.
+void PrintTo(const Locale& l, std::ostream* out) { *out << l.name; }
+
 const Locale kLocales[] = {{"C.UTF-8", "UTF-8"},
                            {"zh_CN.UTF-8", "UTF-8"},
                            {"zh_TW.UTF-8", "UTF-8"},
