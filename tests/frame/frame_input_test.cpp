@@ -73,303 +73,340 @@ void FrameInputTest::Run(const InputCase& c) {
 }
 
 const InputCase kCases[] = {
-    {"click selects the row", 4, 1, [](F& t) { t.DoClick(kListX, F::RowY(1)); }, "", {1}, 1, 0, 1},
-    {"click below the last entry focuses an empty row",
-     2,
-     1,
-     [](F& t) { t.DoClick(kListX, F::RowY(3)); },
-     "",
-     {3},
-     3,
-     0,
-     1},
-    {"shift click selects a range",
-     6,
-     1,
-     [](F& t) {
-       t.DoClick(kListX, F::RowY(1));
-       t.Shift(true);
-       t.DoClick(kListX, F::RowY(3));
-     },
-     "",
-     {1, 2, 3},
-     3,
-     0,
-     1},
-    {"shift range after releasing shift starts at the focus row",
-     6,
-     1,
-     [](F& t) {
-       t.DoClick(kListX, F::RowY(1));
-       t.Shift(true);
-       t.DoClick(kListX, F::RowY(3));
-       t.Shift(false);
-       t.DoFrames(120);  // a drawing pass clears the anchor
-       t.Shift(true);
-       t.DoClick(kListX, F::RowY(4));
-     },
-     "",
-     {3, 4},
-     4,
-     0,
-     1},
-    {"ctrl click toggles rows",
-     6,
-     1,
-     [](F& t) {
-       t.Ctrl(true);
-       t.DoClick(kListX, F::RowY(1));
-       t.DoClick(kListX, F::RowY(3));
-       t.DoClick(kListX, F::RowY(4));
-       t.DoClick(kListX, F::RowY(1));
-     },
-     "",
-     {3, 4},
-     1,
-     0,
-     1},
-    {"delete removes the selection and keeps the current song",
-     8,
-     4,
-     [](F& t) {
-       t.DoClick(kListX, F::RowY(2));
-       t.List().selection.insert(5);  // {2, 5}
-       t.DoKey(xkey::kDelete);
-     },
-     "s0,s1,s3,s4,s6,s7",
-     {2},
-     2,
-     0,
-     3},
-    {"delete of the last rows moves the focus and the view",
-     9,
-     9,
-     [](F& t) {
-       t.DoKey(xkey::kEnd);
-       t.Shift(true);
-       t.DoKey(xkey::kUp);
-       t.Shift(false);
-       t.DoKey(xkey::kDelete);
-     },
-     "s0,s1,s2,s3,s4,s5,s6",
-     {6},
-     6,
-     2,
-     7},
-    {"held delete removes the focus row each frame after 500 ms",
-     6,
-     1,
-     [](F& t) {
-       t.DoClick(kListX, F::RowY(1));
-       t.DoKeyDown(xkey::kDelete);  // removes s1 at once
-       t.DoFrames(600);             // then one per frame after 500 ms: s2, s3, s4
-       t.DoKeyUp(xkey::kDelete);
-     },
-     "s0,s5",
-     {1},
-     1,
-     0,
-     1},
-    {"drag entry 0 below entry 3",
-     6,
-     1,
-     [](F& t) {
-       t.DoPress(kListX, F::RowY(0));
-       t.DoFrames(400);
-       t.DoMove(kListX, F::RowY(3));
-       t.DoFrames(80);
-       t.DoRelease();
-     },
-     "s1,s2,s3,s0,s4,s5",
-     {3},
-     3,
-     0,
-     4},
-    {"drag entry 4 above entry 1 follows entry 0",
-     6,
-     3,
-     [](F& t) {
-       t.DoPress(kListX, F::RowY(4));
-       t.DoFrames(400);
-       t.DoMove(kListX, F::RowY(0));
-       t.DoFrames(80);
-       t.DoRelease();
-     },
-     "s0,s4,s1,s2,s3,s5",
-     {1},
-     1,
-     0,
-     4},
-    {"a short press is a click",
-     6,
-     1,
-     [](F& t) {
-       t.DoPress(kListX, F::RowY(2));
-       t.DoFrames(120);
-       t.DoRelease();
-     },
-     "s0,s1,s2,s3,s4,s5",
-     {2},
-     2,
-     0,
-     1},
-    {"a still hold of 400 ms selects and moves nothing",
-     6,
-     1,
-     [](F& t) {
-       t.DoPress(kListX, F::RowY(2));
-       t.DoFrames(400);
-       t.DoRelease();
-     },
-     "s0,s1,s2,s3,s4,s5",
-     {2},
-     2,
-     0,
-     1},
-    {"held down on the last visible row scrolls",
-     10,
-     1,
-     [](F& t) {
-       t.DoClick(kListX, F::RowY(4));
-       t.DoKeyDown(xkey::kDown);  // the focus stays on the bottom row: scrolls by one
-       t.DoFrames(480);           // nothing until 500 ms have passed
-       t.DoFrames(80);            // two more rows
-       t.DoKeyUp(xkey::kDown);
-     },
-     "",
-     {7},
-     7,
-     3,
-     1},
-    {"up at the top of the view scrolls up",
-     10,
-     1,
-     [](F& t) {
-       t.DoWheel(-1);
-       t.DoWheel(-1);
-       t.DoClick(kListX, F::RowY(0));
-       t.DoKey(xkey::kUp);
-     },
-     "",
-     {1},
-     1,
-     1,
-     1},
-    {"shift down extends the selection",
-     10,
-     1,
-     [](F& t) {
-       t.DoClick(kListX, F::RowY(1));
-       t.Shift(true);
-       t.DoKey(xkey::kDown);
-       t.DoKey(xkey::kDown);
-     },
-     "",
-     {1, 2, 3},
-     3,
-     0,
-     1},
-    {"home and end",
-     12,
-     1,
-     [](F& t) {
-       t.DoKey(xkey::kEnd);
-       t.Shift(true);
-       t.DoKey(xkey::kHome);
-     },
-     "",
-     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
-     0,
-     0,
-     1},
-    {"ctrl A selects everything",
-     7,
-     1,
-     [](F& t) {
-       t.Ctrl(true);
-       t.DoKey(xkey::kA);
-     },
-     "",
-     {0, 1, 2, 3, 4, 5, 6},
-     -1,
-     0,
-     1},
-    {"wheel scrolls one row per turn within the list",
-     8,
-     1,
-     [](F& t) {
-       for (int i = 0; i < 5; ++i) t.DoWheel(-120);
-       t.DoWheel(120);
-     },
-     "",
-     {},
-     -1,
-     2,
-     1},
-    {"wheel does not scroll five entries", 5, 1, [](F& t) { t.DoWheel(-120); }, "", {}, -1, 0, 1},
-    {"page down and page up keys",
-     20,
-     1,
-     [](F& t) {
-       t.DoKey(xkey::kPageDown);
-       t.DoKey(xkey::kPageDown);
-       t.DoKey(xkey::kPageUp);
-     },
-     "",
-     {},
-     -1,
-     5,
-     1},
-    {"scroll arrows",
-     9,
-     1,
-     [](F& t) {
-       t.DoClick(268, 84);  // down arrow
-       t.DoClick(268, 84);
-       t.DoClick(268, 35);  // up arrow
-     },
-     "",
-     {},
-     -1,
-     1,
-     1},
-    {"held scroll arrow repeats after 500 ms",
-     30,
-     1,
-     [](F& t) {
-       t.DoPress(268, 84);
-       t.DoFrames(480);
-       t.DoFrames(120);
-       t.DoRelease();
-     },
-     "",
-     {},
-     -1,
-     4,
-     1},
-    {"a click on the track below the thumb pages by the pointer",
-     30,
-     1,
-     [](F& t) { t.DoClick(268, 70); },  // thumb 41..47: step (70-47)*25/30 = 19, at most 5
-     "",
-     {},
-     -1,
-     5,
-     1},
-    {"dragging the thumb",
-     30,
-     1,
-     [](F& t) {
-       t.DoPress(268, 43);  // on the thumb (41..47), grabbed 2 below its top
-       t.DoMove(268, 55);   // 12 pixels down: 25 x 12 / 30 = 10 rows
-       t.DoFrames(40);
-       t.DoRelease();
-     },
-     "",
-     {},
-     -1,
-     10,
-     1},
+    {.name = "click selects the row",
+     .entries = 4,
+     .current = 1,
+     .act = [](F& t) { t.DoClick(kListX, F::RowY(1)); },
+     .order = "",
+     .selection = {1},
+     .focusRow = 1,
+     .scrollTop = 0,
+     .currentAfter = 1},
+    {.name = "click below the last entry focuses an empty row",
+     .entries = 2,
+     .current = 1,
+     .act = [](F& t) { t.DoClick(kListX, F::RowY(3)); },
+     .order = "",
+     .selection = {3},
+     .focusRow = 3,
+     .scrollTop = 0,
+     .currentAfter = 1},
+    {.name = "shift click selects a range",
+     .entries = 6,
+     .current = 1,
+     .act =
+         [](F& t) {
+           t.DoClick(kListX, F::RowY(1));
+           t.Shift(true);
+           t.DoClick(kListX, F::RowY(3));
+         },
+     .order = "",
+     .selection = {1, 2, 3},
+     .focusRow = 3,
+     .scrollTop = 0,
+     .currentAfter = 1},
+    {.name = "shift range after releasing shift starts at the focus row",
+     .entries = 6,
+     .current = 1,
+     .act =
+         [](F& t) {
+           t.DoClick(kListX, F::RowY(1));
+           t.Shift(true);
+           t.DoClick(kListX, F::RowY(3));
+           t.Shift(false);
+           t.DoFrames(120);  // a drawing pass clears the anchor
+           t.Shift(true);
+           t.DoClick(kListX, F::RowY(4));
+         },
+     .order = "",
+     .selection = {3, 4},
+     .focusRow = 4,
+     .scrollTop = 0,
+     .currentAfter = 1},
+    {.name = "ctrl click toggles rows",
+     .entries = 6,
+     .current = 1,
+     .act =
+         [](F& t) {
+           t.Ctrl(true);
+           t.DoClick(kListX, F::RowY(1));
+           t.DoClick(kListX, F::RowY(3));
+           t.DoClick(kListX, F::RowY(4));
+           t.DoClick(kListX, F::RowY(1));
+         },
+     .order = "",
+     .selection = {3, 4},
+     .focusRow = 1,
+     .scrollTop = 0,
+     .currentAfter = 1},
+    {.name = "delete removes the selection and keeps the current song",
+     .entries = 8,
+     .current = 4,
+     .act =
+         [](F& t) {
+           t.DoClick(kListX, F::RowY(2));
+           t.List().selection.insert(5);  // {2, 5}
+           t.DoKey(xkey::kDelete);
+         },
+     .order = "s0,s1,s3,s4,s6,s7",
+     .selection = {2},
+     .focusRow = 2,
+     .scrollTop = 0,
+     .currentAfter = 3},
+    {.name = "delete of the last rows moves the focus and the view",
+     .entries = 9,
+     .current = 9,
+     .act =
+         [](F& t) {
+           t.DoKey(xkey::kEnd);
+           t.Shift(true);
+           t.DoKey(xkey::kUp);
+           t.Shift(false);
+           t.DoKey(xkey::kDelete);
+         },
+     .order = "s0,s1,s2,s3,s4,s5,s6",
+     .selection = {6},
+     .focusRow = 6,
+     .scrollTop = 2,
+     .currentAfter = 7},
+    {.name = "held delete removes the focus row each frame after 500 ms",
+     .entries = 6,
+     .current = 1,
+     .act =
+         [](F& t) {
+           t.DoClick(kListX, F::RowY(1));
+           t.DoKeyDown(xkey::kDelete);  // removes s1 at once
+           t.DoFrames(600);             // then one per frame after 500 ms: s2, s3, s4
+           t.DoKeyUp(xkey::kDelete);
+         },
+     .order = "s0,s5",
+     .selection = {1},
+     .focusRow = 1,
+     .scrollTop = 0,
+     .currentAfter = 1},
+    {.name = "drag entry 0 below entry 3",
+     .entries = 6,
+     .current = 1,
+     .act =
+         [](F& t) {
+           t.DoPress(kListX, F::RowY(0));
+           t.DoFrames(400);
+           t.DoMove(kListX, F::RowY(3));
+           t.DoFrames(80);
+           t.DoRelease();
+         },
+     .order = "s1,s2,s3,s0,s4,s5",
+     .selection = {3},
+     .focusRow = 3,
+     .scrollTop = 0,
+     .currentAfter = 4},
+    {.name = "drag entry 4 above entry 1 follows entry 0",
+     .entries = 6,
+     .current = 3,
+     .act =
+         [](F& t) {
+           t.DoPress(kListX, F::RowY(4));
+           t.DoFrames(400);
+           t.DoMove(kListX, F::RowY(0));
+           t.DoFrames(80);
+           t.DoRelease();
+         },
+     .order = "s0,s4,s1,s2,s3,s5",
+     .selection = {1},
+     .focusRow = 1,
+     .scrollTop = 0,
+     .currentAfter = 4},
+    {.name = "a short press is a click",
+     .entries = 6,
+     .current = 1,
+     .act =
+         [](F& t) {
+           t.DoPress(kListX, F::RowY(2));
+           t.DoFrames(120);
+           t.DoRelease();
+         },
+     .order = "s0,s1,s2,s3,s4,s5",
+     .selection = {2},
+     .focusRow = 2,
+     .scrollTop = 0,
+     .currentAfter = 1},
+    {.name = "a still hold of 400 ms selects and moves nothing",
+     .entries = 6,
+     .current = 1,
+     .act =
+         [](F& t) {
+           t.DoPress(kListX, F::RowY(2));
+           t.DoFrames(400);
+           t.DoRelease();
+         },
+     .order = "s0,s1,s2,s3,s4,s5",
+     .selection = {2},
+     .focusRow = 2,
+     .scrollTop = 0,
+     .currentAfter = 1},
+    {.name = "held down on the last visible row scrolls",
+     .entries = 10,
+     .current = 1,
+     .act =
+         [](F& t) {
+           t.DoClick(kListX, F::RowY(4));
+           t.DoKeyDown(xkey::kDown);  // the focus stays on the bottom row: scrolls by one
+           t.DoFrames(480);           // nothing until 500 ms have passed
+           t.DoFrames(80);            // two more rows
+           t.DoKeyUp(xkey::kDown);
+         },
+     .order = "",
+     .selection = {7},
+     .focusRow = 7,
+     .scrollTop = 3,
+     .currentAfter = 1},
+    {.name = "up at the top of the view scrolls up",
+     .entries = 10,
+     .current = 1,
+     .act =
+         [](F& t) {
+           t.DoWheel(-1);
+           t.DoWheel(-1);
+           t.DoClick(kListX, F::RowY(0));
+           t.DoKey(xkey::kUp);
+         },
+     .order = "",
+     .selection = {1},
+     .focusRow = 1,
+     .scrollTop = 1,
+     .currentAfter = 1},
+    {.name = "shift down extends the selection",
+     .entries = 10,
+     .current = 1,
+     .act =
+         [](F& t) {
+           t.DoClick(kListX, F::RowY(1));
+           t.Shift(true);
+           t.DoKey(xkey::kDown);
+           t.DoKey(xkey::kDown);
+         },
+     .order = "",
+     .selection = {1, 2, 3},
+     .focusRow = 3,
+     .scrollTop = 0,
+     .currentAfter = 1},
+    {.name = "home and end",
+     .entries = 12,
+     .current = 1,
+     .act =
+         [](F& t) {
+           t.DoKey(xkey::kEnd);
+           t.Shift(true);
+           t.DoKey(xkey::kHome);
+         },
+     .order = "",
+     .selection = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+     .focusRow = 0,
+     .scrollTop = 0,
+     .currentAfter = 1},
+    {.name = "ctrl A selects everything",
+     .entries = 7,
+     .current = 1,
+     .act =
+         [](F& t) {
+           t.Ctrl(true);
+           t.DoKey(xkey::kA);
+         },
+     .order = "",
+     .selection = {0, 1, 2, 3, 4, 5, 6},
+     .focusRow = -1,
+     .scrollTop = 0,
+     .currentAfter = 1},
+    {.name = "wheel scrolls one row per turn within the list",
+     .entries = 8,
+     .current = 1,
+     .act =
+         [](F& t) {
+           for (int i = 0; i < 5; ++i) t.DoWheel(-120);
+           t.DoWheel(120);
+         },
+     .order = "",
+     .selection = {},
+     .focusRow = -1,
+     .scrollTop = 2,
+     .currentAfter = 1},
+    {.name = "wheel does not scroll five entries",
+     .entries = 5,
+     .current = 1,
+     .act = [](F& t) { t.DoWheel(-120); },
+     .order = "",
+     .selection = {},
+     .focusRow = -1,
+     .scrollTop = 0,
+     .currentAfter = 1},
+    {.name = "page down and page up keys",
+     .entries = 20,
+     .current = 1,
+     .act =
+         [](F& t) {
+           t.DoKey(xkey::kPageDown);
+           t.DoKey(xkey::kPageDown);
+           t.DoKey(xkey::kPageUp);
+         },
+     .order = "",
+     .selection = {},
+     .focusRow = -1,
+     .scrollTop = 5,
+     .currentAfter = 1},
+    {.name = "scroll arrows",
+     .entries = 9,
+     .current = 1,
+     .act =
+         [](F& t) {
+           t.DoClick(268, 84);  // down arrow
+           t.DoClick(268, 84);
+           t.DoClick(268, 35);  // up arrow
+         },
+     .order = "",
+     .selection = {},
+     .focusRow = -1,
+     .scrollTop = 1,
+     .currentAfter = 1},
+    {.name = "held scroll arrow repeats after 500 ms",
+     .entries = 30,
+     .current = 1,
+     .act =
+         [](F& t) {
+           t.DoPress(268, 84);
+           t.DoFrames(480);
+           t.DoFrames(120);
+           t.DoRelease();
+         },
+     .order = "",
+     .selection = {},
+     .focusRow = -1,
+     .scrollTop = 4,
+     .currentAfter = 1},
+    {.name = "a click on the track below the thumb pages by the pointer",
+     .entries = 30,
+     .current = 1,
+     // thumb 41..47: step (70-47)*25/30 = 19, at most 5
+     .act = [](F& t) { t.DoClick(268, 70); },
+     .order = "",
+     .selection = {},
+     .focusRow = -1,
+     .scrollTop = 5,
+     .currentAfter = 1},
+    {.name = "dragging the thumb",
+     .entries = 30,
+     .current = 1,
+     .act =
+         [](F& t) {
+           t.DoPress(268, 43);  // on the thumb (41..47), grabbed 2 below its top
+           t.DoMove(268, 55);   // 12 pixels down: 25 x 12 / 30 = 10 rows
+           t.DoFrames(40);
+           t.DoRelease();
+         },
+     .order = "",
+     .selection = {},
+     .focusRow = -1,
+     .scrollTop = 10,
+     .currentAfter = 1},
 };
 
 TEST_F(FrameInputTest, Cases) {
