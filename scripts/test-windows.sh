@@ -25,6 +25,9 @@ cmake --build build-windows -j "$jobs"
 wine64=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 export WINEPREFIX=$PWD/build-windows/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine maps the Unix file names through the locale's codeset: UTF-8, as the
+# programs' own narrow strings are, whatever the caller's locale.
+export LC_ALL=C.UTF-8
 # The server of this run's own (the prefix is this run's: no other user):
 # -p keeps it for the whole run, -f in the foreground, so that it is this
 # script's child and ends by its id. Its services (and the server) must
