@@ -1,0 +1,195 @@
+// The Win32 window side of the frame's services.
+#include <windows.h>
+// after windows.h
+#include <commdlg.h>
+#include <shlobj.h>
+
+#include <algorithm>
+
+#include "engine/playback_engine.h"
+#include "lyrics/lyric_files.h"
+#include "lyrics/lyric_search_worker.h"
+#include "lyrics/lyric_timeline.h"
+#include "lyrics/lyric_window.h"
+#include "platform/win32/wide_text.h"
+#include "shell/frame/player_frame.h"
+#include "shell/frame/shell_lyrics.h"
+#include "shell/win32/main_window_win32.h"
+#include "shell/win32/player_shell_win32.h"
+#include "shell/win32/popup_menu_win32.h"
+
+namespace lumo {
+namespace {
+
+std::wstring WideOf16(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+
+std::u16string InnerOf(std::wstring path) {
+  std::replace(path.begin(), path.end(), L'\\', L'/');
+  return std::u16string(path.begin(), path.end());
+}
+
+// The open dialog's filters: the songs, the files the converter takes, all.
+constexpr wchar_t kOpenFilters[] =
+    L"M4A (*.m4a;*.mp4)\0*.m4a;*.mp4\0"
+    L"Audio (*.mp3;*.wav;*.wma;*.ogg;*.flac;*.ape)\0*.mp3;*.wav;*.wma;*.ogg;*.flac;*.ape\0"
+    L"All files (*.*)\0*.*\0";
+
+// The paths of a multiple-selection answer: the folder, then the names, each
+// ended by a zero; a single choice is the whole path alone.
+std::vector<std::u16string> ChosenPaths(const wchar_t* buffer) {
+  std::vector<std::u16string> paths;
+  const std::wstring first = buffer;
+  const wchar_t* name = buffer + first.size() + 1;
+  if (*name == 0) {
+    if (!first.empty()) paths.push_back(InnerOf(first));
+    return paths;
+  }
+  for (; *name != 0; name += std::wcslen(name) + 1) paths.push_back(InnerOf(first + L"\\" + name));
+  return paths;
+}
+
+}  // namespace
+
+void Win32PlayerShell::PresentFrame() {
+  if (window_) window_->Present();
+}
+
+void Win32PlayerShell::SetTopmost(bool on) {
+  if (window_) window_->SetTopmost(on);
+}
+
+void Win32PlayerShell::SetMenuCheck(int commandId, bool checked) {
+  if (menu_) menu_->SetChecked(commandId, checked);
+}
+
+void Win32PlayerShell::SetMenuText(int commandId, const std::u16string& text) {
+  if (menu_) menu_->SetText(commandId, text);
+}
+
+std::u16string Win32PlayerShell::ChooseFolder() {
+  BROWSEINFOW info = {};
+  info.hwndOwner = hwnd();
+  info.lpszTitle = L"Select mp4 folder";
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+  if (!chosen) return {};
+  wchar_t path[MAX_PATH] = {};
+  const bool ok = SHGetPathFromIDListW(chosen, path) != 0;
+  CoTaskMemFree(chosen);
+  if (!ok) return {};
+  lastFolder_ = InnerOf(path);
+  return lastFolder_;
+}
+
+std::vector<std::u16string> Win32PlayerShell::ChooseFilesToOpen() {
+  std::vector<wchar_t> buffer(65536, L'\0');
+  OPENFILENAMEW dialog = {};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = hwnd();
+  dialog.lpstrFilter = kOpenFilters;
+  dialog.lpstrFile = buffer.data();
+  dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+  dialog.lpstrTitle = L"Insert/Delete";
+  dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  if (!GetOpenFileNameW(&dialog)) return {};
+  return ChosenPaths(buffer.data());
+}
+
+// No notification-area icon yet: the skin's minimise button minimises.
+void Win32PlayerShell::MinimizeToTray() {
+  frame_->state().minimizeToTray = false;
+  Post([this] { ShowWindow(hwnd(), SW_MINIMIZE); });
+}
+
+void Win32PlayerShell::RestoreFromTray() {
+  Post([this] {
+    ShowWindow(hwnd(), SW_RESTORE);
+    SetForegroundWindow(hwnd());
+    frame_->OnRestored();
+    Wake();
+  });
+}
+
+// The system's move loop would run inside the frame: it starts once the
+// frame is done.
+void Win32PlayerShell::StartWindowDrag(int, int) { dragPending_ = true; }
+
+void Win32PlayerShell::SetCursor(CursorShape shape) {
+  if (window_) window_->SetCursorShape(shape);
+}
+
+void Win32PlayerShell::SetTooltip(const std::u16string&, const LayoutRect&) {}
+
+void Win32PlayerShell::Quit() {
+  quitRequested_ = true;
+  schedule_.Stop();
+  if (window_) ShowWindow(hwnd(), SW_HIDE);
+}
+
+void Win32PlayerShell::ToggleLyricMode(bool on) {
+  if ((lyrics_.lyricMode == 1) != on) lumo::ToggleLyricMode(lyrics_);
+  if (lyrics_.lyricMode == 1 && lyrics_.timeline.empty()) lyrics_.reloadLyrics = 1;
+}
+
+void Win32PlayerShell::LoadLyrics(const std::string& songPath, std::string* lyricFile) {
+  SetCurrentLyricSong(songPath);
+  lyrics_.timeline.Load(songPath, lyricFile, lyrics_.lyricMode, settings_.lyricsDir);
+}
+
+void Win32PlayerShell::LyricStep(int64_t positionCs) {
+  RunShellLyricStep(lyrics_, settings_, playlist_, positionCs, lastLyricStep_);
+}
+
+bool Win32PlayerShell::LyricsAnimating() const {
+  return engine_ && LyricDisplaysAnimating(lyrics_, *engine_);
+}
+
+bool Win32PlayerShell::LyricLineTime(int row, int32_t* timeCs) const {
+  return lyrics_.timeline.LineTimeAt(row - 2, timeCs);
+}
+
+int64_t Win32PlayerShell::NextLyricMomentCs() const {
+  return lyrics_.lyricMode == 1 ? lyrics_.timeline.NextMoment(settings_.lyricLead) : INT64_MAX;
+}
+
+void Win32PlayerShell::ClearLyricLine() {
+  if (lyrics_.windowText.empty()) return;
+  lyrics_.windowText.clear();
+  DrawLyricWindow(lyrics_);
+}
+
+void Win32PlayerShell::ImportLyricFile(const std::string& lrcPath, const std::string& songPath) {
+  lumo::ImportLyricFile(lyrics_, settings_.lyricsDir, lrcPath, songPath);
+}
+
+void Win32PlayerShell::RemoveLyricFile(const std::string& songPath) {
+  lumo::RemoveLyricFile(settings_.lyricsDir, songPath);
+}
+
+void Win32PlayerShell::ShowPitchMessage() {
+  lumo::ShowPitchMessage(lyrics_, effects_.pitchSemitones.load());
+}
+
+void Win32PlayerShell::ShowTempoMessage() {
+  lumo::ShowTempoMessage(lyrics_, effects_.tempoChange.load());
+}
+
+void Win32PlayerShell::ShiftLyricOffset(int deltaMs) { lumo::ShiftLyricOffset(lyrics_, deltaMs); }
+
+// The tag editor window is not built for Windows yet.
+void Win32PlayerShell::OpenTagEditor(const std::string&, int) {}
+bool Win32PlayerShell::TagEditorOpen() const { return false; }
+void Win32PlayerShell::SwitchTagEditor(const std::string&, int) {}
+
+void Win32PlayerShell::SaveToWav(const std::string& songPath) {
+  PlaybackEngine::StartWavExport(
+      effects_, songPath, [this, songPath](const WavExportReport& report) {
+        const std::u16string text = WavExportNotice(report, songPath);
+        if (text.empty()) return;  // the program is ending
+        Post([this, text] {
+          MessageBoxW(hwnd(), WideOf16(text).c_str(), L"Lumo", MB_OK | MB_ICONINFORMATION);
+        });
+      });
+}
+
+}  // namespace lumo
