@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# lumo.exe's window under wine against the Linux player's window on the
+# same X server: each step of the table is done in both (a key, a click),
+# then the window's outline must have the step's height and its picture
+# must equal the Linux window's pixel for pixel (same skin, same glyphs:
+# the prefix's font replacements come from scripts/test-windows.sh).
+#   player_window.sh WINDOWS_PLAYER LINUX_PLAYER
+# Each player runs from a folder of its own, so its settings are made
+# fresh beside it. The X server and the players end by their ids.
+set -euo pipefail
+win_player=$1 linux_player=$2
+wine=${LUMO_WINE64:-/usr/lib/wine/wine64}
+if [ ! -x "$linux_player" ]; then
+  echo "player_window: no Linux player at $linux_player"
+  exit 77
+fi
+tmp=$(mktemp -d)
+xvfb= player=
+end_all() {
+  local status=$?
+  [ -n "$player" ] && kill "$player" 2>/dev/null && wait "$player" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null || true
+  rm -rf "$tmp"
+  exit "$status"
+}
+trap end_all EXIT
+
+# An X server on a free display (it writes the number it took).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$tmp/display")
+# The pointer stays away from the window: nothing is hovered.
+xdotool mousemove 0 0
+
+# name | what is done | the outline's height after it
+steps=(
+  "start||120"
+  "volume-ctrl-down|key ctrl+Down|120"
+  "volume-minus|key minus|120"
+  "lyric-button|click 220 110|220"
+)
+
+fail() { echo "player_window: $*"; exit 1; }
+
+# waits for the player's visible window; prints its id.
+window_of() {
+  local id=
+  for _ in $(seq 300); do
+    id=$(xdotool search --onlyvisible --name '^Lumo$' 2>/dev/null | head -n 1) || true
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || fail "no window of $1"
+  echo "$id"
+}
+
+# shape ID HEIGHT: waits until the outline's extents are 300 x HEIGHT.
+shape() {
+  for _ in $(seq 100); do
+    xwininfo -shape -id "$1" | grep -q "Window shape extents:  300x$2+0+0" && return 0
+    sleep 0.1
+  done
+  xwininfo -shape -id "$1" | grep -E "geometry|extents"
+  return 1
+}
+
+# shot ID HEIGHT FILE: the window's top HEIGHT rows as raw RGB.
+shot() {
+  local at
+  at=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x "+" y}')
+  import -window root -crop "300x$2+$at" +repage -depth 8 "rgb:$3"
+}
+
+# act ID STEP: does the step's action in window ID.
+act() {
+  local how=${1#*|}
+  how=${how%%|*}
+  case "$how" in
+    "") ;;
+    key*) xdotool windowfocus --sync "$2" key ${how#key } ;;
+    click*) set -- $how "$2"; xdotool mousemove --window "$4" "$2" "$3" click 1 mousemove 0 0 ;;
+  esac
+}
+
+# The Linux window's pictures: each taken once two in a row agree.
+mkdir -p "$tmp/linux" "$tmp/windows"
+cp "$linux_player" "$tmp/linux/lumo"
+QT_QPA_PLATFORM=xcb "$tmp/linux/lumo" >"$tmp/linux.log" 2>&1 &
+player=$!
+id=$(window_of Linux)
+for step in "${steps[@]}"; do
+  name=${step%%|*} height=${step##*|}
+  act "$step" "$id"
+  shape "$id" "$height" || fail "$name: the Linux window's outline is not 300 x $height"
+  shot "$id" "$height" "$tmp/$name.linux"
+  for _ in $(seq 50); do
+    sleep 0.1
+    shot "$id" "$height" "$tmp/again"
+    cmp -s "$tmp/again" "$tmp/$name.linux" && break
+    mv "$tmp/again" "$tmp/$name.linux"
+  done
+done
+kill "$player"
+wait "$player" 2>/dev/null || true
+player=
+for _ in $(seq 100); do [ -z "$(xdotool search --onlyvisible --name '^Lumo$' 2>/dev/null)" ] && break; sleep 0.1; done
+# The keys must have changed the picture, or the comparison proves little.
+cmp -s "$tmp/start.linux" "$tmp/volume-ctrl-down.linux" && fail "Ctrl+Down left the Linux picture as it was"
+
+cp "$win_player" "$tmp/windows/lumo.exe"
+"$wine" "$tmp/windows/lumo.exe" >"$tmp/windows.log" 2>&1 &
+player=$!
+id=$(window_of lumo.exe)
+xwininfo -id "$id" | grep -q -- "-geometry 300x220" || fail "the window is not 300 x 220: $(xwininfo -id "$id" | grep geometry)"
+failed=0
+for step in "${steps[@]}"; do
+  name=${step%%|*} height=${step##*|}
+  act "$step" "$id"
+  if ! shape "$id" "$height"; then
+    echo "player_window: $name: the outline is not 300 x $height"
+    failed=1
+    continue
+  fi
+  # The picture settles on the Linux one, or the difference is told.
+  for _ in $(seq 100); do
+    shot "$id" "$height" "$tmp/$name.windows"
+    cmp -s "$tmp/$name.windows" "$tmp/$name.linux" && break
+    sleep 0.1
+  done
+  different=$( (cmp -l "$tmp/$name.windows" "$tmp/$name.linux" || true) | awk '{print int(($1 - 1) / 3)}' | sort -u | wc -l)
+  if [ "$different" != 0 ]; then
+    echo "player_window: $name: $different of $((300 * height)) pixels differ from the Linux window's"
+    failed=1
+  else
+    echo "player_window: $name: 300 x $height, the Linux window's picture"
+  fi
+done
+exit $failed
