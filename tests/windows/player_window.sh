@@ -136,4 +136,25 @@ for step in "${steps[@]}"; do
     echo "player_window: $name: 300 x $height, the Linux window's picture"
   fi
 done
+
+# The popup menu: a right click opens it, its last item (Up from the top
+# wraps there), "退出", ends the run, and the settings are written beside
+# the program as the Linux player wrote them at its end.
+before=$(xdotool search --onlyvisible --name '' | wc -l)
+xdotool mousemove --window "$id" 150 60 click 3 mousemove 0 0
+opened=0
+for _ in $(seq 100); do
+  [ "$(xdotool search --onlyvisible --name '' | wc -l)" -gt "$before" ] && opened=1 && break
+  sleep 0.1
+done
+[ "$opened" = 1 ] || fail "a right click opened no menu"
+xdotool key Up Return
+for _ in $(seq 300); do kill -0 "$player" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$player" 2>/dev/null && fail "the menu's quit did not end lumo.exe"
+wait "$player" || fail "lumo.exe ended with status $?"
+player=
+if ! diff "$tmp/linux/Lumo.ini" "$tmp/windows/Lumo.ini"; then
+  echo "player_window: the settings written at the end differ from the Linux player's"
+  failed=1
+fi
 exit $failed
