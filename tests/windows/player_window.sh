@@ -4,11 +4,11 @@
 # then the window's outline must have the step's height and its picture
 # must equal the Linux window's pixel for pixel (same skin, same glyphs:
 # the prefix's font replacements come from scripts/test-windows.sh).
-#   player_window.sh WINDOWS_PLAYER LINUX_PLAYER
+#   player_window.sh WINDOWS_PLAYER LINUX_PLAYER MEDIA_DIR
 # Each player runs from a folder of its own, so its settings are made
 # fresh beside it. The X server and the players end by their ids.
 set -euo pipefail
-win_player=$1 linux_player=$2
+win_player=$1 linux_player=$2 media=$3
 wine=${LUMO_WINE64:-/usr/lib/wine/wine64}
 if [ ! -x "$linux_player" ]; then
   echo "player_window: no Linux player at $linux_player"
@@ -28,10 +28,13 @@ trap end_all EXIT
 # An X server on a free display (it writes the number it took).
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ "$(wc -l <"$tmp/display")" = 1 ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$tmp/display")
-# The pointer stays away from the window: nothing is hovered.
-xdotool mousemove 0 0
+# The pointer stays away from the windows: nothing is hovered.
+for _ in $(seq 100); do
+  xdotool mousemove 0 0 2>/dev/null && xdotool getmouselocation | grep -q "^x:0 y:0 " && break
+  sleep 0.1
+done
 
 # name | what is done | the outline's height after it
 steps=(
@@ -39,6 +42,7 @@ steps=(
   "volume-ctrl-down|key ctrl+Down|120"
   "volume-minus|key minus|120"
   "lyric-button|click 220 110|220"
+  "hand-over|start|220"
 )
 
 fail() { echo "player_window: $*"; exit 1; }
@@ -80,11 +84,16 @@ act() {
     "") ;;
     key*) xdotool windowfocus --sync "$2" key ${how#key } ;;
     click*) set -- $how "$2"; xdotool mousemove --window "$4" "$2" "$3" click 1 mousemove 0 0 ;;
+    # A later start with a song hands it to the running player and ends.
+    start) "${later[@]}" "$song" || fail "the later start ended with status $?" ;;
   esac
 }
 
 # The Linux window's pictures: each taken once two in a row agree.
 mkdir -p "$tmp/linux" "$tmp/windows"
+song=$tmp/"歌曲 one.m4a"
+cp "$media/he2-stereo.m4a" "$song"
+later=(timeout 60 "$tmp/linux/lumo")
 cp "$linux_player" "$tmp/linux/lumo"
 QT_QPA_PLATFORM=xcb "$tmp/linux/lumo" >"$tmp/linux.log" 2>&1 &
 player=$!
@@ -109,6 +118,8 @@ for _ in $(seq 100); do [ -z "$(xdotool search --onlyvisible --name '^Lumo$' 2>/
 cmp -s "$tmp/start.linux" "$tmp/volume-ctrl-down.linux" && fail "Ctrl+Down left the Linux picture as it was"
 
 cp "$win_player" "$tmp/windows/lumo.exe"
+later=(timeout 60 "$wine" "$tmp/windows/lumo.exe")
+song="Z:$song"
 "$wine" "$tmp/windows/lumo.exe" >"$tmp/windows.log" 2>&1 &
 player=$!
 id=$(window_of lumo.exe)
@@ -153,7 +164,8 @@ for _ in $(seq 300); do kill -0 "$player" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$player" 2>/dev/null && fail "the menu's quit did not end lumo.exe"
 wait "$player" || fail "lumo.exe ended with status $?"
 player=
-if ! diff "$tmp/linux/Lumo.ini" "$tmp/windows/Lumo.ini"; then
+# The song's path is the same file's, as each system names it.
+if ! diff "$tmp/linux/Lumo.ini" <(sed 's|=Z:/|=/|' "$tmp/windows/Lumo.ini"); then
   echo "player_window: the settings written at the end differ from the Linux player's"
   failed=1
 fi

@@ -13,8 +13,6 @@
 namespace lumo {
 namespace {
 
-constexpr wchar_t kClassName[] = L"LumoPlayerWindow";
-
 bool RegisterWindowClass(WNDPROC procedure) {
   static bool registered = false;
   if (registered) return true;
@@ -25,7 +23,7 @@ bool RegisterWindowClass(WNDPROC procedure) {
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kClassName;
+  wc.lpszClassName = kPlayerWindowClass;
   registered = RegisterClassExW(&wc) != 0;
   return registered;
 }
@@ -65,7 +63,7 @@ Win32MainWindow::~Win32MainWindow() {
 
 bool Win32MainWindow::Create(int x, int y) {
   if (!RegisterWindowClass(&Win32MainWindow::Procedure)) return false;
-  hwnd_ = CreateWindowExW(WS_EX_ACCEPTFILES, kClassName, L"Lumo", WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX,
+  hwnd_ = CreateWindowExW(WS_EX_ACCEPTFILES, kPlayerWindowClass, L"Lumo", WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX,
                           x, y, kWindowWidth, kWindowHeight, nullptr, nullptr,
                           GetModuleHandleW(nullptr), this);
   if (!hwnd_) return false;

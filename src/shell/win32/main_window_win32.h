@@ -21,6 +21,9 @@ namespace lumo {
 class PlayerFrame;
 class Surface;
 
+// The main window's class: a later start finds the running player by it.
+constexpr wchar_t kPlayerWindowClass[] = L"LumoPlayerWindow";
+
 // Where the window sends what it records besides the frame's input.
 struct Win32WindowHooks {
   std::function<void()> wake;                  // a message arrived: frames may be due

@@ -19,6 +19,7 @@
 #include "shell/frame/player_frame.h"
 #include "shell/win32/main_window_win32.h"
 #include "shell/win32/popup_menu_win32.h"
+#include "shell/win32/single_instance_win32.h"
 #include "shell/wiring/song_files.h"
 #include "shell/wiring/wiring.h"
 #include "text/chinese_conversion.h"
@@ -125,6 +126,15 @@ bool Win32PlayerShell::ShellMessage(UINT message, WPARAM wParam, LPARAM lParam, 
     case kOpenMenu:
       OpenMenuAt(static_cast<int>(wParam), static_cast<int>(lParam));
       return true;
+    case WM_COPYDATA: {
+      // Taken on the next turn of the loop: the later start has its
+      // answer at once.
+      std::vector<std::string> files;
+      if (!FilesOfHandOver(*reinterpret_cast<const COPYDATASTRUCT*>(lParam), &files)) return false;
+      Post([this, files] { TakeHandedFiles(files); });
+      *result = TRUE;
+      return true;
+    }
     case kBehindWindow:
       StartBehindWindow();
       return true;
@@ -227,14 +237,14 @@ void Win32PlayerShell::TakeCommandLine(const std::vector<std::string>& files) {
 }
 
 void Win32PlayerShell::TakeHandedFiles(const std::vector<std::string>& files) {
-  if (!frame_ || files.empty()) return;
+  if (!frame_) return;
   if (!behindWindowDone_) {
     commandLine_.insert(commandLine_.end(), files.begin(), files.end());
     return;
   }
   std::vector<std::u16string> paths;
   for (const std::string& f : files) paths.push_back(Utf8ToUtf16(f));
-  frame_->OpenAndPlay(paths);
+  if (!paths.empty()) frame_->OpenAndPlay(paths);
   ShowWindow(hwnd(), SW_RESTORE);
   SetForegroundWindow(hwnd());
   Wake();
