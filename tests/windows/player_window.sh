@@ -36,13 +36,17 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 
-# name | what is done | the outline's height after it
+# name | what is done | the outline's height after it. Ctrl+Down (an
+# extended key with a modifier) and E (a plain one) go through the key
+# table; neither system has a sound device here, so the double-click
+# selects the row and the song does not start.
 steps=(
   "start||120"
   "volume-ctrl-down|key ctrl+Down|120"
-  "volume-minus|key minus|120"
+  "equalizer|key e|120"
   "lyric-button|click 220 110|220"
   "hand-over|start|220"
+  "double-click-row|double-click 60 30|220"
 )
 
 fail() { echo "player_window: $*"; exit 1; }
@@ -83,6 +87,7 @@ act() {
   case "$how" in
     "") ;;
     key*) xdotool windowfocus --sync "$2" key ${how#key } ;;
+    double-click*) set -- $how "$2"; xdotool mousemove --window "$4" "$2" "$3" click --repeat 2 --delay 80 1 mousemove 0 0 ;;
     click*) set -- $how "$2"; xdotool mousemove --window "$4" "$2" "$3" click 1 mousemove 0 0 ;;
     # A later start with a song hands it to the running player and ends.
     start) "${later[@]}" "$song" || fail "the later start ended with status $?" ;;
@@ -114,8 +119,16 @@ kill "$player"
 wait "$player" 2>/dev/null || true
 player=
 for _ in $(seq 100); do [ -z "$(xdotool search --onlyvisible --name '^Lumo$' 2>/dev/null)" ] && break; sleep 0.1; done
-# The keys must have changed the picture, or the comparison proves little.
-cmp -s "$tmp/start.linux" "$tmp/volume-ctrl-down.linux" && fail "Ctrl+Down left the Linux picture as it was"
+# Each step must have changed the picture, or its comparison proves little.
+previous=
+for step in "${steps[@]}"; do
+  name=${step%%|*}
+  if [ -n "$previous" ] && [ "$(stat -c %s "$tmp/$previous.linux")" = "$(stat -c %s "$tmp/$name.linux")" ] &&
+    cmp -s "$tmp/$previous.linux" "$tmp/$name.linux"; then
+    fail "$name left the Linux picture as it was"
+  fi
+  previous=$name
+done
 
 cp "$win_player" "$tmp/windows/lumo.exe"
 later=(timeout 60 "$wine" "$tmp/windows/lumo.exe")
