@@ -5,6 +5,7 @@
 
 #include "shell/frame/key_codes.h"
 #include "shell/win32/frame_schedule.h"
+#include "shell/win32/hotkeys_win32.h"
 #include "shell/win32/key_map_win32.h"
 
 namespace lumo {
@@ -59,6 +60,18 @@ TEST_P(KeyMap, GivesTheFramesKey) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyMap, testing::ValuesIn(kKeys),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The global keys reach the frame as the keys the Linux player grabs with
+// Ctrl + Alt, in the same order.
+TEST(Hotkeys, AreTheLinuxPlayersKeys) {
+  const int want[] = {xkey::kF5, xkey::kF6, xkey::kLeft, xkey::kRight, xkey::kUp,
+                      xkey::kDown, xkey::kS, xkey::kSpace, xkey::kE, xkey::kR,
+                      xkey::kG, xkey::kF1, xkey::kF2, xkey::kF3, xkey::kF4};
+  ASSERT_EQ(PlayerHotkeyCount(), 15);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(X11KeycodeOfHotkey(i + 1), want[i]) << "row " << i;
+  EXPECT_EQ(X11KeycodeOfHotkey(0), 0);
+  EXPECT_EQ(X11KeycodeOfHotkey(16), 0);
+}
 
 // A step of the schedule: at `now`, wake, run a frame (which then wants
 // more or not, the next in `delay`), or ask for the wait.

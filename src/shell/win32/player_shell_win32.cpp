@@ -15,8 +15,10 @@
 #include "platform/file_system.h"
 #include "platform/glyph_rasterizer.h"
 #include "playlist/playlist_store.h"
+#include "shell/frame/desktop_player.h"
 #include "shell/frame/menu_ids.h"
 #include "shell/frame/player_frame.h"
+#include "shell/win32/hotkeys_win32.h"
 #include "shell/win32/main_window_win32.h"
 #include "shell/win32/popup_menu_win32.h"
 #include "shell/win32/single_instance_win32.h"
@@ -138,6 +140,16 @@ bool Win32PlayerShell::ShellMessage(UINT message, WPARAM wParam, LPARAM lParam, 
     case kBehindWindow:
       StartBehindWindow();
       return true;
+    case WM_HOTKEY:
+      if (frame_ && X11KeycodeOfHotkey(wParam) != 0) {
+        frame_->OnHotkey(X11KeycodeOfHotkey(wParam));
+        Wake();
+      }
+      return true;
+    case WM_APPCOMMAND:
+      if (!MediaKey(GET_APPCOMMAND_LPARAM(lParam))) return false;
+      *result = TRUE;
+      return true;
     case WM_TIMER:
       if (wParam != kBehindWindowTimer) return false;
       KillTimer(hwnd(), kBehindWindowTimer);
@@ -179,8 +191,69 @@ void Win32PlayerShell::StartBehindWindow() {
   if (soundThread_.joinable()) soundThread_.join();
   TakeCommandLine(commandLine_);
   commandLine_.clear();
+  StartDesktop();
   SoundRest();
   Wake();
+}
+
+void Win32PlayerShell::StartDesktop() {
+  RegisterPlayerHotkeys(hwnd());
+  hotkeysRegistered_ = true;
+  auto command = [this](void (PlayerFrame::*run)()) {
+    return [this, run] {
+      if (!frame_) return;
+      (frame_.get()->*run)();
+      Wake();
+    };
+  };
+  PlayerCommands commands;
+  commands.play = command(&PlayerFrame::PlayCommand);
+  commands.pause = command(&PlayerFrame::PauseCommand);
+  commands.stop = command(&PlayerFrame::StopCommand);
+  commands.next = command(&PlayerFrame::NextCommand);
+  commands.previous = command(&PlayerFrame::PreviousCommand);
+  commands.raise = [this] { RestoreFromTray(); };
+  commands.quit = [this] { RunMenuCommand(menu::kQuit); };
+  commands.addFile = [this](const std::string& path) { TakeHandedFiles({path}); };
+  commands.setVolume = [this](int level) {
+    settings_.volume = level;
+    StoreVolume(settings_);
+    if (engine_) engine_->SetVolume(effects_.masterVolume.load(), settings_.volume);
+    if (frame_) frame_->state().flags.indicatorsDirty = true;
+    Wake();
+  };
+  commands.setPlayMode = [this](int mode) {
+    if (mode >= 0 && mode < 4) RunMenuCommand(menu::kPlayModeItems[mode]);
+  };
+  desktopPlayer_ =
+      std::make_unique<DesktopPlayer>(engine_.get(), std::move(commands), playlist_, settings_);
+}
+
+// The desktop's media keys, as its media controls' commands.
+bool Win32PlayerShell::MediaKey(int command) {
+  if (!desktopPlayer_) return false;
+  switch (command) {
+    case APPCOMMAND_MEDIA_PLAY_PAUSE:
+      desktopPlayer_->PlayPause();
+      return true;
+    case APPCOMMAND_MEDIA_PLAY:
+      desktopPlayer_->Play();
+      return true;
+    case APPCOMMAND_MEDIA_PAUSE:
+      desktopPlayer_->Pause();
+      return true;
+    case APPCOMMAND_MEDIA_STOP:
+      desktopPlayer_->Stop();
+      return true;
+    case APPCOMMAND_MEDIA_NEXTTRACK:
+      desktopPlayer_->Next();
+      return true;
+    case APPCOMMAND_MEDIA_PREVIOUSTRACK:
+      desktopPlayer_->Previous();
+      return true;
+    default:
+      return false;
+  }
 }
 
 void Win32PlayerShell::LoadRestOfList() {
@@ -335,6 +408,8 @@ void Win32PlayerShell::ShutDown() {
   shutDown_ = true;
   schedule_.Stop();
   if (window_) ShowWindow(hwnd(), SW_HIDE);
+  if (hotkeysRegistered_) UnregisterPlayerHotkeys(hwnd());
+  desktopPlayer_.reset();
   StopWorkers();
   frame_.reset();
   engine_.reset();

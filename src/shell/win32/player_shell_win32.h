@@ -32,6 +32,7 @@
 
 namespace lumo {
 
+class DesktopPlayer;
 class PlaybackEngine;
 class PlayerFrame;
 class Win32MainWindow;
@@ -92,6 +93,9 @@ class Win32PlayerShell : public ShellServices {
   void LoadRestOfList();
   void StartConverter();
   void StartLyricSearch();
+  // The global keys and the media keys' commands.
+  void StartDesktop();
+  bool MediaKey(int command);
   void StopWorkers();
   void TakeCommandLine(const std::vector<std::string>& files);
   void OnEngineEvent(EngineEvent event);
@@ -114,6 +118,8 @@ class Win32PlayerShell : public ShellServices {
   std::unique_ptr<PlayerFrame> frame_;
   std::unique_ptr<Win32MainWindow> window_;
   std::unique_ptr<Win32PopupMenu> menu_;
+  std::unique_ptr<DesktopPlayer> desktopPlayer_;
+  bool hotkeysRegistered_ = false;
   FrameSchedule schedule_;
   bool dragPending_ = false;
   bool graphicsReady_ = false;
