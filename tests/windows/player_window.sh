@@ -161,11 +161,37 @@ for step in "${steps[@]}"; do
   fi
 done
 
+# The skin's minimise button puts the window into the notification area
+# (wine's own tray box here); a click on the icon brings it back with the
+# picture it had.
+map_state() { xwininfo -id "$1" | grep -q "Map State: $2"; }
+xdotool mousemove --window "$id" 255 7 click 1 mousemove 0 0
+tray=
+for _ in $(seq 100); do
+  tray=$(xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null | head -n 1) || true
+  [ -n "$tray" ] && map_state "$id" IsUnMapped && break
+  sleep 0.1
+done
+[ -n "$tray" ] || fail "no tray icon after the minimise button"
+map_state "$id" IsUnMapped || fail "the window stayed on the screen in the tray"
+xdotool mousemove --window "$tray" 10 10 click 1 mousemove 0 0
+for _ in $(seq 100); do map_state "$id" IsViewable && break; sleep 0.1; done
+map_state "$id" IsViewable || fail "a click on the tray icon did not bring the window back"
+last=${steps[-1]%%|*}
+for _ in $(seq 100); do
+  shot "$id" 220 "$tmp/back.windows"
+  cmp -s "$tmp/back.windows" "$tmp/$last.linux" && break
+  sleep 0.1
+done
+cmp -s "$tmp/back.windows" "$tmp/$last.linux" || fail "back from the tray, the picture is not the one before"
+echo "player_window: into the tray and back"
+
 # The popup menu: a right click opens it, its last item (Up from the top
 # wraps there), "退出", ends the run, and the settings are written beside
 # the program as the Linux player wrote them at its end.
 before=$(xdotool search --onlyvisible --name '' | wc -l)
-xdotool mousemove --window "$id" 150 60 click 3 mousemove 0 0
+# (Xvfb has no window manager: the keys go where the focus is put.)
+xdotool windowfocus --sync "$id" mousemove --window "$id" 150 60 click 3 mousemove 0 0
 opened=0
 for _ in $(seq 100); do
   [ "$(xdotool search --onlyvisible --name '' | wc -l)" -gt "$before" ] && opened=1 && break

@@ -22,6 +22,7 @@
 #include "shell/win32/main_window_win32.h"
 #include "shell/win32/popup_menu_win32.h"
 #include "shell/win32/single_instance_win32.h"
+#include "shell/win32/tray_icon_win32.h"
 #include "shell/wiring/song_files.h"
 #include "shell/wiring/wiring.h"
 #include "text/chinese_conversion.h"
@@ -111,6 +112,9 @@ bool Win32PlayerShell::CreateMainWindow() {
   if (!window_->Create(at.x, at.y)) return false;
   window_->SetShape(skin_.compactHeight);
   menu_ = std::make_unique<Win32PopupMenu>();
+  tray_ = std::make_unique<Win32TrayIcon>(
+      hwnd(), [this] { BackFromTray(); },
+      [this](int x, int y) { PostMessageW(hwnd(), kOpenMenu, x, y); });
   return true;
 }
 
@@ -139,6 +143,9 @@ bool Win32PlayerShell::ShellMessage(UINT message, WPARAM wParam, LPARAM lParam, 
     }
     case kBehindWindow:
       StartBehindWindow();
+      return true;
+    case kTrayMessage:
+      if (tray_) tray_->Handle(lParam);
       return true;
     case WM_HOTKEY:
       if (frame_ && X11KeycodeOfHotkey(wParam) != 0) {
@@ -199,19 +206,9 @@ void Win32PlayerShell::StartBehindWindow() {
 void Win32PlayerShell::StartDesktop() {
   RegisterPlayerHotkeys(hwnd());
   hotkeysRegistered_ = true;
-  auto command = [this](void (PlayerFrame::*run)()) {
-    return [this, run] {
-      if (!frame_) return;
-      (frame_.get()->*run)();
-      Wake();
-    };
-  };
   PlayerCommands commands;
-  commands.play = command(&PlayerFrame::PlayCommand);
-  commands.pause = command(&PlayerFrame::PauseCommand);
-  commands.stop = command(&PlayerFrame::StopCommand);
-  commands.next = command(&PlayerFrame::NextCommand);
-  commands.previous = command(&PlayerFrame::PreviousCommand);
+  SetFrameTransportCommands(
+      commands, [this] { return frame_.get(); }, [this] { Wake(); });
   commands.raise = [this] { RestoreFromTray(); };
   commands.quit = [this] { RunMenuCommand(menu::kQuit); };
   commands.addFile = [this](const std::string& path) { TakeHandedFiles({path}); };
@@ -348,6 +345,30 @@ void Win32PlayerShell::OpenMenuAt(int x, int y) {
   if (id != 0) RunMenuCommand(id);
 }
 
+// The frames stop while the window is in the tray (a hotkey still runs
+// them); without a notification area the window is minimised, and frames
+// go on.
+void Win32PlayerShell::HideToTray() {
+  if (!window_ || !frame_) return;
+  frame_->state().minimizeToTray = false;
+  if (tray_ && tray_->Add()) {
+    frame_->state().frameActive = false;
+    ShowWindow(hwnd(), SW_HIDE);
+  } else {
+    ShowWindow(hwnd(), SW_MINIMIZE);
+  }
+}
+
+void Win32PlayerShell::BackFromTray() {
+  if (!window_ || !frame_) return;
+  if (tray_) tray_->Remove();
+  ShowWindow(hwnd(), SW_SHOWNORMAL);
+  SetForegroundWindow(hwnd());
+  frame_->OnRestored();
+  InvalidateRect(hwnd(), nullptr, FALSE);
+  Wake();
+}
+
 void Win32PlayerShell::Wake() { schedule_.Wake(Now()); }
 
 void Win32PlayerShell::RunFrame() {
@@ -408,6 +429,7 @@ void Win32PlayerShell::ShutDown() {
   shutDown_ = true;
   schedule_.Stop();
   if (window_) ShowWindow(hwnd(), SW_HIDE);
+  tray_.reset();
   if (hotkeysRegistered_) UnregisterPlayerHotkeys(hwnd());
   desktopPlayer_.reset();
   StopWorkers();

@@ -37,6 +37,7 @@ class PlaybackEngine;
 class PlayerFrame;
 class Win32MainWindow;
 class Win32PopupMenu;
+class Win32TrayIcon;
 
 class Win32PlayerShell : public ShellServices {
  public:
@@ -101,6 +102,8 @@ class Win32PlayerShell : public ShellServices {
   void OnEngineEvent(EngineEvent event);
   void RunMenuCommand(int id);
   void OpenMenuAt(int x, int y);
+  void HideToTray();
+  void BackFromTray();
   void RunFrame();
   void Wake();
   void SaveAtExit();
@@ -119,6 +122,7 @@ class Win32PlayerShell : public ShellServices {
   std::unique_ptr<Win32MainWindow> window_;
   std::unique_ptr<Win32PopupMenu> menu_;
   std::unique_ptr<DesktopPlayer> desktopPlayer_;
+  std::unique_ptr<Win32TrayIcon> tray_;
   bool hotkeysRegistered_ = false;
   FrameSchedule schedule_;
   bool dragPending_ = false;

@@ -17,6 +17,7 @@
 #include "shell/win32/main_window_win32.h"
 #include "shell/win32/player_shell_win32.h"
 #include "shell/win32/popup_menu_win32.h"
+#include "shell/win32/tray_icon_win32.h"
 
 namespace lumo {
 namespace {
@@ -95,19 +96,14 @@ std::vector<std::u16string> Win32PlayerShell::ChooseFilesToOpen() {
   return ChosenPaths(buffer.data());
 }
 
-// No notification-area icon yet: the skin's minimise button minimises.
+// The frame is in the middle of its work: the window changes once it is
+// done, as the system's own minimise and restore would.
 void Win32PlayerShell::MinimizeToTray() {
-  frame_->state().minimizeToTray = false;
-  Post([this] { ShowWindow(hwnd(), SW_MINIMIZE); });
+  Post([this] { HideToTray(); });
 }
 
 void Win32PlayerShell::RestoreFromTray() {
-  Post([this] {
-    ShowWindow(hwnd(), SW_RESTORE);
-    SetForegroundWindow(hwnd());
-    frame_->OnRestored();
-    Wake();
-  });
+  Post([this] { BackFromTray(); });
 }
 
 // The system's move loop would run inside the frame: it starts once the
@@ -124,6 +120,7 @@ void Win32PlayerShell::Quit() {
   quitRequested_ = true;
   schedule_.Stop();
   if (window_) ShowWindow(hwnd(), SW_HIDE);
+  if (tray_) tray_->Remove();
 }
 
 void Win32PlayerShell::ToggleLyricMode(bool on) {
