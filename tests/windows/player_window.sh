@@ -80,6 +80,17 @@ shot() {
   import -window root -crop "300x$2+$at" +repage -depth 8 "rgb:$3"
 }
 
+# settled ID HEIGHT FILE: the picture once two shots in a row agree.
+settled() {
+  shot "$1" "$2" "$3"
+  for _ in $(seq 50); do
+    sleep 0.1
+    shot "$1" "$2" "$tmp/again"
+    cmp -s "$tmp/again" "$3" && return 0
+    mv "$tmp/again" "$3"
+  done
+}
+
 # act ID STEP: does the step's action in window ID.
 act() {
   local how=${1#*|}
@@ -107,13 +118,7 @@ for step in "${steps[@]}"; do
   name=${step%%|*} height=${step##*|}
   act "$step" "$id"
   shape "$id" "$height" || fail "$name: the Linux window's outline is not 300 x $height"
-  shot "$id" "$height" "$tmp/$name.linux"
-  for _ in $(seq 50); do
-    sleep 0.1
-    shot "$id" "$height" "$tmp/again"
-    cmp -s "$tmp/again" "$tmp/$name.linux" && break
-    mv "$tmp/again" "$tmp/$name.linux"
-  done
+  settled "$id" "$height" "$tmp/$name.linux"
 done
 kill "$player"
 wait "$player" 2>/dev/null || true
@@ -161,10 +166,29 @@ for step in "${steps[@]}"; do
   fi
 done
 
+# Resting on the play button shows its tooltip (a window of its own)
+# while the window has the focus.
+before=$(xdotool search --onlyvisible --name '' | wc -l)
+xdotool windowfocus --sync "$id" mousemove --window "$id" 128 107 mousemove --window "$id" 129 108
+tip=0
+for _ in $(seq 100); do
+  [ "$(xdotool search --onlyvisible --name '' | wc -l)" -gt "$before" ] && tip=1 && break
+  sleep 0.1
+done
+[ "$tip" = 1 ] || fail "no tooltip over the play button"
+xdotool mousemove 0 0
+for _ in $(seq 100); do
+  [ "$(xdotool search --onlyvisible --name '' | wc -l)" -eq "$before" ] && tip=0 && break
+  sleep 0.1
+done
+[ "$tip" = 0 ] || fail "the tooltip stayed when the pointer left"
+echo "player_window: the play button's tooltip"
+
 # The skin's minimise button puts the window into the notification area
 # (wine's own tray box here); a click on the icon brings it back with the
 # picture it had.
 map_state() { xwininfo -id "$1" | grep -q "Map State: $2"; }
+settled "$id" 220 "$tmp/before-tray.windows"
 xdotool mousemove --window "$id" 255 7 click 1 mousemove 0 0
 tray=
 for _ in $(seq 100); do
@@ -177,13 +201,12 @@ map_state "$id" IsUnMapped || fail "the window stayed on the screen in the tray"
 xdotool mousemove --window "$tray" 10 10 click 1 mousemove 0 0
 for _ in $(seq 100); do map_state "$id" IsViewable && break; sleep 0.1; done
 map_state "$id" IsViewable || fail "a click on the tray icon did not bring the window back"
-last=${steps[-1]%%|*}
 for _ in $(seq 100); do
   shot "$id" 220 "$tmp/back.windows"
-  cmp -s "$tmp/back.windows" "$tmp/$last.linux" && break
+  cmp -s "$tmp/back.windows" "$tmp/before-tray.windows" && break
   sleep 0.1
 done
-cmp -s "$tmp/back.windows" "$tmp/$last.linux" || fail "back from the tray, the picture is not the one before"
+cmp -s "$tmp/back.windows" "$tmp/before-tray.windows" || fail "back from the tray, the picture is not the one before"
 echo "player_window: into the tray and back"
 
 # The popup menu: a right click opens it, its last item (Up from the top

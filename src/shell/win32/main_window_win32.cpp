@@ -28,6 +28,21 @@ bool RegisterWindowClass(WNDPROC procedure) {
   return registered;
 }
 
+// A player run as administrator still takes drops from the desktop and the
+// files of a later start: the messages are let through the system's
+// filter where it has one (Windows 7 and later; looked up at run time).
+void AllowFromLowerPrograms(HWND window) {
+  using Filter = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  auto filter = user32 ? reinterpret_cast<Filter>(
+                             reinterpret_cast<void*>(GetProcAddress(user32, "ChangeWindowMessageFilterEx")))
+                       : nullptr;
+  if (!filter) return;
+  constexpr UINT kCopyGlobalData = 0x0049;
+  for (UINT message : {UINT{WM_DROPFILES}, UINT{WM_COPYDATA}, kCopyGlobalData})
+    filter(window, message, 1 /* MSGFLT_ALLOW */, nullptr);
+}
+
 bool Held(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 bool On(int virtualKey) { return (GetKeyState(virtualKey) & 1) != 0; }
 
@@ -68,6 +83,7 @@ bool Win32MainWindow::Create(int x, int y) {
                           GetModuleHandleW(nullptr), this);
   if (!hwnd_) return false;
   DragAcceptFiles(hwnd_, TRUE);
+  AllowFromLowerPrograms(hwnd_);
   return true;
 }
 

@@ -22,6 +22,7 @@
 #include "shell/win32/main_window_win32.h"
 #include "shell/win32/popup_menu_win32.h"
 #include "shell/win32/single_instance_win32.h"
+#include "shell/win32/tooltip_win32.h"
 #include "shell/win32/tray_icon_win32.h"
 #include "shell/wiring/song_files.h"
 #include "shell/wiring/wiring.h"
@@ -115,6 +116,7 @@ bool Win32PlayerShell::CreateMainWindow() {
   tray_ = std::make_unique<Win32TrayIcon>(
       hwnd(), [this] { BackFromTray(); },
       [this](int x, int y) { PostMessageW(hwnd(), kOpenMenu, x, y); });
+  tooltip_ = std::make_unique<Win32Tooltip>(hwnd());
   return true;
 }
 
@@ -430,6 +432,7 @@ void Win32PlayerShell::ShutDown() {
   schedule_.Stop();
   if (window_) ShowWindow(hwnd(), SW_HIDE);
   tray_.reset();
+  tooltip_.reset();
   if (hotkeysRegistered_) UnregisterPlayerHotkeys(hwnd());
   desktopPlayer_.reset();
   StopWorkers();

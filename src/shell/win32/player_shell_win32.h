@@ -38,6 +38,7 @@ class PlayerFrame;
 class Win32MainWindow;
 class Win32PopupMenu;
 class Win32TrayIcon;
+class Win32Tooltip;
 
 class Win32PlayerShell : public ShellServices {
  public:
@@ -123,6 +124,7 @@ class Win32PlayerShell : public ShellServices {
   std::unique_ptr<Win32PopupMenu> menu_;
   std::unique_ptr<DesktopPlayer> desktopPlayer_;
   std::unique_ptr<Win32TrayIcon> tray_;
+  std::unique_ptr<Win32Tooltip> tooltip_;
   bool hotkeysRegistered_ = false;
   FrameSchedule schedule_;
   bool dragPending_ = false;

@@ -17,6 +17,7 @@
 #include "shell/win32/main_window_win32.h"
 #include "shell/win32/player_shell_win32.h"
 #include "shell/win32/popup_menu_win32.h"
+#include "shell/win32/tooltip_win32.h"
 #include "shell/win32/tray_icon_win32.h"
 
 namespace lumo {
@@ -114,7 +115,10 @@ void Win32PlayerShell::SetCursor(CursorShape shape) {
   if (window_) window_->SetCursorShape(shape);
 }
 
-void Win32PlayerShell::SetTooltip(const std::u16string&, const LayoutRect&) {}
+void Win32PlayerShell::SetTooltip(const std::u16string& text, const LayoutRect& area) {
+  // The frame's areas hold their last row and column.
+  if (tooltip_) tooltip_->Set(text, {area.left, area.top, area.right + 1, area.bottom + 1});
+}
 
 void Win32PlayerShell::Quit() {
   quitRequested_ = true;
