@@ -166,24 +166,6 @@ for step in "${steps[@]}"; do
   fi
 done
 
-# Resting on the play button shows its tooltip (a window of its own)
-# while the window has the focus.
-before=$(xdotool search --onlyvisible --name '' | wc -l)
-xdotool windowfocus --sync "$id" mousemove --window "$id" 128 107 mousemove --window "$id" 129 108
-tip=0
-for _ in $(seq 100); do
-  [ "$(xdotool search --onlyvisible --name '' | wc -l)" -gt "$before" ] && tip=1 && break
-  sleep 0.1
-done
-[ "$tip" = 1 ] || fail "no tooltip over the play button"
-xdotool mousemove 0 0
-for _ in $(seq 100); do
-  [ "$(xdotool search --onlyvisible --name '' | wc -l)" -eq "$before" ] && tip=0 && break
-  sleep 0.1
-done
-[ "$tip" = 0 ] || fail "the tooltip stayed when the pointer left"
-echo "player_window: the play button's tooltip"
-
 # The skin's minimise button puts the window into the notification area
 # (wine's own tray box here); a click on the icon brings it back with the
 # picture it had.
@@ -208,6 +190,24 @@ for _ in $(seq 100); do
 done
 cmp -s "$tmp/back.windows" "$tmp/before-tray.windows" || fail "back from the tray, the picture is not the one before"
 echo "player_window: into the tray and back"
+
+# Resting on the play button shows its tooltip (a window of its own)
+# while the window has the focus.
+before=$(xdotool search --onlyvisible --name '' | wc -l)
+xdotool windowfocus --sync "$id" mousemove --window "$id" 128 107 mousemove --window "$id" 129 108
+tip=0
+for _ in $(seq 100); do
+  [ "$(xdotool search --onlyvisible --name '' | wc -l)" -gt "$before" ] && tip=1 && break
+  sleep 0.1
+done
+[ "$tip" = 1 ] || fail "no tooltip over the play button"
+xdotool mousemove 0 0
+for _ in $(seq 100); do
+  [ "$(xdotool search --onlyvisible --name '' | wc -l)" -eq "$before" ] && tip=0 && break
+  sleep 0.1
+done
+[ "$tip" = 0 ] || fail "the tooltip stayed when the pointer left"
+echo "player_window: the play button's tooltip"
 
 # The popup menu: a right click opens it, its last item (Up from the top
 # wraps there), "退出", ends the run, and the settings are written beside
