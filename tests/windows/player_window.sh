@@ -60,6 +60,10 @@ window_of() {
     sleep 0.1
   done
   [ -n "$id" ] || fail "no window of $1"
+  # The pointer passes over the window and leaves it: a position the
+  # window system kept from before (wine's server outlives this display)
+  # is not taken for a hover.
+  xdotool mousemove --window "$id" 2 60 mousemove 0 0 >/dev/null
   echo "$id"
 }
 

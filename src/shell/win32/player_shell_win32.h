@@ -142,7 +142,8 @@ class Win32PlayerShell : public ShellServices {
   int listTakenThrough_ = -1;
   bool behindWindowDone_ = false;
   std::vector<std::string> commandLine_;
-  std::u16string lastFolder_;  // the folder chooser's start
+  std::u16string lastFolder_;      // the folder chooser's start
+  std::u16string lastOpenFolder_;  // the open dialog's start
   bool saveOnExit_ = false;
   bool savedAtExit_ = false;
   bool shutDown_ = false;

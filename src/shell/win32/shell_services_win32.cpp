@@ -19,6 +19,7 @@
 #include "shell/win32/popup_menu_win32.h"
 #include "shell/win32/tooltip_win32.h"
 #include "shell/win32/tray_icon_win32.h"
+#include "shell/wiring/song_files.h"
 
 namespace lumo {
 namespace {
@@ -30,11 +31,37 @@ std::u16string InnerOf(std::wstring path) {
   return std::u16string(path.begin(), path.end());
 }
 
-// The open dialog's filters: the songs, the files the converter takes, all.
-constexpr wchar_t kOpenFilters[] =
-    L"M4A (*.m4a;*.mp4)\0*.m4a;*.mp4\0"
-    L"Audio (*.mp3;*.wav;*.wma;*.ogg;*.flac;*.ape)\0*.mp3;*.wav;*.wma;*.ogg;*.flac;*.ape\0"
-    L"All files (*.*)\0*.*\0";
+// The open dialog's filters: the songs, the files the converter takes
+// (the extensions the list knows), all files; each a label and its
+// patterns, ended by zeros.
+std::wstring OpenDialogFilters() {
+  std::wstring shown, patterns;
+  for (const std::string& e : EncodedExtensions()) {
+    const std::wstring pattern = L"*." + std::wstring(e.begin(), e.end());
+    shown += (shown.empty() ? L"" : L",") + pattern;
+    patterns += (patterns.empty() ? L"" : L";") + pattern;
+  }
+  std::wstring filters = L"Audio (*.m4a)";
+  filters += L'\0';
+  filters += L"*.m4a";
+  filters += L'\0';
+  filters += L"Encoded (" + shown + L")";
+  filters += L'\0';
+  filters += patterns;
+  filters += L'\0';
+  filters += L"All Files (*.*)";
+  filters += L'\0';
+  filters += L"*.*";
+  filters += L'\0';
+  return filters;
+}
+
+// The folder chooser starts in the folder chosen last.
+int CALLBACK StartInFolder(HWND dialog, UINT message, LPARAM, LPARAM folder) {
+  if (message == BFFM_INITIALIZED && folder != 0)
+    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, folder);
+  return 0;
+}
 
 // The paths of a multiple-selection answer: the folder, then the names, each
 // ended by a zero; a single choice is the whole path alone.
@@ -73,6 +100,11 @@ std::u16string Win32PlayerShell::ChooseFolder() {
   info.hwndOwner = hwnd();
   info.lpszTitle = L"Select mp4 folder";
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  std::wstring start = WideOf16(lastFolder_);
+  if (!start.empty()) {
+    info.lpfn = &StartInFolder;
+    info.lParam = reinterpret_cast<LPARAM>(start.c_str());
+  }
   PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
   if (!chosen) return {};
   wchar_t path[MAX_PATH] = {};
@@ -85,16 +117,23 @@ std::u16string Win32PlayerShell::ChooseFolder() {
 
 std::vector<std::u16string> Win32PlayerShell::ChooseFilesToOpen() {
   std::vector<wchar_t> buffer(65536, L'\0');
+  const std::wstring filters = OpenDialogFilters();
+  const std::wstring folder = WideOf16(lastOpenFolder_);
   OPENFILENAMEW dialog = {};
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = hwnd();
-  dialog.lpstrFilter = kOpenFilters;
+  dialog.lpstrFilter = filters.c_str();
+  dialog.lpstrDefExt = L"m4a";
+  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
   dialog.lpstrFile = buffer.data();
   dialog.nMaxFile = static_cast<DWORD>(buffer.size());
   dialog.lpstrTitle = L"Insert/Delete";
   dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
   if (!GetOpenFileNameW(&dialog)) return {};
-  return ChosenPaths(buffer.data());
+  std::vector<std::u16string> files = ChosenPaths(buffer.data());
+  // The next dialog opens in the folder of a single choice.
+  if (files.size() == 1) lastOpenFolder_ = files.front().substr(0, files.front().rfind(u'/'));
+  return files;
 }
 
 // The frame is in the middle of its work: the window changes once it is
