@@ -39,19 +39,9 @@ void PlayerShell::StartDesktop() {
         Wake();
       });
 
-  auto command = [this](void (PlayerFrame::*run)()) {
-    return [this, run] {
-      if (!frame_) return;
-      (frame_.get()->*run)();
-      Wake();
-    };
-  };
   PlayerCommands commands;
-  commands.play = command(&PlayerFrame::PlayCommand);
-  commands.pause = command(&PlayerFrame::PauseCommand);
-  commands.stop = command(&PlayerFrame::StopCommand);
-  commands.next = command(&PlayerFrame::NextCommand);
-  commands.previous = command(&PlayerFrame::PreviousCommand);
+  SetFrameTransportCommands(
+      commands, [this] { return frame_.get(); }, [this] { Wake(); });
   commands.raise = [this] {
     BackFromTray();
     if (window_) window_->raise();

@@ -127,7 +127,6 @@ class PlayerShell : public QObject, public ShellServices {
  private:
   // What the no-lyrics notice says for `songPath`: the search switched off,
   // or what its last search came to.
-  LyricNotice NoticeFor(const std::string& songPath) const;
   void Fatal(const std::string& text);
   void JoinSound();
   // Writes the settings and the playlist at the end of the run, once; a

@@ -17,6 +17,7 @@
 #include "platform/code_page.h"
 #include "playlist/playlist.h"
 #include "shell/frame/player_frame.h"
+#include "shell/frame/shell_lyrics.h"
 #include "shell/frame_driver.h"
 #include "shell/main_window.h"
 #include "shell/path_bytes.h"
@@ -110,49 +111,12 @@ void PlayerShell::LoadLyrics(const std::string& songPath, std::string* lyricFile
   lyrics_.timeline.Load(songPath, lyricFile, lyrics_.lyricMode, settings_.lyricsDir);
 }
 
-LyricNotice PlayerShell::NoticeFor(const std::string& songPath) const {
-  if (settings_.lyricSearch == 0) return LyricNotice::kSearchOff;
-  LyricSearchOutcome outcome;
-  if (!LastLyricSearchOutcome(songPath, &outcome)) return LyricNotice::kNoLyrics;
-  if (outcome == LyricSearchOutcome::kNothingChosen) return LyricNotice::kNothingFound;
-  if (outcome == LyricSearchOutcome::kUnreachable) return LyricNotice::kUnreachable;
-  return LyricNotice::kNoLyrics;
-}
-
 void PlayerShell::LyricStep(int64_t positionCs) {
-  auto now = std::chrono::steady_clock::now();
-  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastLyricStep_);
-  lastLyricStep_ = now;
-  uint32_t elapsedMs = static_cast<uint32_t>(std::clamp<int64_t>(elapsed.count(), 0, 60000));
-  int32_t position =
-      static_cast<int32_t>(std::clamp<int64_t>(positionCs, INT32_MIN, INT32_MAX - 100));
-  const int songNo = playlist_.currentSongNo;
-  PlaylistEntry* entry = playlist_.EntryAt(songNo >= 1 ? songNo - 1 : 0);
-  std::string noPath, noFile;
-  const std::string& path = entry ? entry->path : noPath;
-  bool searching = lyrics_.lyricMode == 1 && lyrics_.timeline.empty() && LyricSearchUnderWay(path);
-  if (lyrics_.timeline.empty()) lyrics_.notice = NoticeFor(path);
-  RunLyricStep(lyrics_, settings_, position, path, entry ? &entry->lyricFile : &noFile, elapsedMs,
-               searching);
+  RunShellLyricStep(lyrics_, settings_, playlist_, positionCs, lastLyricStep_);
 }
 
-// A pending reload, or in lyric mode a fade, a transient message still to
-// be replaced or the no-lyrics notice not yet drawn; the latter only while
-// the song plays. Without lyric mode the panel and the desktop line are
-// hidden: their fades wait for the frames that run anyway. A message over
-// a song without lyrics stays until the next load: nothing is left to do
-// for it.
 bool PlayerShell::LyricsAnimating() const {
-  const LyricTimeline& t = lyrics_.timeline;
-  if (!engine_) return false;
-  // A reload (lyrics just stored) waits for the lyric step, which runs
-  // while a song is open, played or not.
-  if (lyrics_.reloadLyrics.load() != 0 && engine_->sampleRate != 0 && engine_->channels != 0)
-    return true;
-  if (engine_->playing.load() == 0) return false;
-  if (lyrics_.lyricMode != 1) return false;
-  if (t.empty()) return t.currentLineFade != 0 || t.previousLineFade != 0;
-  return lyrics_.holdTime != 0 || t.currentLineFade >= 0 || t.previousLineFade >= 0;
+  return engine_ && LyricDisplaysAnimating(lyrics_, *engine_);
 }
 
 bool PlayerShell::LyricLineTime(int row, int32_t* timeCs) const {
@@ -193,24 +157,8 @@ void PlayerShell::SaveToWav(const std::string& songPath) {
   // never holds up the program's end.
   PlaybackEngine::StartWavExport(
       effects_, songPath, [this, songPath](const WavExportReport& report) {
-        std::u16string text;
-        switch (report.result) {
-          case ExportResult::kDone:
-            text = u"已存为 " + AnsiToUtf16(report.path);
-            break;
-          case ExportResult::kLimitReached:
-            text = u"已存为 " + AnsiToUtf16(report.path) + u"（超过 WAV 的 4 GB 上限，只存到那里）";
-            break;
-          case ExportResult::kUnplayable:
-            text = u"无法存为 wav：" + AnsiToUtf16(songPath) + u" 不是可以播放的 M4A 歌曲";
-            break;
-          case ExportResult::kWriteFailed:
-            text = u"无法存为 wav：" + AnsiToUtf16(WavPathFor(songPath)) + u"：" +
-                   AnsiToUtf16(report.error != 0 ? std::strerror(report.error) : "write error");
-            break;
-          case ExportResult::kCut:
-            return;  // the program is ending
-        }
+        const std::u16string text = WavExportNotice(report, songPath);
+        if (text.empty()) return;  // the program is ending
         QMetaObject::invokeMethod(
             this,
             [this, text] {

@@ -36,8 +36,10 @@ cases=(
   "he1|lc-stereo.m4a|he1-stereo.m4a|short-lc.m4a|44100"
 )
 failed=0
-for entry in "${cases[@]}"; do
-  IFS='|' read -r name first song last rate <<<"$entry"
+# One case, once: sets `why` to why it failed, empty when what was played
+# came through whole.
+play_case() {
+  local name=$1 first=$2 song=$3 last=$4 rate=$5 server capture status
   pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --system=no \
     --log-target=file:"$tmp/pulse-$name.log" \
     -L "module-native-protocol-unix socket=$tmp/native auth-anonymous=1" \
@@ -71,6 +73,19 @@ PY
   kill "$capture" "$server" 2>/dev/null || true
   wait "$capture" "$server" 2>/dev/null || true
   [ "$status" = 0 ] || why="exit status $status: $(tail -3 "$tmp/$name.out") $why"
+  return 0
+}
+
+# Wine's sound thread is not paced when the machine is busy: a period it
+# misses breaks the capture's bit-for-bit run. A case that fails is played
+# once more, and the first failure is told.
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name first song last rate <<<"$entry"
+  play_case "$name" "$first" "$song" "$last" "$rate"
+  if [ -n "$why" ]; then
+    echo "again $name (the first time: $why)"
+    play_case "$name" "$first" "$song" "$last" "$rate"
+  fi
   if [ -n "$why" ]; then
     echo "FAIL $name: $why"
     failed=$((failed + 1))

@@ -6,6 +6,7 @@
 
 #include "platform/code_page.h"
 #include "playlist/playlist.h"
+#include "shell/frame/player_frame.h"
 #include "settings/settings.h"
 #include "tags/tag_record.h"
 
@@ -214,5 +215,22 @@ bool DesktopPlayer::CanGoNext() const { return playlist_.Count() > 0; }
 bool DesktopPlayer::CanGoPrevious() const { return playlist_.Count() > 0; }
 bool DesktopPlayer::CanPlay() const { return playlist_.Count() > 0; }
 bool DesktopPlayer::CanSeek() const { return engine_->playing && LengthMicros() > 0; }
+
+void SetFrameTransportCommands(PlayerCommands& commands, std::function<PlayerFrame*()> frame,
+                               std::function<void()> wake) {
+  auto command = [frame, wake](void (PlayerFrame::*run)()) {
+    return [frame, wake, run] {
+      PlayerFrame* f = frame();
+      if (!f) return;
+      (f->*run)();
+      wake();
+    };
+  };
+  commands.play = command(&PlayerFrame::PlayCommand);
+  commands.pause = command(&PlayerFrame::PauseCommand);
+  commands.stop = command(&PlayerFrame::StopCommand);
+  commands.next = command(&PlayerFrame::NextCommand);
+  commands.previous = command(&PlayerFrame::PreviousCommand);
+}
 
 }  // namespace lumo

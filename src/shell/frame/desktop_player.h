@@ -16,6 +16,7 @@
 namespace lumo {
 
 class Playlist;
+class PlayerFrame;
 
 // What the desktop can ask the player to do, as the window's own commands
 // do it. Each must be set.
@@ -114,5 +115,11 @@ class DesktopPlayer : public MprisPlayer {
   const Settings& settings_;
   mutable SongTags tags_;
 };
+
+// Fills the commands the window's own buttons run (play, pause, stop,
+// next, previous) with the frame's commands: `frame` gives the frame
+// (nullptr once it is gone), `wake` runs after each.
+void SetFrameTransportCommands(PlayerCommands& commands, std::function<PlayerFrame*()> frame,
+                               std::function<void()> wake);
 
 }  // namespace lumo
