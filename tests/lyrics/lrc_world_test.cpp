@@ -41,7 +41,8 @@ const std::set<std::string> kDifferOnPurpose = {
 TEST(LrcWorld, AgreesButWhereItDiffersOnPurpose) {
   namespace fs = std::filesystem;
   const std::string peer = test::PeerDataDir();
-  ASSERT_FALSE(peer.empty()) << "the shared peer data is missing";
+  // As every test over the shared peer data: a checkout without it skips.
+  if (peer.empty()) GTEST_SKIP() << "no shared peer data beside the checkout";
   const fs::path cases = fs::path(peer) / "lrc-world";
   ASSERT_TRUE(fs::exists(cases / "cases.json"));
   // The script writes its findings beside the cases: it works on links to
