@@ -97,15 +97,13 @@ void MainWindow::StartDrag() {
     move(DraggedPosition(lastPointer_));
     return;
   }
-  // The pointer's way since the press (the frame runs after it).
+  // The pointer's way since the press (the frame runs after it), then the
+  // window follows the pointer's global position to the release. The
+  // window manager's own move is not asked for: it starts from a pointer
+  // position of its own, and a press the frame took late (a busy machine)
+  // was then counted twice.
   lastPointer_ = QCursor::pos();
   move(DraggedPosition(lastPointer_));
-  QWindow* w = windowHandle();
-  if (w && w->startSystemMove()) {
-    // The window system has the pointer now; the release goes to it.
-    following_ = false;
-    return;
-  }
   following_ = true;
 }
 
