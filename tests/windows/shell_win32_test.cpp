@@ -18,6 +18,8 @@ struct KeyCase {
   int keycode;     // the frame's X11 key code
   uint16_t code;   // the frame's key code (scan code << 8 | character)
 };
+// A case prints as its name.
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
 // Windows' scan codes with the extended mark (bit 24 of lParam) as the
 // frame must see them: the same physical key as on Linux.
@@ -87,6 +89,7 @@ struct ScheduleCase {
   const char* name;
   std::vector<Step> steps;
 };
+void PrintTo(const ScheduleCase& c, std::ostream* out) { *out << c.name; }
 
 const ScheduleCase kSchedules[] = {
     {"IdleSleeps", {{Step::kWait, 0}}},
