@@ -25,6 +25,11 @@ cmake --build build-windows -j "$jobs"
 wine64=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 export WINEPREFIX=$PWD/build-windows/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's server keeps its socket in a folder under TMPDIR, and the tests
+# their files: a folder of this run's own, removed at its end.
+export TMPDIR=$PWD/build-windows/tmp
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR"
 # Wine maps the Unix file names through the locale's codeset: UTF-8, as the
 # programs' own narrow strings are, whatever the caller's locale.
 export LC_ALL=C.UTF-8
@@ -40,6 +45,7 @@ end_wine() {
   "$wineserver" -k 2>/dev/null || true
   kill "$server" 2>/dev/null || true
   wait "$server" 2>/dev/null || true
+  rm -rf "$TMPDIR"
 }
 trap end_wine EXIT
 # Made (about 5 s) on the first run; every later program starts at once.

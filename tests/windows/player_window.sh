@@ -15,6 +15,8 @@ if [ ! -x "$linux_player" ]; then
   exit 77
 fi
 tmp=$(mktemp -d)
+# The Linux player's runtime folder (Qt's, else it makes /tmp/runtime-USER).
+export XDG_RUNTIME_DIR=$tmp
 xvfb= player=
 end_all() {
   local status=$?
