@@ -213,7 +213,10 @@ TEST_F(InstallTest, ThePackageCarriesItsManualPagesAndLintianFindsNoError) {
   auto page = test::Run({"sh", "-c", "zcat \"$1\" | MANWIDTH=80 man -l - | head -4", "sh",
                          At("share/man/man1/lumo.1.gz")});
   EXPECT_NE(page.out.find("lumo - small player for M4A songs"), std::string::npos) << page.out;
-  auto lint = test::Run({"lintian", "--allow-root", "--no-tag-display-limit", deb});
+  // Its working files go into the test's folder, not /tmp.
+  TempDir lintTemp;
+  auto lint = test::Run({"env", "TMPDIR=" + lintTemp.path(), "lintian", "--allow-root",
+                         "--no-tag-display-limit", deb});
   EXPECT_EQ(lint.out.find("E: "), std::string::npos) << lint.out;
   EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
 }
