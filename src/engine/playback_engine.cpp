@@ -133,9 +133,10 @@ int PlaybackEngine::OpenAndStart() {
     soundBuffer_ = std::move(buffer);
   }
 
-  // Start silent, then at the engine's volume.
-  const int volumeBefore = volume_.load();
-  SetVolumeLocked(effectValues_.masterVolume.load(), 0);
+  // At the engine's volume from the first sample: the device opens with
+  // the first Play and takes the song's first period at once (a volume
+  // set after it could leave those frames silent).
+  SetVolumeLocked(effectValues_.masterVolume.load(), volume_.load());
   {
     std::lock_guard<std::mutex> lock(bufferMutex_);
     if (!soundBuffer_->Play()) {
@@ -143,9 +144,8 @@ int PlaybackEngine::OpenAndStart() {
       return -1;
     }
   }
-  // The device opens with the first Play: only now has the song started.
+  // Only now has the song started.
   openFailure_ = OpenFailure::kNone;
-  SetVolumeLocked(effectValues_.masterVolume.load(), volumeBefore);
 
   playing = 1;
   seekBarHeld = 0;
