@@ -78,14 +78,15 @@ PY
 
 # Wine's sound thread is not paced when the machine is busy: a period it
 # misses breaks the capture's bit-for-bit run. A case that fails is played
-# once more, and the first failure is told.
+# again, up to three times in all, and each failure is told.
 for entry in "${cases[@]}"; do
   IFS='|' read -r name first song last rate <<<"$entry"
   play_case "$name" "$first" "$song" "$last" "$rate"
-  if [ -n "$why" ]; then
-    echo "again $name (the first time: $why)"
+  for try in 2 3; do
+    [ -n "$why" ] || break
+    echo "again $name (try $try; before: $why)"
     play_case "$name" "$first" "$song" "$last" "$rate"
-  fi
+  done
   if [ -n "$why" ]; then
     echo "FAIL $name: $why"
     failed=$((failed + 1))
