@@ -267,6 +267,16 @@ class Player:
                     XDG_DATA_HOME=os.path.join(self.home, ".local/share"),
                     XDG_CACHE_HOME=os.path.join(self.home, ".cache"))
 
+    @staticmethod
+    def quit_by_keys(xtest, geometry, keys):
+        """The pointer over the window and the focus on it (no window manager
+        gives it), then the keys; the moment their press reached the server."""
+        window, x, y, w, h = geometry
+        xtest.move(x + w // 2, y + h // 2)
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], capture_output=True)
+        time.sleep(0.1)
+        return xtest.keys(keys)
+
     def start(self, files):
         return subprocess.Popen(self.command(files), env=self.env(), cwd=self.home,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -309,11 +319,7 @@ class Audacious(Player):
         return ["audacious"] + files
 
     def quit(self, xtest, geometry):
-        _, x, y, w, h = geometry
-        xtest.move(x + w // 2, y + h // 2)
-        subprocess.run(["xdotool", "windowfocus", "--sync", geometry[0]], capture_output=True)
-        time.sleep(0.1)
-        return xtest.keys(["Control_L", "q"])
+        return self.quit_by_keys(xtest, geometry, ["Control_L", "q"])
 
     def forget_list(self):
         shutil.rmtree(os.path.join(self.home, ".config", "audacious", "playlists"),
@@ -336,11 +342,7 @@ class Qmmp(Player):
         return ["qmmp"] + files
 
     def quit(self, xtest, geometry):
-        _, x, y, w, h = geometry
-        xtest.move(x + w // 2, y + h // 2)
-        subprocess.run(["xdotool", "windowfocus", "--sync", geometry[0]], capture_output=True)
-        time.sleep(0.1)
-        return xtest.keys(["Control_L", "q"])
+        return self.quit_by_keys(xtest, geometry, ["Control_L", "q"])
 
     def forget_list(self):
         for name in ("playlist.txt", "playlists"):
@@ -360,11 +362,7 @@ class Mpv(Player):
                 "--geometry=300x220"] + files
 
     def quit(self, xtest, geometry):
-        _, x, y, w, h = geometry
-        xtest.move(x + w // 2, y + h // 2)
-        subprocess.run(["xdotool", "windowfocus", "--sync", geometry[0]], capture_output=True)
-        time.sleep(0.1)
-        return xtest.keys(["q"])
+        return self.quit_by_keys(xtest, geometry, ["q"])
 
     def forget_list(self):
         pass

@@ -15,8 +15,6 @@ namespace lumo {
 
 namespace {
 
-constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr int kRandomLetters = 8;
 // A writer that still runs changes its file far more often than this.
 constexpr time_t kLeftAfterSeconds = 60;
 
@@ -27,9 +25,8 @@ int OpenUniqueFile(const std::string& folder, const std::string& prefix, const s
   std::random_device seed;
   std::mt19937 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = prefix;
-    for (int i = 0; i < kRandomLetters; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-    std::string candidate = (folder.empty() ? "." : folder) + "/" + name + suffix;
+    std::string candidate =
+        (folder.empty() ? "." : folder) + "/" + prefix + RandomNamePart(random) + suffix;
     int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) {
       *path = candidate;
@@ -80,9 +77,7 @@ std::FILE* OpenTemporaryStream(const std::string& folder, const std::string& nam
   return file;
 }
 
-bool SyncFile(std::FILE* file) {
-  return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-}
+bool SyncFile(std::FILE* file) { return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0; }
 
 std::FILE* CreateNewFile(const std::string& path, int* error) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -2,6 +2,7 @@
 // Creating files without ever replacing one that exists: a name of its own
 // for a temporary file, and a rename that refuses to overwrite.
 #include <cstdio>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ int OpenUniqueFile(const std::string& folder, const std::string& prefix, const s
 // (RemoveLeftTemporaryFiles) go first.
 int OpenTemporaryFile(const std::string& folder, const std::string& name, unsigned mode,
                       std::string* path);
+
+// The random part of a new file's name: eight of a-z and 0-9 (what
+// IsTemporaryFileName looks for).
+std::string RandomNamePart(std::mt19937& random);
 
 // OpenTemporaryFile as a stream for writing: the open file (its path in
 // *path), or nullptr with *error set to the errno value.

@@ -1,5 +1,6 @@
 // What the temporary files of both systems share: their names, and
 // making one after the leftovers of killed writers are gone.
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,12 @@ bool IsRandomPart(std::string_view text) {
 }
 
 }  // namespace
+
+std::string RandomNamePart(std::mt19937& random) {
+  std::string part;
+  for (size_t i = 0; i < kRandomLetters; ++i) part += kLetters[random() % kLetters.size()];
+  return part;
+}
 
 int OpenTemporaryFile(const std::string& folder, const std::string& name, unsigned mode,
                       std::string* path) {

@@ -26,15 +26,12 @@ HANDLE CreateNew(const std::string& path) {
 
 int OpenUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix,
                    unsigned mode, std::string* path) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device seed;
   std::mt19937 random(seed());
   std::string base = folder.empty() ? "." : folder;
   if (base.back() != '/' && base.back() != '\\') base += '/';
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = prefix;
-    for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-    std::string candidate = base + name + suffix;
+    std::string candidate = base + prefix + RandomNamePart(random) + suffix;
     HANDLE h = CreateNew(candidate);
     if (h != INVALID_HANDLE_VALUE) {
       int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
@@ -113,9 +110,11 @@ void RemoveLeftTemporaryFiles(const std::string& folder) {
   ULARGE_INTEGER before{{now.dwLowDateTime, now.dwHighDateTime}};
   before.QuadPart -= 60ULL * 10000000ULL;  // a minute, in 100 ns units
   do {
-    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+      continue;
     const std::string name = Utf8OfWide(found.cFileName);
-    ULARGE_INTEGER written{{found.ftLastWriteTime.dwLowDateTime, found.ftLastWriteTime.dwHighDateTime}};
+    ULARGE_INTEGER written{
+        {found.ftLastWriteTime.dwLowDateTime, found.ftLastWriteTime.dwHighDateTime}};
     if (IsTemporaryFileName(name) && written.QuadPart < before.QuadPart)
       DeleteFileW(WideOf(base + name).c_str());
   } while (FindNextFileW(search, &found));
