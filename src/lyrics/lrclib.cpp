@@ -63,14 +63,17 @@ bool TextField(const Json& object, const char* key, std::string* out) {
   return true;
 }
 
-bool RecordOf(const Json& j, LrclibRecord* r, std::string* why) {
-  if (!j.is_object()) return Refuse(why, "a record is not an object");
+bool IdOf(const Json& j, LrclibRecord* r, std::string* why) {
   auto id = j.find("id");
   if (id == j.end() || !(id->is_number_integer() || id->is_number_unsigned()))
     return Refuse(why, "a record without a numeric id");
   r->id = id->is_number_unsigned()
               ? static_cast<int64_t>(std::min<uint64_t>(id->get<uint64_t>(), INT64_MAX))
               : id->get<int64_t>();
+  return true;
+}
+
+bool TextsOf(const Json& j, LrclibRecord* r, std::string* why) {
   if (!TextField(j, "trackName", &r->trackName) || !TextField(j, "artistName", &r->artistName) ||
       !TextField(j, "albumName", &r->albumName) || !TextField(j, "plainLyrics", &r->plainLyrics) ||
       !TextField(j, "syncedLyrics", &r->syncedLyrics))
@@ -81,6 +84,12 @@ bool RecordOf(const Json& j, LrclibRecord* r, std::string* why) {
                                   &r->syncedLyrics}) {
     if (text->find('\0') != std::string::npos) return Refuse(why, "a zero character in a text");
   }
+  return true;
+}
+
+// The duration (-1 when missing or not a finite length) and the
+// instrumental mark (false when missing).
+bool DurationAndMarkOf(const Json& j, LrclibRecord* r, std::string* why) {
   r->duration = -1;
   auto duration = j.find("duration");
   if (duration != j.end() && !duration->is_null()) {
@@ -95,6 +104,11 @@ bool RecordOf(const Json& j, LrclibRecord* r, std::string* why) {
     r->instrumental = instrumental->get<bool>();
   }
   return true;
+}
+
+bool RecordOf(const Json& j, LrclibRecord* r, std::string* why) {
+  if (!j.is_object()) return Refuse(why, "a record is not an object");
+  return IdOf(j, r, why) && TextsOf(j, r, why) && DurationAndMarkOf(j, r, why);
 }
 
 std::string Param(const char* name, std::string_view value, bool first = false) {

@@ -26,56 +26,82 @@ char Lower(char32_t c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
 }
 
-// The edit over code units: bytes, or UTF-16 units.
 template <typename Unit>
-std::basic_string<Unit> ShiftOffset(const std::basic_string<Unit>& text, int deltaMs,
-                                    int* newOffsetMs) {
-  using String = std::basic_string<Unit>;
-  auto ascii = [](const std::string& s) { return String(s.begin(), s.end()); };
-  auto isBreak = [](Unit c) { return c == '\r' || c == '\n'; };
-  String out;
-  bool timedSeen = false, offsetFirst = false;
-  int firstOffset = 0;
-  bool haveFirst = false;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = pos;
-    while (end < text.size() && !isBreak(text[end])) ++end;
-    String line = text.substr(pos, end - pos);
-    // The first tag's content.
-    std::string content;
-    if (!line.empty() && line[0] == '[') {
-      for (size_t i = 1; i < line.size() && line[i] != ']'; ++i) {
-        content.push_back(line[i] < 0x80 ? static_cast<char>(line[i]) : '\x80');
-      }
+std::basic_string<Unit> Ascii(const std::string& s) {
+  return std::basic_string<Unit>(s.begin(), s.end());
+}
+
+template <typename Unit>
+bool IsBreak(Unit c) {
+  return c == '\r' || c == '\n';
+}
+
+// The content of the tag a line starts with, its characters beyond ASCII
+// as 0x80; empty when the line starts with no tag.
+template <typename Unit>
+std::string FirstTagContent(const std::basic_string<Unit>& line) {
+  std::string content;
+  if (!line.empty() && line[0] == '[') {
+    for (size_t i = 1; i < line.size() && line[i] != ']'; ++i) {
+      content.push_back(line[i] < 0x80 ? static_cast<char>(line[i]) : '\x80');
     }
-    int32_t time;
-    bool isOffset = !line.empty() && line.back() == ']' && IsOffsetTag(content);
-    if (isOffset) {
+  }
+  return content;
+}
+
+// The edit line by line: every offset line moved by `deltaMs`; what it
+// saw tells whether an offset came before the first timed line.
+template <typename Unit>
+struct OffsetShift {
+  using String = std::basic_string<Unit>;
+  int deltaMs;
+  bool timedSeen = false, offsetFirst = false, haveFirst = false;
+  int firstOffset = 0;
+
+  String EditLine(const String& line) {
+    const std::string content = FirstTagContent(line);
+    if (!line.empty() && line.back() == ']' && IsOffsetTag(content)) {
       int old = content.size() >= 8 ? std::atoi(content.c_str() + 7) : 0;
       int now = old + deltaMs;
       if (!timedSeen) offsetFirst = true;
       if (!haveFirst) firstOffset = now, haveFirst = true;
-      out += ascii("[offset:" + std::to_string(now) + "]");
-    } else {
-      if (!content.empty() && line.find(']') != String::npos && ParseTimeTag(content, &time)) {
-        timedSeen = true;
-      }
-      out += line;
+      return Ascii<Unit>("[offset:" + std::to_string(now) + "]");
     }
+    int32_t time;
+    if (!content.empty() && line.find(']') != String::npos && ParseTimeTag(content, &time)) {
+      timedSeen = true;
+    }
+    return line;
+  }
+};
+
+// The edit over code units: bytes, or UTF-16 units. A text whose first
+// offset does not come before its timed lines gets one at its start.
+template <typename Unit>
+std::basic_string<Unit> ShiftOffset(const std::basic_string<Unit>& text, int deltaMs,
+                                    int* newOffsetMs) {
+  using String = std::basic_string<Unit>;
+  OffsetShift<Unit> shift{.deltaMs = deltaMs};
+  String out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = pos;
+    while (end < text.size() && !IsBreak(text[end])) ++end;
+    out += shift.EditLine(text.substr(pos, end - pos));
     size_t next = end;
-    while (next < text.size() && isBreak(text[next])) ++next;
+    while (next < text.size() && IsBreak(text[next])) ++next;
     out += text.substr(end, next - end);
     pos = next;
   }
-  if (!offsetFirst) {
-    String lineBreak = text.find(ascii("\r\n")) != String::npos || text.find('\n') == String::npos
-                           ? ascii("\r\n")
-                           : ascii("\n");
-    out = ascii("[offset:" + std::to_string(deltaMs) + "]") + lineBreak + out;
-    firstOffset = deltaMs;
+  if (!shift.offsetFirst) {
+    String lineBreak =
+        text.find(Ascii<Unit>("\r\n")) != String::npos || text.find('\n') == String::npos
+            ? Ascii<Unit>("\r\n")
+            : Ascii<Unit>("\n");
+    out = Ascii<Unit>("[offset:" + std::to_string(deltaMs) + "]") + lineBreak + out;
+    shift.firstOffset = deltaMs;
   }
-  *newOffsetMs = firstOffset;
+  *newOffsetMs = shift.firstOffset;
   return out;
 }
 

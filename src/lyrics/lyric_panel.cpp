@@ -120,20 +120,26 @@ void DrawRow(int y, const PanelRow& row) {
 
 int RowTop(int row) { return kLyricPanelTop + row * kLyricRowStep; }
 
-// Draws the rows whose text or colour changed since they were drawn: their
-// 16-pixel rows (and whatever their old and new glyphs cover) are restored,
-// and every row whose glyphs reach into what was restored is drawn again.
-// Rows that did not change and stay clear of it are left as they are.
-void RepaintRows(std::array<PanelRow, kPanelRows>& want) {
+// The rows of the panel to restore: from `top` up to `bottom`, empty while
+// `top` > `bottom`.
+struct RowSpan {
   int top = INT32_MAX, bottom = INT32_MIN;
-  auto cover = [&](int from, int to) {
+  void Cover(int from, int to) {
     if (from >= to) return;
     top = std::min(top, from);
     bottom = std::max(bottom, to);
-  };
-  std::array<bool, kPanelRows> draw{};
+  }
+};
+
+using RowMarks = std::array<bool, kPanelRows>;
+
+// Measures each shown row's ink and marks the rows whose text or colour
+// changed since they were drawn (every row when something else was drawn
+// on the panel), covering their 16-pixel rows and their old and new ink.
+RowMarks MarkChangedRows(std::array<PanelRow, kPanelRows>& want, RowSpan& span) {
+  RowMarks draw{};
   // Something else was drawn on the panel: all of it is restored.
-  if (!panel.drawn) cover(kPanelRect.top, kPanelRect.bottom);
+  if (!panel.drawn) span.Cover(kPanelRect.top, kPanelRect.bottom);
   for (int k = 0; k < kPanelRows; ++k) {
     PanelRow& w = want[k];
     if (w.shown) {
@@ -142,34 +148,55 @@ void RepaintRows(std::array<PanelRow, kPanelRows>& want) {
     }
     if (panel.drawn && w == panel.rows[k]) continue;
     draw[k] = true;
-    cover(RowTop(k), RowTop(k) + kLyricRowStep);
+    span.Cover(RowTop(k), RowTop(k) + kLyricRowStep);
     const PanelRow& old = panel.rows[k];
-    if (panel.drawn && old.shown) cover(RowTop(k) + old.ink.top, RowTop(k) + old.ink.bottom);
-    if (w.shown) cover(RowTop(k) + w.ink.top, RowTop(k) + w.ink.bottom);
+    if (panel.drawn && old.shown) span.Cover(RowTop(k) + old.ink.top, RowTop(k) + old.ink.bottom);
+    if (w.shown) span.Cover(RowTop(k) + w.ink.top, RowTop(k) + w.ink.bottom);
   }
-  if (top > bottom) return;
-  // A row whose glyphs reach into the restored rows is drawn again, and
-  // the rows it covers are restored with them.
+  return draw;
+}
+
+// A row whose glyphs reach into the restored rows is drawn again, and the
+// rows it covers are restored with them.
+void MarkRowsInkedOver(const std::array<PanelRow, kPanelRows>& want, RowMarks& draw,
+                       RowSpan& span) {
   for (bool grew = true; grew;) {
     grew = false;
     for (int k = 0; k < kPanelRows; ++k) {
       const PanelRow& w = want[k];
       if (draw[k] || !w.shown) continue;
       const int inkTop = RowTop(k) + w.ink.top, inkBottom = RowTop(k) + w.ink.bottom;
-      if (inkTop >= bottom || inkBottom <= top) continue;
+      if (inkTop >= span.bottom || inkBottom <= span.top) continue;
       draw[k] = grew = true;
-      cover(inkTop, inkBottom);
+      span.Cover(inkTop, inkBottom);
     }
   }
-  // A test's restorer restores the whole panel: every row is drawn then.
-  const auto [restoredTop, restoredBottom] = RestoreRows(top, bottom);
+}
+
+// Draws the marked rows and those whose ink reaches into what was
+// restored.
+void DrawRows(const std::array<PanelRow, kPanelRows>& want, const RowMarks& draw,
+              std::pair<int, int> restored) {
   for (int k = 0; k < kPanelRows; ++k) {
     const PanelRow& w = want[k];
     if (!w.shown) continue;
-    const bool restored =
-        RowTop(k) + w.ink.top < restoredBottom && RowTop(k) + w.ink.bottom > restoredTop;
-    if (draw[k] || restored) DrawRow(RowTop(k), w);
+    const bool inRestored =
+        RowTop(k) + w.ink.top < restored.second && RowTop(k) + w.ink.bottom > restored.first;
+    if (draw[k] || inRestored) DrawRow(RowTop(k), w);
   }
+}
+
+// Draws the rows whose text or colour changed since they were drawn: their
+// 16-pixel rows (and whatever their old and new glyphs cover) are restored,
+// and every row whose glyphs reach into what was restored is drawn again.
+// Rows that did not change and stay clear of it are left as they are.
+void RepaintRows(std::array<PanelRow, kPanelRows>& want) {
+  RowSpan span;
+  RowMarks draw = MarkChangedRows(want, span);
+  if (span.top > span.bottom) return;
+  MarkRowsInkedOver(want, draw, span);
+  // A test's restorer restores the whole panel: every row is drawn then.
+  DrawRows(want, draw, RestoreRows(span.top, span.bottom));
   panel.rows = want;
   panel.drawn = true;
 }

@@ -132,6 +132,30 @@ bool AppendUtf8(uint32_t code, std::string* out) {
   return true;
 }
 
+// A digit's value in base 10 or 16; -1 for any other character.
+int DigitValue(char c, bool hex) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (hex && c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (hex && c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A numeric reference's name ("#38", "#x26"); false when it is none.
+bool NumberedCharacter(std::string_view name, uint32_t* code) {
+  if (name.size() < 2 || name[0] != '#') return false;
+  bool hex = name[1] == 'x' || name[1] == 'X';
+  std::string_view digits = name.substr(hex ? 2 : 1);
+  if (digits.empty() || digits.size() > 8) return false;
+  uint32_t value = 0;
+  for (char c : digits) {
+    const int digit = DigitValue(c, hex);
+    if (digit < 0) return false;
+    value = value * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+  }
+  *code = value;
+  return true;
+}
+
 // The character a reference's name (between "&" and ";") stands for;
 // false when it is not one this decoder knows.
 bool ReferencedCharacter(std::string_view name, uint32_t* code) {
@@ -146,21 +170,7 @@ bool ReferencedCharacter(std::string_view name, uint32_t* code) {
       return true;
     }
   }
-  if (name.size() < 2 || name[0] != '#') return false;
-  bool hex = name[1] == 'x' || name[1] == 'X';
-  std::string_view digits = name.substr(hex ? 2 : 1);
-  if (digits.empty() || digits.size() > 8) return false;
-  uint32_t value = 0;
-  for (char c : digits) {
-    int digit = c >= '0' && c <= '9'          ? c - '0'
-                : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                              : -1;
-    if (digit < 0) return false;
-    value = value * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
-  }
-  *code = value;
-  return true;
+  return NumberedCharacter(name, code);
 }
 
 void ParsePage(std::string_view word, std::string_view page, std::string_view songMarker,

@@ -24,31 +24,52 @@ void ReadLocale() {
 
 }  // namespace
 
+namespace {
+
+// The length of the character at `p` by its first bytes, before it is cut
+// to what is left; `left` is at least 1.
+size_t Utf16Length(unsigned char high) { return (high & 0xFC) == 0xD8 ? 4 : 2; }  // high surrogate
+
+size_t Gb18030Length(const unsigned char* p, size_t left) {
+  if (p[0] < 0x81 || p[0] > 0xFE) return 1;
+  return left >= 2 && p[1] >= 0x30 && p[1] <= 0x39 ? 4 : 2;
+}
+
+// A well-formed sequence is skipped whole, any other byte alone.
+size_t Utf8Length(const unsigned char* p, size_t left) {
+  size_t n = 1;
+  if (p[0] >= 0xF0 && p[0] <= 0xF4)
+    n = 4;
+  else if (p[0] >= 0xE0 && p[0] <= 0xEF)
+    n = 3;
+  else if (p[0] >= 0xC2 && p[0] <= 0xDF)
+    n = 2;
+  for (size_t i = 1; i < n; ++i) {
+    if (i >= left || (p[i] & 0xC0) != 0x80) return 1;
+  }
+  return n;
+}
+
+size_t UncutCharLength(int codePage, const unsigned char* p, size_t left) {
+  switch (codePage) {
+    case kCodePageUtf16:
+      return left >= 2 ? Utf16Length(p[1]) : 2;
+    case kCodePageUtf16Be:
+      return Utf16Length(p[0]);
+    case kCodePageGb18030:
+      return Gb18030Length(p, left);
+    case kCodePageUtf8:
+      return Utf8Length(p, left);
+    default:
+      return IsLeadByte(codePage, p[0]) ? 2 : 1;
+  }
+}
+
+}  // namespace
+
 size_t CharLength(int codePage, const unsigned char* p, size_t left) {
   if (left == 0) return 0;
-  size_t n = 1;
-  if (codePage == kCodePageUtf16) {
-    n = 2;
-    if (left >= 2 && (p[1] & 0xFC) == 0xD8) n = 4;  // high surrogate
-  } else if (codePage == kCodePageUtf16Be) {
-    n = 2;
-    if ((p[0] & 0xFC) == 0xD8) n = 4;
-  } else if (codePage == kCodePageGb18030) {
-    if (p[0] >= 0x81 && p[0] <= 0xFE) n = left >= 2 && p[1] >= 0x30 && p[1] <= 0x39 ? 4 : 2;
-  } else if (codePage == kCodePageUtf8) {
-    // A well-formed sequence is skipped whole, any other byte alone.
-    if (p[0] >= 0xF0 && p[0] <= 0xF4)
-      n = 4;
-    else if (p[0] >= 0xE0 && p[0] <= 0xEF)
-      n = 3;
-    else if (p[0] >= 0xC2 && p[0] <= 0xDF)
-      n = 2;
-    for (size_t i = 1; i < n; ++i) {
-      if (i >= left || (p[i] & 0xC0) != 0x80) return 1;
-    }
-  } else if (IsLeadByte(codePage, p[0])) {
-    n = 2;
-  }
+  const size_t n = UncutCharLength(codePage, p, left);
   return n < left ? n : left;
 }
 

@@ -80,6 +80,41 @@ std::string PathStateNow(const std::string& path) {
   return text;
 }
 
+namespace {
+
+// A "match" line's fields: size, face, index, family, file.
+bool ParseMatchLine(const std::vector<std::string_view>& f, FontMatchRecord* record) {
+  int size = 0;
+  RememberedFont font;
+  if (!ParseInt(f[1], &size) || !ParseInt(f[3], &font.index)) return false;
+  font.family = f[4];
+  font.file = f[5];
+  return record->matches.emplace(FontRequest{std::string(f[2]), size}, std::move(font)).second;
+}
+
+// One line after the header, added to `record`; false for a line that is
+// not one of the record's (or a second origin, or a request given twice).
+bool ParseRecordLine(std::string_view line, FontMatchRecord* record, bool* originSeen) {
+  const std::vector<std::string_view> f = SplitFields(line);
+  if (f[0] == "origin" && f.size() == 2 && !*originSeen) {
+    record->origin = f[1];
+    *originSeen = true;
+  } else if (f[0] == "env" && f.size() == 3 && !f[1].empty()) {
+    record->environment.emplace_back(std::string(f[1]), std::string(f[2]));
+  } else if (f[0] == "unset" && f.size() == 2 && !f[1].empty()) {
+    record->environment.emplace_back(std::string(f[1]), std::nullopt);
+  } else if (f[0] == "watch" && f.size() == 3 && !f[1].empty() && !f[2].empty()) {
+    record->watched.emplace_back(std::string(f[2]), std::string(f[1]));
+  } else if (f[0] == "match" && f.size() == 6 && !f[5].empty()) {
+    return ParseMatchLine(f, record);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ParseFontMatches(std::string_view text, FontMatchRecord* record) {
   *record = FontMatchRecord();
   bool headerSeen = false;
@@ -89,32 +124,8 @@ bool ParseFontMatches(std::string_view text, FontMatchRecord* record) {
     if (newline == std::string_view::npos) return false;  // cut short
     const std::string_view line = text.substr(0, newline);
     text.remove_prefix(newline + 1);
-    if (!headerSeen) {
-      if (line != kHeader) return false;
-      headerSeen = true;
-      continue;
-    }
-    const std::vector<std::string_view> f = SplitFields(line);
-    if (f[0] == "origin" && f.size() == 2 && !originSeen) {
-      record->origin = f[1];
-      originSeen = true;
-    } else if (f[0] == "env" && f.size() == 3 && !f[1].empty()) {
-      record->environment.emplace_back(std::string(f[1]), std::string(f[2]));
-    } else if (f[0] == "unset" && f.size() == 2 && !f[1].empty()) {
-      record->environment.emplace_back(std::string(f[1]), std::nullopt);
-    } else if (f[0] == "watch" && f.size() == 3 && !f[1].empty() && !f[2].empty()) {
-      record->watched.emplace_back(std::string(f[2]), std::string(f[1]));
-    } else if (f[0] == "match" && f.size() == 6 && !f[5].empty()) {
-      int size = 0;
-      RememberedFont font;
-      if (!ParseInt(f[1], &size) || !ParseInt(f[3], &font.index)) return false;
-      font.family = f[4];
-      font.file = f[5];
-      if (!record->matches.emplace(FontRequest{std::string(f[2]), size}, std::move(font)).second)
-        return false;
-    } else {
-      return false;
-    }
+    if (headerSeen ? !ParseRecordLine(line, record, &originSeen) : line != kHeader) return false;
+    headerSeen = true;
   }
   return headerSeen && originSeen;
 }

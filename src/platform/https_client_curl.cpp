@@ -188,6 +188,64 @@ struct HttpsClient::Impl {
       Lib()->easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
     }
   }
+
+  // Turns the handle's cookie engine on for a request that allows cookies;
+  // a request that does not forgets those kept so far.
+  void SetCookies(bool allowCookies) {
+    CURL* h = easy.get();
+    if (allowCookies && !cookiesOn) {
+      Lib()->easy_setopt(h, CURLOPT_COOKIEFILE, "");
+      cookiesOn = true;
+    } else if (!allowCookies && cookiesOn) {
+      Lib()->easy_setopt(h, CURLOPT_COOKIELIST, "ALL");
+    }
+  }
+
+  // The time-outs, both capped by the time left before the deadline; false
+  // (logged) when the deadline has passed.
+  bool SetTimeouts() {
+    long connectMs = options.connectTimeoutMs, totalMs = options.totalTimeoutMs;
+    if (options.deadline != std::chrono::steady_clock::time_point::max()) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      options.deadline - std::chrono::steady_clock::now())
+                      .count();
+      if (left <= 0) {
+        Log("HttpSendRequest", static_cast<int>(CURLE_OPERATION_TIMEDOUT));
+        return false;
+      }
+      connectMs = std::min<long>(connectMs, static_cast<long>(left));
+      totalMs = std::min<long>(totalMs, static_cast<long>(left));
+    }
+    Lib()->easy_setopt(easy.get(), CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+    Lib()->easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, totalMs);
+    return true;
+  }
+
+  // Runs the request set up on the handle into `response`: its status
+  // whatever happened, its body only when it came whole; a failure is
+  // logged by where it happened.
+  bool Perform(HttpsResponse* response) {
+    CURL* h = easy.get();
+    body = &response->body;
+    retryAfter = &response->retryAfterSeconds;
+    tooLarge = false;
+    CURLcode code = Lib()->easy_perform(h);
+    body = nullptr;
+    retryAfter = nullptr;
+    long status = 0;
+    Lib()->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    response->status = static_cast<int>(status);
+    if (code == CURLE_OK) return true;
+    if (tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+      Log("pDownloadData 2\n");  // the body may not grow that far
+    } else if (status == 0) {
+      Log("HttpSendRequest", static_cast<int>(code));
+    } else {
+      Log("InternetReadFile\n");
+    }
+    response->body.clear();
+    return false;
+  }
 };
 
 HttpsClient::HttpsClient(HttpsOptions options) : impl_(std::make_unique<Impl>()) {
@@ -237,50 +295,10 @@ bool HttpsClient::Get(const std::string& url, bool allowCookies, HttpsResponse* 
   std::string query = UrlPart(parts.get(), CURLUPART_QUERY);
   if (!query.empty()) object += "?" + query;
 
-  CURL* h = impl_->easy.get();
   std::string full = impl_->origin + object;
-  Lib()->easy_setopt(h, CURLOPT_URL, full.c_str());
-  if (allowCookies && !impl_->cookiesOn) {
-    Lib()->easy_setopt(h, CURLOPT_COOKIEFILE, "");
-    impl_->cookiesOn = true;
-  } else if (!allowCookies && impl_->cookiesOn) {
-    Lib()->easy_setopt(h, CURLOPT_COOKIELIST, "ALL");
-  }
-  // The time left before the deadline caps both time-outs.
-  long connectMs = impl_->options.connectTimeoutMs, totalMs = impl_->options.totalTimeoutMs;
-  if (impl_->options.deadline != std::chrono::steady_clock::time_point::max()) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    impl_->options.deadline - std::chrono::steady_clock::now())
-                    .count();
-    if (left <= 0) {
-      impl_->Log("HttpSendRequest", static_cast<int>(CURLE_OPERATION_TIMEDOUT));
-      return false;
-    }
-    connectMs = std::min<long>(connectMs, static_cast<long>(left));
-    totalMs = std::min<long>(totalMs, static_cast<long>(left));
-  }
-  Lib()->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
-  Lib()->easy_setopt(h, CURLOPT_TIMEOUT_MS, totalMs);
-  impl_->body = &response->body;
-  impl_->retryAfter = &response->retryAfterSeconds;
-  impl_->tooLarge = false;
-  CURLcode code = Lib()->easy_perform(h);
-  impl_->body = nullptr;
-  impl_->retryAfter = nullptr;
-  long status = 0;
-  Lib()->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  response->status = static_cast<int>(status);
-  if (code == CURLE_OK) return true;
-
-  if (impl_->tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-    impl_->Log("pDownloadData 2\n");  // the body may not grow that far
-  } else if (status == 0) {
-    impl_->Log("HttpSendRequest", static_cast<int>(code));
-  } else {
-    impl_->Log("InternetReadFile\n");
-  }
-  response->body.clear();
-  return false;
+  Lib()->easy_setopt(impl_->easy.get(), CURLOPT_URL, full.c_str());
+  impl_->SetCookies(allowCookies);
+  return impl_->SetTimeouts() && impl_->Perform(response);
 }
 
 void HttpsClient::Close() {

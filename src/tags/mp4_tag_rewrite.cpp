@@ -156,45 +156,76 @@ std::optional<size_t> MetaChildrenStart(std::string_view body) {
 const char kMetadataHandler[] =
     "\0\0\0\x21hdlr\0\0\0\0\0\0\0\0mdirappl\0\0\0\0\0\0\0\0\0";  // 33 bytes
 
-// Moves the offsets of stco/co64 boxes and tfhd/tfra boxes found below
-// `box[from, end)` (a container's children).
-bool MoveOffsetsIn(std::string* bytes, size_t from, size_t end, uint64_t at, int64_t delta,
-                   int depth) {
-  if (depth > 8) return true;
-  std::string_view view(*bytes);
-  size_t stop = 0;
-  std::vector<Child> children = ChildrenOf(view.substr(0, end), from, &stop);
-  auto move = [&](size_t pos, int width) {
+// Moves the file offsets at or after `at` by `delta`, in place.
+struct OffsetMover {
+  std::string* bytes;
+  uint64_t at;
+  int64_t delta;
+
+  // The offset of `width` bytes at `pos`; false when a 32-bit one would
+  // overflow.
+  bool Move(size_t pos, int width) const {
     uint64_t v = GetBe(*bytes, pos, width);
     if (v < at) return true;
     uint64_t moved = v + static_cast<uint64_t>(delta);
     if (width == 4 && moved > UINT32_MAX) return false;
     PutBe(bytes, pos, moved, width);
     return true;
-  };
+  }
+
+  // A chunk offset table ("stco" of 32-bit offsets, "co64" of 64-bit ones)
+  // whose body of `length` bytes starts at `body`.
+  bool MoveChunkOffsets(size_t body, size_t length, int width) const {
+    uint64_t count = std::min<uint64_t>(GetBe(*bytes, body + 4, 4), (length - 8) / width);
+    for (uint64_t i = 0; i < count; ++i) {
+      if (!Move(body + 8 + i * width, width)) return false;
+    }
+    return true;
+  }
+
+  // A fragment's random-access table ("tfra"): each entry's moof offset.
+  bool MoveRandomAccessOffsets(size_t body, size_t length) const {
+    const std::string_view view(*bytes);
+    int wide = view[body] == 1 ? 8 : 4;
+    uint32_t sizes = static_cast<uint32_t>(GetBe(view, body + 8, 4));
+    size_t entry = 2 * wide + ((sizes >> 4) & 3) + ((sizes >> 2) & 3) + (sizes & 3) + 3;
+    uint64_t count = std::min<uint64_t>(GetBe(view, body + 12, 4), (length - 16) / entry);
+    for (uint64_t i = 0; i < count; ++i) {
+      if (!Move(body + 16 + i * entry + wide, wide)) return false;
+    }
+    return true;
+  }
+};
+
+// The containers on the way to the offset tables.
+bool HoldsOffsetTables(std::string_view name) {
+  for (std::string_view container : {"trak", "mdia", "minf", "stbl", "moof", "traf", "mfra"}) {
+    if (name == container) return true;
+  }
+  return false;
+}
+
+// Moves the offsets of stco/co64 boxes and tfhd/tfra boxes found below
+// `box[from, end)` (a container's children).
+bool MoveOffsetsIn(const OffsetMover& mover, size_t from, size_t end, int depth) {
+  if (depth > 8) return true;
+  const std::string_view view(*mover.bytes);
+  size_t stop = 0;
+  std::vector<Child> children = ChildrenOf(view.substr(0, end), from, &stop);
   for (const Child& c : children) {
     size_t body = c.start + c.headerLength, bodyEnd = c.start + c.size;
     size_t length = bodyEnd - body;
-    if (c.name == "trak" || c.name == "mdia" || c.name == "minf" || c.name == "stbl" ||
-        c.name == "moof" || c.name == "traf" || c.name == "mfra") {
-      if (!MoveOffsetsIn(bytes, body, bodyEnd, at, delta, depth + 1)) return false;
+    bool moved = true;
+    if (HoldsOffsetTables(c.name)) {
+      moved = MoveOffsetsIn(mover, body, bodyEnd, depth + 1);
     } else if ((c.name == "stco" || c.name == "co64") && length >= 8) {
-      int width = c.name == "stco" ? 4 : 8;
-      uint64_t count = std::min<uint64_t>(GetBe(view, body + 4, 4), (length - 8) / width);
-      for (uint64_t i = 0; i < count; ++i) {
-        if (!move(body + 8 + i * width, width)) return false;
-      }
+      moved = mover.MoveChunkOffsets(body, length, c.name == "stco" ? 4 : 8);
     } else if (c.name == "tfhd" && length >= 16 && (GetBe(view, body + 1, 3) & 1)) {
-      if (!move(body + 8, 8)) return false;
+      moved = mover.Move(body + 8, 8);
     } else if (c.name == "tfra" && length >= 16) {
-      int wide = view[body] == 1 ? 8 : 4;
-      uint32_t sizes = static_cast<uint32_t>(GetBe(view, body + 8, 4));
-      size_t entry = 2 * wide + ((sizes >> 4) & 3) + ((sizes >> 2) & 3) + (sizes & 3) + 3;
-      uint64_t count = std::min<uint64_t>(GetBe(view, body + 12, 4), (length - 16) / entry);
-      for (uint64_t i = 0; i < count; ++i) {
-        if (!move(body + 16 + i * entry + wide, wide)) return false;
-      }
+      moved = mover.MoveRandomAccessOffsets(body, length);
     }
+    if (!moved) return false;
   }
   return true;
 }
@@ -263,6 +294,64 @@ std::optional<std::string> Covering(std::string_view bytes, size_t* used, int de
 
 }  // namespace
 
+namespace {
+
+// The items a rewrite writes, and the keys it removes besides.
+struct ItemChange {
+  const std::vector<Mp4TextItem>& items;
+  const std::vector<std::string>& alsoRemove;
+};
+
+std::string_view BodyOf(std::string_view parent, const Child& c) {
+  return parent.substr(c.start + c.headerLength, c.size - c.headerLength);
+}
+
+bool LargeHeader(const std::optional<Child>& old) { return old && old->headerLength == 16; }
+
+// The new "ilst" in place of `old` (a child of `metaBody`; none: a new one).
+std::optional<std::string> NewItemListBox(const ItemChange& change, std::string_view metaBody,
+                                          const std::optional<Child>& old) {
+  std::string_view listBody = old ? BodyOf(metaBody, *old) : std::string_view();
+  return MakeBox("ilst", NewItemList(listBody, change.items, change.alsoRemove), LargeHeader(old));
+}
+
+// The new "meta" in place of `old` (a child of `udtaBody`; none: a new one
+// with an "mdir" handler).
+std::optional<std::string> NewMetaBox(const ItemChange& change, std::string_view udtaBody,
+                                      const std::optional<Child>& old) {
+  std::string fresh = std::string(4, '\0') + std::string(kMetadataHandler, 33);
+  std::string_view metaBody = old ? BodyOf(udtaBody, *old) : std::string_view(fresh);
+  std::optional<size_t> start = MetaChildrenStart(metaBody);
+  if (!start) return std::nullopt;
+  size_t first = *start;
+  auto rebuilt = ReplaceChild(metaBody, first, "ilst", [&](std::optional<Child> list) {
+    return NewItemListBox(change, metaBody, list);
+  });
+  if (!rebuilt) return std::nullopt;
+  // Readers take the items only under an "mdir" handler: a list that
+  // had none gets one.
+  size_t stop = 0;
+  std::vector<Child> children = ChildrenOf(*rebuilt, first, &stop);
+  if (std::none_of(children.begin(), children.end(),
+                   [](const Child& c) { return c.name == "hdlr"; })) {
+    rebuilt->insert(first, kMetadataHandler, 33);
+  }
+  return MakeBox("meta", *rebuilt, LargeHeader(old));
+}
+
+// The new "udta" in place of `old` (a child of `moovBody`; none: a new one).
+std::optional<std::string> NewUserDataBox(const ItemChange& change, std::string_view moovBody,
+                                          const std::optional<Child>& old) {
+  std::string_view udtaBody = old ? BodyOf(moovBody, *old) : std::string_view();
+  auto rebuilt = ReplaceChild(udtaBody, 0, "meta", [&](std::optional<Child> meta) {
+    return NewMetaBox(change, udtaBody, meta);
+  });
+  if (!rebuilt) return std::nullopt;
+  return MakeBox("udta", *rebuilt, LargeHeader(old));
+}
+
+}  // namespace
+
 bool RewriteMoovItems(std::string_view bytes, uint64_t moovStart,
                       const std::vector<Mp4TextItem>& items,
                       const std::vector<std::string>& alsoRemove, std::string* out,
@@ -271,57 +360,20 @@ bool RewriteMoovItems(std::string_view bytes, uint64_t moovStart,
   std::optional<std::string> whole = Covering(bytes, &covered, 0);
   if (!whole) return false;
   std::string_view moov(*whole);
-  uint64_t moovEnd = moovStart + covered;
   size_t stop = 0;
   std::vector<Child> top = ChildrenOf(moov, 0, &stop);
   if (top.empty() || top[0].name != "moov" || top[0].start != 0) return false;
   const Child& box = top[0];
   std::string_view moovBody = moov.substr(box.headerLength, box.size - box.headerLength);
-
-  auto body = [](std::string_view parent, const Child& c) {
-    return parent.substr(c.start + c.headerLength, c.size - c.headerLength);
-  };
-  auto ilst = [&](std::string_view metaBody) {
-    return [&, metaBody](std::optional<Child> old) -> std::optional<std::string> {
-      std::string_view listBody = old ? body(metaBody, *old) : std::string_view();
-      return MakeBox("ilst", NewItemList(listBody, items, alsoRemove),
-                     old && old->headerLength == 16);
-    };
-  };
-  auto meta = [&](std::string_view udtaBody) {
-    return [&, udtaBody](std::optional<Child> old) -> std::optional<std::string> {
-      std::string fresh = std::string(4, '\0') + std::string(kMetadataHandler, 33);
-      std::string_view metaBody = old ? body(udtaBody, *old) : std::string_view(fresh);
-      std::optional<size_t> start = MetaChildrenStart(metaBody);
-      if (!start) return std::nullopt;
-      size_t first = *start;
-      auto rebuilt = ReplaceChild(metaBody, first, "ilst", ilst(metaBody));
-      if (!rebuilt) return std::nullopt;
-      // Readers take the items only under an "mdir" handler: a list that
-      // had none gets one.
-      size_t stop = 0;
-      std::vector<Child> children = ChildrenOf(*rebuilt, first, &stop);
-      if (std::none_of(children.begin(), children.end(),
-                       [](const Child& c) { return c.name == "hdlr"; })) {
-        rebuilt->insert(first, kMetadataHandler, 33);
-      }
-      return MakeBox("meta", *rebuilt, old && old->headerLength == 16);
-    };
-  };
-  auto udta = [&](std::optional<Child> old) -> std::optional<std::string> {
-    std::string_view udtaBody = old ? body(moovBody, *old) : std::string_view();
-    auto rebuilt = ReplaceChild(udtaBody, 0, "meta", meta(udtaBody));
-    if (!rebuilt) return std::nullopt;
-    return MakeBox("udta", *rebuilt, old && old->headerLength == 16);
-  };
-  auto newBody = ReplaceChild(moovBody, 0, "udta", udta);
+  const ItemChange change{items, alsoRemove};
+  auto newBody = ReplaceChild(moovBody, 0, "udta", [&](std::optional<Child> udta) {
+    return NewUserDataBox(change, moovBody, udta);
+  });
   if (!newBody) return false;
   std::string rebuilt = MakeBox("moov", *newBody, box.headerLength == 16);
   int64_t delta = static_cast<int64_t>(rebuilt.size()) - static_cast<int64_t>(covered);
-  if (delta != 0) {
-    size_t header = box.headerLength;
-    if (!MoveOffsetsIn(&rebuilt, header, rebuilt.size(), moovEnd, delta, 0)) return false;
-  }
+  const OffsetMover mover{&rebuilt, moovStart + covered, delta};
+  if (delta != 0 && !MoveOffsetsIn(mover, box.headerLength, rebuilt.size(), 0)) return false;
   *out = std::move(rebuilt);
   *used = covered;
   return true;
@@ -329,7 +381,7 @@ bool RewriteMoovItems(std::string_view bytes, uint64_t moovStart,
 
 bool MoveFragmentOffsets(std::string* box, uint64_t from, int64_t delta) {
   if (delta == 0) return true;
-  return MoveOffsetsIn(box, 0, box->size(), from, delta, 0);
+  return MoveOffsetsIn(OffsetMover{box, from, delta}, 0, box->size(), 0);
 }
 
 }  // namespace lumo

@@ -247,82 +247,126 @@ int WriteTags(const std::string& path, const TagRecord& record) {
   return WriteTagFields(path, cut, kAllTagFields);
 }
 
-int WriteTagFields(const std::string& path, const TagRecord& record, TagFieldMask fields,
-                   std::string* why) {
-  auto fail = [why](const char* reason, int error = 0) {
-    if (why != nullptr) *why = error != 0 ? ErrorText(error) : reason;
-    return -1;
-  };
-  if (!NestsWithinBound(path)) return fail("its boxes nest too deep");
-  {
-    TagLib::MP4::File check(path.c_str(), false);
-    if (!check.isValid()) return fail("not an M4A file");
-  }
-  std::vector<Mp4TextItem> items;
-  std::vector<std::string> alsoRemove;
+namespace {
+
+// Reports a refusal through `why` (the reason, or the system's text for a
+// nonzero `error`); -1.
+int Fail(std::string* why, const char* reason, int error = 0) {
+  if (why != nullptr) *why = error != 0 ? ErrorText(error) : reason;
+  return -1;
+}
+
+// The items of the chosen fields; a new genre also removes a numeric one.
+void ItemsOf(const TagRecord& record, TagFieldMask fields, std::vector<Mp4TextItem>* items,
+             std::vector<std::string>* alsoRemove) {
   for (int i = 0; i < kTagFieldCount; ++i) {
     if (!(fields & (1u << i))) continue;
     const TagField& field = kTagFields[i];
-    items.push_back({field.item, AnsiToUtf8(record.*field.member)});
-    if (field.member == &TagRecord::genre) alsoRemove.push_back("gnre");
+    items->push_back({field.item, AnsiToUtf8(record.*field.member)});
+    if (field.member == &TagRecord::genre) alsoRemove->push_back("gnre");
   }
-  if (items.empty()) return 0;
+}
 
-  InputFile file;
-  if (!file.Open(path)) return fail("", errno);
-  uint64_t fileSize = file.Size();
+// The file's "moov" box rewritten: where the old one starts and ends (its
+// bytes as its items' walk used them), the new bytes, how far what follows
+// moves, and the top-level boxes after it.
+struct MoovEdit {
+  uint64_t start = 0;
+  uint64_t end = 0;
+  std::string bytes;
+  int64_t delta = 0;
+  std::vector<TopBox> after;
+};
+
+// Rewrites the file's "moov" with `items`; nullptr when done, else the
+// reason (with `*error` set for a failed read).
+const char* EditMoov(InputFile& file, uint64_t fileSize, const std::vector<Mp4TextItem>& items,
+                     const std::vector<std::string>& alsoRemove, MoovEdit* edit, int* error) {
   bool cutShort = false;
   std::vector<TopBox> boxes = TopLevelBoxes(file, 0, fileSize, &cutShort);
   // Writing cannot make a file that was cut short whole: it stays as it is.
-  if (cutShort) return fail("the file is cut short (its last box runs past its end)");
+  if (cutShort) return "the file is cut short (its last box runs past its end)";
   auto moov =
       std::find_if(boxes.begin(), boxes.end(), [](const TopBox& b) { return b.name == "moov"; });
-  if (moov == boxes.end() || moov->size > kMaxMoovBytes) return fail("not an M4A file");
+  if (moov == boxes.end() || moov->size > kMaxMoovBytes) return "not an M4A file";
   // The bytes after the box up to the next box that reads as one (or the
   // file's end): a container's last child may run past its parent's
   // stated end, and readers take it so.
   uint64_t tailEnd = moov + 1 != boxes.end() ? (moov + 1)->start : fileSize;
   uint64_t readEnd = std::min(tailEnd, moov->start + kMaxMoovBytes);
-  std::string oldMoov, newMoov;
-  if (!ReadRange(file, moov->start, readEnd - moov->start, &oldMoov)) return fail("", EIO);
+  std::string oldMoov;
+  if (!ReadRange(file, moov->start, readEnd - moov->start, &oldMoov)) {
+    *error = EIO;
+    return "";
+  }
   uint64_t used = 0;
-  if (!RewriteMoovItems(oldMoov, moov->start, items, alsoRemove, &newMoov, &used)) {
-    return fail("the file's index is malformed");
+  if (!RewriteMoovItems(oldMoov, moov->start, items, alsoRemove, &edit->bytes, &used)) {
+    return "the file's index is malformed";
   }
-  const uint64_t moovStart = moov->start;
-  const uint64_t moovEnd = moovStart + used;
-  int64_t delta = static_cast<int64_t>(newMoov.size()) - static_cast<int64_t>(used);
-  if (moovEnd != moovStart + moov->size) {
-    boxes = TopLevelBoxes(file, moovEnd, fileSize);
+  edit->start = moov->start;
+  edit->end = moov->start + used;
+  edit->delta = static_cast<int64_t>(edit->bytes.size()) - static_cast<int64_t>(used);
+  if (edit->end != moov->start + moov->size) {
+    edit->after = TopLevelBoxes(file, edit->end, fileSize);
   } else {
-    boxes.erase(boxes.begin(), moov + 1);
+    edit->after.assign(moov + 1, boxes.end());
   }
+  return nullptr;
+}
 
+// The boxes after the "moov" into `out`, fragments' offsets moved by the
+// edit, then the bytes after the last box.
+bool CopyAfterMoov(InputFile& file, uint64_t fileSize, const MoovEdit& edit, FileReplacement& out) {
+  uint64_t pos = edit.end;
+  for (const TopBox& box : edit.after) {
+    bool moves = edit.delta != 0 && (box.name == "moof" || box.name == "mfra");
+    if (moves && box.size <= kMaxFragmentBoxBytes) {
+      std::string bytes;
+      if (!ReadRange(file, box.start, box.size, &bytes) ||
+          !MoveFragmentOffsets(&bytes, edit.end, edit.delta) ||
+          !out.Write(bytes.data(), bytes.size())) {
+        return false;
+      }
+    } else if (!CopyRange(file, box.start, box.size, out)) {
+      return false;
+    }
+    pos = box.start + box.size;
+  }
+  return CopyRange(file, pos, fileSize - pos, out);  // bytes after the last box
+}
+
+}  // namespace
+
+int WriteTagFields(const std::string& path, const TagRecord& record, TagFieldMask fields,
+                   std::string* why) {
+  if (!NestsWithinBound(path)) return Fail(why, "its boxes nest too deep");
+  {
+    TagLib::MP4::File check(path.c_str(), false);
+    if (!check.isValid()) return Fail(why, "not an M4A file");
+  }
+  std::vector<Mp4TextItem> items;
+  std::vector<std::string> alsoRemove;
+  ItemsOf(record, fields, &items, &alsoRemove);
+  if (items.empty()) return 0;
+
+  InputFile file;
+  if (!file.Open(path)) return Fail(why, "", errno);
+  const uint64_t fileSize = file.Size();
+  MoovEdit edit;
+  int error = 0;
+  if (const char* reason = EditMoov(file, fileSize, items, alsoRemove, &edit, &error)) {
+    return Fail(why, reason, error);
+  }
   // The new version goes beside the song and is renamed over it, so the
   // song is never half-written and a reader that has it open (the
   // playing song) keeps its old bytes.
   FileReplacement out;
-  auto failed = [&] { return fail("", out.Error() != 0 ? out.Error() : EIO); };
-  if (!out.Begin(path) || !CopyRange(file, 0, moovStart, out) ||
-      !out.Write(newMoov.data(), newMoov.size())) {
-    return failed();
+  if (out.Begin(path) && CopyRange(file, 0, edit.start, out) &&
+      out.Write(edit.bytes.data(), edit.bytes.size()) && CopyAfterMoov(file, fileSize, edit, out) &&
+      out.Commit()) {
+    return 0;
   }
-  uint64_t pos = moovEnd;
-  for (const TopBox& box : boxes) {
-    bool moves = delta != 0 && (box.name == "moof" || box.name == "mfra");
-    if (moves && box.size <= kMaxFragmentBoxBytes) {
-      std::string bytes;
-      if (!ReadRange(file, box.start, box.size, &bytes) ||
-          !MoveFragmentOffsets(&bytes, moovEnd, delta) || !out.Write(bytes.data(), bytes.size())) {
-        return failed();
-      }
-    } else if (!CopyRange(file, box.start, box.size, out)) {
-      return failed();
-    }
-    pos = box.start + box.size;
-  }
-  if (!CopyRange(file, pos, fileSize - pos, out)) return failed();  // bytes after the last box
-  return out.Commit() ? 0 : failed();
+  return Fail(why, "", out.Error() != 0 ? out.Error() : EIO);
 }
 
 int ReadLyricsTag(const std::string& path, std::string* bytes) {

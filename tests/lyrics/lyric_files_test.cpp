@@ -209,6 +209,17 @@ TEST(LyricOffset, ShiftKeepsTheOtherBytes) {
       {"SignatureStays", "\xEF\xBB\xBF[00:01]a", 500, "\xEF\xBB\xBF[offset:500]\r\n[00:01]a", 500},
       {"OtherOffTagsStay", "[official:yes]\n[off]\n[00:01]a\n", 500,
        "[offset:500]\n[official:yes]\n[off]\n[00:01]a\n", 500},
+      {"Empty", "", 500, "[offset:500]\r\n", 500},
+      {"CarriageReturnsOnly", "[00:01]a\r[00:02]b", 500, "[offset:500]\r\n[00:01]a\r[00:02]b", 500},
+      {"TextAfterOffsetTag", "[offset:100]x\n[00:01]a", 500,
+       "[offset:500]\n[offset:100]x\n[00:01]a", 500},
+      {"OffsetWithoutValue", "[offset:]\n[00:01]a", 500, "[offset:500]\n[00:01]a", 500},
+      {"BlankLinesStay", "[offset:0]\r\n\r\n\r\n[00:01]a", -100,
+       "[offset:-100]\r\n\r\n\r\n[00:01]a", -100},
+      {"OffsetAfterTags", "[ti:x]\n[ar:y]\n[offset:-50]\n[00:01]a", 50,
+       "[ti:x]\n[ar:y]\n[offset:0]\n[00:01]a", 0},
+      {"UnclosedTimeTag", "[00:01a\n[offset:100]\n", 500, "[00:01a\n[offset:600]\n", 600},
+      {"WideCharacterTag", "[\xE4\xB8\xAD]\n", 500, "[offset:500]\n[\xE4\xB8\xAD]\n", 500},
   };
   for (const Case& c : cases) {
     int offset = 0;
@@ -227,6 +238,15 @@ TEST(LyricOffset, ShiftKeepsTheOtherBytes) {
   std::string shifted = ShiftOffsetInText(le, 1000, &offset);
   EXPECT_EQ(shifted.substr(0, 10), std::string("\xFF\xFE[\0o\0f\0f\0", 10));
   EXPECT_EQ(shifted.substr(shifted.size() - 16), le.substr(2));
+  // UTF-16BE too; a stray last byte stays.
+  auto be = [](const std::string& ascii) {
+    std::string units;
+    for (char c : ascii) units += std::string{'\0', c};
+    return units;
+  };
+  shifted = ShiftOffsetInText("\xFE\xFF" + be("[offset:1]\n[00:01]a") + "x", 1000, &offset);
+  EXPECT_EQ(shifted, "\xFE\xFF" + be("[offset:1001]\n[00:01]a") + "x");
+  EXPECT_EQ(offset, 1001);
 }
 
 TEST_F(LyricFilesTest, OffsetKeysRewriteTheLoadedFile) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/code_page_system.h"
 #include "support/test_support.h"
 
 namespace lumo {
@@ -99,6 +100,51 @@ TEST(CodePageLocaleTest, Big5LocaleIs950) {
 TEST(CodePageLocaleTest, CLocaleIsUtf8) {
   setenv("LC_ALL", "C", 1);
   EXPECT_EQ(LocaleCodePage(), kCodePageUtf8);
+}
+
+// How many bytes one character takes at the start of a text, in each code
+// page the converters step through; a broken or cut sequence takes what is
+// left or a single byte.
+TEST(CharLengthTest, StepsOverOneCharacter) {
+  struct Case {
+    const char* name;
+    int page;
+    std::string text;
+    size_t length;
+  } cases[] = {
+      {.name = "empty", .page = kCodePageUtf8, .text = "", .length = 0},
+      {.name = "utf8Ascii", .page = kCodePageUtf8, .text = "ab", .length = 1},
+      {.name = "utf8Two", .page = kCodePageUtf8, .text = "\xC3\xA9x", .length = 2},
+      {.name = "utf8Three", .page = kCodePageUtf8, .text = "\xE4\xB8\xAD", .length = 3},
+      {.name = "utf8Four", .page = kCodePageUtf8, .text = "\xF0\x9F\x8E\xB5!", .length = 4},
+      {.name = "utf8Cut", .page = kCodePageUtf8, .text = "\xE4\xB8", .length = 1},
+      {.name = "utf8BadTail", .page = kCodePageUtf8, .text = "\xE4!!", .length = 1},
+      {.name = "utf8Overlong", .page = kCodePageUtf8, .text = "\xC0\x80", .length = 1},
+      {.name = "utf8F5", .page = kCodePageUtf8, .text = "\xF5\x80\x80\x80", .length = 1},
+      {.name = "utf8Trail", .page = kCodePageUtf8, .text = "\x80\x80", .length = 1},
+      {.name = "utf16", .page = kCodePageUtf16, .text = std::string("A\0B\0", 4), .length = 2},
+      {.name = "utf16Pair", .page = kCodePageUtf16, .text = "\x3C\xD8\xB5\xDF", .length = 4},
+      {.name = "utf16PairCut", .page = kCodePageUtf16, .text = "\x3C\xD8\xB5", .length = 3},
+      {.name = "utf16Odd", .page = kCodePageUtf16, .text = "A", .length = 1},
+      {.name = "utf16Be", .page = kCodePageUtf16Be, .text = std::string("\0A\0B", 4), .length = 2},
+      {.name = "utf16BePair", .page = kCodePageUtf16Be, .text = "\xD8\x3C\xDF\xB5", .length = 4},
+      {.name = "utf16BeCut", .page = kCodePageUtf16Be, .text = "\xD8", .length = 1},
+      {.name = "gb18030Ascii", .page = kCodePageGb18030, .text = "ab", .length = 1},
+      {.name = "gb18030Two", .page = kCodePageGb18030, .text = "\xD6\xD0", .length = 2},
+      {.name = "gb18030Four", .page = kCodePageGb18030, .text = "\x81\x30\x81\x30", .length = 4},
+      {.name = "gb18030Cut", .page = kCodePageGb18030, .text = "\x81\x30", .length = 2},
+      {.name = "gb18030Lone", .page = kCodePageGb18030, .text = "\x81", .length = 1},
+      {.name = "gb18030Ff", .page = kCodePageGb18030, .text = "\xFF\xA1", .length = 1},
+      {.name = "gbkTwo", .page = kCodePageGbk, .text = "\xD6\xD0", .length = 2},
+      {.name = "gbkAscii", .page = kCodePageGbk, .text = "a\xD6", .length = 1},
+      {.name = "gbkLone", .page = kCodePageGbk, .text = "\xD6", .length = 1},
+      {.name = "big5Two", .page = kCodePageBig5, .text = "\xA4\xA4", .length = 2},
+      {.name = "big5Ascii", .page = kCodePageBig5, .text = "A\xA4", .length = 1},
+  };
+  for (const Case& c : cases) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(c.text.data());
+    EXPECT_EQ(CharLength(c.page, bytes, c.text.size()), c.length) << c.name;
+  }
 }
 
 }  // namespace

@@ -53,60 +53,11 @@ QString SyncedText(int synced) { return synced < 0 ? QString() : FromUtf8(synced
 class ResultDialog : public QDialog {
  public:
   ResultDialog(const std::string& songName, const std::vector<ResultDialogRow>& rows) {
-    QString song = FromUtf8(songName);
-    setWindowTitle(ShownQString(song.isEmpty() ? QString::fromUtf8("字幕列表")
-                                               : QString::fromUtf8("字幕列表 - ") + song));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setWindowModality(Qt::NonModal);
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    QFont dialogFont(QString::fromUtf8("黑体"));
-    dialogFont.setPointSize(11);
-    setFont(dialogFont);
-
-    // Dialog units: a quarter of the average character width across, an
-    // eighth of the character height down.
-    QFontMetrics metrics(dialogFont);
-    auto across = [&](int dlu) { return dlu * metrics.averageCharWidth() / 4; };
-    auto down = [&](int dlu) { return dlu * metrics.height() / 8; };
-
+    const QString song = FromUtf8(songName);
+    const QFont dialogFont = SetUpWindow(song);
     auto* songLabel = new QLabel(song, this);
     songLabel->setObjectName("Song");
-
-    list_ = new QTreeWidget(this);
-    list_->setObjectName("List1");
-    QFont listFont(QStringLiteral("Verdana"));
-    listFont.setPointSize(10);
-    list_->setFont(listFont);
-    list_->setRootIsDecorated(false);
-    list_->setItemsExpandable(false);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setHeaderLabels({FromUtf8("编号"), FromUtf8("歌手"), FromUtf8("歌曲"), FromUtf8("专辑"),
-                            FromUtf8("时长"), FromUtf8("同步")});
-    list_->header()->setStretchLastSection(false);
-    bool sourceTells = false;
-    for (size_t i = 0; i < rows.size(); ++i) {
-      const ResultDialogRow& row = rows[i];
-      auto* item = new QTreeWidgetItem(list_);
-      item->setText(0, QString::number(i + 1));
-      item->setText(1, FromUtf8(row.artist));
-      item->setText(2, FromUtf8(row.title));
-      item->setText(3, FromUtf8(row.album));
-      item->setText(4, DurationText(row.durationSeconds));
-      item->setText(5, SyncedText(row.synced));
-      if (!row.album.empty() || row.durationSeconds >= 0 || row.synced >= 0) sourceTells = true;
-    }
-    for (int column = 0; column < kColumns; ++column) {
-      list_->resizeColumnToContents(column);
-      list_->setColumnHidden(column, column >= kFirstSourceColumn && !sourceTells);
-    }
-    // Enter right away takes the first hit.
-    if (!rows.empty()) list_->setCurrentItem(list_->topLevelItem(0));
-    list_->viewport()->installEventFilter(this);
-    list_->installEventFilter(this);
-
+    MakeList(rows);
     auto* ok = new QPushButton(QString::fromUtf8("确定"), this);
     auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
     connect(ok, &QPushButton::clicked, this, [this] { PickCurrent(); });
@@ -114,25 +65,7 @@ class ResultDialog : public QDialog {
       chosen_ = -1;
       done(QDialog::Rejected);
     });
-
-    // As wide as its columns (never narrower than the template, never
-    // wider than the screen).
-    QRect area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                  : QRect(0, 0, 1024, 768);
-    int columns = 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width();
-    for (int column = 0; column < kColumns; ++column) {
-      if (!list_->isColumnHidden(column)) columns += list_->columnWidth(column);
-    }
-    const int width = std::clamp(columns, across(kDialogWidthDlu), std::max(area.width() - 16, 1));
-    const int listBottom = down(kListTopDlu + kListHeightDlu);
-    setFixedSize(width, listBottom + down(kButtonsHeightDlu));
-    songLabel->setGeometry(across(2), 0, width - across(4), down(kListTopDlu));
-    list_->setGeometry(0, down(kListTopDlu), width, down(kListHeightDlu));
-    const int buttonWidth = across(kButtonWidthDlu), buttonHeight = down(kButtonsHeightDlu) * 3 / 4;
-    const int buttonTop = listBottom + (down(kButtonsHeightDlu) - buttonHeight) / 2;
-    cancel->setGeometry(width - across(4) - buttonWidth, buttonTop, buttonWidth, buttonHeight);
-    ok->setGeometry(cancel->x() - across(4) - buttonWidth, buttonTop, buttonWidth, buttonHeight);
-    move(PlaceBesidePlayer(area));
+    LayOut(dialogFont, songLabel, ok, cancel);
   }
 
   // The row picked; -1 when none.
@@ -192,6 +125,89 @@ class ResultDialog : public QDialog {
   }
 
  private:
+  // The title, the window's kind and the dialog's font (returned).
+  QFont SetUpWindow(const QString& song) {
+    setWindowTitle(ShownQString(song.isEmpty() ? QString::fromUtf8("字幕列表")
+                                               : QString::fromUtf8("字幕列表 - ") + song));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::NonModal);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    QFont dialogFont(QString::fromUtf8("黑体"));
+    dialogFont.setPointSize(11);
+    setFont(dialogFont);
+    return dialogFont;
+  }
+
+  // The list of hits, one row each, its first row current; the columns
+  // that only some sources fill are hidden when no row has them.
+  void MakeList(const std::vector<ResultDialogRow>& rows) {
+    list_ = new QTreeWidget(this);
+    list_->setObjectName("List1");
+    QFont listFont(QStringLiteral("Verdana"));
+    listFont.setPointSize(10);
+    list_->setFont(listFont);
+    list_->setRootIsDecorated(false);
+    list_->setItemsExpandable(false);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setHeaderLabels({FromUtf8("编号"), FromUtf8("歌手"), FromUtf8("歌曲"), FromUtf8("专辑"),
+                            FromUtf8("时长"), FromUtf8("同步")});
+    list_->header()->setStretchLastSection(false);
+    bool sourceTells = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      AddRow(static_cast<int>(i), rows[i]);
+      const ResultDialogRow& row = rows[i];
+      if (!row.album.empty() || row.durationSeconds >= 0 || row.synced >= 0) sourceTells = true;
+    }
+    for (int column = 0; column < kColumns; ++column) {
+      list_->resizeColumnToContents(column);
+      list_->setColumnHidden(column, column >= kFirstSourceColumn && !sourceTells);
+    }
+    // Enter right away takes the first hit.
+    if (!rows.empty()) list_->setCurrentItem(list_->topLevelItem(0));
+    list_->viewport()->installEventFilter(this);
+    list_->installEventFilter(this);
+  }
+
+  void AddRow(int index, const ResultDialogRow& row) {
+    auto* item = new QTreeWidgetItem(list_);
+    item->setText(0, QString::number(index + 1));
+    item->setText(1, FromUtf8(row.artist));
+    item->setText(2, FromUtf8(row.title));
+    item->setText(3, FromUtf8(row.album));
+    item->setText(4, DurationText(row.durationSeconds));
+    item->setText(5, SyncedText(row.synced));
+  }
+
+  // As wide as its columns (never narrower than the template, never
+  // wider than the screen), the buttons under the list, beside the player.
+  void LayOut(const QFont& dialogFont, QLabel* songLabel, QPushButton* ok, QPushButton* cancel) {
+    // Dialog units: a quarter of the average character width across, an
+    // eighth of the character height down.
+    QFontMetrics metrics(dialogFont);
+    auto across = [&](int dlu) { return dlu * metrics.averageCharWidth() / 4; };
+    auto down = [&](int dlu) { return dlu * metrics.height() / 8; };
+    QRect area = QGuiApplication::primaryScreen()
+                     ? QGuiApplication::primaryScreen()->availableGeometry()
+                     : QRect(0, 0, 1024, 768);
+    int columns = 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < kColumns; ++column) {
+      if (!list_->isColumnHidden(column)) columns += list_->columnWidth(column);
+    }
+    const int width = std::clamp(columns, across(kDialogWidthDlu), std::max(area.width() - 16, 1));
+    const int listBottom = down(kListTopDlu + kListHeightDlu);
+    setFixedSize(width, listBottom + down(kButtonsHeightDlu));
+    songLabel->setGeometry(across(2), 0, width - across(4), down(kListTopDlu));
+    list_->setGeometry(0, down(kListTopDlu), width, down(kListHeightDlu));
+    const int buttonWidth = across(kButtonWidthDlu), buttonHeight = down(kButtonsHeightDlu) * 3 / 4;
+    const int buttonTop = listBottom + (down(kButtonsHeightDlu) - buttonHeight) / 2;
+    cancel->setGeometry(width - across(4) - buttonWidth, buttonTop, buttonWidth, buttonHeight);
+    ok->setGeometry(cancel->x() - across(4) - buttonWidth, buttonTop, buttonWidth, buttonHeight);
+    move(PlaceBesidePlayer(area));
+  }
+
   // Enter picks the selected row (nothing without one), Escape closes
   // without a pick; true when the key was one of them.
   bool TakeKey(QKeyEvent* event) {
