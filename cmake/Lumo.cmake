@@ -24,16 +24,22 @@ function(lumo_subsystem name)
   endif()
 endfunction()
 
-# lumo_test(NAME) builds tests/NAME/*.cpp into one GoogleTest executable
-# linked with every library, and registers its cases with ctest. The
-# support library knows the media folder, lumo-tool and the source tree.
+# lumo_test(NAME LINKS target...) builds tests/NAME/*.cpp into one
+# GoogleTest executable linked with the LINKS (the subsystems whose headers
+# its files include), and registers its cases with ctest. The support
+# library knows the media folder, lumo-tool and the source tree.
 function(lumo_test name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  if(NOT ARG_LINKS)
+    message(FATAL_ERROR "lumo_test(${name}): name the subsystems it includes after LINKS")
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(test_${name} ${sources})
-  target_link_libraries(test_${name} PRIVATE lumo_all lumo_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(test_${name} PRIVATE ${ARG_LINKS} lumo_testsupport GTest::gtest GTest::gtest_main
+    GTest::gmock)
   gtest_discover_tests(test_${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES FIXTURES_REQUIRED media LABELS ${name})
