@@ -180,45 +180,40 @@ void MovePlaylistEntry(Playlist& playlist, int f, int t) {
   }
 }
 
-namespace {
-constexpr int kNormal = 0;
-constexpr int kListRepeat = 1;
-constexpr int kShuffle = 3;
-}  // namespace
-
 // A number below 1 (a hand-edited "CurrentSongNo" of 0 or less) moves on
 // to the first song.
-int NextSongNo(int mode, int songNo, int count, int random) {
+int NextSongNo(PlayMode mode, int songNo, int count, int random) {
   if (count <= 0) return 0;
-  if (mode == kShuffle) return random % count + 1;
+  if (mode == PlayMode::kShuffle) return random % count + 1;
   int n = songNo + 1;
   return n > count || n < 1 ? 1 : n;
 }
 
-int PreviousSongNo(int mode, int songNo, int count, int random) {
+int PreviousSongNo(PlayMode mode, int songNo, int count, int random) {
   if (count <= 0) return 0;
-  if (mode == kShuffle) return random % count + 1;
+  if (mode == PlayMode::kShuffle) return random % count + 1;
   int n = songNo - 1;
   if (n < 1) return count;
   return n > count ? 1 : n;
 }
 
-int SongNoAfterEnd(int mode, int songNo, int count, int random) {
+int SongNoAfterEnd(PlayMode mode, int songNo, int count, int random) {
   if (count <= 0) return 0;
-  if (mode == kShuffle) return random % count + 1;
-  bool repeatSame = mode != kNormal && mode != kListRepeat;  // single repeat, unknown modes
+  if (mode == PlayMode::kShuffle) return random % count + 1;
+  bool repeatSame =
+      mode != PlayMode::kNormal && mode != PlayMode::kListRepeat;  // single repeat, unknown modes
   int n = repeatSame ? songNo : songNo + 1;
-  if (n > count) return mode == kNormal ? 0 : 1;
+  if (n > count) return mode == PlayMode::kNormal ? 0 : 1;
   return n < 1 ? 1 : n;
 }
 
 namespace {
-int Draw(int mode) { return mode == kShuffle ? std::rand() : 0; }
+int Draw(PlayMode mode) { return mode == PlayMode::kShuffle ? std::rand() : 0; }
 }  // namespace
 
 namespace {
 
-using Rule = int (*)(int mode, int songNo, int count, int random);
+using Rule = int (*)(PlayMode mode, int songNo, int count, int random);
 
 // The song numbers that are there, or none when every entry is (the
 // common case: nothing is passed over then).
@@ -237,11 +232,12 @@ std::vector<int> PresentSongNos(const Playlist& playlist) {
 }
 
 // `rule` from the current song, passing over absent entries.
-int SongNoBy(Rule rule, const Playlist& playlist, int playMode) {
+int SongNoBy(Rule rule, const Playlist& playlist, PlayMode playMode) {
   const int count = playlist.Count();
   const std::vector<int> present = PresentSongNos(playlist);
   if (present.empty()) return rule(playMode, playlist.currentSongNo, count, Draw(playMode));
-  if (playMode == kShuffle) return present[static_cast<size_t>(std::rand()) % present.size()];
+  if (playMode == PlayMode::kShuffle)
+    return present[static_cast<size_t>(std::rand()) % present.size()];
   int n = rule(playMode, playlist.currentSongNo, count, 0);
   for (int tries = count; tries > 0 && n > 0 && EntryIsAbsent(*playlist.EntryAt(n - 1)); --tries) {
     n = rule(playMode, n, count, 0);
@@ -253,13 +249,13 @@ int SongNoBy(Rule rule, const Playlist& playlist, int playMode) {
 
 bool EntryIsAbsent(const PlaylistEntry& entry) { return entry.absent && !PathExists(entry.path); }
 
-int NextSongNo(const Playlist& playlist, int playMode) {
+int NextSongNo(const Playlist& playlist, PlayMode playMode) {
   return SongNoBy(&NextSongNo, playlist, playMode);
 }
-int PreviousSongNo(const Playlist& playlist, int playMode) {
+int PreviousSongNo(const Playlist& playlist, PlayMode playMode) {
   return SongNoBy(&PreviousSongNo, playlist, playMode);
 }
-int SongNoAfterEnd(const Playlist& playlist, int playMode) {
+int SongNoAfterEnd(const Playlist& playlist, PlayMode playMode) {
   return SongNoBy(&SongNoAfterEnd, playlist, playMode);
 }
 

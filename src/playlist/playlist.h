@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "settings/settings.h"
+
 namespace lumo {
 
 struct PlaylistEntry {
@@ -107,13 +109,13 @@ void MovePlaylistEntry(Playlist& playlist, int f, int t);
 // draws from the C library's rand. Entries that are absent (EntryIsAbsent)
 // are passed over while another one is there: the order's rules go on to
 // the next song, shuffle draws from the others.
-int NextSongNo(const Playlist& playlist, int playMode);
-int PreviousSongNo(const Playlist& playlist, int playMode);
-int SongNoAfterEnd(const Playlist& playlist, int playMode);
+int NextSongNo(const Playlist& playlist, PlayMode playMode);
+int PreviousSongNo(const Playlist& playlist, PlayMode playMode);
+int SongNoAfterEnd(const Playlist& playlist, PlayMode playMode);
 // The same rules with explicit inputs; `random` stands for rand().
-int NextSongNo(int mode, int songNo, int count, int random);
-int PreviousSongNo(int mode, int songNo, int count, int random);
-int SongNoAfterEnd(int mode, int songNo, int count, int random);
+int NextSongNo(PlayMode mode, int songNo, int count, int random);
+int PreviousSongNo(PlayMode mode, int songNo, int count, int random);
+int SongNoAfterEnd(PlayMode mode, int songNo, int count, int random);
 
 // A file a conversion job is writing now, and the job's percent.
 struct ConvertingFile {

@@ -97,6 +97,21 @@ SettingRow IntRow(const char* key, bool atStart, int Settings::*member, int low 
       });
 }
 
+// A mode stored as its number, kept as it stands (not range-checked).
+template <typename Mode>
+SettingRow ModeRow(const char* key, Mode Settings::*member) {
+  return Row(
+      key, true, member,
+      [=](Settings& s) {
+        s.*member = static_cast<Mode>(
+            s.theIni.GetInt(kMainSection, key, static_cast<int>(Defaults().*member)));
+      },
+      [=](Settings& s) {
+        s.theIni.SetInt(kMainSection, key, static_cast<int>(s.*member));
+        Modified(s);
+      });
+}
+
 // An on/off switch: any number but 0 is on.
 SettingRow FlagRow(const char* key, int Settings::*member) {
   SettingRow row = IntRow(key, false, member);
@@ -220,8 +235,8 @@ const std::vector<SettingRow>& Rows() {
       ChoiceRow("ReplayGainMode", true, &Settings::replayGainSetting, kReplayGainNames),
       PreampRow(),
       IntRow("Volume", true, &Settings::volume),
-      IntRow("PlayMode", true, &Settings::playMode),
-      IntRow("OutputMethod", true, &Settings::outputMethod),
+      ModeRow("PlayMode", &Settings::playMode),
+      ModeRow("OutputMethod", &Settings::outputMethod),
       OutputPathRow(),
       TextRow("LyricSiteA", &Settings::lyricSiteA),
       TextRow("LyricSiteB", &Settings::lyricSiteB),

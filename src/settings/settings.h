@@ -19,6 +19,22 @@ inline constexpr const char* kDefaultLyricSources = "lrclib,siteA,siteB";
 inline constexpr const char* kDefaultLrclibBase = "https://lrclib.net";
 inline constexpr int kDefaultLyricLead = 50;
 
+// The order songs follow ("PlayMode", stored as its number): normal stops
+// after the last song, list repeat goes round, single repeat plays the song
+// again, shuffle draws one. A number from the file is kept as it stands;
+// an unknown one repeats the song at its end like single repeat.
+enum class PlayMode { kNormal = 0, kListRepeat = 1, kSingleRepeat = 2, kShuffle = 3 };
+
+// Where conversions write ("OutputMethod", stored as its number): beside
+// the source file, or into `outputPath`. A number from the file is kept as
+// it stands (the menu checks the folder for any but 0; only 1 writes there).
+enum class OutputMethod { kBesideSource = 0, kUserFolder = 1 };
+
+// The remembered ReplayGain choice ("ReplayGainMode": off / track /
+// album); the engine's values (engine/effect_values.h) are the same
+// numbers.
+enum class ReplayGainChoice { kOff = 0, kTrack = 1, kAlbum = 2 };
+
 // How the list names its songs ("ListTitles"): by their tags ("artist -
 // title", or the title alone; "title") or by their file names ("filename").
 enum class ListTitleMode { kFileName = 0, kTags = 1 };
@@ -28,25 +44,23 @@ enum class ListTitleMode { kFileName = 0, kTags = 1 };
 // one and hands it to whatever reads or changes a setting; its members
 // start with their values before any loading.
 struct Settings {
-  // 0 normal, 1 list repeat, 2 single repeat, 3 shuffle.
-  int playMode = 1;
+  PlayMode playMode = PlayMode::kListRepeat;
   // Output volume, 0 to 100.
   int volume = 100;
   // 1 keeps the main window above all others.
   int alwaysOnTop = 0;
-  // 0: output beside the source file; 1: into `outputPath` (shown only).
-  int outputMethod = 0;
+  // Beside the source file, or into `outputPath` (shown only).
+  OutputMethod outputMethod = OutputMethod::kBesideSource;
   // The folder chosen in the popup menu, also its menu label.
   std::string outputPath;
   // 1 when the equalizer is on: the remembered choice. The switch the
   // streaming threads read is the engine's `equalizerOn`; start-up copies
   // this field into it, and a change sets both (see shell/wiring).
   int equalizerSetting = 0;
-  // ReplayGain: 0 off, 1 track gain, 2 album gain ("ReplayGainMode" off /
-  // track / album), and the pre-amp in tenths of a decibel
-  // ("ReplayGainPreamp", in dB). The engine's replayGainMode and
-  // replayGainPreampTenths are what the streaming threads read.
-  int replayGainSetting = 1;
+  // ReplayGain: off, track gain or album gain, and the pre-amp in tenths
+  // of a decibel ("ReplayGainPreamp", in dB). The engine's replayGainMode
+  // and replayGainPreampTenths are what the streaming threads read.
+  ReplayGainChoice replayGainSetting = ReplayGainChoice::kTrack;
   int replayGainPreampSetting = 0;
   // Index 0 to 4 into BitrateTable.
   int bitrateIndex = 3;

@@ -61,7 +61,8 @@ void PlayerShell::StartDesktop() {
     if (frame_) frame_->state().flags.indicatorsDirty = true;
     Wake();
   };
-  commands.setPlayMode = [this](int mode) {
+  commands.setPlayMode = [this](PlayMode playMode) {
+    const int mode = static_cast<int>(playMode);
     if (frame_ && mode >= 0 && mode < 4) frame_->ExecuteMenuCommand(menu::kPlayModeItems[mode]);
     Wake();
   };

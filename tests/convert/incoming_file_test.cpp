@@ -51,12 +51,12 @@ TEST_F(IncomingFileTest, AFileIsQueuedWithTheBitrateOfItsMomentAndListedAsItsM4a
 
 TEST_F(IncomingFileTest, TheChosenOutputFolderReceivesTheFile) {
   TempDir out;
-  settings.outputMethod = 1;
+  settings.outputMethod = OutputMethod::kUserFolder;
   settings.outputPath = out.path();
   Add(dir / "a.flac");
   settings.outputPath = kUserDefinedLabel;  // no folder chosen yet: beside the source
   Add(dir / "b.flac");
-  settings.outputMethod = 0;
+  settings.outputMethod = OutputMethod::kBesideSource;
   settings.outputPath = out.path();  // chosen, but "beside the source" is on
   Add(dir / "c.flac");
   ASSERT_EQ(playlist_.Count(), 3);

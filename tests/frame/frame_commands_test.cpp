@@ -57,12 +57,12 @@ const MenuCase kMenuCases[] = {
      40008,
      nullptr,
      {"Check 40006 0", "Check 40007 0", "Check 40009 0", "Check 40008 0", "Check 40008 1"},
-     [](auto& t) { EXPECT_EQ(t.settings.playMode, 3); }},
+     [](auto& t) { EXPECT_EQ(t.settings.playMode, PlayMode::kShuffle); }},
     {"single repeat",
      40009,
      nullptr,
      {"Check 40006 0", "Check 40007 0", "Check 40009 0", "Check 40008 0", "Check 40009 1"},
-     [](auto& t) { EXPECT_EQ(t.settings.playMode, 2); }},
+     [](auto& t) { EXPECT_EQ(t.settings.playMode, PlayMode::kSingleRepeat); }},
     {"quality 32k",
      40015,
      nullptr,
@@ -84,19 +84,19 @@ const MenuCase kMenuCases[] = {
      [](FrameCommandsTest& t) { t.services_.folder = "/music/出"; },
      {"ChooseFolder", "Text 40027 /music/出", "Check 40026 0", "Check 40027 1"},
      [](auto& t) {
-       EXPECT_EQ(t.settings.outputMethod, 1);
+       EXPECT_EQ(t.settings.outputMethod, OutputMethod::kUserFolder);
        EXPECT_EQ(t.settings.outputPath, "/music/出");
      }},
     {"user folder cancelled",
      40027,
      nullptr,
      {"ChooseFolder"},
-     [](auto& t) { EXPECT_EQ(t.settings.outputMethod, 0); }},
+     [](auto& t) { EXPECT_EQ(t.settings.outputMethod, OutputMethod::kBesideSource); }},
     {"beside the source",
      40026,
-     [](auto& t) { t.settings.outputMethod = 1; },
+     [](auto& t) { t.settings.outputMethod = OutputMethod::kUserFolder; },
      {"Check 40026 1", "Check 40027 0"},
-     [](auto& t) { EXPECT_EQ(t.settings.outputMethod, 0); }},
+     [](auto& t) { EXPECT_EQ(t.settings.outputMethod, OutputMethod::kBesideSource); }},
     {"play the row",
      40023,
      [](FrameCommandsTest& t) { t.RightClickAt(100, FrameTest::RowY(1)); },
@@ -218,7 +218,7 @@ TEST_F(FrameCommandsTest, MenuCommands) {
 
 TEST_F(FrameCommandsTest, SettingsReachTheMenuAtStartUp) {
   effects_.equalizerOn = 1;
-  settings.playMode = 2;
+  settings.playMode = PlayMode::kSingleRepeat;
   settings.bitrateIndex = 1;
   settings.alwaysOnTop = 1;
   settings.lyricTranslations = 0;
@@ -255,14 +255,18 @@ TEST_F(FrameCommandsTest, DroppedSongsAndLyricFiles) {
 }
 
 TEST_F(FrameCommandsTest, EndOfSongByPlayMode) {
+  using M = PlayMode;
   const struct {
-    int mode, current, after;
+    PlayMode mode;
+    int current, after;
     int plays;  // 0: nothing, else the song number that plays
   } cases[] = {
-      {0, 2, 0, 0}, {0, 1, 2, 2}, {1, 2, 1, 1}, {2, 2, 2, 2}, {2, 7, 1, 1},
+      {M::kNormal, 2, 0, 0},       {M::kNormal, 1, 2, 2},       {M::kListRepeat, 2, 1, 1},
+      {M::kSingleRepeat, 2, 2, 2}, {M::kSingleRepeat, 7, 1, 1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " song " << c.current);
+    SCOPED_TRACE(testing::Message()
+                 << "mode " << static_cast<int>(c.mode) << " song " << c.current);
     RealSongs();
     settings.playMode = c.mode;
     playlist_.currentSongNo = c.current;
@@ -325,7 +329,7 @@ TEST_F(FrameCommandsTest, ThePlayButtonShowsThePauseSymbolWhileASongPlays) {
   Click(150, 110);  // next while stopped: the song starts
   ASSERT_NE(Playing(), "");
   EXPECT_TRUE(PlayButtonShowsPauseSymbol(skin));
-  settings.playMode = 0;
+  settings.playMode = PlayMode::kNormal;
   playlist_.currentSongNo = 2;
   engine_->Stop();
   frame_->HandleEndOfSong();  // the last song ended: nothing plays
@@ -340,7 +344,7 @@ TEST_F(FrameCommandsTest, TheDesktopLineClearsAtStopAndAtTheLastSongsEnd) {
   Click(128, 110);  // play
   ASSERT_NE(Playing(), "");
   EXPECT_EQ(services_.lyricLineClears, 0);
-  settings.playMode = 1;
+  settings.playMode = PlayMode::kListRepeat;
   engine_->Stop();
   frame_->HandleEndOfSong();  // list repeat: the next song follows
   ASSERT_NE(Playing(), "");
@@ -348,7 +352,7 @@ TEST_F(FrameCommandsTest, TheDesktopLineClearsAtStopAndAtTheLastSongsEnd) {
   Click(107, 110);  // stop
   EXPECT_EQ(services_.lyricLineClears, 1);
   Click(128, 110);
-  settings.playMode = 0;
+  settings.playMode = PlayMode::kNormal;
   playlist_.currentSongNo = playlist_.Count();
   engine_->Stop();
   frame_->HandleEndOfSong();  // the last song ended: nothing plays

@@ -54,7 +54,7 @@ TEST_F(SongFailureTest, EachBadSongSaysWhyAndThePlayerGoesOn) {
     Add(path, b.title);
   }
   Add(last, "last");
-  settings.playMode = 0;
+  settings.playMode = PlayMode::kNormal;
   playlist_.currentSongNo = 1;
   frame_->StartSong();
   ASSERT_EQ(Playing(), first);
@@ -84,7 +84,7 @@ TEST_F(SongFailureTest, EachBadSongSaysWhyAndThePlayerGoesOn) {
 
 TEST_F(SongFailureTest, AListOfBadSongsStopsAfterOneRound) {
   for (const char* title : {"a", "b", "c"}) Add(dir_ / (std::string(title) + ".m4a"), title);
-  settings.playMode = 1;  // list repeat would go round for ever
+  settings.playMode = PlayMode::kListRepeat;  // list repeat would go round for ever
   playlist_.currentSongNo = 1;
   frame_->StartSong();
   Frames(6000);

@@ -38,33 +38,35 @@ class PlaylistTest : public ::testing::Test {
 
 TEST(PlaylistNavigationTest, EveryRuleInEveryMode) {
   // mode, current song, count, rand(): next, previous, after the end.
+  using M = PlayMode;
   struct Case {
-    int mode, n, count, random;
+    PlayMode mode;
+    int n, count, random;
     int next, previous, afterEnd;
   } cases[] = {
-      {0, 2, 5, 0, 3, 1, 3},   // normal, in the middle
-      {0, 5, 5, 0, 1, 4, 0},   // normal, last song: the end stops
-      {0, 1, 5, 0, 2, 5, 2},   // normal, first song: previous wraps
-      {1, 5, 5, 0, 1, 4, 1},   // list repeat, last song
-      {1, 1, 5, 0, 2, 5, 2},   // list repeat, first song
-      {2, 3, 5, 0, 4, 2, 3},   // single repeat: the end repeats, commands move
-      {2, 5, 5, 0, 1, 4, 5},   // single repeat, last song
-      {2, 7, 5, 0, 1, 1, 1},   // beyond the count after deletions
-      {0, 7, 5, 0, 1, 1, 0},   // normal, beyond the count
-      {3, 2, 5, 12, 3, 3, 3},  // shuffle: r mod count + 1
-      {3, 4, 5, 9, 5, 5, 5},   // shuffle may pick the current song
-      {9, 3, 5, 77, 4, 2, 3},  // unknown mode: single repeat at the end, else moves
-      {-1, 5, 5, 0, 1, 4, 5},  // unknown mode, last song: repeated
-      {1, 0, 5, 0, 1, 5, 1},   // no current song
-      {1, -3, 5, 0, 1, 5, 1},  // a hand-edited negative number
-      {0, 1, 1, 0, 1, 1, 0},   // one song, normal
-      {1, 1, 1, 0, 1, 1, 1},   // one song, list repeat
-      {1, 1, 0, 0, 0, 0, 0},   // empty list
-      {3, 1, 0, 5, 0, 0, 0},   // empty list, shuffle
+      {M::kNormal, 2, 5, 0, 3, 1, 3},        // normal, in the middle
+      {M::kNormal, 5, 5, 0, 1, 4, 0},        // normal, last song: the end stops
+      {M::kNormal, 1, 5, 0, 2, 5, 2},        // normal, first song: previous wraps
+      {M::kListRepeat, 5, 5, 0, 1, 4, 1},    // list repeat, last song
+      {M::kListRepeat, 1, 5, 0, 2, 5, 2},    // list repeat, first song
+      {M::kSingleRepeat, 3, 5, 0, 4, 2, 3},  // single repeat: the end repeats, commands move
+      {M::kSingleRepeat, 5, 5, 0, 1, 4, 5},  // single repeat, last song
+      {M::kSingleRepeat, 7, 5, 0, 1, 1, 1},  // beyond the count after deletions
+      {M::kNormal, 7, 5, 0, 1, 1, 0},        // normal, beyond the count
+      {M::kShuffle, 2, 5, 12, 3, 3, 3},      // shuffle: r mod count + 1
+      {M::kShuffle, 4, 5, 9, 5, 5, 5},       // shuffle may pick the current song
+      {M{9}, 3, 5, 77, 4, 2, 3},             // unknown mode: single repeat at the end, else moves
+      {M{-1}, 5, 5, 0, 1, 4, 5},             // unknown mode, last song: repeated
+      {M::kListRepeat, 0, 5, 0, 1, 5, 1},    // no current song
+      {M::kListRepeat, -3, 5, 0, 1, 5, 1},   // a hand-edited negative number
+      {M::kNormal, 1, 1, 0, 1, 1, 0},        // one song, normal
+      {M::kListRepeat, 1, 1, 0, 1, 1, 1},    // one song, list repeat
+      {M::kListRepeat, 1, 0, 0, 0, 0, 0},    // empty list
+      {M::kShuffle, 1, 0, 5, 0, 0, 0},       // empty list, shuffle
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("mode " + std::to_string(c.mode) + " n " + std::to_string(c.n) + " count " +
-                 std::to_string(c.count));
+    SCOPED_TRACE("mode " + std::to_string(static_cast<int>(c.mode)) + " n " + std::to_string(c.n) +
+                 " count " + std::to_string(c.count));
     EXPECT_EQ(NextSongNo(c.mode, c.n, c.count, c.random), c.next);
     EXPECT_EQ(PreviousSongNo(c.mode, c.n, c.count, c.random), c.previous);
     EXPECT_EQ(SongNoAfterEnd(c.mode, c.n, c.count, c.random), c.afterEnd);
@@ -74,12 +76,12 @@ TEST(PlaylistNavigationTest, EveryRuleInEveryMode) {
 TEST_F(PlaylistTest, RulesReadThePlayModeAndTheSeededRand) {
   Fill("abcde");
   playlist_.currentSongNo = 5;
-  settings_.playMode = 0;
+  settings_.playMode = PlayMode::kNormal;
   EXPECT_EQ(SongNoAfterEnd(playlist_, settings_.playMode), 0);
   EXPECT_EQ(NextSongNo(playlist_, settings_.playMode), 1);
-  settings_.playMode = 2;
+  settings_.playMode = PlayMode::kSingleRepeat;
   EXPECT_EQ(SongNoAfterEnd(playlist_, settings_.playMode), 5);
-  settings_.playMode = 3;
+  settings_.playMode = PlayMode::kShuffle;
   std::srand(7);
   int expected[3];
   for (int& e : expected) e = std::rand() % 5 + 1;

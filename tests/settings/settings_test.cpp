@@ -20,8 +20,6 @@
 namespace lumo {
 namespace {
 
-constexpr int kNormal = 0, kListRepeat = 1, kShuffle = 3;  // play modes
-
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -90,19 +88,19 @@ TEST_F(SettingsTest, AFixedRunWritesTheSameBytes) {
   StartWith(
       "[Other]\r\nKey=kept\r\n[Main]\r\nLyricSiteA=https://a.example\r\nLyricLead=20\r\n"
       "Unknown=x\r\nVolume=70\r\n");
-  settings_.playMode = 3;
+  settings_.playMode = PlayMode::kShuffle;
   StoreSetting(settings_, &Settings::playMode);
   settings_.alwaysOnTop = 1;
   StoreSetting(settings_, &Settings::alwaysOnTop);
   settings_.bitrateIndex = 1;
   StoreSetting(settings_, &Settings::bitrateIndex);
-  settings_.outputMethod = 1;
+  settings_.outputMethod = OutputMethod::kUserFolder;
   settings_.outputPath = "/music/out";
   StoreSetting(settings_, &Settings::outputMethod);
   StoreSetting(settings_, &Settings::outputPath);
   SetEqualizer(settings_, effects_, 1);
   settings_.replayGainPreampSetting = -35;
-  SetReplayGainMode(settings_, effects_, 2);
+  SetReplayGainMode(settings_, effects_, ReplayGainChoice::kAlbum);
   settings_.volume = 42;
   playlist_.AddEntry(a, "a.m4a", "a.lrc");
   playlist_.AddEntry(b, "b.m4a", "");
@@ -162,10 +160,10 @@ TEST_F(SettingsTest, LoadsEachFieldWithItsRules) {
   StartWith(
       "[Main]\r\nPlayMode=7\r\nVolume=abc\r\nAlwaysOnTop=1\r\nOutputMethod=1\r\n"
       "OutputPath=/music/out\r\nEqualizer=1\r\nBitrate=64000\r\n");
-  EXPECT_EQ(settings_.playMode, 7);  // not range-checked
+  EXPECT_EQ(settings_.playMode, PlayMode{7});  // not range-checked
   EXPECT_EQ(settings_.volume, 0);    // present but not a number
   EXPECT_EQ(settings_.alwaysOnTop, 1);
-  EXPECT_EQ(settings_.outputMethod, 1);
+  EXPECT_EQ(settings_.outputMethod, OutputMethod::kUserFolder);
   EXPECT_EQ(settings_.outputPath, "/music/out");
   EXPECT_EQ(settings_.equalizerSetting, 1);
   EXPECT_EQ(effects_.equalizerOn.load(), 1);  // start-up hands it to the engine
@@ -201,7 +199,7 @@ TEST_F(SettingsTest, UnknownBitrateMeansTheFirstAndIsWrittenBackSo) {
 
 TEST_F(SettingsTest, MissingKeysGiveDefaultsAndTheOutputLabel) {
   StartWith("[Main]\r\n");
-  EXPECT_EQ(settings_.playMode, 1);
+  EXPECT_EQ(settings_.playMode, PlayMode::kListRepeat);
   EXPECT_EQ(settings_.volume, 100);
   EXPECT_EQ(settings_.bitrateIndex, 3);
   EXPECT_EQ(settings_.outputPath, "User defined");
@@ -325,13 +323,13 @@ TEST_F(SettingsTest, SongsOfAFolderThatIsNotThereAreKept) {
     EXPECT_EQ(saved.sections["List"]["File0002"], c);
     EXPECT_EQ(saved.GetInt("Main", "TotalSongNo", 0), 4);
   }
-  EXPECT_EQ(NextSongNo(playlist_, kNormal), 4);
+  EXPECT_EQ(NextSongNo(playlist_, PlayMode::kNormal), 4);
   playlist_.currentSongNo = 4;
-  EXPECT_EQ(PreviousSongNo(playlist_, kNormal), 1);
-  EXPECT_EQ(SongNoAfterEnd(playlist_, kListRepeat), 1);
+  EXPECT_EQ(PreviousSongNo(playlist_, PlayMode::kNormal), 1);
+  EXPECT_EQ(SongNoAfterEnd(playlist_, PlayMode::kListRepeat), 1);
   for (unsigned seed = 1; seed <= 20; ++seed) {
     std::srand(seed);
-    const int n = NextSongNo(playlist_, kShuffle);
+    const int n = NextSongNo(playlist_, PlayMode::kShuffle);
     EXPECT_TRUE(n == 1 || n == 4) << seed << ": " << n;
   }
   // The drive is back: its songs play again.
@@ -339,7 +337,7 @@ TEST_F(SettingsTest, SongsOfAFolderThatIsNotThereAreKept) {
   WriteFile(b, "song");
   playlist_.currentSongNo = 1;
   EXPECT_FALSE(EntryIsAbsent(*playlist_.EntryAt(1)));
-  EXPECT_EQ(NextSongNo(playlist_, kNormal), 2);
+  EXPECT_EQ(NextSongNo(playlist_, PlayMode::kNormal), 2);
 }
 
 TEST_F(SettingsTest, RemovingEveryEntryLeavesAnEmptyList) {
@@ -459,7 +457,7 @@ TEST_F(SettingsTest, AnOutputFolderWithALineBreakIsLeftOut) {
   SaveSettings(settings_, playlist_);
   StartWith(ReadFile(settings_.iniPath));
   EXPECT_EQ(settings_.outputPath, kUserDefinedLabel);  // as if no folder was ever chosen
-  EXPECT_EQ(settings_.outputMethod, 1);
+  EXPECT_EQ(settings_.outputMethod, OutputMethod::kUserFolder);
   EXPECT_EQ(settings_.volume, 30);
   std::vector<std::string> keys;
   for (const auto& [key, value] : settings_.theIni.sections["Main"]) keys.push_back(key);
@@ -512,9 +510,9 @@ TEST_F(SettingsTest, TwoSettingsObjectsKeepToTheirOwnFiles) {
   ASSERT_TRUE(LoadSettings(second));
   EXPECT_EQ(settings_.volume, 10);
   EXPECT_EQ(second.volume, 90);
-  second.playMode = 3;
+  second.playMode = PlayMode::kShuffle;
   StoreSetting(second, &Settings::playMode);
-  EXPECT_EQ(settings_.playMode, 0);
+  EXPECT_EQ(settings_.playMode, PlayMode::kNormal);
   EXPECT_EQ(settings_.theIni.modified, 0);
   SaveSettings(second, Playlist());
   EXPECT_EQ(settings_.theIni.GetInt("Main", "PlayMode", -1), 0);

@@ -168,7 +168,7 @@ TEST(Win32Paths, DrivesAndServersAreRoots) {
   EXPECT_EQ(M4aPathFor("C:/Music/a.mp3", "D:/"), "D:/a.m4a");
   EXPECT_EQ(M4aPathFor("C:/Music/a.mp3", "D:/Out//"), "D:/Out/a.m4a");
   Settings settings;
-  settings.outputMethod = 1;
+  settings.outputMethod = OutputMethod::kUserFolder;
   settings.outputPath = "D:\\Converted";
   EXPECT_EQ(ConversionOptionsFromSettings(settings).outputFolder, "D:/Converted");
 }

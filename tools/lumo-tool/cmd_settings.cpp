@@ -26,8 +26,9 @@ int RunSettings(const Args& args) {
   std::printf(
       "playMode=%d\nvolume=%d\nalwaysOnTop=%d\noutputMethod=%d\noutputPath=%s\n"
       "equalizerOn=%d\nbitrateIndex=%d\nbitrate=%d\ncurrentSongNo=%d\n",
-      settings.playMode, settings.volume, settings.alwaysOnTop, settings.outputMethod,
-      settings.outputPath.c_str(), effects.equalizerOn.load(), settings.bitrateIndex,
+      static_cast<int>(settings.playMode), settings.volume, settings.alwaysOnTop,
+      static_cast<int>(settings.outputMethod), settings.outputPath.c_str(),
+      effects.equalizerOn.load(), settings.bitrateIndex,
       BitrateTable[settings.bitrateIndex].bitsPerSecond, playlist.currentSongNo);
   for (int i = 0; i < playlist.Count(); ++i) {
     const PlaylistEntry* entry = playlist.EntryAt(i);

@@ -25,34 +25,34 @@ int HexValue(char c) {
 
 }  // namespace
 
-MprisLoop LoopOfPlayMode(int mode) {
+MprisLoop LoopOfPlayMode(PlayMode mode) {
   switch (mode) {
-    case 0:
+    case PlayMode::kNormal:
       return MprisLoop::kNone;
-    case 2:
+    case PlayMode::kSingleRepeat:
       return MprisLoop::kTrack;
     default:
       return MprisLoop::kPlaylist;
   }
 }
 
-bool ShuffleOfPlayMode(int mode) { return mode == 3; }
+bool ShuffleOfPlayMode(PlayMode mode) { return mode == PlayMode::kShuffle; }
 
-int PlayModeForLoop(MprisLoop loop) {
+PlayMode PlayModeForLoop(MprisLoop loop) {
   switch (loop) {
     case MprisLoop::kNone:
-      return 0;
+      return PlayMode::kNormal;
     case MprisLoop::kTrack:
-      return 2;
+      return PlayMode::kSingleRepeat;
     case MprisLoop::kPlaylist:
       break;
   }
-  return 1;
+  return PlayMode::kListRepeat;
 }
 
-int PlayModeForShuffle(int mode, bool shuffle) {
-  if (shuffle) return 3;
-  return mode == 3 ? 1 : mode;
+PlayMode PlayModeForShuffle(PlayMode mode, bool shuffle) {
+  if (shuffle) return PlayMode::kShuffle;
+  return mode == PlayMode::kShuffle ? PlayMode::kListRepeat : mode;
 }
 
 std::string LocalPathOfUri(const std::string& uri) {

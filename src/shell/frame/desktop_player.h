@@ -33,18 +33,18 @@ struct PlayerCommands {
   std::function<void(const std::string& path)> openFile;
   // Sets the volume setting (0..100) and the engine's volume.
   std::function<void(int volume)> setVolume;
-  // Sets the play mode (0 normal, 1 list repeat, 2 single repeat, 3 shuffle).
-  std::function<void(int mode)> setPlayMode;
+  // Sets the play mode.
+  std::function<void(PlayMode mode)> setPlayMode;
 };
 
 // How the play modes look on the bus: normal is no loop, list repeat loops
 // the playlist, single repeat the track, shuffle is shuffle (and never
 // ends, so it loops the playlist).
-MprisLoop LoopOfPlayMode(int mode);
-bool ShuffleOfPlayMode(int mode);
+MprisLoop LoopOfPlayMode(PlayMode mode);
+bool ShuffleOfPlayMode(PlayMode mode);
 // The play mode for a loop status or shuffle switch asked for in `mode`.
-int PlayModeForLoop(MprisLoop loop);
-int PlayModeForShuffle(int mode, bool shuffle);
+PlayMode PlayModeForLoop(MprisLoop loop);
+PlayMode PlayModeForShuffle(PlayMode mode, bool shuffle);
 
 // "file:///a/b%20c.m4a" or "/a/b c.m4a" -> "/a/b c.m4a"; "" for anything
 // that is not a local file.

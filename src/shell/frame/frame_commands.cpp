@@ -169,9 +169,10 @@ void PlayerFrame::SetEqualizer(bool on) {
   state_.flags.indicatorsDirty = true;
 }
 
-void PlayerFrame::SetReplayGain(int mode) {
+void PlayerFrame::SetReplayGain(ReplayGainChoice mode) {
   lumo::SetReplayGainMode(settings_, engine_.effects(), mode);
-  for (int m = 0; m < 3; ++m) services_.SetMenuCheck(menu::kReplayGainItems[m], m == mode);
+  for (int m = 0; m < 3; ++m)
+    services_.SetMenuCheck(menu::kReplayGainItems[m], m == static_cast<int>(mode));
 }
 
 void PlayerFrame::SetMute(bool on) {
@@ -182,10 +183,11 @@ void PlayerFrame::SetMute(bool on) {
   state_.flags.indicatorsDirty = true;
 }
 
-void PlayerFrame::SetPlayMode(int mode) {
+void PlayerFrame::SetPlayMode(PlayMode mode) {
   for (int item : menu::kPlayModeItems) services_.SetMenuCheck(item, false);
   settings_.playMode = mode;
-  if (mode >= 0 && mode < 4) services_.SetMenuCheck(menu::kPlayModeItems[mode], true);
+  const int index = static_cast<int>(mode);
+  if (index >= 0 && index < 4) services_.SetMenuCheck(menu::kPlayModeItems[index], true);
   StoreSetting(settings_, &Settings::playMode);
 }
 
@@ -205,18 +207,22 @@ void PlayerFrame::CycleBitrate() {
 void PlayerFrame::ApplySettingsToMenu() {
   services_.SetTopmost(settings_.alwaysOnTop != 0);
   services_.SetMenuCheck(menu::kAlwaysOnTop, settings_.alwaysOnTop != 0);
-  if (settings_.outputPath.empty()) settings_.outputMethod = 0;
-  services_.SetMenuCheck(menu::kOutputBesideSource, settings_.outputMethod == 0);
-  services_.SetMenuCheck(menu::kOutputUserFolder, settings_.outputMethod != 0);
+  if (settings_.outputPath.empty()) settings_.outputMethod = OutputMethod::kBesideSource;
+  services_.SetMenuCheck(menu::kOutputBesideSource,
+                         settings_.outputMethod == OutputMethod::kBesideSource);
+  services_.SetMenuCheck(menu::kOutputUserFolder,
+                         settings_.outputMethod != OutputMethod::kBesideSource);
   services_.SetMenuText(menu::kOutputUserFolder, settings_.outputPath.empty()
                                                      ? DefaultOutputFolderLabel()
                                                      : PathShownInMenu(settings_.outputPath));
   services_.SetMenuCheck(menu::kEqualizerOff, engine_.effects().equalizerOn.load() != 1);
   services_.SetMenuCheck(menu::kEqualizerOn, engine_.effects().equalizerOn.load() == 1);
   for (int mode = 0; mode < 4; ++mode)
-    services_.SetMenuCheck(menu::kPlayModeItems[mode], settings_.playMode == mode);
+    services_.SetMenuCheck(menu::kPlayModeItems[mode],
+                           settings_.playMode == static_cast<PlayMode>(mode));
   for (int mode = 0; mode < 3; ++mode)
-    services_.SetMenuCheck(menu::kReplayGainItems[mode], settings_.replayGainSetting == mode);
+    services_.SetMenuCheck(menu::kReplayGainItems[mode],
+                           settings_.replayGainSetting == static_cast<ReplayGainChoice>(mode));
   for (int i = 0; i < kBitrateCount; ++i)
     services_.SetMenuCheck(menu::kBitrateItems[i], settings_.bitrateIndex == i);
   services_.SetMenuCheck(menu::kListTitlesTags, settings_.listTitles == ListTitleMode::kTags);
@@ -265,7 +271,7 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
     case menu::kReplayGainOff:
     case menu::kReplayGainTrack:
     case menu::kReplayGainAlbum:
-      SetReplayGain(id - menu::kReplayGainOff);
+      SetReplayGain(static_cast<ReplayGainChoice>(id - menu::kReplayGainOff));
       return;
     case menu::kListTitlesTags:
     case menu::kListTitlesFileName:
@@ -275,8 +281,8 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
     case menu::kModeListRepeat:
     case menu::kModeSingleRepeat:
     case menu::kModeShuffle:
-      SetPlayMode(static_cast<int>(std::find(menu::kPlayModeItems, menu::kPlayModeItems + 4, id) -
-                                   menu::kPlayModeItems));
+      SetPlayMode(static_cast<PlayMode>(
+          std::find(menu::kPlayModeItems, menu::kPlayModeItems + 4, id) - menu::kPlayModeItems));
       return;
     case menu::kQuit:
       CloseFrame();
@@ -309,7 +315,7 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
       StoreSetting(settings_, &Settings::alwaysOnTop);
       return;
     case menu::kOutputBesideSource:
-      settings_.outputMethod = 0;
+      settings_.outputMethod = OutputMethod::kBesideSource;
       services_.SetMenuCheck(menu::kOutputBesideSource, true);
       services_.SetMenuCheck(menu::kOutputUserFolder, false);
       StoreSetting(settings_, &Settings::outputMethod);
@@ -317,7 +323,7 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
     case menu::kOutputUserFolder: {
       const std::string folder = services_.ChooseFolder();
       if (folder.empty()) return;
-      settings_.outputMethod = 1;
+      settings_.outputMethod = OutputMethod::kUserFolder;
       settings_.outputPath = folder;
       services_.SetMenuText(menu::kOutputUserFolder, PathShownInMenu(folder));
       services_.SetMenuCheck(menu::kOutputBesideSource, false);

@@ -178,7 +178,7 @@ class PlayerFrame {
   struct PreparedSong {
     int songNo = 0;  // 0: none
     std::string path;
-    int mode = 0;
+    PlayMode mode = PlayMode::kNormal;
     int count = 0;
     int after = 0;  // currentSongNo when chosen
   };
@@ -230,7 +230,7 @@ class PlayerFrame {
   int64_t listHandAt_ = INT64_MIN / 2;  // frame time of the user's last touch of the list
   void ChangeVolume(int step);
   void SetEqualizer(bool on);
-  void SetReplayGain(int mode);
+  void SetReplayGain(ReplayGainChoice mode);
   void SetMute(bool on);
   void CycleBitrate();
   void ClampScrollTop();
@@ -264,7 +264,7 @@ class PlayerFrame {
   // The playlist index of the popup menu's row, -1 when the menu was not
   // opened over a list row.
   int MenuRow() const;
-  void SetPlayMode(int mode);
+  void SetPlayMode(PlayMode mode);
   void SetBitrate(int index);
   void SelectDefaultFont();
   void SelectListFont();

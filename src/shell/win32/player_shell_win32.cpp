@@ -222,7 +222,8 @@ void Win32PlayerShell::StartDesktop() {
     if (frame_) frame_->state().flags.indicatorsDirty = true;
     Wake();
   };
-  commands.setPlayMode = [this](int mode) {
+  commands.setPlayMode = [this](PlayMode playMode) {
+    const int mode = static_cast<int>(playMode);
     if (mode >= 0 && mode < 4) RunMenuCommand(menu::kPlayModeItems[mode]);
   };
   desktopPlayer_ =

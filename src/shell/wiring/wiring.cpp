@@ -11,14 +11,19 @@ namespace lumo {
 bool LoadPlayerSettings(Settings& settings, EffectValues& effects) {
   bool loaded = LoadSettings(settings);
   effects.equalizerOn = settings.equalizerSetting;
-  effects.replayGainMode = settings.replayGainSetting;
+  effects.replayGainMode = static_cast<int>(settings.replayGainSetting);
   effects.replayGainPreampTenths = settings.replayGainPreampSetting;
   return loaded;
 }
 
-void SetReplayGainMode(Settings& settings, EffectValues& effects, int mode) {
+// The remembered choice and the engine's mode are the same numbers.
+static_assert(static_cast<int>(ReplayGainChoice::kOff) == kReplayGainOff &&
+              static_cast<int>(ReplayGainChoice::kTrack) == kReplayGainTrack &&
+              static_cast<int>(ReplayGainChoice::kAlbum) == kReplayGainAlbum);
+
+void SetReplayGainMode(Settings& settings, EffectValues& effects, ReplayGainChoice mode) {
   settings.replayGainSetting = mode;
-  effects.replayGainMode = mode;
+  effects.replayGainMode = static_cast<int>(mode);
   StoreSetting(settings, &Settings::replayGainSetting);
 }
 
@@ -33,7 +38,8 @@ ConversionOptions ConversionOptionsFromSettings(const Settings& settings) {
   if (settings.bitrateIndex >= 0 && settings.bitrateIndex < kBitrateCount) {
     options.bitrate = BitrateTable[settings.bitrateIndex].bitsPerSecond;
   }
-  if (settings.outputMethod == 1 && IsAbsolutePath(InnerPath(settings.outputPath)))
+  if (settings.outputMethod == OutputMethod::kUserFolder &&
+      IsAbsolutePath(InnerPath(settings.outputPath)))
     options.outputFolder = InnerPath(settings.outputPath);
   return options;
 }

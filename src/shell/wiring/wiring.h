@@ -40,12 +40,13 @@ bool LoadPlayerSettings(Settings& settings, EffectValues& effects);
 // Switches the equalizer (0/1) for the streaming threads and remembers it
 // in the settings and their store.
 void SetEqualizer(Settings& settings, EffectValues& effects, int on);
-// The ReplayGain menu items: mode 0 off, 1 track, 2 album; stored at once.
-void SetReplayGainMode(Settings& settings, EffectValues& effects, int mode);
+// The ReplayGain menu items (off, track, album), for the streaming threads
+// and stored at once.
+void SetReplayGainMode(Settings& settings, EffectValues& effects, ReplayGainChoice mode);
 
 // The conversion options the settings give now: the bitrate of
 // `bitrateIndex`, and `outputPath` as the output folder when
-// `outputMethod` is 1 and it is an absolute path (until a folder is
+// `outputMethod` is kUserFolder and it is an absolute path (until a folder is
 // chosen, `outputPath` holds the menu's label).
 ConversionOptions ConversionOptionsFromSettings(const Settings& settings);
 

@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
     engine.SetVolume(engine.effects().masterVolume, settings.volume);
     Say("volume " + std::to_string(settings.volume));
   };
-  commands.setPlayMode = [&settings](int mode) {
+  commands.setPlayMode = [&settings](PlayMode mode) {
     settings.playMode = mode;
-    Say("mode " + std::to_string(settings.playMode));
+    Say("mode " + std::to_string(static_cast<int>(settings.playMode)));
   };
   DesktopPlayer player(&engine, commands, playlist, settings);
   MprisIdentity identity;
