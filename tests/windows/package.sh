@@ -17,9 +17,10 @@ if [ ! -f "$setup" ]; then
 fi
 tmp=$(mktemp -d)
 export WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
-server= xvfb= player=
+server= xvfb= player= locked=
 end_all() {
   local status=$?
+  [ -n "$locked" ] && chattr -i "$locked"
   [ -n "$player" ] && kill "$player" 2>/dev/null && wait "$player" 2>/dev/null || true
   if [ -n "$server" ]; then
     "$wineserver" -k 2>/dev/null || true
@@ -72,11 +73,20 @@ for ext in m4a mp3 flac wma; do
 done
 ok "installed: the programs, the Start-menu entry, Open with"
 
-# The installed tool: settings beside the program (its folder is writable
-# here), a song decoded as the Linux tool decodes it, a song converted
+# The installed tool: settings beside the program when its folder is
+# writable, else in %APPDATA%\Lumo; a song decoded as the Linux tool decodes it, a song converted
 # through the installed ffmpeg.exe and fdkaac.exe.
 tool() { "$wine" "C:\\Program Files\\Lumo\\lumo-tool.exe" "$@" </dev/null 2>&1 | tr -d '\r'; }
 tool where | grep -qx "iniPath=C:/Program Files/Lumo/Lumo.ini" || fail "settings not beside the program: $(tool where)"
+# A folder the program may not write to (the immutable attribute stops
+# root too, where the file system has it): the settings go to %APPDATA%.
+if chattr +i "$dir" 2>/dev/null; then
+  locked=$dir
+  tool where | grep -qix "iniPath=C:/users/[^/]*/AppData/Roaming/Lumo/Lumo.ini" ||
+    fail "settings not in %APPDATA% beside a read-only program: $(tool where)"
+  chattr -i "$dir"
+  locked=
+fi
 cp "$media/he2-stereo.m4a" "$tmp/song.m4a"
 tool decode "$tmp/song.m4a" "$tmp/win.wav" >/dev/null
 "$linux_tool" decode "$tmp/song.m4a" "$tmp/lin.wav" >/dev/null 2>&1
