@@ -28,7 +28,8 @@ bool NotOlderThan(const std::string& path, const std::string& than) {
 
 bool IsConvertedFrom(const std::string& m4a, const std::string& source) {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(FileSystemPath(m4a), error) || !NotOlderThan(m4a, source)) return false;
+  if (!std::filesystem::is_regular_file(FileSystemPath(m4a), error) || !NotOlderThan(m4a, source))
+    return false;
   SongFile song;
   AacDecoder decoder;
   StreamFormat format;
