@@ -4,14 +4,18 @@
 #   scripts/build-windows-deps.sh [PREFIX]   (default build-windows/deps)
 # FDK-AAC, SoundTouch, TagLib (with utfcpp's headers), FreeType and
 # GoogleTest (from the sources Debian's googletest package ships); zlib is
-# Debian's libz-mingw-w64-dev. A library already in the prefix is kept: a
-# second run only checks. Needs `scripts/install-deps.sh windows` first.
+# Debian's libz-mingw-w64-dev. Then a small static ffmpeg.exe from Debian's
+# ffmpeg source, with only what the converter hands it: the demuxers and
+# audio decoders of the files it takes, the format filters, and the WAV
+# muxer with 16-bit PCM (into PREFIX/bin). What is already in the prefix is
+# kept: a second run only checks. Needs `scripts/install-deps.sh windows`
+# first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 prefix=$(realpath -m "${1:-build-windows/deps}")
 work=$prefix/../deps-src
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 mkdir -p "$prefix" "$work"
 
@@ -80,4 +84,33 @@ library taglib "$(unpack taglib)" -DBUILD_TESTING=OFF -DBUILD_EXAMPLES=OFF \
 library freetype "$(unpack freetype)" -DFT_REQUIRE_ZLIB=ON "${zlib[@]}" -DFT_DISABLE_BZIP2=ON \
   -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 library googletest /usr/src/googletest -Dgtest_disable_pthreads=OFF
-say "libraries in $prefix"
+
+# ffmpeg.exe: the containers and audio codecs of the files the converter
+# takes (wav ape aac ac3 mp3 mp4/m4a/3gp/mov mpg/vob/dat avi ogg flv voc au
+# mpc aiff flac amr rm/ra asf/wma/wmv, and Matroska, WavPack, TTA, DTS),
+# decoded to the WAV stream the encoder reads; nothing else (no video
+# decoders, network, devices or scaling), so that it builds in little time.
+ffmpeg_demuxers=wav,w64,aiff,au,voc,caf,ape,aac,ac3,eac3,mp3,mov,mpegps,mpegts,avi,ogg,flv,mpc,mpc8
+ffmpeg_demuxers+=,flac,amr,rm,asf,dts,truehd,mlp,tta,wv,matroska
+ffmpeg_decoders=aac,aac_latm,ac3,eac3,mp1,mp1float,mp2,mp2float,mp3,mp3float,ape,alac,flac,vorbis
+ffmpeg_decoders+=,opus,wmav1,wmav2,wmapro,wmalossless,amrnb,amrwb,cook,ra_144,ra_288,sipr,atrac3
+ffmpeg_decoders+=,mpc7,mpc8,gsm,gsm_ms,truehd,mlp,dca,tta,wavpack,pcm*,adpcm*
+ffmpeg_parsers=aac,aac_latm,ac3,mpegaudio,flac,vorbis,opus,mlp,dca,amr,gsm,sipr,cook
+ffmpeg_options=(--target-os=mingw32 --arch=x86_64 --enable-cross-compile
+  --cross-prefix=x86_64-w64-mingw32- --cc=x86_64-w64-mingw32-gcc-posix --extra-ldflags=-static
+  --disable-autodetect --disable-everything --disable-doc --disable-debug --disable-ffplay
+  --disable-ffprobe --disable-network --disable-avdevice --disable-swscale --disable-postproc
+  --enable-protocol=file,pipe --enable-demuxer=$ffmpeg_demuxers "--enable-decoder=$ffmpeg_decoders"
+  --enable-parser=$ffmpeg_parsers --enable-muxer=wav --enable-encoder=pcm_s16le
+  --enable-filter=aformat,aresample,anull,atrim,format,null)
+if ! built ffmpeg "${ffmpeg_options[@]}" || [ ! -f "$prefix/bin/ffmpeg.exe" ]; then
+  src=$(unpack ffmpeg)
+  say "building ffmpeg.exe"
+  rm -rf "$work/build-ffmpeg"
+  mkdir -p "$work/build-ffmpeg" "$prefix/bin"
+  (cd "$work/build-ffmpeg" && "$src/configure" "${ffmpeg_options[@]}" && make -j "$jobs" ffmpeg.exe) \
+    >"$work/ffmpeg.log" 2>&1 || fail "building ffmpeg.exe failed; its log: $work/ffmpeg.log"
+  cp "$work/build-ffmpeg/ffmpeg.exe" "$prefix/bin/"
+  echo "${ffmpeg_options[*]}" >"$prefix/.built-ffmpeg"
+fi
+say "libraries and ffmpeg.exe in $prefix"

@@ -61,7 +61,7 @@ PEER_PACKAGES=(audacious qmmp mpv pulseaudio pulseaudio-utils)
 # brings its loader and tools), nasm for the converter's ffmpeg.exe, a sound
 # server of the tests' own, and fonts wine's GDI can pick by Chinese name.
 WINDOWS_PACKAGES=(
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine nasm dpkg-dev
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine nasm dpkg-dev nsis
   pulseaudio pulseaudio-utils
   fonts-wqy-microhei fonts-wqy-zenhei
 )

@@ -52,6 +52,8 @@ cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLUMO_TESTS=ON -DLUMO_BENCH=OFF -DLUMO_WERROR=$werror \
   -DLUMO_LINUX_TOOL="$linux_build/tools/lumo-tool/lumo-tool" -DLUMO_MEDIA_DIR="$linux_build/testdata"
 cmake --build build-windows -j "$jobs"
+# The zip and the setup program, which the package test installs.
+bash scripts/package-windows.sh build-windows
 
 # The face names of the player mapped to the fonts the Linux build uses
 # (regedit reads UTF-16).

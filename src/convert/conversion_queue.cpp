@@ -9,6 +9,7 @@
 #include "convert/conversion_paths.h"
 #include "convert/converted_before.h"
 #include "platform/file_system.h"
+#include "platform/path_form.h"
 
 namespace lumo {
 
@@ -36,7 +37,7 @@ bool TargetTaken(const std::string& path) {
   }
   // An existing file, folder or link (a broken one too).
   std::error_code error;
-  auto type = std::filesystem::symlink_status(path, error).type();
+  auto type = std::filesystem::symlink_status(FileSystemPath(path), error).type();
   return type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none;
 }
 

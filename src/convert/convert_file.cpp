@@ -6,6 +6,7 @@
 #include "convert/runners.h"
 #include "convert/wav_source.h"
 #include "platform/new_files.h"
+#include "platform/path_form.h"
 #include "platform/process_info.h"
 #include "tags/tag_copy.h"
 
@@ -24,13 +25,13 @@ std::string ProgramPath(const char* name) {
 
 uintmax_t FileSize(const std::string& path) {
   std::error_code error;
-  uintmax_t size = std::filesystem::file_size(path, error);
+  uintmax_t size = std::filesystem::file_size(FileSystemPath(path), error);
   return error ? 0 : size;
 }
 
 void RemoveFile(const std::string& path) {
   std::error_code error;
-  if (!path.empty()) std::filesystem::remove(path, error);
+  if (!path.empty()) std::filesystem::remove(FileSystemPath(path), error);
 }
 
 // Removes its file when it goes out of scope, unless released.

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/song_file.h"
+#include "platform/path_form.h"
 #include "tags/audio_length.h"
 
 namespace lumo {
@@ -18,8 +19,8 @@ constexpr int kMp3Frame = 1152;
 // same time).
 bool NotOlderThan(const std::string& path, const std::string& than) {
   std::error_code a, b;
-  auto made = std::filesystem::last_write_time(path, a);
-  auto source = std::filesystem::last_write_time(than, b);
+  auto made = std::filesystem::last_write_time(FileSystemPath(path), a);
+  auto source = std::filesystem::last_write_time(FileSystemPath(than), b);
   return !a && !b && made >= source;
 }
 
@@ -27,7 +28,8 @@ bool NotOlderThan(const std::string& path, const std::string& than) {
 
 bool IsConvertedFrom(const std::string& m4a, const std::string& source) {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(m4a, error) || !NotOlderThan(m4a, source)) return false;
+  if (!std::filesystem::is_regular_file(FileSystemPath(m4a), error) || !NotOlderThan(m4a, source))
+    return false;
   SongFile song;
   AacDecoder decoder;
   StreamFormat format;

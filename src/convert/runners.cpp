@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/path_form.h"
+
 namespace lumo {
 
 namespace {
@@ -19,7 +21,7 @@ constexpr std::string_view kNoSpaceText = "No space left on device";
 
 bool HasLittleRoom(const std::string& folder) {
   std::error_code error;
-  const std::filesystem::space_info space = std::filesystem::space(folder, error);
+  const std::filesystem::space_info space = std::filesystem::space(FileSystemPath(folder), error);
   return !error && space.available < kFullBelowBytes;
 }
 

@@ -6,8 +6,10 @@
 // into the inner form once, where it comes in. On Linux "\" is a byte a
 // file name may hold, and every path is already in the inner form.
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace lumo {
 
@@ -24,5 +26,16 @@ inline bool IsAbsolutePath(std::string_view path) { return PathRootLength(path) 
 // file in it ("/", "C:/"). Splits at the last "/" (never inside a
 // double-byte character of the ANSI code page).
 std::string PathFolder(std::string_view path);
+
+// The standard library's path for `path`: its bytes on Linux; on Windows
+// its UTF-8 read as UTF-8 (the library's narrow strings there follow no
+// code page, so a name outside ASCII would be lost).
+inline std::filesystem::path FileSystemPath(const std::string& path) {
+  if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+    return std::filesystem::path(path);
+  } else {
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+  }
+}
 
 }  // namespace lumo

@@ -5,6 +5,8 @@
 #include <set>
 #include <type_traits>
 
+#include "platform/path_form.h"
+
 namespace lumo {
 
 namespace fs = std::filesystem;
@@ -27,16 +29,6 @@ std::string BytesOf(const Path& path) {
   } else {
     const auto utf8 = path.u8string();
     return std::string(utf8.begin(), utf8.end());
-  }
-}
-
-// The path of the system's bytes (UTF-8 read as UTF-8 where the system
-// keeps names in UTF-16).
-fs::path PathOf(const std::string& bytes) {
-  if constexpr (std::is_same_v<fs::path::value_type, char>) {
-    return fs::path(bytes);
-  } else {
-    return fs::path(std::u8string(bytes.begin(), bytes.end()));
   }
 }
 
@@ -82,7 +74,7 @@ bool IsSongFileName(std::string_view name) {
 std::vector<std::string> ExpandFolders(const std::vector<std::string>& paths) {
   std::vector<std::string> out;
   for (const std::string& given : paths) {
-    const fs::path path = PathOf(given);
+    const fs::path path = FileSystemPath(given);
     std::error_code error;
     if (!fs::is_directory(path, error)) {
       out.push_back(given);
