@@ -122,7 +122,7 @@ void PlayerFrame::FirstFrame() {
   if (!skin_.compositionSurface) return;
   SelectDefaultFont();
   DrawTextGlyphs(kVersionLink.left + 2, kVersionLink.top, 0, kVersionText, -1, kVersionColour, -1);
-  state_.flags.presentPending = true;
+  PresentAgain();
   Present();
   const PixelFormat& format = skin_.compositionSurface->format();
   UnlockSurface();
@@ -137,8 +137,8 @@ void PlayerFrame::FirstFrame() {
                          *skin_.compositionSurface, ToRect(kPlayButton));
   LockSurface();
   // A song started before this frame (the command line's) could not mark
-  // the button yet.
-  if (engine_.playing.load() && !engine_.paused.load()) ShowPlayButton(true);
+  // the button yet: the first pass does.
+  playButtonPause_ = engine_.playing.load() && !engine_.paused.load();
   state_.frameStage = FrameStage::kRunning;
 }
 
@@ -189,10 +189,11 @@ void PlayerFrame::DrawingPass(bool shift) {
     }
     if (f.bitrateDirty) DrawBitrate();
     if (f.indicatorsDirty) DrawIndicators();
+    DrawPlayButton();
     if (f.hoverDirty) DrawHover();
     if (state_.seek.position != state_.seek.drawnPosition) DrawSeekBar();
     state_.timers.lastRedraw = now_;
-    f.presentPending = true;
+    PresentAgain();
   }
   Present();
 }
@@ -230,6 +231,18 @@ void PlayerFrame::DrawSongBlock() {
   if (!barDecides && length != 0)
     state_.seek.position =
         static_cast<int>(std::min<int64_t>(position * kSeekRange / length, kSeekRange));
+}
+
+// The symbol into the button's background and onto the surface; the
+// hover drawing after it lights the button again under the pointer.
+void PlayerFrame::DrawPlayButton() {
+  if (playButtonPause_ == drawnPlayButtonPause_) return;
+  if (playButtonPause_)
+    StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+  else
+    StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
+  RestoreRect(ToRect(kPlayButton));
+  drawnPlayButtonPause_ = playButtonPause_;
 }
 
 void PlayerFrame::DrawBitrate() {

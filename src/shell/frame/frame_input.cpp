@@ -77,14 +77,14 @@ bool PlayerFrame::LeftPress(int x, int y, bool doubleClick) {
       h.pageDownHeld = true;
       PageByPointer(y, false);
     }
-    state_.flags.listDirty = true;
+    Invalidate(Area::kList);
     state_.timers.lastAction = now_;
     return true;
   }
   if (l.scrollUp.Contains(x, y)) {
     h.arrowUpHeld = true;
     if (l.scrollTop > 0) --l.scrollTop;
-    state_.flags.listDirty = true;
+    Invalidate(Area::kList);
     state_.timers.lastAction = now_;
     return true;
   }
@@ -94,7 +94,7 @@ bool PlayerFrame::LeftPress(int x, int y, bool doubleClick) {
       ++l.scrollTop;
       ClampScrollTop();
     }
-    state_.flags.listDirty = true;
+    Invalidate(Area::kList);
     state_.timers.lastAction = now_;
     return true;
   }
@@ -104,7 +104,7 @@ bool PlayerFrame::LeftPress(int x, int y, bool doubleClick) {
       if (!l.listDragging && row >= 0 && row < kListRows) {
         l.listDragging = true;
         l.dragSource = l.scrollTop + row;
-        state_.flags.listDirty = true;
+        Invalidate(Area::kList);
         state_.timers.lastAction = now_ - 200;
       }
       return true;
@@ -116,14 +116,13 @@ bool PlayerFrame::LeftPress(int x, int y, bool doubleClick) {
   }
   if (kBitrateButton.Contains(x, y)) {
     state_.bitratePressed = true;
-    state_.flags.bitrateDirty = true;
+    Invalidate(Area::kBitrate);
     return true;
   }
   if (doubleClick) return false;
   // The window's face: the user drags the window.
   l.thumbDragging = false;
-  if (h.arrowUpHeld || h.arrowDownHeld || h.pageUpHeld || h.pageDownHeld)
-    state_.flags.listDirty = true;
+  if (h.arrowUpHeld || h.arrowDownHeld || h.pageUpHeld || h.pageDownHeld) Invalidate(Area::kList);
   h.arrowUpHeld = h.arrowDownHeld = h.pageUpHeld = h.pageDownHeld = false;
   // Also when the button is up again: the window moves by the way the
   // pointer went from the press to the release.
@@ -151,8 +150,7 @@ bool PlayerFrame::LeftRelease(int x, int y, bool ctrl, bool shift) {
     return true;
   }
   l.thumbDragging = false;
-  if (h.arrowUpHeld || h.arrowDownHeld || h.pageUpHeld || h.pageDownHeld)
-    state_.flags.listDirty = true;
+  if (h.arrowUpHeld || h.arrowDownHeld || h.pageUpHeld || h.pageDownHeld) Invalidate(Area::kList);
   h.arrowUpHeld = h.arrowDownHeld = h.pageUpHeld = h.pageDownHeld = false;
 
   if (l.listDragging) {
@@ -166,7 +164,7 @@ bool PlayerFrame::LeftRelease(int x, int y, bool ctrl, bool shift) {
       }
     }
     l.dropRow = -1;
-    state_.flags.listDirty = true;
+    Invalidate(Area::kList);
   }
   if (l.dragStarted) {
     l.dragStarted = false;
@@ -188,7 +186,7 @@ bool PlayerFrame::LeftRelease(int x, int y, bool ctrl, bool shift) {
         if (services_.TagEditorOpen() && entry != nullptr)
           services_.SwitchTagEditor(entry->path, l.focusRow);
       }
-      state_.flags.listDirty = true;
+      Invalidate(Area::kList);
     }
   } else if (kStopButton.Contains(x, y)) {
     StopCommand();
@@ -208,13 +206,13 @@ bool PlayerFrame::LeftRelease(int x, int y, bool ctrl, bool shift) {
   } else if (kLyricButton.Contains(x, y)) {
     state_.lyricMode = !state_.lyricMode;
     services_.ToggleLyricMode(state_.lyricMode);
-    state_.flags.indicatorsDirty = true;
+    Invalidate(Area::kIndicators);
   } else if (kEqIndicator.Contains(x, y)) {
     SetEqualizer(engine_.effects().equalizerOn.load() == 0);
   } else if (kVolumeBar.Contains(x, y)) {
     settings_.volume = std::clamp(((x - kVolumeBar.left) - 10) * 100 / 20, 0, 100);
     engine_.SetVolume(engine_.effects().masterVolume.load(), settings_.volume);
-    state_.flags.indicatorsDirty = true;
+    Invalidate(Area::kIndicators);
   } else if (kVersionLink.Contains(x, y)) {
     // Nothing.
   } else if (kMinimizeButton.Contains(x, y)) {
@@ -238,12 +236,12 @@ void PlayerFrame::DoubleClick(int x, int y) {
     return;
   }
   if (l.focusRow < 0 || Count() == 0) return;
-  StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+  ShowPlayButton(true);
   if (playlist_.EntryAt(l.focusRow) != nullptr && !EntryConverting(l.focusRow)) {
     playlist_.currentSongNo = l.focusRow + 1;
     StartSong();
   }
-  state_.flags.hoverDirty = true;
+  Invalidate(Area::kHover);
 }
 
 void PlayerFrame::Wheel() {
@@ -252,7 +250,7 @@ void PlayerFrame::Wheel() {
   if (in.wheelUp) {
     if (l.scrollTop > 0) --l.scrollTop;
     in.wheelUp = false;
-    state_.flags.listDirty = true;
+    Invalidate(Area::kList);
   }
   if (in.wheelDown) {
     if (Count() > kListRows) {
@@ -260,7 +258,7 @@ void PlayerFrame::Wheel() {
       ClampScrollTop();
     }
     in.wheelDown = false;
-    state_.flags.listDirty = true;
+    Invalidate(Area::kList);
   }
 }
 
@@ -294,7 +292,7 @@ void PlayerFrame::FocusUp(bool shift) {
     SelectRange(l.focusRow, l.shiftAnchor);
   else
     SelectOnly(l.focusRow);
-  state_.flags.listDirty = true;
+  Invalidate(Area::kList);
 }
 
 void PlayerFrame::FocusDown(bool shift) {
@@ -312,7 +310,7 @@ void PlayerFrame::FocusDown(bool shift) {
     SelectRange(l.focusRow, l.shiftAnchor);
   else
     SelectOnly(l.focusRow);
-  state_.flags.listDirty = true;
+  Invalidate(Area::kList);
 }
 
 // Removes the selected entries from the last to the first, keeping the
@@ -344,7 +342,7 @@ void PlayerFrame::DeleteSelection() {
   if (count < l.scrollTop + kListRows) l.scrollTop = std::max(0, count - kListRows);
   SelectOnly(l.focusRow);
   if (currentGoes) CurrentSongRemoved();
-  state_.flags.listDirty = true;
+  Invalidate(Area::kList);
 }
 
 // The held Delete key: removes the focus entry once per frame.
@@ -361,7 +359,7 @@ void PlayerFrame::DeleteFocusRow() {
     if (count < l.scrollTop + kListRows && l.scrollTop > 0) --l.scrollTop;
   }
   if (count == 0) l.focusRow = -1;
-  state_.flags.listDirty = true;
+  Invalidate(Area::kList);
 }
 
 // --- Repetition of held keys and buttons ---
@@ -382,19 +380,19 @@ void PlayerFrame::Repeat(int y, bool shift) {
     ChangeVolume(-1);
   } else if (h.arrowUpHeld) {
     if (l.scrollTop > 0) --l.scrollTop;
-    state_.flags.listDirty = true;
+    Invalidate(Area::kList);
   } else if (h.arrowDownHeld) {
     if (count > kListRows) {
       ++l.scrollTop;
       ClampScrollTop();
     }
-    state_.flags.listDirty = true;
+    Invalidate(Area::kList);
   } else if (h.pageUpHeld) {
     if (h.pageUpKeyHeld)
       l.scrollTop = std::max(0, l.scrollTop - kListRows);
     else
       PageByPointer(y, true);
-    state_.flags.listDirty = true;
+    Invalidate(Area::kList);
   } else if (h.pageDownHeld) {
     if (h.pageDownKeyHeld) {
       l.scrollTop += kListRows;
@@ -402,7 +400,7 @@ void PlayerFrame::Repeat(int y, bool shift) {
     } else {
       PageByPointer(y, false);
     }
-    state_.flags.listDirty = true;
+    Invalidate(Area::kList);
   } else if (l.thumbDragging) {
     int travel = 36 - l.thumbHeight;
     if (travel == 0) travel = 1;
@@ -413,7 +411,7 @@ void PlayerFrame::Repeat(int y, bool shift) {
       l.scrollTop += (count - kListRows) * (y - g) / travel;
       ClampScrollTop();
     }
-    state_.flags.listDirty = true;
+    Invalidate(Area::kList);
   } else if (l.listDragging) {
     const int top = kListArea.top, bottom = kListArea.bottom;
     if (y < top) {
@@ -431,7 +429,7 @@ void PlayerFrame::Repeat(int y, bool shift) {
       }
       l.dropRow = std::min(RowAt(y) + l.scrollTop, count - 1);
     }
-    state_.flags.listDirty = true;
+    Invalidate(Area::kList);
   }
 }
 
@@ -440,7 +438,7 @@ void PlayerFrame::ChangeVolume(int step) {
   if (next < 0 || next > 100) return;
   settings_.volume = next;
   engine_.SetVolume(engine_.effects().masterVolume.load(), settings_.volume);
-  state_.flags.indicatorsDirty = true;
+  Invalidate(Area::kIndicators);
 }
 
 }  // namespace lumo

@@ -26,14 +26,14 @@ void PlayerFrame::OnMouseMove(int x, int y) {
   state_.input.mouseX = x;
   state_.input.mouseY = y;
   state_.input.pointerInside = true;
-  state_.flags.hoverDirty = true;
+  Invalidate(Area::kHover);
 }
 
 void PlayerFrame::OnMouseLeave() {
   state_.input.mouseX = 0;
   state_.input.mouseY = 0;
   state_.input.pointerInside = false;
-  state_.flags.hoverDirty = true;
+  Invalidate(Area::kHover);
 }
 
 void PlayerFrame::OnLeftDown() {
@@ -98,10 +98,10 @@ void PlayerFrame::OnHotkey(int x11Keycode) {
 void PlayerFrame::OnRestored() {
   state_.frameActive = true;
   state_.ResetInput();
-  state_.flags.presentPending = true;
+  PresentAgain();
 }
 
-void PlayerFrame::OnExposed() { state_.flags.presentPending = true; }
+void PlayerFrame::OnExposed() { PresentAgain(); }
 
 // --- The frame ---
 
@@ -198,6 +198,24 @@ bool PlayerFrame::SomethingMovesBesidesLyrics() const {
 }
 
 // --- Helpers shared by the commands ---
+
+void PlayerFrame::Invalidate(Area area) {
+  ChangeFlags& f = state_.flags;
+  switch (area) {
+    case Area::kList:
+      f.listDirty = true;
+      return;
+    case Area::kBitrate:
+      f.bitrateDirty = true;
+      return;
+    case Area::kIndicators:
+      f.indicatorsDirty = true;
+      return;
+    case Area::kHover:
+      f.hoverDirty = true;
+      return;
+  }
+}
 
 int PlayerFrame::Count() const { return playlist_.Count(); }
 

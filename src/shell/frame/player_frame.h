@@ -61,6 +61,12 @@ class PlayerFrame {
   ShellState& state() { return state_; }
   const ShellState& state() const { return state_; }
 
+  // The parts of the picture the next drawing pass redraws; the whole
+  // picture is handed to the window again at the next pass.
+  enum class Area { kList, kBitrate, kIndicators, kHover };
+  void Invalidate(Area area);
+  void PresentAgain() { state_.flags.presentPending = true; }
+
   // --- Input, recorded by the window as events arrive ---
   void OnMouseMove(int x, int y);
   void OnMouseLeave();
@@ -258,9 +264,13 @@ class PlayerFrame {
   void ShowSongNotice(const std::string& words, const std::string& title);
   bool AwaitsConversion(const std::string& path) const;
   void GoToSong(int songNo);
-  // Puts the pause symbol (or the play symbol) on the play button, in the
-  // background and on the surface, outside the commands that do so by rule.
+  // The play button's symbol: the pause symbol while a song plays or is
+  // asked to play (also one waiting for its conversion), the play symbol
+  // otherwise. The commands set it; the drawing pass puts it on the button
+  // (DrawPlayButton).
   void ShowPlayButton(bool pauseSymbol);
+  bool playButtonPause_ = false;       // the symbol the button must show ...
+  bool drawnPlayButtonPause_ = false;  // ... and the one its background holds
   // The playlist index of the popup menu's row, -1 when the menu was not
   // opened over a list row.
   int MenuRow() const;
@@ -290,6 +300,7 @@ class PlayerFrame {
   void DrawBitrate();
   void DrawIndicators();
   void DrawHover();
+  void DrawPlayButton();
   void DrawSeekBar();
   void Present();
   void RestoreRect(const Rect& r);
