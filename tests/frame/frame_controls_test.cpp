@@ -71,6 +71,12 @@ const ControlCase kCases[] = {
      .y = 9,
      .tip = u"歌曲进度",
      .check = [](auto& t) { EXPECT_EQ(t.State().seek.position, 0); }},  // the thumb at the start
+    {.name = "song progress's tooltip over the bitrate button",
+     .x = 20,
+     .y = 14,
+     .tip = u"歌曲进度",
+     .released = {"Check 40013 0", "Check 40014 0", "Check 40015 0", "Check 40016 0",
+                  "Check 40017 0", "Check 40017 1"}},
     {.name = "song information", .x = 100, .y = 18, .tip = u"歌曲资讯", .pressDrags = true},
     {.name = "bitrate",
      .x = 30,

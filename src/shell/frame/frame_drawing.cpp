@@ -251,22 +251,25 @@ void PlayerFrame::DrawBitrate() {
       text, sizeof text, "%dkb",
       BitrateTable[std::clamp(settings_.bitrateIndex, 0, kBitrateCount - 1)].bitsPerSecond / 1000);
   RestoreRect(ToRect(kBitrateText));
-  if (state_.bitratePressed) BlitImage(21, 14, kBitratePressed);
+  if (state_.bitratePressed) BlitImage(kBitrateText.left, kBitrateText.top, kBitratePressed);
   SelectDefaultFont();
-  DrawTextGlyphs(25, 14, 0, text, -1, colour::kBitrateText, -1);
+  DrawTextGlyphs(kBitrateText.left + kBitrateTextIndent, kBitrateText.top, 0, text, -1,
+                 colour::kBitrateText, -1);
   state_.flags.bitrateDirty = false;
 }
 
+// The switches' sprites (the lyric button, the equalizer) and the volume.
 void PlayerFrame::DrawIndicators() {
-  RestoreRect(ToRect(kLyricButton));
-  if (state_.lyricMode) BlitImage(kLyricButton.left, kLyricButton.top, kLyricOn);
-  RestoreRect(ToRect(kEqIndicator));
-  if (engine_.effects().equalizerOn.load() == 1)
-    BlitImage(kEqIndicator.left, kEqIndicator.top, kEqualizerOn);
-  RestoreRect({247, 111, 267, 118});
+  for (const Control& c : Controls()) {
+    if (c.isOn == nullptr) continue;
+    RestoreRect(ToRect(*c.area));
+    if ((this->*c.isOn)()) BlitImage(c.area->left, c.area->top, *c.onSprite);
+  }
+  const LayoutRect& v = kVolumeFillArea;
+  RestoreRect(ToRect(v));
   if (!state_.muted)
-    BlitImage(247, 111, 20 * std::clamp(settings_.volume, 0, 100) / 100, 7, kVolumeFill.x,
-              kVolumeFill.y);
+    BlitImage(v.left, v.top, v.width() * std::clamp(settings_.volume, 0, 100) / 100, kVolumeFill.h,
+              kVolumeFill.x, kVolumeFill.y);
   state_.flags.indicatorsDirty = false;
 }
 
