@@ -157,36 +157,13 @@ int PlayerFrame::NextPassDelayMs(int64_t nowMs) const {
 }
 
 void PlayerFrame::DrawingPass(bool shift) {
-  ChangeFlags& f = state_.flags;
-  // A lyric line whose moment has come is shown in this frame, however
-  // soon after the last pass (the song block steps the lyrics).
+  const ChangeFlags& f = state_.flags;
   const bool songBlock = state_.songLineNotice.empty() && !songLineCleared_ &&
                          engine_.sampleRate != 0 && engine_.channels != 0;
-  const bool lineDue = songBlock && services_.NextLyricMomentCs() <= engine_.PositionCentis();
-  const bool draw = now_ - state_.timers.lastRedraw >= kPassIntervalMs || f.indicatorsDirty ||
-                    f.hoverDirty || f.bitrateDirty || f.listDirty || f.presentPending ||
-                    state_.seek.position != state_.seek.drawnPosition || lineDue;
-  if (draw) {
+  if (PassDue(songBlock)) {
     if (!shift) state_.list.shiftAnchor = -1;
     if (f.listDirty || ConversionStamp() != state_.list.shownConversionStamp) DrawList();
-    if (!state_.songLineNotice.empty()) {
-      if (state_.songLineNotice != state_.shownNotice) {
-        RestoreRect(ToRect(kSongLine));
-        SelectDefaultFont();
-        DrawTextGlyphs(kSongLine.left, kSongLine.top, 0, state_.songLineNotice.c_str(), -1,
-                       colour::kSongLineText, -1);
-        state_.shownNotice = state_.songLineNotice;
-        songLineBlank_ = false;
-      }
-    } else if (songLineCleared_) {
-      if (!songLineBlank_) RestoreRect(ToRect(kSongLine));
-      songLineBlank_ = true;
-      state_.shownNotice.clear();
-    } else if (songBlock) {
-      songLineBlank_ = false;
-      state_.shownNotice.clear();
-      DrawSongBlock();
-    }
+    DrawSongLine(songBlock);
     if (f.bitrateDirty) DrawBitrate();
     if (f.indicatorsDirty) DrawIndicators();
     DrawPlayButton();
@@ -196,6 +173,37 @@ void PlayerFrame::DrawingPass(bool shift) {
     PresentAgain();
   }
   Present();
+}
+
+// A pass every 100 ms, at once for a change, and for a lyric line whose
+// moment has come, however soon after the last pass (the song block steps
+// the lyrics).
+bool PlayerFrame::PassDue(bool songBlock) const {
+  const bool lineDue = songBlock && services_.NextLyricMomentCs() <= engine_.PositionCentis();
+  return now_ - state_.timers.lastRedraw >= kPassIntervalMs || PictureChanged() ||
+         state_.seek.position != state_.seek.drawnPosition || lineDue;
+}
+
+// The song line: a notice, nothing (the current song was removed), or the
+// playing song's time and format.
+void PlayerFrame::DrawSongLine(bool songBlock) {
+  if (!state_.songLineNotice.empty()) {
+    if (state_.songLineNotice == state_.shownNotice) return;
+    RestoreRect(ToRect(kSongLine));
+    SelectDefaultFont();
+    DrawTextGlyphs(kSongLine.left, kSongLine.top, 0, state_.songLineNotice.c_str(), -1,
+                   colour::kSongLineText, -1);
+    state_.shownNotice = state_.songLineNotice;
+    songLineBlank_ = false;
+  } else if (songLineCleared_) {
+    if (!songLineBlank_) RestoreRect(ToRect(kSongLine));
+    songLineBlank_ = true;
+    state_.shownNotice.clear();
+  } else if (songBlock) {
+    songLineBlank_ = false;
+    state_.shownNotice.clear();
+    DrawSongBlock();
+  }
 }
 
 void PlayerFrame::DrawSongBlock() {

@@ -15,8 +15,7 @@ void PlayerFrame::DrawList() {
   RestoreRect(ToRect(kListBackground));
   SelectListFont();
   const int count = Count();
-  const LayoutRect a = count > kListRows ? kListArea : kListWithBar;
-  const int left = a.left, top = a.top, right = a.right;
+  const LayoutRect& a = count > kListRows ? kListArea : kListWithBar;
   // Taken before the rows: a percent that moves meanwhile draws again.
   l.shownConversionStamp = ConversionStamp();
   const int first = std::max(0, l.scrollTop);
@@ -25,44 +24,17 @@ void PlayerFrame::DrawList() {
   // last (below), are read first.
   RequestSongInfo(first - kListRows, first);
   RequestSongInfo(last, last + kListRows);
-
-  if (!l.selection.empty()) {
-    for (int i = first; i < last; ++i) {
-      if (l.selection.count(i) == 0 || EntryConverting(i)) continue;
-      const int y = top + kRowHeight * (i - first);
-      FillColour(left - 2, y - 1, right - left + 4, 13, colour::kRowSelected);
-    }
-  }
+  // The selection's bands first: each reaches a pixel into the rows beside
+  // it, under their text.
   for (int i = first; i < last; ++i) {
-    const PlaylistEntry* entry = playlist_.EntryAt(i);
-    const int y = top + kRowHeight * (i - first);
-    if (const float percent = playlist_.ConversionPercent(entry->path); percent >= 0) {
-      const int p = std::min(static_cast<int>(percent), 100);
-      const int f = static_cast<int>((right - left + 4) * p * 0.01);
-      FillColour(left - 2 + f, y, right - left + 4 - f, 12, colour::kRowConverting);
-    }
-    if (i == l.focusRow) {
-      FillColour(left - 1, y - 1, right - left + 2, 1, colour::kRowFocus);
-      FillColour(left - 1, y + 11, right - left + 2, 1, colour::kRowFocus);
-      FillColour(left - 2, y - 1, 1, 13, colour::kRowFocus);
-      FillColour(right + 1, y - 1, 1, 13, colour::kRowFocus);
-    }
-    const int number = i + 1;
-    const int indent = number <= 9 ? 7 : 0;
-    char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "%d. ", number);
-    const std::string text = prefix + RowTitle(i);
-    // A song on a drive or share that is not there is dimmed.
-    const uint32_t colour = EntryIsAbsent(*entry)               ? colour::kRowTextAbsent
-                            : number == playlist_.currentSongNo ? colour::kRowTextCurrent
-                            : l.selection.count(i) != 0         ? colour::kRowTextSelected
-                                                                : colour::kRowText;
-    DrawTextGlyphs(left + indent, y, 0, text, -1, colour, right - indent - left - 8);
+    if (l.selection.count(i) == 0 || EntryConverting(i)) continue;
+    FillColour(a.left - 2, RowTopAt(first, i) - 1, a.width() + 4, kRowHeight + 1,
+               colour::kRowSelected);
   }
-  if (l.listDragging && l.dropRow >= first && l.dropRow < last) {
-    const int y = top + kRowHeight * (l.dropRow - first);
-    FillColour(left - 1, y + 11, right - left + 2, 1, colour::kDropMark);
-  }
+  for (int i = first; i < last; ++i) DrawListRow(a, first, i);
+  if (l.listDragging && l.dropRow >= first && l.dropRow < last)
+    FillColour(a.left - 1, RowTopAt(first, l.dropRow) + kRowHeight - 1, a.width() + 2, 1,
+               colour::kDropMark);
   SelectDefaultFont();
   if (count > kListRows) {
     DrawScrollBar();
@@ -70,6 +42,40 @@ void PlayerFrame::DrawList() {
     l.scrollTrack = l.scrollUp = l.scrollDown = kUnsetRect;
   }
   state_.flags.listDirty = false;
+}
+
+int PlayerFrame::RowTopAt(int first, int index) { return kRowTop + kRowHeight * (index - first); }
+
+// Entry `index` in its row of the list's area `a`: what is left of a
+// conversion darkened, the focus frame, its number and title in the colour
+// of its state.
+void PlayerFrame::DrawListRow(const LayoutRect& a, int first, int index) {
+  const ListState& l = state_.list;
+  const PlaylistEntry* entry = playlist_.EntryAt(index);
+  const int y = RowTopAt(first, index);
+  const int band = a.width() + 4;
+  if (const float percent = playlist_.ConversionPercent(entry->path); percent >= 0) {
+    const int p = std::min(static_cast<int>(percent), 100);
+    const int done = static_cast<int>(band * p * 0.01);
+    FillColour(a.left - 2 + done, y, band - done, kRowHeight, colour::kRowConverting);
+  }
+  if (index == l.focusRow) {
+    FillColour(a.left - 1, y - 1, a.width() + 2, 1, colour::kRowFocus);
+    FillColour(a.left - 1, y + kRowHeight - 1, a.width() + 2, 1, colour::kRowFocus);
+    FillColour(a.left - 2, y - 1, 1, kRowHeight + 1, colour::kRowFocus);
+    FillColour(a.right + 1, y - 1, 1, kRowHeight + 1, colour::kRowFocus);
+  }
+  const int number = index + 1;
+  const int indent = number <= 9 ? 7 : 0;  // the titles line up after one- and two-digit numbers
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%d. ", number);
+  const std::string text = prefix + RowTitle(index);
+  // A song on a drive or share that is not there is dimmed.
+  const uint32_t colour = EntryIsAbsent(*entry)               ? colour::kRowTextAbsent
+                          : number == playlist_.currentSongNo ? colour::kRowTextCurrent
+                          : l.selection.count(index) != 0     ? colour::kRowTextSelected
+                                                              : colour::kRowText;
+  DrawTextGlyphs(a.left + indent, y, 0, text, -1, colour, a.right - indent - a.left - 8);
 }
 
 // A raised box of the scroll bar (an arrow or the thumb) at (x, y), w x h:
@@ -87,10 +93,11 @@ void PlayerFrame::DrawScrollBar() {
   const HeldFlags& h = state_.held;
   constexpr int L = kScrollLeft, T = kScrollTop, R = kScrollRight, B = kScrollBottom;
   const unsigned extra = static_cast<unsigned>(Count() - kListRows);
-  unsigned thumbHeight = 36u / extra;
-  if (thumbHeight <= 6) thumbHeight = 6;
-  const unsigned thumbTop =
-      (37u - thumbHeight) * static_cast<unsigned>(std::max(l.scrollTop, 0)) / extra + T;
+  unsigned thumbHeight = static_cast<unsigned>(kScrollTrackHeight) / extra;
+  if (thumbHeight <= kMinThumbHeight) thumbHeight = kMinThumbHeight;
+  const unsigned thumbTop = (kScrollTrackHeight + 1 - thumbHeight) *
+                                static_cast<unsigned>(std::max(l.scrollTop, 0)) / extra +
+                            T;
   l.thumbHeight = static_cast<int>(thumbHeight);
   l.thumbTop = static_cast<int>(thumbTop);
   const int th = l.thumbHeight, tt = l.thumbTop, tb = tt + th;

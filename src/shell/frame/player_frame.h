@@ -369,6 +369,8 @@ class PlayerFrame {
   void CloseFrame();
   void DrawingPass(bool shift);
   void DrawList();
+  void DrawListRow(const LayoutRect& area, int first, int index);
+  static int RowTopAt(int first, int index);  // the top of entry index's row
   void DrawScrollBar();
   void DrawSongBlock();
   void DrawBitrate();
@@ -403,6 +405,11 @@ class PlayerFrame {
   bool SomethingMoves() const;
   // The same without the lyric displays' animation.
   bool SomethingMovesBesidesLyrics() const;
+  // A part of the picture waits for the next drawing pass.
+  bool PictureChanged() const;
+  bool InputPending() const;
+  bool PassDue(bool songBlock) const;
+  void DrawSongLine(bool songBlock);
   // Milliseconds from `nowMs` until the next drawing pass is due (at least 1).
   int NextPassDelayMs(int64_t nowMs) const;
   int PlayingFrameDelayMs() const;
