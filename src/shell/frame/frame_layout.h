@@ -67,6 +67,7 @@ constexpr int kScrollLeft = 264, kScrollTop = 41, kScrollRight = 274, kScrollBot
 constexpr LayoutRect kScrollTrack{kScrollLeft, kScrollTop, kScrollRight, kScrollBottom};
 constexpr LayoutRect kScrollUp{kScrollLeft, kScrollTop - 12, kScrollRight, kScrollTop};
 constexpr LayoutRect kScrollDown{kScrollLeft, kScrollBottom, kScrollRight, kScrollBottom + 12};
+constexpr int kScrollArrowSize = 12;  // the arrows' boxes; the bar's width
 // The run of the thumb's top edge, and its least height.
 constexpr int kScrollTrackHeight = kScrollBottom - kScrollTop;  // 36
 constexpr int kMinThumbHeight = 6;

@@ -101,43 +101,36 @@ void PlayerFrame::DrawScrollBar() {
   l.thumbHeight = static_cast<int>(thumbHeight);
   l.thumbTop = static_cast<int>(thumbTop);
   const int th = l.thumbHeight, tt = l.thumbTop, tb = tt + th;
-  constexpr uint32_t kGlyph = colour::kScrollArrow;
 
-  FillColour(L, T - 12, 12, 59, colour::kScrollTrack);
-  if (!h.arrowUpHeld) {
-    RaisedBox(L, T - 12, 12, 12);
-    FillColour(R - 5, T - 8, 1, 1, kGlyph);
-    FillColour(R - 6, T - 7, 3, 1, kGlyph);
-    FillColour(R - 7, T - 6, 5, 1, kGlyph);
-    FillColour(R - 8, T - 5, 7, 1, kGlyph);
+  FillColour(L, kScrollUp.top, kScrollArrowSize, kScrollDown.bottom - kScrollUp.top + 1,
+             colour::kScrollTrack);
+  DrawScrollArrow(kScrollUp.top, true, h.arrowUpHeld);
+  DrawScrollArrow(B + 1, false, h.arrowDownHeld);
+  if (h.pageUpHeld && !h.pageUpKeyHeld)
+    FillColour(L, T, kScrollArrowSize, tt - T, colour::kScrollPaged);
+  if (h.pageDownHeld && !h.pageDownKeyHeld)
+    FillColour(L, tb, kScrollArrowSize, B - tb, colour::kScrollPaged);
+  RaisedBox(R - 10, tt, kScrollArrowSize, th);
+  l.scrollTrack = kScrollTrack;
+  l.scrollUp = kScrollUp;
+  l.scrollDown = kScrollDown;
+}
+
+// An arrow's box with its top at `top`, raised or (held) pressed in, and
+// its triangle of four rows pointing up or down, a pixel lower and to the
+// right while pressed.
+void PlayerFrame::DrawScrollArrow(int top, bool up, bool held) {
+  constexpr int L = kScrollLeft, size = kScrollArrowSize;
+  if (held) {
+    FillColour(L, top, size, size, colour::kBoxShadow);
+    FillColour(L + 1, top + 1, size - 2, size - 2, colour::kBoxFace);
   } else {
-    FillColour(L, T - 12, 12, 12, colour::kBoxShadow);
-    FillColour(L + 1, T - 11, 10, 10, colour::kBoxFace);
-    FillColour(R - 4, T - 7, 1, 1, kGlyph);
-    FillColour(R - 5, T - 6, 3, 1, kGlyph);
-    FillColour(R - 6, T - 5, 5, 1, kGlyph);
-    FillColour(R - 7, T - 4, 7, 1, kGlyph);
+    RaisedBox(L, top, size, size);
   }
-  if (!h.arrowDownHeld) {
-    RaisedBox(L, B + 1, 12, 12);
-    FillColour(R - 8, B + 5, 7, 1, kGlyph);
-    FillColour(R - 7, B + 6, 5, 1, kGlyph);
-    FillColour(R - 6, B + 7, 3, 1, kGlyph);
-    FillColour(R - 5, B + 8, 1, 1, kGlyph);
-  } else {
-    FillColour(L, B + 1, 12, 12, colour::kBoxShadow);
-    FillColour(L + 1, B + 2, 10, 10, colour::kBoxFace);
-    FillColour(R - 7, B + 6, 7, 1, kGlyph);
-    FillColour(R - 6, B + 7, 5, 1, kGlyph);
-    FillColour(R - 5, B + 8, 3, 1, kGlyph);
-    FillColour(R - 4, B + 9, 1, 1, kGlyph);
-  }
-  if (h.pageUpHeld && !h.pageUpKeyHeld) FillColour(L, T, 12, tt - T, colour::kScrollPaged);
-  if (h.pageDownHeld && !h.pageDownKeyHeld) FillColour(L, tb, 12, B - tb, colour::kScrollPaged);
-  RaisedBox(R - 10, tt, 12, th);
-  l.scrollTrack = {L, T, R, B};
-  l.scrollUp = {L, T - 12, R, T};
-  l.scrollDown = {L, B, R, B + 12};
+  const int press = held ? 1 : 0;
+  const int tipX = kScrollRight - 5 + press, tipY = top + (up ? 4 : 7) + press;
+  for (int r = 0; r < 4; ++r)
+    FillColour(tipX - r, up ? tipY + r : tipY - r, 2 * r + 1, 1, colour::kScrollArrow);
 }
 
 }  // namespace lumo

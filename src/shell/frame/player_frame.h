@@ -372,6 +372,7 @@ class PlayerFrame {
   void DrawListRow(const LayoutRect& area, int first, int index);
   static int RowTopAt(int first, int index);  // the top of entry index's row
   void DrawScrollBar();
+  void DrawScrollArrow(int top, bool up, bool held);
   void DrawSongBlock();
   void DrawBitrate();
   void DrawIndicators();
