@@ -11,9 +11,10 @@ namespace lumo {
 
 using F = PlayerFrame;
 
-// Where rows overlap, the order decides: the seek bar's box before the
-// song-progress tooltip, the scroll bar's track before its arrows, the
-// list's rows before the list's frame with the scroll bar.
+// Where rows overlap, the order decides: the scroll bar's track before its
+// arrows, the list's rows before the list's frame with the scroll bar, the
+// song-progress tooltip before the bitrate button's. The seek bar's box
+// reaches under the minimise button, which its press leaves alone.
 const PlayerFrame::Control PlayerFrame::kControls[] = {
     {.area = &kSeekBox, .press = &F::PressSeekBar},
     {.area = &kScrollTrack, .press = &F::PressScrollTrack, .onDoubleClick = true},

@@ -1,10 +1,11 @@
 // The frame's mouse input: presses, releases, double-clicks and the wheel,
-// hit-tested against the fixed layout, and the list's selection rules.
+// handed to the first row of the control table (frame_controls.cpp) that
+// takes them, the repetition of held keys and buttons, and the list's
+// selection rules.
 #include <algorithm>
 
 #include "engine/effect_values.h"
 #include "engine/sound_output.h"
-#include "graphics/skin.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
 #include "shell/frame/player_frame.h"
