@@ -51,12 +51,8 @@ void PlayerFrame::BeginSong(bool stopFirst) {
 }
 
 void PlayerFrame::ShowPlayButton(bool pauseSymbol) {
-  if (pauseSymbol)
-    StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
-  else
-    StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
-  RestoreRect(ToRect(kPlayButton));
-  state_.flags.hoverDirty = true;
+  playButtonPause_ = pauseSymbol;
+  Invalidate(Area::kHover);
 }
 
 void PlayerFrame::StartSong() { BeginSong(true); }
@@ -71,42 +67,31 @@ void PlayerFrame::ScrollToCurrent() {
 
 void PlayerFrame::PlayCommand() {
   if (engine_.paused.load()) {
-    StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
-    state_.lastHighlight = kPlayButton;
-    state_.flags.hoverDirty = true;
+    ShowPlayButton(true);
     engine_.TogglePause();
     return;
   }
   if (engine_.playing.load() || Count() == 0) return;
-  state_.lastHighlight = kPlayButton;
-  StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+  ShowPlayButton(true);
   const int index = std::max(playlist_.currentSongNo, 1) - 1;
   if (playlist_.EntryAt(index) != nullptr && !EntryConverting(index)) {
     if (playlist_.currentSongNo == 0) playlist_.currentSongNo = 1;
     StartSong();
     FollowCurrent();
   }
-  state_.flags.hoverDirty = true;
-  state_.flags.listDirty = true;
+  Invalidate(Area::kList);
 }
 
 void PlayerFrame::PauseCommand() {
-  state_.lastHighlight = kPlayButton;
-  if (!engine_.paused.load())
-    StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
-  else
-    StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
-  state_.flags.hoverDirty = true;
+  ShowPlayButton(engine_.paused.load() != 0);
   engine_.TogglePause();
 }
 
 void PlayerFrame::StopCommand() {
-  state_.lastHighlight = kPlayButton;
-  StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
+  ShowPlayButton(false);
   CancelSongSkip();
   engine_.Stop();
   services_.ClearLyricLine();
-  state_.flags.hoverDirty = true;
 }
 
 void PlayerFrame::NextCommand() {
@@ -125,8 +110,8 @@ void PlayerFrame::GoToSong(int songNo) {
     StartSong();
     FollowCurrent();
   }
-  state_.flags.listDirty = true;
-  state_.flags.hoverDirty = true;
+  Invalidate(Area::kList);
+  Invalidate(Area::kHover);
 }
 
 void PlayerFrame::OpenFilesCommand() {
@@ -136,7 +121,7 @@ void PlayerFrame::OpenFilesCommand() {
     const int count = Count();
     state_.list.scrollTop = count > kListRows ? count - kListRows : 0;
   }
-  state_.flags.listDirty = true;
+  Invalidate(Area::kList);
 }
 
 void PlayerFrame::PlayCurrentAtStartUp() {
@@ -146,7 +131,7 @@ void PlayerFrame::PlayCurrentAtStartUp() {
   StartSong();
   // A file of another format is still to be converted: it plays once it is.
   state_.list.scrollTop = std::max(0, std::min(playlist_.currentSongNo - 3, count - kListRows));
-  state_.flags.listDirty = true;
+  Invalidate(Area::kList);
 }
 
 void PlayerFrame::OpenAndPlay(const std::vector<std::string>& paths) {
@@ -166,7 +151,7 @@ void PlayerFrame::SetEqualizer(bool on) {
                      on ? 1 : 0);  // the streaming threads' switch and the settings
   services_.SetMenuCheck(menu::kEqualizerOn, on);
   services_.SetMenuCheck(menu::kEqualizerOff, !on);
-  state_.flags.indicatorsDirty = true;
+  Invalidate(Area::kIndicators);
 }
 
 void PlayerFrame::SetReplayGain(ReplayGainChoice mode) {
@@ -180,7 +165,7 @@ void PlayerFrame::SetMute(bool on) {
   services_.SetMenuCheck(menu::kMuteOn, on);
   engine_.SetVolume(engine_.effects().masterVolume.load(), on ? 0 : settings_.volume);
   state_.muted = on;
-  state_.flags.indicatorsDirty = true;
+  Invalidate(Area::kIndicators);
 }
 
 void PlayerFrame::SetPlayMode(PlayMode mode) {
@@ -196,7 +181,7 @@ void PlayerFrame::SetBitrate(int index) {
   settings_.bitrateIndex = index;
   services_.SetMenuCheck(menu::kBitrateItems[index], true);
   StoreSetting(settings_, &Settings::bitrateIndex);
-  state_.flags.bitrateDirty = true;
+  Invalidate(Area::kBitrate);
 }
 
 void PlayerFrame::CycleBitrate() {
@@ -299,8 +284,7 @@ void PlayerFrame::ExecuteMenuCommand(int id) {
       l.focusRow = row;
       SelectOnly(row);
       if (Count() > 0) {
-        state_.lastHighlight = kPlayButton;
-        StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+        ShowPlayButton(true);
         if (rowEntry != nullptr && !EntryConverting(row)) {
           playlist_.currentSongNo = row + 1;
           StartSong();
@@ -384,8 +368,8 @@ void PlayerFrame::HandleDroppedFiles(const std::vector<std::string>& paths) {
   else
     state_.list.scrollTop = count > kListRows ? count - kListRows : 0;
   state_.frameActive = true;
-  state_.flags.presentPending = true;
-  state_.flags.listDirty = true;
+  PresentAgain();
+  Invalidate(Area::kList);
 }
 
 void PlayerFrame::HandleConversionEnded(const std::string& target, bool written) {
@@ -397,7 +381,7 @@ void PlayerFrame::HandleConversionEnded(const std::string& target, bool written)
     playlist_.currentSongNo = i + 1;
     StartSong();
     FollowCurrent();
-    state_.flags.listDirty = true;
+    Invalidate(Area::kList);
     return;
   }
 }
@@ -419,9 +403,9 @@ void PlayerFrame::HandleEndOfSong() {
     ShowPlayButton(false);
     services_.ClearLyricLine();
   }
-  state_.flags.presentPending = true;
-  state_.flags.listDirty = true;
-  state_.flags.hoverDirty = true;
+  PresentAgain();
+  Invalidate(Area::kList);
+  Invalidate(Area::kHover);
 }
 
 }  // namespace lumo

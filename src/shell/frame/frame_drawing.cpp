@@ -122,7 +122,7 @@ void PlayerFrame::FirstFrame() {
   if (!skin_.compositionSurface) return;
   SelectDefaultFont();
   DrawTextGlyphs(kVersionLink.left + 2, kVersionLink.top, 0, kVersionText, -1, kVersionColour, -1);
-  state_.flags.presentPending = true;
+  PresentAgain();
   Present();
   const PixelFormat& format = skin_.compositionSurface->format();
   UnlockSurface();
@@ -137,8 +137,8 @@ void PlayerFrame::FirstFrame() {
                          *skin_.compositionSurface, ToRect(kPlayButton));
   LockSurface();
   // A song started before this frame (the command line's) could not mark
-  // the button yet.
-  if (engine_.playing.load() && !engine_.paused.load()) ShowPlayButton(true);
+  // the button yet: the first pass does.
+  playButtonPause_ = engine_.playing.load() && !engine_.paused.load();
   state_.frameStage = FrameStage::kRunning;
 }
 
@@ -157,44 +157,53 @@ int PlayerFrame::NextPassDelayMs(int64_t nowMs) const {
 }
 
 void PlayerFrame::DrawingPass(bool shift) {
-  ChangeFlags& f = state_.flags;
-  // A lyric line whose moment has come is shown in this frame, however
-  // soon after the last pass (the song block steps the lyrics).
+  const ChangeFlags& f = state_.flags;
   const bool songBlock = state_.songLineNotice.empty() && !songLineCleared_ &&
                          engine_.sampleRate != 0 && engine_.channels != 0;
-  const bool lineDue = songBlock && services_.NextLyricMomentCs() <= engine_.PositionCentis();
-  const bool draw = now_ - state_.timers.lastRedraw >= kPassIntervalMs || f.indicatorsDirty ||
-                    f.hoverDirty || f.bitrateDirty || f.listDirty || f.presentPending ||
-                    state_.seek.position != state_.seek.drawnPosition || lineDue;
-  if (draw) {
+  if (PassDue(songBlock)) {
     if (!shift) state_.list.shiftAnchor = -1;
     if (f.listDirty || ConversionStamp() != state_.list.shownConversionStamp) DrawList();
-    if (!state_.songLineNotice.empty()) {
-      if (state_.songLineNotice != state_.shownNotice) {
-        RestoreRect(ToRect(kSongLine));
-        SelectDefaultFont();
-        DrawTextGlyphs(kSongLine.left, kSongLine.top, 0, state_.songLineNotice.c_str(), -1,
-                       colour::kSongLineText, -1);
-        state_.shownNotice = state_.songLineNotice;
-        songLineBlank_ = false;
-      }
-    } else if (songLineCleared_) {
-      if (!songLineBlank_) RestoreRect(ToRect(kSongLine));
-      songLineBlank_ = true;
-      state_.shownNotice.clear();
-    } else if (songBlock) {
-      songLineBlank_ = false;
-      state_.shownNotice.clear();
-      DrawSongBlock();
-    }
+    DrawSongLine(songBlock);
     if (f.bitrateDirty) DrawBitrate();
     if (f.indicatorsDirty) DrawIndicators();
+    DrawPlayButton();
     if (f.hoverDirty) DrawHover();
     if (state_.seek.position != state_.seek.drawnPosition) DrawSeekBar();
     state_.timers.lastRedraw = now_;
-    f.presentPending = true;
+    PresentAgain();
   }
   Present();
+}
+
+// A pass every 100 ms, at once for a change, and for a lyric line whose
+// moment has come, however soon after the last pass (the song block steps
+// the lyrics).
+bool PlayerFrame::PassDue(bool songBlock) const {
+  const bool lineDue = songBlock && services_.NextLyricMomentCs() <= engine_.PositionCentis();
+  return now_ - state_.timers.lastRedraw >= kPassIntervalMs || PictureChanged() ||
+         state_.seek.position != state_.seek.drawnPosition || lineDue;
+}
+
+// The song line: a notice, nothing (the current song was removed), or the
+// playing song's time and format.
+void PlayerFrame::DrawSongLine(bool songBlock) {
+  if (!state_.songLineNotice.empty()) {
+    if (state_.songLineNotice == state_.shownNotice) return;
+    RestoreRect(ToRect(kSongLine));
+    SelectDefaultFont();
+    DrawTextGlyphs(kSongLine.left, kSongLine.top, 0, state_.songLineNotice.c_str(), -1,
+                   colour::kSongLineText, -1);
+    state_.shownNotice = state_.songLineNotice;
+    songLineBlank_ = false;
+  } else if (songLineCleared_) {
+    if (!songLineBlank_) RestoreRect(ToRect(kSongLine));
+    songLineBlank_ = true;
+    state_.shownNotice.clear();
+  } else if (songBlock) {
+    songLineBlank_ = false;
+    state_.shownNotice.clear();
+    DrawSongBlock();
+  }
 }
 
 void PlayerFrame::DrawSongBlock() {
@@ -232,28 +241,43 @@ void PlayerFrame::DrawSongBlock() {
         static_cast<int>(std::min<int64_t>(position * kSeekRange / length, kSeekRange));
 }
 
+// The symbol into the button's background and onto the surface; the
+// hover drawing after it lights the button again under the pointer.
+void PlayerFrame::DrawPlayButton() {
+  if (playButtonPause_ == drawnPlayButtonPause_) return;
+  if (playButtonPause_)
+    StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+  else
+    StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
+  RestoreRect(ToRect(kPlayButton));
+  drawnPlayButtonPause_ = playButtonPause_;
+}
+
 void PlayerFrame::DrawBitrate() {
   char text[32];
   std::snprintf(
       text, sizeof text, "%dkb",
       BitrateTable[std::clamp(settings_.bitrateIndex, 0, kBitrateCount - 1)].bitsPerSecond / 1000);
   RestoreRect(ToRect(kBitrateText));
-  if (state_.bitratePressed) BlitImage(21, 14, kBitratePressed);
+  if (state_.bitratePressed) BlitImage(kBitrateText.left, kBitrateText.top, kBitratePressed);
   SelectDefaultFont();
-  DrawTextGlyphs(25, 14, 0, text, -1, colour::kBitrateText, -1);
+  DrawTextGlyphs(kBitrateText.left + kBitrateTextIndent, kBitrateText.top, 0, text, -1,
+                 colour::kBitrateText, -1);
   state_.flags.bitrateDirty = false;
 }
 
+// The switches' sprites (the lyric button, the equalizer) and the volume.
 void PlayerFrame::DrawIndicators() {
-  RestoreRect(ToRect(kLyricButton));
-  if (state_.lyricMode) BlitImage(kLyricButton.left, kLyricButton.top, kLyricOn);
-  RestoreRect(ToRect(kEqIndicator));
-  if (engine_.effects().equalizerOn.load() == 1)
-    BlitImage(kEqIndicator.left, kEqIndicator.top, kEqualizerOn);
-  RestoreRect({247, 111, 267, 118});
+  for (const Control& c : Controls()) {
+    if (c.isOn == nullptr) continue;
+    RestoreRect(ToRect(*c.area));
+    if ((this->*c.isOn)()) BlitImage(c.area->left, c.area->top, *c.onSprite);
+  }
+  const LayoutRect& v = kVolumeFillArea;
+  RestoreRect(ToRect(v));
   if (!state_.muted)
-    BlitImage(247, 111, 20 * std::clamp(settings_.volume, 0, 100) / 100, 7, kVolumeFill.x,
-              kVolumeFill.y);
+    BlitImage(v.left, v.top, v.width() * std::clamp(settings_.volume, 0, 100) / 100, kVolumeFill.h,
+              kVolumeFill.x, kVolumeFill.y);
   state_.flags.indicatorsDirty = false;
 }
 

@@ -55,10 +55,10 @@ void PlayerFrame::HandleSongChanged() {
   PlaylistEntry* entry = playlist_.EntryAt(n - 1);
   services_.LoadLyrics(path, &entry->lyricFile);
   FollowCurrent();
-  state_.flags.presentPending = true;
-  state_.flags.listDirty = true;
-  state_.flags.bitrateDirty = true;
-  state_.flags.hoverDirty = true;
+  PresentAgain();
+  Invalidate(Area::kList);
+  Invalidate(Area::kBitrate);
+  Invalidate(Area::kHover);
 }
 
 }  // namespace lumo

@@ -10,17 +10,10 @@
 namespace lumo {
 namespace {
 
-// Tooltip ids: the fixed areas, then one per playlist entry.
-constexpr int kVersionTipId = 21;
+// Tooltip ids beside the controls' own: the play button without a sound
+// device, then one per playlist entry.
 constexpr int kNoDeviceTipId = 22;
 constexpr int kSongTipBase = 100;
-
-struct HoverArea {
-  const LayoutRect* area;
-  const SpriteRect* sprite;  // null: no highlight
-  int tipId;
-  const char16_t* tip;
-};
 
 // What the decoder found the stream to be.
 const char* CodecName(const PlaylistEntry& entry) {
@@ -40,65 +33,64 @@ void PlayerFrame::SetHoverTooltip(int id, const std::u16string& text, const Layo
   services_.SetTooltip(text, area);
 }
 
+// The first control under the pointer that shows something there lights
+// up and names itself; the highlight it left before is restored first.
 void PlayerFrame::DrawHover() {
   const int x = state_.input.mouseX, y = state_.input.mouseY;
   RestoreRect(ToRect(state_.lastHighlight));
   state_.lastHighlight = LayoutRect{0, 0, 0, 0};
-  CursorShape cursor = CursorShape::kArrow;
-  const bool pausable = engine_.playing.load() && !engine_.paused.load();
-
-  static const HoverArea kAreas[] = {
-      {&kStopButton, &kStopLit, 1, u"停止"},   {&kPlayButton, &kPlayLit, 3, u"播放"},
-      {&kNextButton, &kNextLit, 4, u"下一首"}, {&kRecordButton, &kRecordLit, 12, u"录音"},
-      {&kOpenButton, &kOpenLit, 5, u"打开"},   {&kProgressTip, nullptr, 8, u"歌曲进度"},
-      {&kInfoTip, nullptr, 9, u"歌曲资讯"},    {&kBitrateButton, nullptr, 10, u"改变压缩率"},
-      {&kLyricButton, nullptr, 20, u"歌詞"},   {&kEqIndicator, nullptr, 6, u"均衡器"},
-      {&kVolumeBar, nullptr, 7, u"音量调节"},
-  };
-  bool found = false;
-  for (const HoverArea& a : kAreas) {
-    if (!a.area->Contains(x, y)) continue;
-    found = true;
-    const SpriteRect* sprite = a.sprite;
-    int id = a.tipId;
-    const char16_t* tip = a.tip;
-    if (a.area == &kPlayButton && pausable) {
-      sprite = &kPauseLit;
-      id = 2;
-      tip = u"暂停";
-    }
-    if (a.area == &kPlayButton && noSoundDevice_) {
-      id = kNoDeviceTipId;
-      tip = u"没有可用的声音设备";
-    }
-    if (sprite != nullptr) {
-      BlitImage(a.area->left, a.area->top, *sprite);
-      state_.lastHighlight = *a.area;
-    }
-    SetHoverTooltip(id, tip, *a.area);
-    break;
-  }
-  if (!found && kVersionLink.Contains(x, y)) {
-    found = true;
-    cursor = CursorShape::kHand;
-    FillColour(16, 111, 74, 1, kVersionColour);
-    state_.lastHighlight = kVersionLink;
-    SetHoverTooltip(kVersionTipId, u"LumoMP4's Homepage", kVersionLink);
-  }
-  if (!found && kListArea.Contains(x, y)) {
-    const int row = (y - kRowTop) / kRowHeight;
-    const int index = state_.list.scrollTop + row;
-    if (row >= 0 && row < kListRows && playlist_.EntryAt(index) != nullptr) {
-      found = true;
-      const LayoutRect area{kListArea.left, kRowTop + row * kRowHeight, kListArea.right,
-                            kRowTop + row * kRowHeight + kRowHeight - 1};
-      if (state_.tooltipId != kSongTipBase + index)
-        SetHoverTooltip(kSongTipBase + index, SongInfoTooltip(index), area);
+  const Control* shown = nullptr;
+  for (const Control& c : Controls()) {
+    if (!c.area->Contains(x, y)) continue;
+    const bool shows = c.hover != nullptr
+                           ? (this->*c.hover)(c, x, y)
+                           : c.tip != nullptr && ShowHover(c, c.highlight, c.tipId, c.tip);
+    if (shows) {
+      shown = &c;
+      break;
     }
   }
-  if (!found) SetHoverTooltip(0, u"", kWholeWindow);
-  services_.SetCursor(cursor);
+  if (shown == nullptr) SetHoverTooltip(0, u"", kWholeWindow);
+  services_.SetCursor(shown != nullptr ? shown->cursor : CursorShape::kArrow);
   state_.flags.hoverDirty = false;
+}
+
+bool PlayerFrame::ShowHover(const Control& c, const SpriteRect* sprite, int tipId,
+                            const char16_t* tip) {
+  if (sprite != nullptr) {
+    BlitImage(c.area->left, c.area->top, *sprite);
+    state_.lastHighlight = *c.area;
+  }
+  SetHoverTooltip(tipId, tip, *c.area);
+  return true;
+}
+
+// Pause while a song sounds; without a sound device it says so.
+bool PlayerFrame::HoverPlayButton(const Control& c, int, int) {
+  const bool pausable = engine_.playing.load() && !engine_.paused.load();
+  const SpriteRect* sprite = pausable ? &kPauseLit : c.highlight;
+  if (noSoundDevice_) return ShowHover(c, sprite, kNoDeviceTipId, u"没有可用的声音设备");
+  return pausable ? ShowHover(c, sprite, 2, u"暂停") : ShowHover(c, sprite, c.tipId, c.tip);
+}
+
+bool PlayerFrame::HoverVersionLink(const Control& c, int, int) {
+  const LayoutRect& u = kVersionUnderline;
+  FillRect(u.left, u.top, u.right, u.bottom, kVersionColour);
+  state_.lastHighlight = *c.area;
+  SetHoverTooltip(c.tipId, c.tip, *c.area);
+  return true;
+}
+
+// A row with an entry names the song (read the first time it is shown).
+bool PlayerFrame::HoverListRow(const Control& c, int, int y) {
+  const int row = ListRowAt(y);
+  const int index = state_.list.scrollTop + row;
+  if (row < 0 || row >= kListRows || playlist_.EntryAt(index) == nullptr) return false;
+  const int top = kRowTop + row * kRowHeight;
+  const LayoutRect area{c.area->left, top, c.area->right, top + kRowHeight - 1};
+  if (state_.tooltipId != kSongTipBase + index)
+    SetHoverTooltip(kSongTipBase + index, SongInfoTooltip(index), area);
+  return true;
 }
 
 // "Title = ..., Artist = ..., Codec = ..., Time = ..., File = ..." of an
@@ -118,9 +110,10 @@ std::u16string PlayerFrame::SongInfoTooltip(int index) {
   char time[48];
   std::snprintf(time, sizeof time, "%01u:%02u:%02u", static_cast<unsigned>(length / 3600),
                 static_cast<unsigned>(length % 3600 / 60), static_cast<unsigned>(length % 60));
-  const std::string text =
-      "歌名\t= " + AnsiToUtf8(entry->tagTitle) + "\r\n演唱者\t= " + AnsiToUtf8(entry->tagArtist) +
-      "\r\n编码\t= " + codec + "\r\n时间\t= " + time + "\r\n档名\t= " + AnsiToUtf8(PathTextShown(entry->path));
+  const std::string text = "歌名\t= " + AnsiToUtf8(entry->tagTitle) +
+                           "\r\n演唱者\t= " + AnsiToUtf8(entry->tagArtist) +
+                           "\r\n编码\t= " + codec + "\r\n时间\t= " + time +
+                           "\r\n档名\t= " + AnsiToUtf8(PathTextShown(entry->path));
   return Utf8ToUtf16(text);
 }
 

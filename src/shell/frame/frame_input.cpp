@@ -1,22 +1,16 @@
 // The frame's mouse input: presses, releases, double-clicks and the wheel,
-// hit-tested against the fixed layout, and the list's selection rules.
+// handed to the first row of the control table (frame_controls.cpp) that
+// takes them, the repetition of held keys and buttons, and the list's
+// selection rules.
 #include <algorithm>
 
 #include "engine/effect_values.h"
 #include "engine/sound_output.h"
-#include "graphics/skin.h"
 #include "playlist/playlist.h"
 #include "settings/settings.h"
 #include "shell/frame/player_frame.h"
 
 namespace lumo {
-namespace {
-
-constexpr int kRepeatDelayMs = 500;
-
-int RowAt(int y) { return (y - kRowTop) / kRowHeight; }
-
-}  // namespace
 
 bool PlayerFrame::HandleFrameInput(bool ctrl, bool shift) {
   const ListView before = CurrentListView();
@@ -57,104 +51,78 @@ bool PlayerFrame::HandleInputRecords(bool ctrl, bool shift) {
 }
 
 // Returns whether the press hit something other than the window's face.
+// The second press of a double-click acts only on the controls that take
+// it, and never drags the window.
 bool PlayerFrame::LeftPress(int x, int y, bool doubleClick) {
-  ListState& l = state_.list;
-  HeldFlags& h = state_.held;
-  const int count = Count();
-  if (!doubleClick && SeekBarPress(x, y)) return true;
-  if (l.scrollTrack.Contains(x, y)) {
-    const int thumbBottom = l.thumbTop + l.thumbHeight;
-    if (y >= l.thumbTop && y <= thumbBottom) {
-      l.thumbDragging = true;
-      l.grabOffset = y - l.thumbTop;
-      state_.timers.lastAction = now_ - kRepeatDelayMs;
-      return true;
+  const PointerEvent event{.x = x, .y = y, .doubleClick = doubleClick};
+  for (const Control& c : Controls()) {
+    if (c.press == nullptr || (doubleClick && !c.onDoubleClick) || !c.area->Contains(x, y))
+      continue;
+    if (!(this->*c.press)(event)) continue;
+    if (c.holds != nullptr) {
+      state_.held.*c.holds = true;
+      Invalidate(Area::kList);
+      state_.timers.lastAction = now_;
     }
-    if (y <= l.thumbTop) {
-      h.pageUpHeld = true;
-      PageByPointer(y, true);
-    } else {
-      h.pageDownHeld = true;
-      PageByPointer(y, false);
-    }
-    state_.flags.listDirty = true;
-    state_.timers.lastAction = now_;
-    return true;
-  }
-  if (l.scrollUp.Contains(x, y)) {
-    h.arrowUpHeld = true;
-    if (l.scrollTop > 0) --l.scrollTop;
-    state_.flags.listDirty = true;
-    state_.timers.lastAction = now_;
-    return true;
-  }
-  if (l.scrollDown.Contains(x, y)) {
-    h.arrowDownHeld = true;
-    if (count > kListRows) {
-      ++l.scrollTop;
-      ClampScrollTop();
-    }
-    state_.flags.listDirty = true;
-    state_.timers.lastAction = now_;
-    return true;
-  }
-  if (!doubleClick) {
-    if (kListArea.Contains(x, y)) {
-      const int row = RowAt(y);
-      if (!l.listDragging && row >= 0 && row < kListRows) {
-        l.listDragging = true;
-        l.dragSource = l.scrollTop + row;
-        state_.flags.listDirty = true;
-        state_.timers.lastAction = now_ - 200;
-      }
-      return true;
-    }
-    for (const LayoutRect& r :
-         {kListWithBar, kStopButton, kPlayButton, kNextButton, kRecordButton, kOpenButton,
-          kLyricButton, kEqIndicator, kVolumeBar, kVersionLink, kMinimizeButton, kCloseButton})
-      if (r.Contains(x, y)) return true;
-  }
-  if (kBitrateButton.Contains(x, y)) {
-    state_.bitratePressed = true;
-    state_.flags.bitrateDirty = true;
     return true;
   }
   if (doubleClick) return false;
   // The window's face: the user drags the window.
-  l.thumbDragging = false;
-  if (h.arrowUpHeld || h.arrowDownHeld || h.pageUpHeld || h.pageDownHeld)
-    state_.flags.listDirty = true;
-  h.arrowUpHeld = h.arrowDownHeld = h.pageUpHeld = h.pageDownHeld = false;
+  ReleaseHolds();
   // Also when the button is up again: the window moves by the way the
   // pointer went from the press to the release.
   services_.StartWindowDrag(x, y);
   return false;
 }
 
+void PlayerFrame::ReleaseHolds() {
+  HeldFlags& h = state_.held;
+  state_.list.thumbDragging = false;
+  if (h.arrowUpHeld || h.arrowDownHeld || h.pageUpHeld || h.pageDownHeld) Invalidate(Area::kList);
+  h.arrowUpHeld = h.arrowDownHeld = h.pageUpHeld = h.pageDownHeld = false;
+}
+
+void PlayerFrame::ScrollLineUp() {
+  if (state_.list.scrollTop > 0) --state_.list.scrollTop;
+  Invalidate(Area::kList);
+}
+
+void PlayerFrame::ScrollLineDown() {
+  if (Count() > kListRows) {
+    ++state_.list.scrollTop;
+    ClampScrollTop();
+  }
+  Invalidate(Area::kList);
+}
+
+// The list pages towards the pointer, at most a page at once, by the way
+// from the thumb to the pointer.
 void PlayerFrame::PageByPointer(int y, bool up) {
   ListState& l = state_.list;
-  int travel = 36 - l.thumbHeight;
-  if (travel == 0) travel = 1;
+  const int travel = std::max(1, kScrollTrackHeight - l.thumbHeight);
   const int distance = up ? l.thumbTop - y : y - (l.thumbTop + l.thumbHeight);
   if (distance <= 0) return;
-  const int step = std::min(5, distance * (Count() - kListRows) / travel);
+  const int step = std::min(kListRows, distance * (Count() - kListRows) / travel);
   l.scrollTop += up ? -step : step;
   ClampScrollTop();
 }
 
 // False when the frame must stop (minimise or close).
 bool PlayerFrame::LeftRelease(int x, int y, bool ctrl, bool shift) {
-  ListState& l = state_.list;
-  HeldFlags& h = state_.held;
   if (state_.seek.pressed) {
     SeekBarRelease(x);
     return true;
   }
-  l.thumbDragging = false;
-  if (h.arrowUpHeld || h.arrowDownHeld || h.pageUpHeld || h.pageDownHeld)
-    state_.flags.listDirty = true;
-  h.arrowUpHeld = h.arrowDownHeld = h.pageUpHeld = h.pageDownHeld = false;
+  ReleaseHolds();
+  if (EndListDrag()) return true;
+  const PointerEvent event{.x = x, .y = y, .ctrl = ctrl, .shift = shift};
+  for (const Control& c : Controls())
+    if (c.release != nullptr && c.area->Contains(x, y)) return (this->*c.release)(event);
+  return true;
+}
 
+bool PlayerFrame::EndListDrag() {
+  ListState& l = state_.list;
   if (l.listDragging) {
     l.listDragging = false;
     if (l.dropRow >= 0 && l.dropRow != l.focusRow) {
@@ -166,69 +134,11 @@ bool PlayerFrame::LeftRelease(int x, int y, bool ctrl, bool shift) {
       }
     }
     l.dropRow = -1;
-    state_.flags.listDirty = true;
+    Invalidate(Area::kList);
   }
-  if (l.dragStarted) {
-    l.dragStarted = false;
-    return true;
-  }
-
-  if (kListArea.Contains(x, y)) {
-    const int row = RowAt(y);
-    if (row >= 0 && row < kListRows) {
-      ShiftAnchor(shift);
-      l.focusRow = l.scrollTop + row;
-      if (shift) {
-        SelectRange(l.focusRow, l.shiftAnchor);
-      } else if (ctrl) {
-        if (l.selection.erase(l.focusRow) == 0) l.selection.insert(l.focusRow);
-      } else {
-        SelectOnly(l.focusRow);
-        const PlaylistEntry* entry = playlist_.EntryAt(l.focusRow);
-        if (services_.TagEditorOpen() && entry != nullptr)
-          services_.SwitchTagEditor(entry->path, l.focusRow);
-      }
-      state_.flags.listDirty = true;
-    }
-  } else if (kStopButton.Contains(x, y)) {
-    StopCommand();
-  } else if (kPlayButton.Contains(x, y)) {
-    if (engine_.playing.load())
-      PauseCommand();
-    else
-      PlayCommand();
-  } else if (kNextButton.Contains(x, y)) {
-    NextCommand();
-  } else if (kRecordButton.Contains(x, y)) {
-    // The record button only lights up.
-  } else if (kOpenButton.Contains(x, y)) {
-    OpenFilesCommand();
-  } else if (kBitrateButton.Contains(x, y)) {
-    CycleBitrate();
-  } else if (kLyricButton.Contains(x, y)) {
-    state_.lyricMode = !state_.lyricMode;
-    services_.ToggleLyricMode(state_.lyricMode);
-    state_.flags.indicatorsDirty = true;
-  } else if (kEqIndicator.Contains(x, y)) {
-    SetEqualizer(engine_.effects().equalizerOn.load() == 0);
-  } else if (kVolumeBar.Contains(x, y)) {
-    settings_.volume = std::clamp(((x - kVolumeBar.left) - 10) * 100 / 20, 0, 100);
-    engine_.SetVolume(engine_.effects().masterVolume.load(), settings_.volume);
-    state_.flags.indicatorsDirty = true;
-  } else if (kVersionLink.Contains(x, y)) {
-    // Nothing.
-  } else if (kMinimizeButton.Contains(x, y)) {
-    state_.minimizeToTray = false;
-    state_.frameActive = false;
-    services_.MinimizeToTray();
-    return false;
-  } else if (kCloseButton.Contains(x, y)) {
-    state_.frameStage = FrameStage::kClosing;
-    return false;
-  } else if (state_.lyricMode && kLyricPanel.Contains(x, y)) {
-    SeekToLyricRow(y);
-  }
-  return true;
+  const bool started = l.dragStarted;
+  l.dragStarted = false;
+  return started;
 }
 
 void PlayerFrame::DoubleClick(int x, int y) {
@@ -238,30 +148,19 @@ void PlayerFrame::DoubleClick(int x, int y) {
     return;
   }
   if (l.focusRow < 0 || Count() == 0) return;
-  StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+  ShowPlayButton(true);
   if (playlist_.EntryAt(l.focusRow) != nullptr && !EntryConverting(l.focusRow)) {
     playlist_.currentSongNo = l.focusRow + 1;
     StartSong();
   }
-  state_.flags.hoverDirty = true;
+  Invalidate(Area::kHover);
 }
 
 void PlayerFrame::Wheel() {
   InputRecords& in = state_.input;
-  ListState& l = state_.list;
-  if (in.wheelUp) {
-    if (l.scrollTop > 0) --l.scrollTop;
-    in.wheelUp = false;
-    state_.flags.listDirty = true;
-  }
-  if (in.wheelDown) {
-    if (Count() > kListRows) {
-      ++l.scrollTop;
-      ClampScrollTop();
-    }
-    in.wheelDown = false;
-    state_.flags.listDirty = true;
-  }
+  if (in.wheelUp) ScrollLineUp();
+  if (in.wheelDown) ScrollLineDown();
+  in.wheelUp = in.wheelDown = false;
 }
 
 // --- Selection ---
@@ -294,7 +193,7 @@ void PlayerFrame::FocusUp(bool shift) {
     SelectRange(l.focusRow, l.shiftAnchor);
   else
     SelectOnly(l.focusRow);
-  state_.flags.listDirty = true;
+  Invalidate(Area::kList);
 }
 
 void PlayerFrame::FocusDown(bool shift) {
@@ -312,7 +211,7 @@ void PlayerFrame::FocusDown(bool shift) {
     SelectRange(l.focusRow, l.shiftAnchor);
   else
     SelectOnly(l.focusRow);
-  state_.flags.listDirty = true;
+  Invalidate(Area::kList);
 }
 
 // Removes the selected entries from the last to the first, keeping the
@@ -344,7 +243,7 @@ void PlayerFrame::DeleteSelection() {
   if (count < l.scrollTop + kListRows) l.scrollTop = std::max(0, count - kListRows);
   SelectOnly(l.focusRow);
   if (currentGoes) CurrentSongRemoved();
-  state_.flags.listDirty = true;
+  Invalidate(Area::kList);
 }
 
 // The held Delete key: removes the focus entry once per frame.
@@ -361,78 +260,105 @@ void PlayerFrame::DeleteFocusRow() {
     if (count < l.scrollTop + kListRows && l.scrollTop > 0) --l.scrollTop;
   }
   if (count == 0) l.focusRow = -1;
-  state_.flags.listDirty = true;
+  Invalidate(Area::kList);
 }
 
 // --- Repetition of held keys and buttons ---
 
 void PlayerFrame::Repeat(int y, bool shift) {
-  ListState& l = state_.list;
-  HeldFlags& h = state_.held;
-  const int count = Count();
-  if (h.deleteHeld) {
+  if (RepeatHeldKey(shift) || RepeatHeldControl() || RepeatPage(y)) return;
+  if (state_.list.thumbDragging)
+    DragThumb(y);
+  else if (state_.list.listDragging)
+    DragListRow(y);
+}
+
+bool PlayerFrame::RepeatHeldKey(bool shift) {
+  const HeldFlags& h = state_.held;
+  if (h.deleteHeld)
     DeleteFocusRow();
-  } else if (h.upHeld) {
+  else if (h.upHeld)
     FocusUp(shift);
-  } else if (h.downHeld) {
+  else if (h.downHeld)
     FocusDown(shift);
-  } else if (h.volumeUpHeld) {
+  else if (h.volumeUpHeld)
     ChangeVolume(1);
-  } else if (h.volumeDownHeld) {
+  else if (h.volumeDownHeld)
     ChangeVolume(-1);
-  } else if (h.arrowUpHeld) {
-    if (l.scrollTop > 0) --l.scrollTop;
-    state_.flags.listDirty = true;
-  } else if (h.arrowDownHeld) {
-    if (count > kListRows) {
-      ++l.scrollTop;
-      ClampScrollTop();
-    }
-    state_.flags.listDirty = true;
-  } else if (h.pageUpHeld) {
-    if (h.pageUpKeyHeld)
-      l.scrollTop = std::max(0, l.scrollTop - kListRows);
-    else
-      PageByPointer(y, true);
-    state_.flags.listDirty = true;
-  } else if (h.pageDownHeld) {
-    if (h.pageDownKeyHeld) {
-      l.scrollTop += kListRows;
-      ClampScrollTop();
-    } else {
-      PageByPointer(y, false);
-    }
-    state_.flags.listDirty = true;
-  } else if (l.thumbDragging) {
-    int travel = 36 - l.thumbHeight;
-    if (travel == 0) travel = 1;
-    const int g = l.thumbTop + l.grabOffset;
-    if (y < g) {
-      l.scrollTop = std::max(0, l.scrollTop - (count - kListRows) * (g - y) / travel);
-    } else if (y > g) {
-      l.scrollTop += (count - kListRows) * (y - g) / travel;
-      ClampScrollTop();
-    }
-    state_.flags.listDirty = true;
-  } else if (l.listDragging) {
-    const int top = kListArea.top, bottom = kListArea.bottom;
-    if (y < top) {
-      if (l.scrollTop > 0) --l.scrollTop;
-      if (y >= top - 10) state_.timers.lastAction = now_ - 400;
-    } else if (y >= bottom) {
-      if (l.scrollTop + kListRows < count) ++l.scrollTop;
-      if (y < bottom + 10) state_.timers.lastAction = now_ - 400;
-    } else {
-      if (l.dragSource >= 0) {
-        l.focusRow = l.dragSource;
-        l.dragStarted = true;
-        l.dragSource = -1;
-        SelectOnly(l.focusRow);
-      }
-      l.dropRow = std::min(RowAt(y) + l.scrollTop, count - 1);
-    }
-    state_.flags.listDirty = true;
+  else
+    return false;
+  return true;
+}
+
+// A control whose press repeats while it is held (the scroll arrows).
+bool PlayerFrame::RepeatHeldControl() {
+  const PointerEvent event{};
+  for (const Control& c : Controls()) {
+    if (c.holds == nullptr || !(state_.held.*c.holds)) continue;
+    (this->*c.press)(event);
+    return true;
   }
+  return false;
+}
+
+// PageUp or PageDown held, or the scroll bar's track beside the thumb.
+bool PlayerFrame::RepeatPage(int y) {
+  const HeldFlags& h = state_.held;
+  ListState& l = state_.list;
+  if (h.pageUpHeld && h.pageUpKeyHeld) {
+    l.scrollTop = std::max(0, l.scrollTop - kListRows);
+  } else if (h.pageUpHeld) {
+    PageByPointer(y, true);
+  } else if (h.pageDownHeld && h.pageDownKeyHeld) {
+    l.scrollTop += kListRows;
+    ClampScrollTop();
+  } else if (h.pageDownHeld) {
+    PageByPointer(y, false);
+  } else {
+    return false;
+  }
+  Invalidate(Area::kList);
+  return true;
+}
+
+// The view follows the dragged thumb.
+void PlayerFrame::DragThumb(int y) {
+  ListState& l = state_.list;
+  const int travel = std::max(1, kScrollTrackHeight - l.thumbHeight);
+  const int extra = Count() - kListRows;
+  const int grab = l.thumbTop + l.grabOffset;
+  if (y < grab) {
+    l.scrollTop = std::max(0, l.scrollTop - extra * (grab - y) / travel);
+  } else if (y > grab) {
+    l.scrollTop += extra * (y - grab) / travel;
+    ClampScrollTop();
+  }
+  Invalidate(Area::kList);
+}
+
+// A dragged row: above or below the list it scrolls (every frame in the
+// band beside the list, slower farther out); over the list the drop row
+// follows the pointer.
+void PlayerFrame::DragListRow(int y) {
+  ListState& l = state_.list;
+  const int count = Count();
+  const int top = kListArea.top, bottom = kListArea.bottom;
+  if (y < top) {
+    if (l.scrollTop > 0) --l.scrollTop;
+    if (y >= top - kListEdgeBand) state_.timers.lastAction = now_ - kEdgeScrollHeadStartMs;
+  } else if (y >= bottom) {
+    if (l.scrollTop + kListRows < count) ++l.scrollTop;
+    if (y < bottom + kListEdgeBand) state_.timers.lastAction = now_ - kEdgeScrollHeadStartMs;
+  } else {
+    if (l.dragSource >= 0) {
+      l.focusRow = l.dragSource;
+      l.dragStarted = true;
+      l.dragSource = -1;
+      SelectOnly(l.focusRow);
+    }
+    l.dropRow = std::min(ListRowAt(y) + l.scrollTop, count - 1);
+  }
+  Invalidate(Area::kList);
 }
 
 void PlayerFrame::ChangeVolume(int step) {
@@ -440,7 +366,7 @@ void PlayerFrame::ChangeVolume(int step) {
   if (next < 0 || next > 100) return;
   settings_.volume = next;
   engine_.SetVolume(engine_.effects().masterVolume.load(), settings_.volume);
-  state_.flags.indicatorsDirty = true;
+  Invalidate(Area::kIndicators);
 }
 
 }  // namespace lumo

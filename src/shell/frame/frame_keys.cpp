@@ -72,13 +72,12 @@ void PlayerFrame::KeyUp(const KeyEvent& event, bool ctrl, bool shift) {
   const uint8_t letter = event.upperChar();
   const int count = Count();
   if (event.code == 0x1C0D || event.code == 0x3920) {  // Enter, Space
-    state_.lastHighlight = kPlayButton;
     if (!engine_.paused.load()) {
       if (event.code == 0x1C0D && state_.seek.seekBarTarget >= 0)
         engine_.seekRequest = state_.seek.seekBarTarget;
-      StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
+      ShowPlayButton(false);
     } else {
-      StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
+      ShowPlayButton(true);
     }
     engine_.TogglePause();
     state_.flags.hoverDirty = true;

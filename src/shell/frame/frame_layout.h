@@ -48,20 +48,39 @@ constexpr LayoutRect kLyricButton{211, 100, 229, 119};
 constexpr LayoutRect kLyricPanel{0, 129, 300, 210};
 constexpr LayoutRect kEqIndicator{247, 101, 267, 108};
 constexpr LayoutRect kVolumeBar{237, 111, 277, 118};
+constexpr LayoutRect kVolumeFillArea{247, 111, 267, 118};  // 0 .. 100 % left to right
 constexpr LayoutRect kMinimizeButton{246, 0, 265, 15};
 constexpr LayoutRect kCloseButton{266, 0, 285, 15};
 constexpr LayoutRect kWholeWindow{0, 0, 300, 220};
+constexpr LayoutRect kVersionUnderline{16, 111, 90, 112};  // under the pointer
+constexpr int kBitrateTextIndent = 4;                      // the text's left edge in kBitrateText
 
 // The list: five rows, 12 pixels apart, from y 30.
 constexpr int kListRows = 5;
 constexpr int kRowTop = 30;
 constexpr int kRowHeight = 12;
+// The list row (0 at the top) at client y.
+constexpr int ListRowAt(int y) { return (y - kRowTop) / kRowHeight; }
 
 // The scroll bar (fixed, derived from kListWithBar).
 constexpr int kScrollLeft = 264, kScrollTop = 41, kScrollRight = 274, kScrollBottom = 77;
 constexpr LayoutRect kScrollTrack{kScrollLeft, kScrollTop, kScrollRight, kScrollBottom};
 constexpr LayoutRect kScrollUp{kScrollLeft, kScrollTop - 12, kScrollRight, kScrollTop};
 constexpr LayoutRect kScrollDown{kScrollLeft, kScrollBottom, kScrollRight, kScrollBottom + 12};
+constexpr int kScrollArrowSize = 12;  // the arrows' boxes; the bar's width
+// The run of the thumb's top edge, and its least height.
+constexpr int kScrollTrackHeight = kScrollBottom - kScrollTop;  // 36
+constexpr int kMinThumbHeight = 6;
+// A row dragged this far above or below the list scrolls it fast.
+constexpr int kListEdgeBand = 10;
+
+// Held buttons and keys act again each frame once this long has passed
+// since the press; a pressed list row starts to follow the pointer sooner,
+// and a row dragged into the band beside the list scrolls it every frame
+// after a short wait.
+constexpr int kRepeatDelayMs = 500;
+constexpr int kListDragHeadStartMs = 200;    // follows after 300 ms
+constexpr int kEdgeScrollHeadStartMs = 400;  // scrolls again after 100 ms
 
 // The seek bar, drawn into the frame: the control's box, the channel the
 // thumb slides along and the thumb (33 x 10, sprite at (119, 0)). The

@@ -52,7 +52,7 @@ void PlayerFrame::CurrentSongRemoved() {
   services_.ClearLyricLine();
   state_.songLineNotice.clear();
   songLineCleared_ = true;
-  state_.flags.hoverDirty = true;
+  Invalidate(Area::kHover);
 }
 
 }  // namespace lumo

@@ -43,7 +43,7 @@ bool PlayerFrame::AwaitsConversion(const std::string& path) const {
 void PlayerFrame::ShowSongNotice(const std::string& words, const std::string& title) {
   // The entry's title is in the ANSI code page already.
   state_.songLineNotice = Utf8ToAnsi(words) + (title.empty() ? "" : ": " + title);
-  state_.flags.presentPending = true;
+  PresentAgain();
 }
 
 void PlayerFrame::WaitForConversion(const PlaylistEntry& entry) {
@@ -54,7 +54,7 @@ void PlayerFrame::WaitForConversion(const PlaylistEntry& entry) {
 void PlayerFrame::SongDidNotStart(const PlaylistEntry& entry) {
   ShowPlayButton(false);
   services_.ClearLyricLine();
-  state_.flags.listDirty = true;
+  Invalidate(Area::kList);
   if (AwaitsConversion(entry.path)) {
     WaitForConversion(entry);
     return;
@@ -77,7 +77,7 @@ void PlayerFrame::ShowNoSoundDevice() {
   noSoundDevice_ = true;
   ShowSongNotice(SongFailureWords(OpenFailure::kNoDevice), "");
   state_.tooltipId = -1;  // the play button's tooltip is another now
-  state_.flags.hoverDirty = true;
+  Invalidate(Area::kHover);
 }
 
 void PlayerFrame::CancelSongSkip() { skip_ = SongSkip(); }
@@ -104,8 +104,8 @@ void PlayerFrame::RunSongSkip() {
     BeginSong(false);
     FollowCurrent();
   }
-  state_.flags.listDirty = true;
-  state_.flags.hoverDirty = true;
+  Invalidate(Area::kList);
+  Invalidate(Area::kHover);
 }
 
 }  // namespace lumo

@@ -47,7 +47,7 @@ void PlayerFrame::TakeSongInfo() {
     if (it == read.end()) continue;
     const std::string before = ListRowTitle(*entry, settings_.listTitles);
     ApplySongInfo(*entry, *it->second);
-    if (ListRowTitle(*entry, settings_.listTitles) != before) state_.flags.listDirty = true;
+    if (ListRowTitle(*entry, settings_.listTitles) != before) Invalidate(Area::kList);
   }
 }
 
@@ -56,13 +56,13 @@ void PlayerFrame::SetListTitles(ListTitleMode mode) {
   StoreSetting(settings_, &Settings::listTitles);
   services_.SetMenuCheck(menu::kListTitlesTags, mode == ListTitleMode::kTags);
   services_.SetMenuCheck(menu::kListTitlesFileName, mode == ListTitleMode::kFileName);
-  state_.flags.listDirty = true;
+  Invalidate(Area::kList);
 }
 
 void PlayerFrame::SongFileChanged(int index) {
   if (PlaylistEntry* entry = playlist_.EntryAt(index)) entry->sampleCount = 0;
-  state_.flags.listDirty = true;
-  state_.flags.hoverDirty = true;
+  Invalidate(Area::kList);
+  Invalidate(Area::kHover);
 }
 
 }  // namespace lumo

@@ -26,14 +26,14 @@ void PlayerFrame::OnMouseMove(int x, int y) {
   state_.input.mouseX = x;
   state_.input.mouseY = y;
   state_.input.pointerInside = true;
-  state_.flags.hoverDirty = true;
+  Invalidate(Area::kHover);
 }
 
 void PlayerFrame::OnMouseLeave() {
   state_.input.mouseX = 0;
   state_.input.mouseY = 0;
   state_.input.pointerInside = false;
-  state_.flags.hoverDirty = true;
+  Invalidate(Area::kHover);
 }
 
 void PlayerFrame::OnLeftDown() {
@@ -98,10 +98,10 @@ void PlayerFrame::OnHotkey(int x11Keycode) {
 void PlayerFrame::OnRestored() {
   state_.frameActive = true;
   state_.ResetInput();
-  state_.flags.presentPending = true;
+  PresentAgain();
 }
 
-void PlayerFrame::OnExposed() { state_.flags.presentPending = true; }
+void PlayerFrame::OnExposed() { PresentAgain(); }
 
 // --- The frame ---
 
@@ -181,23 +181,47 @@ bool PlayerFrame::SomethingMovesBesidesLyrics() const {
   if (s.frameStage != FrameStage::kRunning) return true;
   if (s.hotkeyPending || skip_.pending) return true;
   if (!s.frameActive) return false;
-  const ChangeFlags& f = s.flags;
-  if (f.listDirty || f.bitrateDirty || f.indicatorsDirty || f.hoverDirty || f.presentPending)
-    return true;
+  return PictureChanged() || InputPending() || s.seek.position != s.seek.drawnPosition ||
+         !CurrentConversions().empty();
+}
+
+bool PlayerFrame::PictureChanged() const {
+  const ChangeFlags& f = state_.flags;
+  return f.listDirty || f.bitrateDirty || f.indicatorsDirty || f.hoverDirty || f.presentPending ||
+         playButtonPause_ != drawnPlayButtonPause_;
+}
+
+// Input recorded and not yet taken, or a button or key held down. A
+// pointer resting over the window changes nothing: its moves wake the
+// frames that redo the hover.
+bool PlayerFrame::InputPending() const {
+  const ShellState& s = state_;
   const InputRecords& in = s.input;
   if (in.leftPressed || in.leftReleased || in.leftDoubleClicked || in.rightReleased || in.wheelUp ||
       in.wheelDown || !s.keys.Empty())
     return true;
-  // A pointer resting over the window changes nothing: its moves wake the
-  // frames that redo the hover.
-  if (in.leftDown || s.seek.pressed) return true;
-  if (s.AnyHeld() || s.keys.AnyKeyDown()) return true;
-  if (s.seek.position != s.seek.drawnPosition) return true;
-  if (!CurrentConversions().empty()) return true;
-  return false;
+  return in.leftDown || s.seek.pressed || s.AnyHeld() || s.keys.AnyKeyDown();
 }
 
 // --- Helpers shared by the commands ---
+
+void PlayerFrame::Invalidate(Area area) {
+  ChangeFlags& f = state_.flags;
+  switch (area) {
+    case Area::kList:
+      f.listDirty = true;
+      return;
+    case Area::kBitrate:
+      f.bitrateDirty = true;
+      return;
+    case Area::kIndicators:
+      f.indicatorsDirty = true;
+      return;
+    case Area::kHover:
+      f.hoverDirty = true;
+      return;
+  }
+}
 
 int PlayerFrame::Count() const { return playlist_.Count(); }
 

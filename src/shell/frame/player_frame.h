@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,12 @@ class PlayerFrame {
 
   ShellState& state() { return state_; }
   const ShellState& state() const { return state_; }
+
+  // The parts of the picture the next drawing pass redraws; the whole
+  // picture is handed to the window again at the next pass.
+  enum class Area { kList, kBitrate, kIndicators, kHover };
+  void Invalidate(Area area);
+  void PresentAgain() { state_.flags.presentPending = true; }
 
   // --- Input, recorded by the window as events arrive ---
   void OnMouseMove(int x, int y);
@@ -192,11 +199,84 @@ class PlayerFrame {
   void RequestSongInfo(int first, int last);
   SongInfoReader* songInfoReader_ = nullptr;
 
+  // --- The controls (frame_controls.cpp) ---
+  // Each control of the window is one row of kControls: its rectangle, its
+  // highlight and tooltip under the pointer, what a press and a release do,
+  // what a held press repeats, and the sprite it shows while its switch is
+  // on. The press, the release, the hover drawing and the indicators read
+  // the rows in order and take the first that contains the pointer and
+  // plays a part in that event; a new button is a row and its functions.
+  struct PointerEvent {
+    int x = 0, y = 0;
+    bool ctrl = false, shift = false;
+    bool doubleClick = false;
+  };
+  struct Control;
+  // A press: true when the control took it (the rows after it are not
+  // asked). A release: false when the frame must stop (minimise, close).
+  using PointerAction = bool (PlayerFrame::*)(const PointerEvent&);
+  // The hover drawing of a control: true when it shows something here.
+  using HoverAction = bool (PlayerFrame::*)(const Control&, int x, int y);
+  struct Control {
+    const LayoutRect* area;
+    const SpriteRect* highlight = nullptr;  // drawn under the pointer
+    int tipId = 0;                          // 0: no tooltip
+    const char16_t* tip = nullptr;
+    PointerAction press = nullptr;    // null: the press goes on to the rows after
+    PointerAction release = nullptr;  // null: the release does nothing here
+    HoverAction hover = nullptr;      // null: the highlight and the tooltip above
+    bool onDoubleClick = false;       // the press also acts as the second of a double-click
+    // The repeat policy: the flag a press holds down; while it is held the
+    // press acts again each frame after the repeat delay. Null: no repeat.
+    bool HeldFlags::*holds = nullptr;
+    const SpriteRect* onSprite = nullptr;  // shown while isOn says so
+    bool (PlayerFrame::*isOn)() const = nullptr;
+    CursorShape cursor = CursorShape::kArrow;  // the pointer's shape over it
+  };
+  static const Control kControls[];
+  static std::span<const Control> Controls();  // kControls, for every file
+  bool ShowHover(const Control& c, const SpriteRect* sprite, int tipId, const char16_t* tip);
+  bool HoverPlayButton(const Control& c, int x, int y);
+  bool HoverVersionLink(const Control& c, int x, int y);
+  bool HoverListRow(const Control& c, int x, int y);
+  bool KeepStill(const PointerEvent&) { return true; }
+  bool PressSeekBar(const PointerEvent& e);
+  bool PressScrollTrack(const PointerEvent& e);
+  bool PressScrollUp(const PointerEvent& e);
+  bool PressScrollDown(const PointerEvent& e);
+  bool PressListRow(const PointerEvent& e);
+  bool PressBitrate(const PointerEvent& e);
+  bool ReleaseListRow(const PointerEvent& e);
+  bool ReleaseStop(const PointerEvent& e);
+  bool ReleasePlay(const PointerEvent& e);
+  bool ReleaseNext(const PointerEvent& e);
+  bool ReleaseOpen(const PointerEvent& e);
+  bool ReleaseBitrate(const PointerEvent& e);
+  bool ReleaseLyricButton(const PointerEvent& e);
+  bool ReleaseEqualizer(const PointerEvent& e);
+  bool ReleaseVolume(const PointerEvent& e);
+  bool ReleaseMinimize(const PointerEvent& e);
+  bool ReleaseClose(const PointerEvent& e);
+  bool ReleaseLyricPanel(const PointerEvent& e);
+  bool LyricModeOn() const { return state_.lyricMode; }
+  bool EqualizerOn() const;
+
   // Input (frame_input.cpp: mouse, selection, repetition; frame_keys.cpp).
   bool HandleFrameInput(bool ctrl, bool shift);  // false: stop the frame
   bool HandleInputRecords(bool ctrl, bool shift);
   bool LeftPress(int x, int y, bool doubleClick);
   bool LeftRelease(int x, int y, bool ctrl, bool shift);
+  // The end of every hold of the pointer (the scroll bar, the thumb).
+  void ReleaseHolds();
+  // The list drag's drop, when one was made; true when a drag had started.
+  bool EndListDrag();
+  void ScrollLineUp();
+  void ScrollLineDown();
+  bool RepeatHeldKey(bool shift);
+  bool RepeatHeldControl();
+  bool RepeatPage(int y);
+  void DragThumb(int y);
+  void DragListRow(int y);
   void DoubleClick(int x, int y);
   void Wheel();
   void KeyDown(const KeyEvent& event, bool ctrl, bool shift);
@@ -225,8 +305,8 @@ class PlayerFrame {
   // The song that was current left the list: it stops and the song line
   // is emptied until a song plays.
   void CurrentSongRemoved();
-  bool songLineCleared_ = false;  // the song line shows nothing ...
-  bool songLineBlank_ = false;  // ... and has been emptied on the surface
+  bool songLineCleared_ = false;        // the song line shows nothing ...
+  bool songLineBlank_ = false;          // ... and has been emptied on the surface
   int64_t listHandAt_ = INT64_MIN / 2;  // frame time of the user's last touch of the list
   void ChangeVolume(int step);
   void SetEqualizer(bool on);
@@ -258,9 +338,13 @@ class PlayerFrame {
   void ShowSongNotice(const std::string& words, const std::string& title);
   bool AwaitsConversion(const std::string& path) const;
   void GoToSong(int songNo);
-  // Puts the pause symbol (or the play symbol) on the play button, in the
-  // background and on the surface, outside the commands that do so by rule.
+  // The play button's symbol: the pause symbol while a song plays or is
+  // asked to play (also one waiting for its conversion), the play symbol
+  // otherwise. The commands set it; the drawing pass puts it on the button
+  // (DrawPlayButton).
   void ShowPlayButton(bool pauseSymbol);
+  bool playButtonPause_ = false;       // the symbol the button must show ...
+  bool drawnPlayButtonPause_ = false;  // ... and the one its background holds
   // The playlist index of the popup menu's row, -1 when the menu was not
   // opened over a list row.
   int MenuRow() const;
@@ -285,11 +369,15 @@ class PlayerFrame {
   void CloseFrame();
   void DrawingPass(bool shift);
   void DrawList();
+  void DrawListRow(const LayoutRect& area, int first, int index);
+  static int RowTopAt(int first, int index);  // the top of entry index's row
   void DrawScrollBar();
+  void DrawScrollArrow(int top, bool up, bool held);
   void DrawSongBlock();
   void DrawBitrate();
   void DrawIndicators();
   void DrawHover();
+  void DrawPlayButton();
   void DrawSeekBar();
   void Present();
   void RestoreRect(const Rect& r);
@@ -318,6 +406,11 @@ class PlayerFrame {
   bool SomethingMoves() const;
   // The same without the lyric displays' animation.
   bool SomethingMovesBesidesLyrics() const;
+  // A part of the picture waits for the next drawing pass.
+  bool PictureChanged() const;
+  bool InputPending() const;
+  bool PassDue(bool songBlock) const;
+  void DrawSongLine(bool songBlock);
   // Milliseconds from `nowMs` until the next drawing pass is due (at least 1).
   int NextPassDelayMs(int64_t nowMs) const;
   int PlayingFrameDelayMs() const;
