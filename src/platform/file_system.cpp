@@ -69,6 +69,11 @@ std::string UserConfigDir() {
   return {};
 }
 
+std::string UserSettingsDir() {
+  const std::string config = UserConfigDir();
+  return config.empty() ? std::string() : config + "/lumo";
+}
+
 bool PathExists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;

@@ -15,6 +15,11 @@ std::string ExecutableDir();
 // path, else $HOME/.config; empty when neither is known.
 std::string UserConfigDir();
 
+// Lumo's own folder inside it (settings, Lyrics, Error.log when the
+// program's folder is not writable): ".../lumo" on Linux, "%APPDATA%/Lumo"
+// on Windows; empty when the user's folder is unknown.
+std::string UserSettingsDir();
+
 // True when `path` names an existing file or folder.
 bool PathExists(const std::string& path);
 

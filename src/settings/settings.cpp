@@ -37,8 +37,7 @@ bool IsInstalledProgramDir(const std::string& folder) {
 void LocateSettings(Settings& settings) { LocateSettingsOf(settings, ExecutableDir()); }
 
 void LocateSettingsOf(Settings& settings, const std::string& folder) {
-  std::string config = UserConfigDir();
-  std::string configFolder = config.empty() ? std::string() : config + "/lumo";
+  const std::string configFolder = UserSettingsDir();
   if (IsInstalledProgramDir(folder) && !configFolder.empty()) {
     // An installed player never writes beside itself, even when it may.
     settings.programDir = folder;

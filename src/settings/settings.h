@@ -126,8 +126,8 @@ inline constexpr const char* kListSection = "List";
 
 // Sets programDir to `programFolder` and places "Lumo.ini" and "Lyrics"
 // (iniPath, lyricsDir) there when the folder is writable, else in
-// `configFolder` (created when missing). Start-up passes ExecutableDir() and UserConfigDir() +
-// "/lumo"; tests pass folders of their own.
+// `configFolder` (created when missing). Start-up passes ExecutableDir() and
+// UserSettingsDir(); tests pass folders of their own.
 void LocateSettings(Settings& settings, const std::string& programFolder,
                     const std::string& configFolder);
 // LocateSettings with the executable's folder and the user's configuration;

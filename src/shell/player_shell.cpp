@@ -94,8 +94,7 @@ bool PlayerShell::StartUp(const std::vector<std::string>& files, const std::stri
   if (programFolder.empty()) {
     LocateSettings(settings_);
   } else {
-    const std::string config = UserConfigDir();
-    LocateSettings(settings_, programFolder, config.empty() ? std::string() : config + "/lumo");
+    LocateSettings(settings_, programFolder, UserSettingsDir());
   }
   MakeDirs(settings_.lyricsDir);
   LoadPlayerSettings(settings_, effects_);

@@ -82,7 +82,7 @@ tool where | grep -qx "iniPath=C:/Program Files/Lumo/Lumo.ini" || fail "settings
 # root too, where the file system has it): the settings go to %APPDATA%.
 if chattr +i "$dir" 2>/dev/null; then
   locked=$dir
-  tool where | grep -qix "iniPath=C:/users/[^/]*/AppData/Roaming/Lumo/Lumo.ini" ||
+  tool where | grep -qx "iniPath=C:/users/[^/]*/AppData/Roaming/Lumo/Lumo.ini" ||
     fail "settings not in %APPDATA% beside a read-only program: $(tool where)"
   chattr -i "$dir"
   locked=

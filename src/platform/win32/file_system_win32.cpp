@@ -47,6 +47,11 @@ std::string UserConfigDir() {
   return {};
 }
 
+std::string UserSettingsDir() {
+  const std::string config = UserConfigDir();
+  return config.empty() ? std::string() : config + "/Lumo";
+}
+
 bool PathExists(const std::string& path) {
   return GetFileAttributesW(WideOf(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
