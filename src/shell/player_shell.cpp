@@ -126,7 +126,8 @@ bool PlayerShell::StartUp(const std::vector<std::string>& files, const std::stri
   engine_->ResetVolume();
   engine_->SetVolume(effects_.masterVolume, settings_.volume);
 
-  frame_ = std::make_unique<PlayerFrame>(*this, *engine_, skin_, playlist_, settings_);
+  frame_ = std::make_unique<PlayerFrame>(FrameServices{*this, *this, *this}, *engine_, skin_,
+                                         playlist_, settings_);
   frame_->state().keys.ResetKeyboard();
   CreateWindow();
   SetOverlayWindowSystem(&overlays_);

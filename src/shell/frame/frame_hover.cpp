@@ -37,7 +37,7 @@ const char* ChannelWord(unsigned channels) {
 void PlayerFrame::SetHoverTooltip(int id, const std::u16string& text, const LayoutRect& area) {
   if (id == state_.tooltipId) return;
   state_.tooltipId = id;
-  services_.SetTooltip(text, area);
+  window_.SetTooltip(text, area);
 }
 
 void PlayerFrame::DrawHover() {
@@ -97,7 +97,7 @@ void PlayerFrame::DrawHover() {
     }
   }
   if (!found) SetHoverTooltip(0, u"", kWholeWindow);
-  services_.SetCursor(cursor);
+  window_.SetCursor(cursor);
   state_.flags.hoverDirty = false;
 }
 

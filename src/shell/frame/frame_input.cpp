@@ -127,7 +127,7 @@ bool PlayerFrame::LeftPress(int x, int y, bool doubleClick) {
   h.arrowUpHeld = h.arrowDownHeld = h.pageUpHeld = h.pageDownHeld = false;
   // Also when the button is up again: the window moves by the way the
   // pointer went from the press to the release.
-  services_.StartWindowDrag(x, y);
+  window_.StartWindowDrag(x, y);
   return false;
 }
 
@@ -185,8 +185,8 @@ bool PlayerFrame::LeftRelease(int x, int y, bool ctrl, bool shift) {
       } else {
         SelectOnly(l.focusRow);
         const PlaylistEntry* entry = playlist_.EntryAt(l.focusRow);
-        if (services_.TagEditorOpen() && entry != nullptr)
-          services_.SwitchTagEditor(entry->path, l.focusRow);
+        if (songFiles_.TagEditorOpen() && entry != nullptr)
+          songFiles_.SwitchTagEditor(entry->path, l.focusRow);
       }
       state_.flags.listDirty = true;
     }
@@ -207,7 +207,7 @@ bool PlayerFrame::LeftRelease(int x, int y, bool ctrl, bool shift) {
     CycleBitrate();
   } else if (kLyricButton.Contains(x, y)) {
     state_.lyricMode = !state_.lyricMode;
-    services_.ToggleLyricMode(state_.lyricMode);
+    lyricDisplays_.ToggleLyricMode(state_.lyricMode);
     state_.flags.indicatorsDirty = true;
   } else if (kEqIndicator.Contains(x, y)) {
     SetEqualizer(engine_.effects().equalizerOn.load() == 0);
@@ -220,7 +220,7 @@ bool PlayerFrame::LeftRelease(int x, int y, bool ctrl, bool shift) {
   } else if (kMinimizeButton.Contains(x, y)) {
     state_.minimizeToTray = false;
     state_.frameActive = false;
-    services_.MinimizeToTray();
+    window_.MinimizeToTray();
     return false;
   } else if (kCloseButton.Contains(x, y)) {
     state_.frameStage = FrameStage::kClosing;

@@ -70,8 +70,8 @@ bool Win32PlayerShell::StartUp(const std::vector<std::string>& files) {
   engine_ = std::make_unique<PlaybackEngine>(effects_);
   engine_->ResetVolume();
   engine_->SetVolume(effects_.masterVolume, settings_.volume);
-  frame_ = std::make_unique<PlayerFrame>(*this, *engine_, skin_, playlist_,
-                                         settings_);
+  frame_ = std::make_unique<PlayerFrame>(FrameServices{*this, *this, *this}, *engine_, skin_,
+                                         playlist_, settings_);
   frame_->state().keys.ResetKeyboard();
   if (!CreateMainWindow()) {
     ShowFatalError("Create main window failure! (" + std::to_string(GetLastError()) + ")");
