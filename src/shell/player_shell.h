@@ -56,10 +56,7 @@ class PopupMenu;
 class Tooltip;
 class TrayIcon;
 
-class PlayerShell : public QObject,
-                    public ShellWindow,
-                    public LyricDisplays,
-                    public SongFileTools {
+class PlayerShell : public QObject, public ShellWindow, public LyricDisplays, public SongFileTools {
   Q_OBJECT
  public:
   PlayerShell();
@@ -131,9 +128,11 @@ class PlayerShell : public QObject,
   void SaveToWav(const std::string& songPath) override;
 
  private:
-  // What the no-lyrics notice says for `songPath`: the search switched off,
-  // or what its last search came to.
+  // A start-up error that ends the program, told in a message box.
   void Fatal(const std::string& text);
+  // Where the settings are: beside the program in `programFolder` (empty:
+  // the executable's) or in the user's configuration folder.
+  void LocatePlayerSettings(const std::string& programFolder);
   void JoinSound();
   // Writes the settings and the playlist at the end of the run, once; a
   // failure is told in a message box (when a display is there).

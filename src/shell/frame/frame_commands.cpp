@@ -210,8 +210,8 @@ void PlayerFrame::ApplySettingsToMenu() {
   window_.SetMenuCheck(menu::kOutputBesideSource, settings_.outputMethod == 0);
   window_.SetMenuCheck(menu::kOutputUserFolder, settings_.outputMethod != 0);
   window_.SetMenuText(menu::kOutputUserFolder, settings_.outputPath.empty()
-                                                     ? DefaultOutputFolderLabel()
-                                                     : PathShownInMenu(settings_.outputPath));
+                                                   ? DefaultOutputFolderLabel()
+                                                   : PathShownInMenu(settings_.outputPath));
   window_.SetMenuCheck(menu::kEqualizerOff, engine_.effects().equalizerOn.load() != 1);
   window_.SetMenuCheck(menu::kEqualizerOn, engine_.effects().equalizerOn.load() == 1);
   for (int mode = 0; mode < 4; ++mode)
@@ -221,8 +221,7 @@ void PlayerFrame::ApplySettingsToMenu() {
   for (int i = 0; i < kBitrateCount; ++i)
     window_.SetMenuCheck(menu::kBitrateItems[i], settings_.bitrateIndex == i);
   window_.SetMenuCheck(menu::kListTitlesTags, settings_.listTitles == ListTitleMode::kTags);
-  window_.SetMenuCheck(menu::kListTitlesFileName,
-                         settings_.listTitles == ListTitleMode::kFileName);
+  window_.SetMenuCheck(menu::kListTitlesFileName, settings_.listTitles == ListTitleMode::kFileName);
   window_.SetMenuCheck(menu::kLyricTranslations, settings_.lyricTranslations != 0);
   window_.SetMenuCheck(menu::kOnlineLyricSearch, settings_.lyricSearch != 0);
 }
@@ -269,9 +268,9 @@ const PlayerFrame::CommandRow PlayerFrame::kCommandRows[] = {
     R(menu::kAlwaysOnTop, &PlayerFrame::AlwaysOnTopCommand),
     R(menu::kOutputBesideSource, &PlayerFrame::OutputBesideSourceCommand),
     R(menu::kOutputUserFolder, &PlayerFrame::OutputFolderCommand),
-    R(menu::kSaveAsWav, &PlayerFrame::SaveRowAsWavCommand),
+    R(menu::kSaveAsWav, &PlayerFrame::RowFileCommand),
     R(menu::kEditTags, &PlayerFrame::EditRowTagsCommand),
-    R(menu::kRemoveLyrics, &PlayerFrame::RemoveRowLyricsCommand),
+    R(menu::kRemoveLyrics, &PlayerFrame::RowFileCommand),
     R(menu::kLyricTranslations, &PlayerFrame::LyricItemCommand),
     R(menu::kOnlineLyricSearch, &PlayerFrame::LyricItemCommand),
     R(menu::kBitrateItems[0], &PlayerFrame::BitrateCommand),
@@ -345,9 +344,9 @@ void PlayerFrame::ListTitlesCommand(int id) {
 }
 
 void PlayerFrame::PlayModeCommand(int id) {
-  SetPlayMode(static_cast<int>(std::find(std::begin(menu::kPlayModeItems),
-                                         std::end(menu::kPlayModeItems), id) -
-                               std::begin(menu::kPlayModeItems)));
+  SetPlayMode(static_cast<int>(
+      std::find(std::begin(menu::kPlayModeItems), std::end(menu::kPlayModeItems), id) -
+      std::begin(menu::kPlayModeItems)));
 }
 
 void PlayerFrame::BitrateCommand(int id) { SetBitrate(id - menu::kBitrateItems[0]); }
@@ -420,11 +419,13 @@ void PlayerFrame::PlayRowCommand() {
   state_.flags.hoverDirty = state_.flags.listDirty = true;
 }
 
-void PlayerFrame::SaveRowAsWavCommand() {
+// "Save to wav" and the lyric file's removal, for the row's song.
+void PlayerFrame::RowFileCommand(int id) {
   int row = -1;
   const PlaylistEntry* entry = FocusMenuRow(&row);
   if (row < 0) return;
-  if (entry != nullptr) songFiles_.SaveToWav(entry->path);
+  if (entry != nullptr && id == menu::kSaveAsWav) songFiles_.SaveToWav(entry->path);
+  if (entry != nullptr && id == menu::kRemoveLyrics) lyricDisplays_.RemoveLyricFile(entry->path);
   state_.flags.listDirty = true;
 }
 
@@ -441,14 +442,6 @@ void PlayerFrame::EditRowTagsCommand() {
       songFiles_.OpenTagEditor(entry->path, row);
   }
   state_.flags.hoverDirty = state_.flags.listDirty = true;
-}
-
-void PlayerFrame::RemoveRowLyricsCommand() {
-  int row = -1;
-  const PlaylistEntry* entry = FocusMenuRow(&row);
-  if (row < 0) return;
-  if (entry != nullptr) lyricDisplays_.RemoveLyricFile(entry->path);
-  state_.flags.listDirty = true;
 }
 
 // --- Dropped files and the end of a song ---
@@ -493,7 +486,8 @@ void PlayerFrame::HandleEndOfSong() {
   // draw is not made twice), else the play mode's rule. One that does not
   // start says why and is passed over after a moment (SongDidNotStart).
   const int prepared = TakePreparedSongNo();
-  playlist_.currentSongNo = prepared != 0 ? prepared : SongNoAfterEnd(playlist_, settings_.playMode);
+  playlist_.currentSongNo =
+      prepared != 0 ? prepared : SongNoAfterEnd(playlist_, settings_.playMode);
   const PlaylistEntry* entry = playlist_.EntryAt(playlist_.currentSongNo - 1);
   if (entry != nullptr && EntryConverting(playlist_.currentSongNo - 1)) {
     WaitForConversion(*entry);

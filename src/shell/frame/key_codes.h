@@ -45,8 +45,9 @@ constexpr uint16_t kSpace = 0x3920;  // Space, shifted or not
 // The keys of the global hotkeys (Ctrl + Alt + the key, each acting as the
 // same key pressed in the window), in the order the shells register them.
 constexpr int kHotkeyKeys[] = {
-    xkey::kF5, xkey::kF6,    xkey::kLeft, xkey::kRight, xkey::kUp, xkey::kDown, xkey::kS, xkey::kSpace,
-    xkey::kE,  xkey::kR,     xkey::kG,    xkey::kF1,    xkey::kF2, xkey::kF3,   xkey::kF4,
+    xkey::kF5,   xkey::kF6, xkey::kLeft,  xkey::kRight, xkey::kUp,
+    xkey::kDown, xkey::kS,  xkey::kSpace, xkey::kE,     xkey::kR,
+    xkey::kG,    xkey::kF1, xkey::kF2,    xkey::kF3,    xkey::kF4,
 };
 
 // The set-1 scan code of an X11 key code; 0 for a key without one.

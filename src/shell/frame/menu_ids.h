@@ -47,7 +47,7 @@ constexpr int kLyricsEarlier = 41018, kLyricsLater = 41019;
 constexpr int kSelectAll = 41020, kToggleMute = 41021, kOpenFiles = 41022;
 // The keys that repeat while held.
 constexpr int kVolumeUp = 41030, kVolumeDown = 41031, kFocusUp = 41032, kFocusDown = 41033,
-              kFocusUpExtend = 41034, kFocusDownExtend = 41035, kPageUp = 41036,
-              kPageDown = 41037, kDeleteSelection = 41038;
+              kFocusUpExtend = 41034, kFocusDownExtend = 41035, kPageUp = 41036, kPageDown = 41037,
+              kDeleteSelection = 41038;
 
 }  // namespace lumo::command

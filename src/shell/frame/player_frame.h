@@ -292,9 +292,8 @@ class PlayerFrame {
   void OutputFolderCommand();
   void RestoreWindowCommand();
   void PlayRowCommand();
-  void SaveRowAsWavCommand();
+  void RowFileCommand(int id);
   void EditRowTagsCommand();
-  void RemoveRowLyricsCommand();
   void VolumeKeyCommand(int id);
   void ListKeyCommand(int id);
   void ListEndCommand(int id);
