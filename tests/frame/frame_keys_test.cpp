@@ -3,7 +3,6 @@
 // effects, the mute and the songs.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 #include "engine/effect_values.h"
@@ -300,22 +299,16 @@ TEST_F(FrameKeysTest, Keys) {
   }
 }
 
-// A hotkey keeps the frames running until a key that ends it: the song
-// keys, the arrows and the mute; the others leave it pending.
-TEST_F(FrameKeysTest, HotkeysThatEndTheirFrames) {
-  const std::vector<int> ending = {xkey::kF5, xkey::kF6,   xkey::kLeft, xkey::kRight,
-                                   xkey::kUp, xkey::kDown, xkey::kS};
+// A hotkey keeps the frames running (even in the tray) until the frame
+// has handled it; then they come to rest, whichever key it was.
+TEST_F(FrameKeysTest, EveryHotkeyLetsTheFramesRest) {
   for (int key : kHotkeyKeys) {
     SCOPED_TRACE(key);
-    Songs(true);
     frame_->OnHotkey(key);
-    Frame();
-    Frame();
-    const bool ends = std::find(ending.begin(), ending.end(), key) != ending.end();
-    EXPECT_EQ(frame_->state().hotkeyPending, !ends);
-    TearDown();
-    services_ = FakeServices();
-    SetUp();
+    EXPECT_TRUE(frame_->FrameWantsMore(now_));
+    Frames(200);
+    EXPECT_FALSE(frame_->state().hotkeyPending);
+    EXPECT_FALSE(frame_->FrameWantsMore(now_));
   }
 }
 

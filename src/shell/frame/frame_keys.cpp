@@ -32,7 +32,6 @@ struct KeyBinding {
   uint16_t key;
   KeyNeeds needs;
   int command;
-  bool endsHotkey = false;  // the key ends a pending hotkey's frames
 };
 
 using KK = KeyKind;
@@ -65,14 +64,14 @@ constexpr KeyBinding kKeyBindings[] = {
     {KK::kUp, KM::kScan, scan::kF3, KN::kAny, c::kTempoDown},
     {KK::kUp, KM::kScan, scan::kF4, KN::kAny, c::kTempoUp},
     {KK::kUp, KM::kChar, 'G', KN::kAny, c::kPitchTempoReset},
-    {KK::kUp, KM::kScan, scan::kF5, KN::kAny, c::kPlaySong, true},
-    {KK::kUp, KM::kScan, scan::kF6, KN::kAny, c::kStopSong, true},
-    {KK::kUp, KM::kScan, scan::kLeft, KN::kCtrl, c::kPreviousSong, true},
+    {KK::kUp, KM::kScan, scan::kF5, KN::kAny, c::kPlaySong},
+    {KK::kUp, KM::kScan, scan::kF6, KN::kAny, c::kStopSong},
+    {KK::kUp, KM::kScan, scan::kLeft, KN::kCtrl, c::kPreviousSong},
     {KK::kUp, KM::kScan, scan::kLeft, KN::kAltAlone, c::kLyricsEarlier},
-    {KK::kUp, KM::kScan, scan::kRight, KN::kCtrl, c::kNextSong, true},
+    {KK::kUp, KM::kScan, scan::kRight, KN::kCtrl, c::kNextSong},
     {KK::kUp, KM::kScan, scan::kRight, KN::kAltAlone, c::kLyricsLater},
     {KK::kUp, KM::kChar, 'A', KN::kCtrl, c::kSelectAll},
-    {KK::kUp, KM::kChar, 'S', KN::kCtrl, c::kToggleMute, true},
+    {KK::kUp, KM::kChar, 'S', KN::kCtrl, c::kToggleMute},
     {KK::kUp, KM::kChar, 'F', KN::kCtrl, c::kOpenFiles},
 };
 
@@ -82,13 +81,12 @@ struct HeldKey {
   KeyMatch match;
   uint16_t key;
   bool HeldFlags::*flags[2];
-  bool endsHotkey = false;
 };
 
 constexpr HeldKey kHeldKeys[] = {
     {KM::kScan, scan::kDelete, {&HeldFlags::deleteHeld, nullptr}},
-    {KM::kScan, scan::kUp, {&HeldFlags::volumeUpHeld, &HeldFlags::upHeld}, true},
-    {KM::kScan, scan::kDown, {&HeldFlags::volumeDownHeld, &HeldFlags::downHeld}, true},
+    {KM::kScan, scan::kUp, {&HeldFlags::volumeUpHeld, &HeldFlags::upHeld}},
+    {KM::kScan, scan::kDown, {&HeldFlags::volumeDownHeld, &HeldFlags::downHeld}},
     {KM::kScan, scan::kPageUp, {&HeldFlags::pageUpKeyHeld, &HeldFlags::pageUpHeld}},
     {KM::kScan, scan::kPageDown, {&HeldFlags::pageDownKeyHeld, &HeldFlags::pageDownHeld}},
     {KM::kChar, '+', {&HeldFlags::volumeUpHeld, nullptr}},
@@ -139,17 +137,16 @@ void PlayerFrame::KeyDown(const KeyEvent& event, bool ctrl, bool shift) {
 }
 
 void PlayerFrame::KeyUp(const KeyEvent& event, bool ctrl, bool shift) {
+  // A hotkey's frames end with its release, the last of its two events.
+  if (event.fromHotkey) state_.hotkeyPending = false;
   for (const HeldKey& held : kHeldKeys) {
     if (!KeyIs(held.match, held.key, event)) continue;
     for (bool HeldFlags::*flag : held.flags)
       if (flag != nullptr) state_.held.*flag = false;
-    if (held.endsHotkey) state_.hotkeyPending = false;
     return;
   }
   const KeyBinding* binding = BindingOf(event, ctrl, shift);
-  if (binding == nullptr) return;
-  if (binding->endsHotkey) state_.hotkeyPending = false;
-  ExecuteMenuCommand(binding->command);
+  if (binding != nullptr) ExecuteMenuCommand(binding->command);
 }
 
 // --- The keys' own commands ---
