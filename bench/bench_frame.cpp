@@ -23,7 +23,7 @@
 namespace lumo {
 namespace {
 
-class NullServices : public ShellServices {
+class NullServices : public ShellWindow, public LyricDisplays, public SongFileTools {
  public:
   void PresentFrame() override {}
   void SetTopmost(bool) override {}
@@ -71,7 +71,8 @@ struct Scene {
     engine.sampleCount = 180 * 44100 / 2048;
     engine.sbr = 1;
     engine.averageBitrate = 47500;
-    frame = std::make_unique<PlayerFrame>(services, engine, skin, playlist, settings);
+    frame = std::make_unique<PlayerFrame>(FrameServices{services, services, services}, engine, skin,
+                                          playlist, settings);
     frame->RunFrame(now);
     frame->OnMouseMove(128, 110);  // over the play button
     ListState& list = frame->state().list;

@@ -1,25 +1,38 @@
 #include "shell/hotkey_table.h"
 
+#include "shell/frame/key_codes.h"
+
 namespace lumo {
 
 namespace {
 
-// X key symbols.
-constexpr uint32_t kF1 = 0xFFBE, kF2 = 0xFFBF, kF3 = 0xFFC0, kF4 = 0xFFC1, kF5 = 0xFFC2,
-                   kF6 = 0xFFC3;
-constexpr uint32_t kLeft = 0xFF51, kUp = 0xFF52, kRight = 0xFF53, kDown = 0xFF54;
-constexpr uint32_t kSpace = 0x20, kE = 'e', kG = 'g', kR = 'r', kS = 's';
+// The X key symbol of each key of the frame's hotkeys (kHotkeyKeys).
+struct KeySymbol {
+  int keycode;
+  uint32_t keysym;
+};
+
+constexpr KeySymbol kKeySymbols[] = {
+    {xkey::kF1, 0xFFBE},    {xkey::kF2, 0xFFBF},   {xkey::kF3, 0xFFC0},   {xkey::kF4, 0xFFC1},
+    {xkey::kF5, 0xFFC2},    {xkey::kF6, 0xFFC3},   {xkey::kLeft, 0xFF51}, {xkey::kUp, 0xFF52},
+    {xkey::kRight, 0xFF53}, {xkey::kDown, 0xFF54}, {xkey::kSpace, 0x20},  {xkey::kE, 'e'},
+    {xkey::kG, 'g'},        {xkey::kR, 'r'},       {xkey::kS, 's'},
+};
+
+uint32_t KeySymbolOf(int keycode) {
+  for (const KeySymbol& k : kKeySymbols)
+    if (k.keycode == keycode) return k.keysym;
+  return 0;
+}
 
 }  // namespace
 
 const std::vector<HotkeyKey>& PlayerHotkeyKeys() {
-  static const std::vector<HotkeyKey> keys = {
-      {kF5, kHotkeyCtrlAlt},    {kF6, kHotkeyCtrlAlt},    {kLeft, kHotkeyCtrlAlt},
-      {kRight, kHotkeyCtrlAlt}, {kUp, kHotkeyCtrlAlt},    {kDown, kHotkeyCtrlAlt},
-      {kS, kHotkeyCtrlAlt},     {kSpace, kHotkeyCtrlAlt}, {kE, kHotkeyCtrlAlt},
-      {kR, kHotkeyCtrlAlt},     {kG, kHotkeyCtrlAlt},     {kF1, kHotkeyCtrlAlt},
-      {kF2, kHotkeyCtrlAlt},    {kF3, kHotkeyCtrlAlt},    {kF4, kHotkeyCtrlAlt},
-  };
+  static const std::vector<HotkeyKey> keys = [] {
+    std::vector<HotkeyKey> list;
+    for (int keycode : kHotkeyKeys) list.push_back({KeySymbolOf(keycode), kHotkeyCtrlAlt});
+    return list;
+  }();
   return keys;
 }
 

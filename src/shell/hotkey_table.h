@@ -1,8 +1,7 @@
 #pragma once
-// The player's global keys: Ctrl + Alt with F5, F6, the four arrows, S,
-// Space, E, R, G and F1 to F4, each acting as the same key pressed in the
-// window. A key of the desktop (a media key) is one more line in the
-// table of hotkey_table.cpp.
+// The player's global keys on X11: Ctrl + Alt with each key of the frame's
+// kHotkeyKeys (shell/frame/key_codes.h), acting as the same key pressed in
+// the window; hotkey_table.cpp names each key's X key symbol.
 #include <functional>
 #include <vector>
 

@@ -10,12 +10,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include "engine/playback_engine.h"
 #include "engine/sound_output.h"
 #include "graphics/skin.h"
-#include "lyrics/lyric_panel.h"
 #include "lyrics/lyric_search_worker.h"
 #include "lyrics/lyric_timeline.h"
 #include "lyrics/lyric_window.h"
@@ -35,6 +33,7 @@
 #include "shell/engine_messages.h"
 #include "shell/frame/desktop_player.h"
 #include "shell/frame/player_frame.h"
+#include "shell/frame/shell_start.h"
 #include "shell/frame_driver.h"
 #include "shell/hotkey_table.h"
 #include "shell/main_window.h"
@@ -89,44 +88,26 @@ void PlayerShell::Fatal(const std::string& text) { ShowFatalError(text); }
 bool PlayerShell::StartUp(const std::vector<std::string>& files, const std::string& programFolder) {
   InstallQtMessageBoxes();
 
-  // Settings: beside the program when its folder is writable and it is not
-  // an installed copy, else in the user's configuration folder.
-  if (programFolder.empty()) {
-    LocateSettings(settings_);
-  } else {
-    LocateSettings(settings_, programFolder, UserSettingsDir());
-  }
-  MakeDirs(settings_.lyricsDir);
-  LoadPlayerSettings(settings_, effects_);
+  LocatePlayerSettings(programFolder);
+  StartSettings(settings_, effects_);
   // The script is known before the first picture (its fonts); its
   // conversion comes with the tables behind the window.
   SetTraditionalShown(WantsTraditional());
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
 
-  // The skin, the composition surface and the fonts; the faces the first
-  // picture needs come from the matches remembered beside the settings
-  // (the font configuration is read behind the window).
-  UseFontMatchCache(settings_.iniPath.substr(0, settings_.iniPath.rfind('/') + 1) +
-                    "FontMatches.cache");
-  const char* failedImage = "";
-  if (!SetUpFrameGraphics(skin_, kFormat565, &failedImage)) {
-    Fatal(*failedImage ? std::string("Cannot Load ") + failedImage + " File!"
-                       : std::string("Create primary surface failure!"));
+  // The skin and the fonts (the font configuration is read behind the
+  // window), then the engine; the sound device opens once the window shows
+  // its first picture (StartBehindWindow). A missing one is not fatal.
+  if (const std::string fatal = StartSkin(settings_, skin_); !fatal.empty()) {
+    Fatal(fatal);
     return false;
   }
   graphicsReady_ = true;
-  CaptureLyricPanelBackground(*skin_.compositionSurface, skin_.gameTool);
-
-  // The engine; the sound device opens once the window shows its first
-  // picture (StartBehindWindow). A missing sound device is not fatal.
   engineMessages_ =
       std::make_unique<EngineMessages>([this](EngineEvent event) { OnEngineEvent(event); });
-  engine_ = std::make_unique<PlaybackEngine>(effects_);
-  engine_->ResetVolume();
-  engine_->SetVolume(effects_.masterVolume, settings_.volume);
+  engine_ = StartEngine(effects_, settings_);
 
-  frame_ = std::make_unique<PlayerFrame>(*this, *engine_, skin_, playlist_, settings_);
-  frame_->state().keys.ResetKeyboard();
+  frame_ = std::make_unique<PlayerFrame>(FrameServices{*this, *this, *this}, *engine_, skin_,
+                                         playlist_, settings_);
   CreateWindow();
   SetOverlayWindowSystem(&overlays_);
   SetMainWindowReshaper([this](bool withPanel) {
@@ -154,6 +135,16 @@ bool PlayerShell::StartUp(const std::vector<std::string>& files, const std::stri
   QTimer::singleShot(kBehindWindowPatienceMs, this, [this] { StartBehindWindow(); });
   Wake();
   return true;
+}
+
+// Settings: beside the program when its folder is writable and it is not
+// an installed copy, else in the user's configuration folder.
+void PlayerShell::LocatePlayerSettings(const std::string& programFolder) {
+  if (programFolder.empty()) {
+    LocateSettings(settings_);
+    return;
+  }
+  LocateSettings(settings_, programFolder, UserSettingsDir());
 }
 
 void PlayerShell::JoinSound() {

@@ -1,7 +1,8 @@
 #pragma once
 // The player program: the one place where the subsystems are brought up,
 // wired together and taken down again, and the Qt side of the window that
-// the frame logic asks for (ShellServices).
+// the frame logic asks for (the ShellWindow, LyricDisplays and
+// SongFileTools of shell/frame/shell_services.h).
 //
 // StartUp runs in a fixed order: settings, the skin and the frame's
 // graphics, the playback engine, the frame, the main window with its shape
@@ -55,7 +56,7 @@ class PopupMenu;
 class Tooltip;
 class TrayIcon;
 
-class PlayerShell : public QObject, public ShellServices {
+class PlayerShell : public QObject, public ShellWindow, public LyricDisplays, public SongFileTools {
   Q_OBJECT
  public:
   PlayerShell();
@@ -94,7 +95,7 @@ class PlayerShell : public QObject, public ShellServices {
   // True once everything start-up leaves until after the first picture is up.
   bool startedBehindWindow() const { return startStage_ == StartStage::kDone; }
 
-  // ShellServices.
+  // ShellWindow.
   void PresentFrame() override;
   void SetTopmost(bool on) override;
   void SetMenuCheck(int commandId, bool checked) override;
@@ -107,6 +108,7 @@ class PlayerShell : public QObject, public ShellServices {
   void SetCursor(CursorShape shape) override;
   void SetTooltip(const std::u16string& text, const LayoutRect& area) override;
   void Quit() override;
+  // LyricDisplays.
   void ToggleLyricMode(bool on) override;
   void LoadLyrics(const std::string& songPath, std::string* lyricFile) override;
   void LyricStep(int64_t positionCs) override;
@@ -119,15 +121,18 @@ class PlayerShell : public QObject, public ShellServices {
   void ShowPitchMessage() override;
   void ShowTempoMessage() override;
   void ShiftLyricOffset(int deltaMs) override;
+  // SongFileTools.
   void OpenTagEditor(const std::string& songPath, int index) override;
   bool TagEditorOpen() const override;
   void SwitchTagEditor(const std::string& songPath, int index) override;
   void SaveToWav(const std::string& songPath) override;
 
  private:
-  // What the no-lyrics notice says for `songPath`: the search switched off,
-  // or what its last search came to.
+  // A start-up error that ends the program, told in a message box.
   void Fatal(const std::string& text);
+  // Where the settings are: beside the program in `programFolder` (empty:
+  // the executable's) or in the user's configuration folder.
+  void LocatePlayerSettings(const std::string& programFolder);
   void JoinSound();
   // Writes the settings and the playlist at the end of the run, once; a
   // failure is told in a message box (when a display is there).

@@ -36,6 +36,8 @@ QString ToQString(const std::u16string& text) {
 
 }  // namespace
 
+// --- ShellWindow ---
+
 void PlayerShell::PresentFrame() {
   if (window_) window_->Present();
 }
@@ -97,6 +99,8 @@ void PlayerShell::Quit() {
   QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
 }
 
+// --- LyricDisplays ---
+
 // Lyric mode reshapes the window through the reshaper start-up installed.
 void PlayerShell::ToggleLyricMode(bool on) {
   if ((lyrics_.lyricMode == 1) != on) lumo::ToggleLyricMode(lyrics_);
@@ -150,6 +154,8 @@ void PlayerShell::ShowTempoMessage() {
   lumo::ShowTempoMessage(lyrics_, effects_.tempoChange.load());
 }
 void PlayerShell::ShiftLyricOffset(int deltaMs) { lumo::ShiftLyricOffset(lyrics_, deltaMs); }
+
+// --- SongFileTools (the tag editor's in desktop_integration.cpp) ---
 
 void PlayerShell::SaveToWav(const std::string& songPath) {
   // When the export ends (on its thread) the user hears where it went or

@@ -49,7 +49,8 @@ void FrameTest::SetUp() {
   for (int y = 0; y < kWindowHeight; ++y)
     for (int x = 0; x < kWindowWidth; ++x) skin_.push_back(skin.compositionSurface->PixelAt(x, y));
   engine_ = std::make_unique<PlaybackEngine>(effects_);
-  frame_ = std::make_unique<PlayerFrame>(services_, *engine_, skin, playlist_, settings);
+  frame_ = std::make_unique<PlayerFrame>(FrameServices{services_, services_, services_}, *engine_,
+                                         skin, playlist_, settings);
   Frame();  // the first frame
   Frame();  // the first drawing pass
   services_.Take();

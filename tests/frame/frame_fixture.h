@@ -25,7 +25,8 @@ namespace lumo::test {
 // it ("": none), at the percent the fixture's conversionProgress_ holds.
 void SetConversionTarget(const std::string& path);
 
-class FakeServices : public ShellServices {
+// One object for the three services, as in the shells.
+class FakeServices : public ShellWindow, public LyricDisplays, public SongFileTools {
  public:
   void PresentFrame() override { ++presents; }
   void SetTopmost(bool on) override { Log("Topmost " + std::to_string(on)); }
@@ -69,6 +70,7 @@ class FakeServices : public ShellServices {
   void RemoveLyricFile(const std::string& song) override { Log("RemoveLyric " + song); }
   void ShowPitchMessage() override { Log("Pitch"); }
   void ShowTempoMessage() override { Log("Tempo"); }
+  void ShiftLyricOffset(int deltaMs) override { Log("LyricOffset " + std::to_string(deltaMs)); }
   void OpenTagEditor(const std::string& song, int index) override {
     Log("OpenTagEditor " + song + " " + std::to_string(index));
   }

@@ -2,6 +2,7 @@
 // the popup menu, dropped files, the end of a song, and the settings'
 // check marks in the menu.
 #include <algorithm>
+#include <iterator>
 
 #include "convert/conversion_queue.h"
 #include "engine/effect_values.h"
@@ -43,7 +44,7 @@ void PlayerFrame::BeginSong(bool stopFirst) {
   }
   // Lyrics are looked for only for a song that plays. The play button
   // shows the pause symbol while a song plays.
-  services_.LoadLyrics(path, &entry->lyricFile);
+  lyricDisplays_.LoadLyrics(path, &entry->lyricFile);
   ShowPlayButton(true);
   state_.songLineNotice.clear();
   songLineCleared_ = false;
@@ -91,7 +92,7 @@ void PlayerFrame::StopCommand() {
   ShowPlayButton(false);
   CancelSongSkip();
   engine_.Stop();
-  services_.ClearLyricLine();
+  lyricDisplays_.ClearLyricLine();
 }
 
 void PlayerFrame::NextCommand() {
@@ -115,7 +116,7 @@ void PlayerFrame::GoToSong(int songNo) {
 }
 
 void PlayerFrame::OpenFilesCommand() {
-  const std::vector<std::string> paths = services_.ChooseFilesToOpen();
+  const std::vector<std::string> paths = window_.ChooseFilesToOpen();
   if (!paths.empty()) {
     for (const std::string& path : paths) AddIncomingFile(playlist_, settings_, path);
     const int count = Count();
@@ -149,37 +150,37 @@ void PlayerFrame::OpenAndPlay(const std::vector<std::string>& paths) {
 void PlayerFrame::SetEqualizer(bool on) {
   lumo::SetEqualizer(settings_, engine_.effects(),
                      on ? 1 : 0);  // the streaming threads' switch and the settings
-  services_.SetMenuCheck(menu::kEqualizerOn, on);
-  services_.SetMenuCheck(menu::kEqualizerOff, !on);
+  window_.SetMenuCheck(menu::kEqualizerOn, on);
+  window_.SetMenuCheck(menu::kEqualizerOff, !on);
   Invalidate(Area::kIndicators);
 }
 
 void PlayerFrame::SetReplayGain(ReplayGainChoice mode) {
   lumo::SetReplayGainMode(settings_, engine_.effects(), mode);
   for (int m = 0; m < 3; ++m)
-    services_.SetMenuCheck(menu::kReplayGainItems[m], m == static_cast<int>(mode));
+    window_.SetMenuCheck(menu::kReplayGainItems[m], m == static_cast<int>(mode));
 }
 
 void PlayerFrame::SetMute(bool on) {
-  services_.SetMenuCheck(menu::kMuteOff, !on);
-  services_.SetMenuCheck(menu::kMuteOn, on);
+  window_.SetMenuCheck(menu::kMuteOff, !on);
+  window_.SetMenuCheck(menu::kMuteOn, on);
   engine_.SetVolume(engine_.effects().masterVolume.load(), on ? 0 : settings_.volume);
   state_.muted = on;
   Invalidate(Area::kIndicators);
 }
 
 void PlayerFrame::SetPlayMode(PlayMode mode) {
-  for (int item : menu::kPlayModeItems) services_.SetMenuCheck(item, false);
+  for (int item : menu::kPlayModeItems) window_.SetMenuCheck(item, false);
   settings_.playMode = mode;
   const int index = static_cast<int>(mode);
-  if (index >= 0 && index < 4) services_.SetMenuCheck(menu::kPlayModeItems[index], true);
+  if (index >= 0 && index < 4) window_.SetMenuCheck(menu::kPlayModeItems[index], true);
   StoreSetting(settings_, &Settings::playMode);
 }
 
 void PlayerFrame::SetBitrate(int index) {
-  for (int item : menu::kBitrateItems) services_.SetMenuCheck(item, false);
+  for (int item : menu::kBitrateItems) window_.SetMenuCheck(item, false);
   settings_.bitrateIndex = index;
-  services_.SetMenuCheck(menu::kBitrateItems[index], true);
+  window_.SetMenuCheck(menu::kBitrateItems[index], true);
   StoreSetting(settings_, &Settings::bitrateIndex);
   Invalidate(Area::kBitrate);
 }
@@ -190,51 +191,127 @@ void PlayerFrame::CycleBitrate() {
 }
 
 void PlayerFrame::ApplySettingsToMenu() {
-  services_.SetTopmost(settings_.alwaysOnTop != 0);
-  services_.SetMenuCheck(menu::kAlwaysOnTop, settings_.alwaysOnTop != 0);
+  window_.SetTopmost(settings_.alwaysOnTop != 0);
+  window_.SetMenuCheck(menu::kAlwaysOnTop, settings_.alwaysOnTop != 0);
   if (settings_.outputPath.empty()) settings_.outputMethod = OutputMethod::kBesideSource;
-  services_.SetMenuCheck(menu::kOutputBesideSource,
-                         settings_.outputMethod == OutputMethod::kBesideSource);
-  services_.SetMenuCheck(menu::kOutputUserFolder,
-                         settings_.outputMethod != OutputMethod::kBesideSource);
-  services_.SetMenuText(menu::kOutputUserFolder, settings_.outputPath.empty()
-                                                     ? DefaultOutputFolderLabel()
-                                                     : PathShownInMenu(settings_.outputPath));
-  services_.SetMenuCheck(menu::kEqualizerOff, engine_.effects().equalizerOn.load() != 1);
-  services_.SetMenuCheck(menu::kEqualizerOn, engine_.effects().equalizerOn.load() == 1);
+  window_.SetMenuCheck(menu::kOutputBesideSource,
+                       settings_.outputMethod == OutputMethod::kBesideSource);
+  window_.SetMenuCheck(menu::kOutputUserFolder,
+                       settings_.outputMethod != OutputMethod::kBesideSource);
+  window_.SetMenuText(menu::kOutputUserFolder, settings_.outputPath.empty()
+                                                   ? DefaultOutputFolderLabel()
+                                                   : PathShownInMenu(settings_.outputPath));
+  window_.SetMenuCheck(menu::kEqualizerOff, engine_.effects().equalizerOn.load() != 1);
+  window_.SetMenuCheck(menu::kEqualizerOn, engine_.effects().equalizerOn.load() == 1);
   for (int mode = 0; mode < 4; ++mode)
-    services_.SetMenuCheck(menu::kPlayModeItems[mode],
-                           settings_.playMode == static_cast<PlayMode>(mode));
+    window_.SetMenuCheck(menu::kPlayModeItems[mode],
+                         settings_.playMode == static_cast<PlayMode>(mode));
   for (int mode = 0; mode < 3; ++mode)
-    services_.SetMenuCheck(menu::kReplayGainItems[mode],
-                           settings_.replayGainSetting == static_cast<ReplayGainChoice>(mode));
+    window_.SetMenuCheck(menu::kReplayGainItems[mode],
+                         settings_.replayGainSetting == static_cast<ReplayGainChoice>(mode));
   for (int i = 0; i < kBitrateCount; ++i)
-    services_.SetMenuCheck(menu::kBitrateItems[i], settings_.bitrateIndex == i);
-  services_.SetMenuCheck(menu::kListTitlesTags, settings_.listTitles == ListTitleMode::kTags);
-  services_.SetMenuCheck(menu::kListTitlesFileName,
-                         settings_.listTitles == ListTitleMode::kFileName);
-  services_.SetMenuCheck(menu::kLyricTranslations, settings_.lyricTranslations != 0);
-  services_.SetMenuCheck(menu::kOnlineLyricSearch, settings_.lyricSearch != 0);
+    window_.SetMenuCheck(menu::kBitrateItems[i], settings_.bitrateIndex == i);
+  window_.SetMenuCheck(menu::kListTitlesTags, settings_.listTitles == ListTitleMode::kTags);
+  window_.SetMenuCheck(menu::kListTitlesFileName, settings_.listTitles == ListTitleMode::kFileName);
+  window_.SetMenuCheck(menu::kLyricTranslations, settings_.lyricTranslations != 0);
+  window_.SetMenuCheck(menu::kOnlineLyricSearch, settings_.lyricSearch != 0);
 }
 
-bool PlayerFrame::ExecuteLyricMenuCommand(int id) {
-  switch (id) {
-    case menu::kLyricTranslations:
-      settings_.lyricTranslations = settings_.lyricTranslations ? 0 : 1;
-      services_.SetMenuCheck(id, settings_.lyricTranslations != 0);
-      StoreSetting(settings_, &Settings::lyricTranslations);
-      return true;
-    case menu::kOnlineLyricSearch:
-      settings_.lyricSearch = settings_.lyricSearch ? 0 : 1;
-      services_.SetMenuCheck(id, settings_.lyricSearch != 0);
-      StoreSetting(settings_, &Settings::lyricSearch);
-      return true;
-    default:
-      return false;
+void PlayerFrame::LyricItemCommand(int id) {
+  int& on = id == menu::kLyricTranslations ? settings_.lyricTranslations : settings_.lyricSearch;
+  on = on ? 0 : 1;
+  window_.SetMenuCheck(id, on != 0);
+  if (id == menu::kLyricTranslations)
+    StoreSetting(settings_, &Settings::lyricTranslations);
+  else
+    StoreSetting(settings_, &Settings::lyricSearch);
+}
+
+// --- The command table ---
+
+namespace {
+
+using Row = PlayerFrame::CommandRow;
+constexpr Row R(int id, void (PlayerFrame::*run)(int)) { return Row{id, run, nullptr}; }
+constexpr Row R(int id, void (PlayerFrame::*run)()) { return Row{id, nullptr, run}; }
+
+}  // namespace
+
+const PlayerFrame::CommandRow PlayerFrame::kCommandRows[] = {
+    R(menu::kEqualizerOn, &PlayerFrame::EqualizerCommand),
+    R(menu::kEqualizerOff, &PlayerFrame::EqualizerCommand),
+    R(command::kToggleEqualizer, &PlayerFrame::EqualizerCommand),
+    R(menu::kReplayGainOff, &PlayerFrame::ReplayGainCommand),
+    R(menu::kReplayGainTrack, &PlayerFrame::ReplayGainCommand),
+    R(menu::kReplayGainAlbum, &PlayerFrame::ReplayGainCommand),
+    R(menu::kListTitlesTags, &PlayerFrame::ListTitlesCommand),
+    R(menu::kListTitlesFileName, &PlayerFrame::ListTitlesCommand),
+    R(menu::kModeNormal, &PlayerFrame::PlayModeCommand),
+    R(menu::kModeListRepeat, &PlayerFrame::PlayModeCommand),
+    R(menu::kModeSingleRepeat, &PlayerFrame::PlayModeCommand),
+    R(menu::kModeShuffle, &PlayerFrame::PlayModeCommand),
+    R(menu::kQuit, &PlayerFrame::CloseFrame),
+    R(menu::kDelete, &PlayerFrame::DeleteMenuCommand),
+    R(menu::kMuteOff, &PlayerFrame::MuteCommand),
+    R(menu::kMuteOn, &PlayerFrame::MuteCommand),
+    R(command::kToggleMute, &PlayerFrame::MuteCommand),
+    R(menu::kPlay, &PlayerFrame::PlayRowCommand),
+    R(menu::kAlwaysOnTop, &PlayerFrame::AlwaysOnTopCommand),
+    R(menu::kOutputBesideSource, &PlayerFrame::OutputBesideSourceCommand),
+    R(menu::kOutputUserFolder, &PlayerFrame::OutputFolderCommand),
+    R(menu::kSaveAsWav, &PlayerFrame::RowFileCommand),
+    R(menu::kEditTags, &PlayerFrame::EditRowTagsCommand),
+    R(menu::kRemoveLyrics, &PlayerFrame::RowFileCommand),
+    R(menu::kLyricTranslations, &PlayerFrame::LyricItemCommand),
+    R(menu::kOnlineLyricSearch, &PlayerFrame::LyricItemCommand),
+    R(menu::kBitrateItems[0], &PlayerFrame::BitrateCommand),
+    R(menu::kBitrateItems[1], &PlayerFrame::BitrateCommand),
+    R(menu::kBitrateItems[2], &PlayerFrame::BitrateCommand),
+    R(menu::kBitrateItems[3], &PlayerFrame::BitrateCommand),
+    R(menu::kBitrateItems[4], &PlayerFrame::BitrateCommand),
+    R(command::kPause, &PlayerFrame::PauseKeyCommand),
+    R(command::kPauseAtTarget, &PlayerFrame::PauseKeyCommand),
+    R(command::kRestoreWindow, &PlayerFrame::RestoreWindowCommand),
+    R(command::kListFirst, &PlayerFrame::ListEndCommand),
+    R(command::kListLast, &PlayerFrame::ListEndCommand),
+    R(command::kListFirstExtend, &PlayerFrame::ListEndCommand),
+    R(command::kListLastExtend, &PlayerFrame::ListEndCommand),
+    R(command::kPitchDown, &PlayerFrame::PitchTempoCommand),
+    R(command::kPitchUp, &PlayerFrame::PitchTempoCommand),
+    R(command::kTempoDown, &PlayerFrame::PitchTempoCommand),
+    R(command::kTempoUp, &PlayerFrame::PitchTempoCommand),
+    R(command::kPitchTempoReset, &PlayerFrame::PitchTempoCommand),
+    R(command::kPlaySong, &PlayerFrame::PlayCommand),
+    R(command::kStopSong, &PlayerFrame::StopCommand),
+    R(command::kPreviousSong, &PlayerFrame::PreviousCommand),
+    R(command::kNextSong, &PlayerFrame::NextCommand),
+    R(command::kLyricsEarlier, &PlayerFrame::LyricOffsetCommand),
+    R(command::kLyricsLater, &PlayerFrame::LyricOffsetCommand),
+    R(command::kSelectAll, &PlayerFrame::SelectAllCommand),
+    R(command::kOpenFiles, &PlayerFrame::OpenFilesCommand),
+    R(command::kVolumeUp, &PlayerFrame::VolumeKeyCommand),
+    R(command::kVolumeDown, &PlayerFrame::VolumeKeyCommand),
+    R(command::kFocusUp, &PlayerFrame::ListKeyCommand),
+    R(command::kFocusDown, &PlayerFrame::ListKeyCommand),
+    R(command::kFocusUpExtend, &PlayerFrame::ListKeyCommand),
+    R(command::kFocusDownExtend, &PlayerFrame::ListKeyCommand),
+    R(command::kPageUp, &PlayerFrame::ListKeyCommand),
+    R(command::kPageDown, &PlayerFrame::ListKeyCommand),
+    R(command::kDeleteSelection, &PlayerFrame::ListKeyCommand),
+};
+
+void PlayerFrame::ExecuteMenuCommand(int id) {
+  for (const CommandRow& row : kCommandRows) {
+    if (row.id != id) continue;
+    if (row.withId != nullptr)
+      (this->*row.withId)(id);
+    else
+      (this->*row.plain)();
+    return;
   }
 }
 
-// --- The popup menu ---
+// --- The menu's own commands ---
 
 int PlayerFrame::MenuRow() const {
   const int x = state_.menuX, y = state_.menuY;
@@ -244,109 +321,121 @@ int PlayerFrame::MenuRow() const {
   return state_.list.scrollTop + row;
 }
 
-void PlayerFrame::ExecuteMenuCommand(int id) {
-  ListState& l = state_.list;
-  const int row = MenuRow();
-  const PlaylistEntry* rowEntry = row >= 0 ? playlist_.EntryAt(row) : nullptr;
-  switch (id) {
-    case menu::kEqualizerOn:
-    case menu::kEqualizerOff:
-      SetEqualizer(id == menu::kEqualizerOn);
-      return;
-    case menu::kReplayGainOff:
-    case menu::kReplayGainTrack:
-    case menu::kReplayGainAlbum:
-      SetReplayGain(static_cast<ReplayGainChoice>(id - menu::kReplayGainOff));
-      return;
-    case menu::kListTitlesTags:
-    case menu::kListTitlesFileName:
-      SetListTitles(id == menu::kListTitlesTags ? ListTitleMode::kTags : ListTitleMode::kFileName);
-      return;
-    case menu::kModeNormal:
-    case menu::kModeListRepeat:
-    case menu::kModeSingleRepeat:
-    case menu::kModeShuffle:
-      SetPlayMode(static_cast<PlayMode>(
-          std::find(menu::kPlayModeItems, menu::kPlayModeItems + 4, id) - menu::kPlayModeItems));
-      return;
-    case menu::kQuit:
-      CloseFrame();
-      return;
-    case menu::kDelete:
-      if (kListArea.Contains(state_.menuX, state_.menuY) && !l.selection.empty()) DeleteSelection();
-      return;
-    case menu::kMuteOff:
-    case menu::kMuteOn:
-      SetMute(id == menu::kMuteOn);
-      return;
-    case menu::kPlay:
-      if (row < 0) return;
-      l.focusRow = row;
-      SelectOnly(row);
-      if (Count() > 0) {
-        ShowPlayButton(true);
-        if (rowEntry != nullptr && !EntryConverting(row)) {
-          playlist_.currentSongNo = row + 1;
-          StartSong();
-        }
-      }
-      state_.flags.hoverDirty = state_.flags.listDirty = true;
-      return;
-    case menu::kAlwaysOnTop:
-      settings_.alwaysOnTop = settings_.alwaysOnTop ? 0 : 1;
-      services_.SetTopmost(settings_.alwaysOnTop != 0);
-      services_.SetMenuCheck(menu::kAlwaysOnTop, settings_.alwaysOnTop != 0);
-      StoreSetting(settings_, &Settings::alwaysOnTop);
-      return;
-    case menu::kOutputBesideSource:
-      settings_.outputMethod = OutputMethod::kBesideSource;
-      services_.SetMenuCheck(menu::kOutputBesideSource, true);
-      services_.SetMenuCheck(menu::kOutputUserFolder, false);
-      StoreSetting(settings_, &Settings::outputMethod);
-      return;
-    case menu::kOutputUserFolder: {
-      const std::string folder = services_.ChooseFolder();
-      if (folder.empty()) return;
-      settings_.outputMethod = OutputMethod::kUserFolder;
-      settings_.outputPath = folder;
-      services_.SetMenuText(menu::kOutputUserFolder, PathShownInMenu(folder));
-      services_.SetMenuCheck(menu::kOutputBesideSource, false);
-      services_.SetMenuCheck(menu::kOutputUserFolder, true);
-      StoreSetting(settings_, &Settings::outputMethod);
-      StoreSetting(settings_, &Settings::outputPath);
-      return;
+void PlayerFrame::EqualizerCommand(int id) {
+  if (id == command::kToggleEqualizer)
+    SetEqualizer(engine_.effects().equalizerOn.load() == 0);
+  else
+    SetEqualizer(id == menu::kEqualizerOn);
+}
+
+void PlayerFrame::ReplayGainCommand(int id) {
+  SetReplayGain(static_cast<ReplayGainChoice>(id - menu::kReplayGainOff));
+}
+
+void PlayerFrame::ListTitlesCommand(int id) {
+  SetListTitles(id == menu::kListTitlesTags ? ListTitleMode::kTags : ListTitleMode::kFileName);
+}
+
+void PlayerFrame::PlayModeCommand(int id) {
+  SetPlayMode(static_cast<PlayMode>(
+      std::find(std::begin(menu::kPlayModeItems), std::end(menu::kPlayModeItems), id) -
+      std::begin(menu::kPlayModeItems)));
+}
+
+void PlayerFrame::BitrateCommand(int id) { SetBitrate(id - menu::kBitrateItems[0]); }
+
+void PlayerFrame::DeleteMenuCommand(int) {
+  if (kListArea.Contains(state_.menuX, state_.menuY) && !state_.list.selection.empty())
+    DeleteSelection();
+}
+
+void PlayerFrame::MuteCommand(int id) {
+  SetMute(id == command::kToggleMute ? !state_.muted : id == menu::kMuteOn);
+}
+
+void PlayerFrame::AlwaysOnTopCommand() {
+  settings_.alwaysOnTop = settings_.alwaysOnTop ? 0 : 1;
+  window_.SetTopmost(settings_.alwaysOnTop != 0);
+  window_.SetMenuCheck(menu::kAlwaysOnTop, settings_.alwaysOnTop != 0);
+  StoreSetting(settings_, &Settings::alwaysOnTop);
+}
+
+void PlayerFrame::OutputBesideSourceCommand() {
+  settings_.outputMethod = OutputMethod::kBesideSource;
+  window_.SetMenuCheck(menu::kOutputBesideSource, true);
+  window_.SetMenuCheck(menu::kOutputUserFolder, false);
+  StoreSetting(settings_, &Settings::outputMethod);
+}
+
+void PlayerFrame::OutputFolderCommand() {
+  const std::string folder = window_.ChooseFolder();
+  if (folder.empty()) return;
+  settings_.outputMethod = OutputMethod::kUserFolder;
+  settings_.outputPath = folder;
+  window_.SetMenuText(menu::kOutputUserFolder, PathShownInMenu(folder));
+  window_.SetMenuCheck(menu::kOutputBesideSource, false);
+  window_.SetMenuCheck(menu::kOutputUserFolder, true);
+  StoreSetting(settings_, &Settings::outputMethod);
+  StoreSetting(settings_, &Settings::outputPath);
+}
+
+void PlayerFrame::RestoreWindowCommand() { window_.RestoreFromTray(); }
+
+void PlayerFrame::LyricOffsetCommand(int id) {
+  lyricDisplays_.ShiftLyricOffset(id == command::kLyricsEarlier ? 500 : -500);
+}
+
+// --- The commands on the menu's list row ---
+
+// The entry of the menu's row, the row focused; nullptr when the menu was
+// not opened over a row (*row -1) or the row has no entry.
+const PlaylistEntry* PlayerFrame::FocusMenuRow(int* row) {
+  *row = MenuRow();
+  if (*row < 0) return nullptr;
+  state_.list.focusRow = *row;
+  return playlist_.EntryAt(*row);
+}
+
+void PlayerFrame::PlayRowCommand() {
+  int row = -1;
+  const PlaylistEntry* entry = FocusMenuRow(&row);
+  if (row < 0) return;
+  SelectOnly(row);
+  if (Count() > 0) {
+    ShowPlayButton(true);
+    if (entry != nullptr && !EntryConverting(row)) {
+      playlist_.currentSongNo = row + 1;
+      StartSong();
     }
-    case menu::kSaveAsWav:
-      if (row < 0) return;
-      l.focusRow = row;
-      if (rowEntry != nullptr) services_.SaveToWav(rowEntry->path);
-      state_.flags.listDirty = true;
-      return;
-    case menu::kEditTags:
-      if (row < 0) return;
-      l.focusRow = row;
-      SelectOnly(row);
-      // An open editor moves to this row's song (saving the one it showed).
-      if (rowEntry != nullptr && !EntryConverting(row)) {
-        if (services_.TagEditorOpen())
-          services_.SwitchTagEditor(rowEntry->path, row);
-        else
-          services_.OpenTagEditor(rowEntry->path, row);
-      }
-      state_.flags.hoverDirty = state_.flags.listDirty = true;
-      return;
-    case menu::kRemoveLyrics:
-      if (row < 0) return;
-      l.focusRow = row;
-      if (rowEntry != nullptr) services_.RemoveLyricFile(rowEntry->path);
-      state_.flags.listDirty = true;
-      return;
-    default:
-      if (ExecuteLyricMenuCommand(id)) return;
-      if (id >= menu::kBitrateItems[0] && id <= menu::kBitrateItems[kBitrateCount - 1])
-        SetBitrate(id - menu::kBitrateItems[0]);
-      return;
   }
+  Invalidate(Area::kHover);
+  Invalidate(Area::kList);
+}
+
+// "Save to wav" and the lyric file's removal, for the row's song.
+void PlayerFrame::RowFileCommand(int id) {
+  int row = -1;
+  const PlaylistEntry* entry = FocusMenuRow(&row);
+  if (row < 0) return;
+  if (entry != nullptr && id == menu::kSaveAsWav) songFiles_.SaveToWav(entry->path);
+  if (entry != nullptr && id == menu::kRemoveLyrics) lyricDisplays_.RemoveLyricFile(entry->path);
+  Invalidate(Area::kList);
+}
+
+void PlayerFrame::EditRowTagsCommand() {
+  int row = -1;
+  const PlaylistEntry* entry = FocusMenuRow(&row);
+  if (row < 0) return;
+  SelectOnly(row);
+  // An open editor moves to this row's song (saving the one it showed).
+  if (entry != nullptr && !EntryConverting(row)) {
+    if (songFiles_.TagEditorOpen())
+      songFiles_.SwitchTagEditor(entry->path, row);
+    else
+      songFiles_.OpenTagEditor(entry->path, row);
+  }
+  Invalidate(Area::kHover);
+  Invalidate(Area::kList);
 }
 
 // --- Dropped files and the end of a song ---
@@ -357,7 +446,7 @@ void PlayerFrame::HandleDroppedFiles(const std::vector<std::string>& paths) {
     if (IsLyricFileName(path)) {
       // A lyric file belongs to the current song; without one it is ignored.
       const std::string* song = playlist_.PathOf(playlist_.currentSongNo);
-      if (song != nullptr) services_.ImportLyricFile(path, *song);
+      if (song != nullptr) lyricDisplays_.ImportLyricFile(path, *song);
     } else {
       AddIncomingFile(playlist_, settings_, path);
     }
@@ -391,7 +480,8 @@ void PlayerFrame::HandleEndOfSong() {
   // draw is not made twice), else the play mode's rule. One that does not
   // start says why and is passed over after a moment (SongDidNotStart).
   const int prepared = TakePreparedSongNo();
-  playlist_.currentSongNo = prepared != 0 ? prepared : SongNoAfterEnd(playlist_, settings_.playMode);
+  playlist_.currentSongNo =
+      prepared != 0 ? prepared : SongNoAfterEnd(playlist_, settings_.playMode);
   const PlaylistEntry* entry = playlist_.EntryAt(playlist_.currentSongNo - 1);
   if (entry != nullptr && EntryConverting(playlist_.currentSongNo - 1)) {
     WaitForConversion(*entry);
@@ -401,7 +491,7 @@ void PlayerFrame::HandleEndOfSong() {
   }
   if (!engine_.playing.load()) {
     ShowPlayButton(false);
-    services_.ClearLyricLine();
+    lyricDisplays_.ClearLyricLine();
   }
   PresentAgain();
   Invalidate(Area::kList);

@@ -172,8 +172,8 @@ bool PlayerFrame::ReleaseListRow(const PointerEvent& e) {
   } else {
     SelectOnly(l.focusRow);
     const PlaylistEntry* entry = playlist_.EntryAt(l.focusRow);
-    if (services_.TagEditorOpen() && entry != nullptr)
-      services_.SwitchTagEditor(entry->path, l.focusRow);
+    if (songFiles_.TagEditorOpen() && entry != nullptr)
+      songFiles_.SwitchTagEditor(entry->path, l.focusRow);
   }
   Invalidate(Area::kList);
   return true;
@@ -209,7 +209,7 @@ bool PlayerFrame::ReleaseBitrate(const PointerEvent&) {
 
 bool PlayerFrame::ReleaseLyricButton(const PointerEvent&) {
   state_.lyricMode = !state_.lyricMode;
-  services_.ToggleLyricMode(state_.lyricMode);
+  lyricDisplays_.ToggleLyricMode(state_.lyricMode);
   Invalidate(Area::kIndicators);
   return true;
 }
@@ -231,7 +231,7 @@ bool PlayerFrame::ReleaseVolume(const PointerEvent& e) {
 bool PlayerFrame::ReleaseMinimize(const PointerEvent&) {
   state_.minimizeToTray = false;
   state_.frameActive = false;
-  services_.MinimizeToTray();
+  window_.MinimizeToTray();
   return false;
 }
 

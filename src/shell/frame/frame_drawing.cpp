@@ -112,7 +112,7 @@ void PlayerFrame::SelectListFont() { SelectFont(10); }
 
 void PlayerFrame::Present() {
   if (!skin_.compositionSurface || !state_.flags.presentPending) return;
-  services_.PresentFrame();
+  window_.PresentFrame();
   state_.flags.presentPending = false;
 }
 
@@ -146,7 +146,7 @@ void PlayerFrame::CloseFrame() {
   playButtonCopy_.reset();
   backgroundCopy_.reset();
   state_.frameStage = FrameStage::kClosed;
-  services_.Quit();
+  window_.Quit();
 }
 
 // --- The drawing pass ---
@@ -179,7 +179,7 @@ void PlayerFrame::DrawingPass(bool shift) {
 // moment has come, however soon after the last pass (the song block steps
 // the lyrics).
 bool PlayerFrame::PassDue(bool songBlock) const {
-  const bool lineDue = songBlock && services_.NextLyricMomentCs() <= engine_.PositionCentis();
+  const bool lineDue = songBlock && lyricDisplays_.NextLyricMomentCs() <= engine_.PositionCentis();
   return now_ - state_.timers.lastRedraw >= kPassIntervalMs || PictureChanged() ||
          state_.seek.position != state_.seek.drawnPosition || lineDue;
 }
@@ -235,7 +235,7 @@ void PlayerFrame::DrawSongBlock() {
     DrawTextGlyphs(kSongLine.left, kSongLine.top, 0, text, -1, colour::kSongLineText, -1);
     state_.timers.lastSongLine = now_;
   }
-  services_.LyricStep(engine_.PositionCentis());
+  lyricDisplays_.LyricStep(engine_.PositionCentis());
   if (!barDecides && length != 0)
     state_.seek.position =
         static_cast<int>(std::min<int64_t>(position * kSeekRange / length, kSeekRange));

@@ -53,7 +53,7 @@ void PlayerFrame::HandleSongChanged() {
   if (n == 0) return;
   playlist_.currentSongNo = n;
   PlaylistEntry* entry = playlist_.EntryAt(n - 1);
-  services_.LoadLyrics(path, &entry->lyricFile);
+  lyricDisplays_.LoadLyrics(path, &entry->lyricFile);
   FollowCurrent();
   PresentAgain();
   Invalidate(Area::kList);

@@ -30,7 +30,7 @@ const char* ChannelWord(unsigned channels) {
 void PlayerFrame::SetHoverTooltip(int id, const std::u16string& text, const LayoutRect& area) {
   if (id == state_.tooltipId) return;
   state_.tooltipId = id;
-  services_.SetTooltip(text, area);
+  window_.SetTooltip(text, area);
 }
 
 // The first control under the pointer that shows something there lights
@@ -51,7 +51,7 @@ void PlayerFrame::DrawHover() {
     }
   }
   if (shown == nullptr) SetHoverTooltip(0, u"", kWholeWindow);
-  services_.SetCursor(shown != nullptr ? shown->cursor : CursorShape::kArrow);
+  window_.SetCursor(shown != nullptr ? shown->cursor : CursorShape::kArrow);
   state_.flags.hoverDirty = false;
 }
 

@@ -71,7 +71,7 @@ bool PlayerFrame::LeftPress(int x, int y, bool doubleClick) {
   ReleaseHolds();
   // Also when the button is up again: the window moves by the way the
   // pointer went from the press to the release.
-  services_.StartWindowDrag(x, y);
+  window_.StartWindowDrag(x, y);
   return false;
 }
 

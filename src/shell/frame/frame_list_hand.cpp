@@ -49,7 +49,7 @@ void PlayerFrame::CurrentSongRemoved() {
   CancelSongSkip();
   if (engine_.playing.load()) engine_.Stop();
   ShowPlayButton(false);
-  services_.ClearLyricLine();
+  lyricDisplays_.ClearLyricLine();
   state_.songLineNotice.clear();
   songLineCleared_ = true;
   Invalidate(Area::kHover);

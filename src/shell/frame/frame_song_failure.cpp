@@ -53,7 +53,7 @@ void PlayerFrame::WaitForConversion(const PlaylistEntry& entry) {
 
 void PlayerFrame::SongDidNotStart(const PlaylistEntry& entry) {
   ShowPlayButton(false);
-  services_.ClearLyricLine();
+  lyricDisplays_.ClearLyricLine();
   Invalidate(Area::kList);
   if (AwaitsConversion(entry.path)) {
     WaitForConversion(entry);

@@ -54,8 +54,8 @@ void PlayerFrame::TakeSongInfo() {
 void PlayerFrame::SetListTitles(ListTitleMode mode) {
   settings_.listTitles = mode;
   StoreSetting(settings_, &Settings::listTitles);
-  services_.SetMenuCheck(menu::kListTitlesTags, mode == ListTitleMode::kTags);
-  services_.SetMenuCheck(menu::kListTitlesFileName, mode == ListTitleMode::kFileName);
+  window_.SetMenuCheck(menu::kListTitlesTags, mode == ListTitleMode::kTags);
+  window_.SetMenuCheck(menu::kListTitlesFileName, mode == ListTitleMode::kFileName);
   Invalidate(Area::kList);
 }
 

@@ -36,6 +36,20 @@ constexpr uint8_t kHome = 0x47, kUp = 0x48, kPageUp = 0x49, kLeft = 0x4B, kRight
 constexpr uint8_t kEnd = 0x4F, kDown = 0x50, kPageDown = 0x51, kDelete = 0x53;
 }  // namespace scan
 
+// Whole key codes (scan code and character) the commands name.
+namespace keycode {
+constexpr uint16_t kEnter = 0x1C0D;  // Enter and keypad Enter
+constexpr uint16_t kSpace = 0x3920;  // Space, shifted or not
+}  // namespace keycode
+
+// The keys of the global hotkeys (Ctrl + Alt + the key, each acting as the
+// same key pressed in the window), in the order the shells register them.
+constexpr int kHotkeyKeys[] = {
+    xkey::kF5,   xkey::kF6, xkey::kLeft,  xkey::kRight, xkey::kUp,
+    xkey::kDown, xkey::kS,  xkey::kSpace, xkey::kE,     xkey::kR,
+    xkey::kG,    xkey::kF1, xkey::kF2,    xkey::kF3,    xkey::kF4,
+};
+
 // The set-1 scan code of an X11 key code; 0 for a key without one.
 uint8_t ScanCodeOf(int x11Keycode);
 

@@ -12,9 +12,15 @@
 
 namespace lumo {
 
-PlayerFrame::PlayerFrame(ShellServices& services, PlaybackEngine& engine, Skin& skin,
+PlayerFrame::PlayerFrame(const FrameServices& services, PlaybackEngine& engine, Skin& skin,
                          Playlist& playlist, Settings& settings)
-    : services_(services), engine_(engine), skin_(skin), playlist_(playlist), settings_(settings) {
+    : window_(services.window),
+      lyricDisplays_(services.lyrics),
+      songFiles_(services.songFiles),
+      engine_(engine),
+      skin_(skin),
+      playlist_(playlist),
+      settings_(settings) {
   state_.keys.ResetKeyboard();
 }
 
@@ -145,7 +151,7 @@ int PlayerFrame::NextFrameDelayMs(int64_t nowMs) const {
   const int delay = PlayingFrameDelayMs();
   // The lyrics fade (and a message counts down) in the drawing passes only:
   // the frame wakes for the next one.
-  if (services_.LyricsAnimating()) return std::min(delay, NextPassDelayMs(nowMs));
+  if (lyricDisplays_.LyricsAnimating()) return std::min(delay, NextPassDelayMs(nowMs));
   return delay;
 }
 
@@ -165,7 +171,7 @@ int PlayerFrame::PlayingFrameDelayMs() const {
   // The time and the bar never ask for more than the usual frame rate; a
   // lyric line is shown at its moment.
   due = std::max(due, kFrameUs);
-  const int64_t moment = services_.NextLyricMomentCs();
+  const int64_t moment = lyricDisplays_.NextLyricMomentCs();
   if (moment != INT64_MAX) due = std::min(due, std::max<int64_t>(0, moment * 10000 - position));
   const double pace = std::max(0.1, 1.0 + engine_.effects().tempoChange.load() / 100.0);
   const int64_t ms = static_cast<int64_t>(due / pace / 1000.0 + 0.999);
@@ -173,7 +179,7 @@ int PlayerFrame::PlayingFrameDelayMs() const {
 }
 
 bool PlayerFrame::SomethingMoves() const {
-  return SomethingMovesBesidesLyrics() || (state_.frameActive && services_.LyricsAnimating());
+  return SomethingMovesBesidesLyrics() || (state_.frameActive && lyricDisplays_.LyricsAnimating());
 }
 
 bool PlayerFrame::SomethingMovesBesidesLyrics() const {

@@ -53,7 +53,9 @@ class PlayerFrame {
   // `playlist`: the songs and the current song number,
   // which the frame's commands and list edits change. `settings`: read and
   // changed by the commands, read by the drawing.
-  PlayerFrame(ShellServices& services, PlaybackEngine& engine, Skin& skin, Playlist& playlist,
+  // `services`: the window, the lyric displays and the song-file tools of
+  // the shell.
+  PlayerFrame(const FrameServices& services, PlaybackEngine& engine, Skin& skin, Playlist& playlist,
               Settings& settings);
   ~PlayerFrame();
   PlayerFrame(const PlayerFrame&) = delete;
@@ -110,16 +112,24 @@ class PlayerFrame {
   // second of the time display or the next step of the seek bar is due (at
   // most 1 s), and while the lyrics fade, the next drawing pass.
   int NextFrameDelayMs(int64_t nowMs) const;
-  // True once the close sequence has ended in ShellServices::Quit.
+  // True once the close sequence has ended in ShellWindow::Quit.
   bool Closed() const { return state_.frameStage == FrameStage::kClosed; }
 
   // --- Commands from outside the frame ---
 
-  // A popup-menu command (40003 ... 40030); others do nothing.
+  // A command of the command table (frame_commands.cpp): a popup-menu
+  // item (menu_ids.h, 40003 ... 40071), which the tray's menu and the
+  // desktop's controls give too, or a key's command (command::..., from
+  // the key table of frame_keys.cpp); others do nothing.
   void ExecuteMenuCommand(int commandId);
-  // The lyric items of the menu (translations, online search); false for
-  // any other id.
-  bool ExecuteLyricMenuCommand(int commandId);
+
+  // One row of the command table: the command's id and its handler, which
+  // takes the id (one handler may serve several ids) or nothing.
+  struct CommandRow {
+    int id;
+    void (PlayerFrame::*withId)(int);
+    void (PlayerFrame::*plain)();
+  };
   // Files dropped on the window, in order.
   void HandleDroppedFiles(const std::vector<std::string>& paths);
   // The engine reported that the song ended by itself.
@@ -348,6 +358,32 @@ class PlayerFrame {
   // The playlist index of the popup menu's row, -1 when the menu was not
   // opened over a list row.
   int MenuRow() const;
+  const PlaylistEntry* FocusMenuRow(int* row);
+  // The command table and its handlers (frame_commands.cpp; the keys' own
+  // in frame_keys.cpp).
+  static const CommandRow kCommandRows[];
+  void EqualizerCommand(int id);
+  void ReplayGainCommand(int id);
+  void ListTitlesCommand(int id);
+  void PlayModeCommand(int id);
+  void BitrateCommand(int id);
+  void DeleteMenuCommand(int id);
+  void MuteCommand(int id);
+  void LyricItemCommand(int id);
+  void LyricOffsetCommand(int id);
+  void AlwaysOnTopCommand();
+  void OutputBesideSourceCommand();
+  void OutputFolderCommand();
+  void RestoreWindowCommand();
+  void PlayRowCommand();
+  void RowFileCommand(int id);
+  void EditRowTagsCommand();
+  void VolumeKeyCommand(int id);
+  void ListKeyCommand(int id);
+  void ListEndCommand(int id);
+  void PitchTempoCommand(int id);
+  void PauseKeyCommand(int id);
+  void SelectAllCommand(int id);
   void SetPlayMode(PlayMode mode);
   void SetBitrate(int index);
   void SelectDefaultFont();
@@ -391,7 +427,9 @@ class PlayerFrame {
   void SetHoverTooltip(int id, const std::u16string& text, const LayoutRect& area);
   std::u16string SongInfoTooltip(int index);
 
-  ShellServices& services_;
+  ShellWindow& window_;
+  LyricDisplays& lyricDisplays_;
+  SongFileTools& songFiles_;
   PlaybackEngine& engine_;
   Skin& skin_;
   Playlist& playlist_;

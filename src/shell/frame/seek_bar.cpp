@@ -68,7 +68,7 @@ void PlayerFrame::SeekBarRelease(int x) {
 void PlayerFrame::SeekToLyricRow(int y) {
   int32_t timeCs = 0;
   const int row = (y - kLyricPanel.top) / kLyricRowHeight;
-  if (!engine_.playing.load() || !services_.LyricLineTime(row, &timeCs)) return;
+  if (!engine_.playing.load() || !lyricDisplays_.LyricLineTime(row, &timeCs)) return;
   SeekTo(std::max(0, timeCs) / 100.0);
 }
 

@@ -21,13 +21,13 @@ namespace lumo {
 // is off, or how the last search for the song ended.
 LyricNotice LyricNoticeFor(const Settings& settings, const std::string& songPath);
 
-// ShellServices::LyricStep for the current song of `playlist` at
+// LyricDisplays::LyricStep for the current song of `playlist` at
 // `positionCs` (centiseconds); `lastStep` is the time of the previous
 // step, updated.
 void RunShellLyricStep(LyricState& lyrics, const Settings& settings, Playlist& playlist,
                        int64_t positionCs, std::chrono::steady_clock::time_point& lastStep);
 
-// ShellServices::LyricsAnimating: a pending reload, or in lyric mode a
+// LyricDisplays::LyricsAnimating: a pending reload, or in lyric mode a
 // fade or a transient message still to be replaced while the song plays.
 bool LyricDisplaysAnimating(const LyricState& lyrics, const PlaybackEngine& engine);
 

@@ -1,27 +1,34 @@
 #include "shell/win32/hotkeys_win32.h"
 
-#include <cstdint>
+#include <iterator>
 
-#include "shell/win32/key_map_win32.h"
+#include "shell/frame/key_codes.h"
 
 namespace lumo {
 namespace {
 
-// A key: its virtual-key code for RegisterHotKey, and the set-1 scan code
-// (with the extended mark) the frame gets, whatever the layout.
-struct Hotkey {
+// The virtual-key code for RegisterHotKey of each key of the frame's
+// hotkeys (kHotkeyKeys); the frame gets the key itself, whatever the
+// layout.
+struct VirtualKey {
+  int keycode;
   UINT virtualKey;
-  uint8_t scan;
-  bool extended;
 };
 
-constexpr Hotkey kHotkeys[] = {
-    {VK_F5, 0x3F, false},   {VK_F6, 0x40, false},   {VK_LEFT, 0x4B, true}, {VK_RIGHT, 0x4D, true},
-    {VK_UP, 0x48, true},    {VK_DOWN, 0x50, true},  {'S', 0x1F, false},    {VK_SPACE, 0x39, false},
-    {'E', 0x12, false},     {'R', 0x13, false},     {'G', 0x22, false},    {VK_F1, 0x3B, false},
-    {VK_F2, 0x3C, false},   {VK_F3, 0x3D, false},   {VK_F4, 0x3E, false},
+constexpr VirtualKey kVirtualKeys[] = {
+    {xkey::kF1, VK_F1},       {xkey::kF2, VK_F2},     {xkey::kF3, VK_F3},       {xkey::kF4, VK_F4},
+    {xkey::kF5, VK_F5},       {xkey::kF6, VK_F6},     {xkey::kLeft, VK_LEFT},   {xkey::kUp, VK_UP},
+    {xkey::kRight, VK_RIGHT}, {xkey::kDown, VK_DOWN}, {xkey::kSpace, VK_SPACE}, {xkey::kE, 'E'},
+    {xkey::kG, 'G'},          {xkey::kR, 'R'},        {xkey::kS, 'S'},
 };
-constexpr int kCount = static_cast<int>(sizeof(kHotkeys) / sizeof(kHotkeys[0]));
+
+UINT VirtualKeyOf(int keycode) {
+  for (const VirtualKey& k : kVirtualKeys)
+    if (k.keycode == keycode) return k.virtualKey;
+  return 0;
+}
+
+constexpr int kCount = static_cast<int>(std::size(kHotkeyKeys));
 // Ids below 0xC000 belong to the program.
 constexpr int kFirstId = 1;
 
@@ -32,7 +39,7 @@ int PlayerHotkeyCount() { return kCount; }
 void RegisterPlayerHotkeys(HWND window) {
   for (int i = 0; i < kCount; ++i)
     RegisterHotKey(window, kFirstId + i, MOD_CONTROL | MOD_ALT | MOD_NOREPEAT,
-                   kHotkeys[i].virtualKey);
+                   VirtualKeyOf(kHotkeyKeys[i]));
 }
 
 void UnregisterPlayerHotkeys(HWND window) {
@@ -42,7 +49,7 @@ void UnregisterPlayerHotkeys(HWND window) {
 int X11KeycodeOfHotkey(WPARAM id) {
   const int row = static_cast<int>(id) - kFirstId;
   if (row < 0 || row >= kCount) return 0;
-  return X11KeycodeOfScan(kHotkeys[row].scan, kHotkeys[row].extended);
+  return kHotkeyKeys[row];
 }
 
 }  // namespace lumo

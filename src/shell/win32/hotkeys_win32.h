@@ -1,6 +1,6 @@
 #pragma once
-// The player's global keys on Windows: Ctrl + Alt with F5, F6, the four
-// arrows, S, Space, E, R, G and F1 to F4 (RegisterHotKey), each acting as
+// The player's global keys on Windows: Ctrl + Alt with each key of the
+// frame's kHotkeyKeys (shell/frame/key_codes.h; RegisterHotKey), acting as
 // the same key pressed in the window, and the desktop's media keys
 // (WM_APPCOMMAND) as the media controls' commands.
 #include <windows.h>
@@ -8,7 +8,7 @@
 namespace lumo {
 
 // Registers the keys for `window`; the ones another program holds are
-// left out. Their WM_HOTKEY ids are the table's rows.
+// left out. Their WM_HOTKEY ids are kHotkeyKeys' places + 1.
 void RegisterPlayerHotkeys(HWND window);
 void UnregisterPlayerHotkeys(HWND window);
 // The frame's key (an X11 key code) of WM_HOTKEY id `id`; 0 for none.

@@ -1,39 +1,29 @@
 #include "shell/win32/key_map_win32.h"
 
+#include "shell/frame/key_codes.h"
+
 namespace lumo {
 namespace {
 
-struct ExtendedKey {
-  uint8_t scan;
-  int keycode;
-};
-
-// The extended keys (E0-prefixed scan codes): the navigation block, the
-// arrows, keypad Enter and /, right Ctrl and Alt, the Windows and menu
-// keys, Num Lock (which Windows marks extended) and Print Screen.
-constexpr ExtendedKey kExtended[] = {
-    {0x1C, 104}, {0x1D, 105}, {0x35, 106}, {0x37, 107}, {0x38, 108}, {0x45, 77},
-    {0x47, 110}, {0x48, 111}, {0x49, 112}, {0x4B, 113}, {0x4D, 114}, {0x4F, 115},
-    {0x50, 116}, {0x51, 117}, {0x52, 118}, {0x53, 119}, {0x5B, 133}, {0x5C, 134},
-    {0x5D, 135},
-};
-
-// Plain scan codes the X11 key codes name differently: Pause (0x45
-// without the extended mark; Num Lock carries it).
-constexpr ExtendedKey kPlainExceptions[] = {{0x45, 127}};
+// Scan code 0x45 is Num Lock with the extended mark and Pause without it in
+// Windows' messages: the other way round from the frame's keys, where Pause
+// is the extended one.
+constexpr uint8_t kNumLockOrPause = 0x45;
+constexpr int kNumLockKeycode = 77, kPauseKeycode = 127;
 
 }  // namespace
 
 int X11KeycodeOfScan(uint8_t scan, bool extended) {
   if (scan == 0) return 0;
-  if (extended) {
-    for (const ExtendedKey& k : kExtended)
-      if (k.scan == scan) return k.keycode;
-    return 0;
-  }
-  for (const ExtendedKey& k : kPlainExceptions)
-    if (k.scan == scan) return k.keycode;
-  return scan <= 0x58 ? scan + 8 : 0;
+  if (scan == kNumLockOrPause) return extended ? kNumLockKeycode : kPauseKeycode;
+  if (!extended) return scan <= 0x58 ? scan + 8 : 0;
+  // The extended keys (E0-prefixed scan codes: the navigation block, the
+  // arrows, keypad Enter and /, right Ctrl and Alt, the Windows and menu
+  // keys, Print Screen) are the frame's keys whose X11 key code is not
+  // their scan code + 8.
+  for (int keycode = 0; keycode < 256; ++keycode)
+    if (keycode != scan + 8 && ScanCodeOf(keycode) == scan) return keycode;
+  return 0;
 }
 
 int X11KeycodeOfKeyMessage(intptr_t lParam) {

@@ -4,7 +4,8 @@
 // takes the set-1 scan code and the US-layout character of its key codes.
 // Windows gives the set-1 scan code itself (bits 16..23 of a key
 // message's lParam) and marks the extended keys (bit 24): the plain keys
-// are the scan code + 8, the extended ones a small table.
+// are the scan code + 8, the extended ones are looked up among the frame's
+// keys (key_codes.h).
 #include <cstdint>
 
 namespace lumo {

@@ -3,11 +3,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include "engine/playback_engine.h"
 #include "engine/sound_output.h"
-#include "lyrics/lyric_panel.h"
 #include "lyrics/lyric_search_worker.h"
 #include "lyrics/lyric_timeline.h"
 #include "lyrics/lyric_window.h"
@@ -18,6 +16,7 @@
 #include "shell/frame/desktop_player.h"
 #include "shell/frame/menu_ids.h"
 #include "shell/frame/player_frame.h"
+#include "shell/frame/shell_start.h"
 #include "shell/win32/hotkeys_win32.h"
 #include "shell/win32/main_window_win32.h"
 #include "shell/win32/popup_menu_win32.h"
@@ -53,26 +52,15 @@ HWND Win32PlayerShell::hwnd() const { return window_ ? window_->hwnd() : nullptr
 bool Win32PlayerShell::StartUp(const std::vector<std::string>& files) {
   InstallWin32MessageBoxes();
   LocateSettings(settings_);
-  MakeDirs(settings_.lyricsDir);
-  LoadPlayerSettings(settings_, effects_);
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
-  UseFontMatchCache(settings_.iniPath.substr(0, settings_.iniPath.rfind('/') + 1) +
-                    "FontMatches.cache");
-  const char* failedImage = "";
-  if (!SetUpFrameGraphics(skin_, kFormat565, &failedImage)) {
-    ShowFatalError(*failedImage ? std::string("Cannot Load ") + failedImage + " File!"
-                                : std::string("Create primary surface failure!"));
+  StartSettings(settings_, effects_);
+  if (const std::string fatal = StartSkin(settings_, skin_); !fatal.empty()) {
+    ShowFatalError(fatal);
     return false;
   }
   graphicsReady_ = true;
-  CaptureLyricPanelBackground(*skin_.compositionSurface, skin_.gameTool);
-
-  engine_ = std::make_unique<PlaybackEngine>(effects_);
-  engine_->ResetVolume();
-  engine_->SetVolume(effects_.masterVolume, settings_.volume);
-  frame_ = std::make_unique<PlayerFrame>(*this, *engine_, skin_, playlist_,
-                                         settings_);
-  frame_->state().keys.ResetKeyboard();
+  engine_ = StartEngine(effects_, settings_);
+  frame_ = std::make_unique<PlayerFrame>(FrameServices{*this, *this, *this}, *engine_, skin_,
+                                         playlist_, settings_);
   if (!CreateMainWindow()) {
     ShowFatalError("Create main window failure! (" + std::to_string(GetLastError()) + ")");
     return false;

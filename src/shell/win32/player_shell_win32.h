@@ -40,7 +40,7 @@ class Win32PopupMenu;
 class Win32TrayIcon;
 class Win32Tooltip;
 
-class Win32PlayerShell : public ShellServices {
+class Win32PlayerShell : public ShellWindow, public LyricDisplays, public SongFileTools {
  public:
   Win32PlayerShell();
   ~Win32PlayerShell() override;
@@ -58,7 +58,7 @@ class Win32PlayerShell : public ShellServices {
   void TakeHandedFiles(const std::vector<std::string>& files);
   HWND hwnd() const;
 
-  // ShellServices.
+  // ShellWindow.
   void PresentFrame() override;
   void SetTopmost(bool on) override;
   void SetMenuCheck(int commandId, bool checked) override;
@@ -71,6 +71,7 @@ class Win32PlayerShell : public ShellServices {
   void SetCursor(CursorShape shape) override;
   void SetTooltip(const std::u16string& text, const LayoutRect& area) override;
   void Quit() override;
+  // LyricDisplays.
   void ToggleLyricMode(bool on) override;
   void LoadLyrics(const std::string& songPath, std::string* lyricFile) override;
   void LyricStep(int64_t positionCs) override;
@@ -83,6 +84,7 @@ class Win32PlayerShell : public ShellServices {
   void ShowPitchMessage() override;
   void ShowTempoMessage() override;
   void ShiftLyricOffset(int deltaMs) override;
+  // SongFileTools.
   void OpenTagEditor(const std::string& songPath, int index) override;
   bool TagEditorOpen() const override;
   void SwitchTagEditor(const std::string& songPath, int index) override;

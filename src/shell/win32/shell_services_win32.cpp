@@ -80,6 +80,8 @@ std::vector<std::u16string> ChosenPaths(const wchar_t* buffer) {
 
 }  // namespace
 
+// --- ShellWindow ---
+
 void Win32PlayerShell::PresentFrame() {
   if (window_) window_->Present();
 }
@@ -169,6 +171,8 @@ void Win32PlayerShell::Quit() {
   if (tray_) tray_->Remove();
 }
 
+// --- LyricDisplays ---
+
 void Win32PlayerShell::ToggleLyricMode(bool on) {
   if ((lyrics_.lyricMode == 1) != on) lumo::ToggleLyricMode(lyrics_);
   if (lyrics_.lyricMode == 1 && lyrics_.timeline.empty()) lyrics_.reloadLyrics = 1;
@@ -218,6 +222,8 @@ void Win32PlayerShell::ShowTempoMessage() {
 }
 
 void Win32PlayerShell::ShiftLyricOffset(int deltaMs) { lumo::ShiftLyricOffset(lyrics_, deltaMs); }
+
+// --- SongFileTools ---
 
 // The tag editor window is not built for Windows yet.
 void Win32PlayerShell::OpenTagEditor(const std::string&, int) {}
