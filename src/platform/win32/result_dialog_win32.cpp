@@ -115,13 +115,14 @@ HWND Child(HWND dialog, const wchar_t* cls, const std::wstring& text, DWORD styl
   return child;
 }
 
-// Verdana at 10 points.
+// The dialog's face at 10 points: a face with the Chinese characters,
+// which Verdana lacks where the system links no fallback to it.
 HFONT ListFont() {
   HDC screen = GetDC(nullptr);
   const int height = -MulDiv(10, GetDeviceCaps(screen, LOGPIXELSY), 72);
   ReleaseDC(nullptr, screen);
   return CreateFontW(height, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                     OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Verdana");
+                     OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"黑体");
 }
 
 // Fills the list; the width its columns take.
