@@ -41,7 +41,11 @@ wait_for() {
   return 1
 }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
+# Wine keeps the screen size of the display its session's first program
+# met (another test's, or none): the X server takes that size, so that the
+# two players' lines are as wide.
+size=$(env -u DISPLAY "$wine" "$probe" --screen | tr -d '\r')
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ "$(wc -l <"$tmp/display")" = 1 ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$tmp/display")

@@ -1,3 +1,6 @@
+// window_probe.exe --screen: the screen's size as Windows takes it
+// ("WIDTHxHEIGHT"; wine keeps the size of the display its first program
+// of the session met).
 // window_probe.exe CLASS: tells what Windows knows of the first top-level
 // window of class CLASS (in the same wine prefix): one line of
 // name=value pairs (visible, topmost, transparent, layered, noactivate,
@@ -35,6 +38,10 @@ int Rows(HWND hwnd) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 2) return 2;
+  if (std::wstring(argv[1]) == L"--screen") {
+    std::printf("%dx%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    return 0;
+  }
   HWND hwnd = FindWindowW(argv[1], nullptr);
   if (!hwnd) return 1;
   const LONG_PTR ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
