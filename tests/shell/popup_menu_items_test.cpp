@@ -54,9 +54,12 @@ TEST(PopupMenuItems, TheLaterItemsHaveTheirIds) {
     const char* text;
     int mark;
   } cases[] = {
-      {.id = 40061, .text = "简体", .mark = 0},         {.id = 40062, .text = "繁體", .mark = 0},
-      {.id = 40063, .text = "自动", .mark = 1},         {.id = 40050, .text = "标题", .mark = 1},
-      {.id = 40051, .text = "文件名", .mark = 0},       {.id = 40070, .text = "显示歌词翻译", .mark = 1},
+      {.id = 40061, .text = "简体", .mark = 0},
+      {.id = 40062, .text = "繁體", .mark = 0},
+      {.id = 40063, .text = "自动", .mark = 1},
+      {.id = 40050, .text = "标题", .mark = 1},
+      {.id = 40051, .text = "文件名", .mark = 0},
+      {.id = 40070, .text = "显示歌词翻译", .mark = 1},
       {.id = 40071, .text = "在线搜索歌词", .mark = 1},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 // from: every item in its place with the Linux id, text and mark, the
 // submenus included; a text mode shown in traditional characters retitles
 // it and choosing an item's mark leaves the others alone.
+#include "shell/win32/popup_menu_win32.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "platform/code_page.h"
 #include "platform/shown_text.h"
 #include "shell/frame/menu_items.h"
-#include "shell/win32/popup_menu_win32.h"
 
 namespace lumo {
 namespace {

@@ -3,7 +3,6 @@
 // source's columns only when it tells them; a click on a row picks it,
 // Enter the selected one, Escape none; a cancel closes it.
 #include <gtest/gtest.h>
-
 #include <windows.h>
 // after windows.h
 #include <commctrl.h>
@@ -63,8 +62,8 @@ int Columns(HWND list) {
 }
 
 bool HaveDisplay() {
-  HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND probe =
+      CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   if (probe == nullptr) return false;
   DestroyWindow(probe);
   return true;
@@ -100,9 +99,8 @@ const std::vector<ResultDialogRow> kRows = {
 
 TEST_P(ResultDialogWin32, ShowsTheRowsAndAnswers) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
-  std::future<int> picked = std::async(std::launch::async, [] {
-    return RunWin32ResultDialog("晴天", kRows, nullptr, nullptr);
-  });
+  std::future<int> picked = std::async(
+      std::launch::async, [] { return RunWin32ResultDialog("晴天", kRows, nullptr, nullptr); });
   HWND dialog = WaitForDialog();
   ASSERT_NE(dialog, nullptr);
   HWND list = GetDlgItem(dialog, kResultListId);
@@ -125,8 +123,7 @@ TEST_P(ResultDialogWin32, ShowsTheRowsAndAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, ResultDialogWin32,
                          testing::Values(Answer{"Click", &ClickSecondRow, 1},
-                                         Answer{"Enter", &Enter, 0},
-                                         Answer{"Escape", &Escape, -1},
+                                         Answer{"Enter", &Enter, 0}, Answer{"Escape", &Escape, -1},
                                          Answer{"CloseBox", &CloseBox, -1}),
                          [](const testing::TestParamInfo<Answer>& info) {
                            return std::string(info.param.name);
@@ -137,9 +134,8 @@ TEST(ResultDialogWin32Source, ColumnsOfTheSourceAndACancel) {
   std::atomic<bool> cancel{false};
   const std::vector<ResultDialogRow> rows = {
       {.artist = "A", .title = "B", .album = "C", .durationSeconds = 125, .synced = 1}};
-  std::future<int> picked = std::async(std::launch::async, [&] {
-    return RunWin32ResultDialog("", rows, &cancel, nullptr);
-  });
+  std::future<int> picked = std::async(
+      std::launch::async, [&] { return RunWin32ResultDialog("", rows, &cancel, nullptr); });
   HWND dialog = WaitForDialog();
   ASSERT_NE(dialog, nullptr);
   HWND list = GetDlgItem(dialog, kResultListId);

@@ -73,7 +73,7 @@ std::vector<WORD> DialogTemplate(const std::wstring& caption) {
     words.push_back(0);
   };
   put32(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
-  put32(0);  // extended style
+  put32(0);            // extended style
   words.push_back(0);  // controls
   for (int v : {0, 0, kDialogWidthDlu, kListTopDlu + kListHeightDlu + kButtonsHeightDlu}) {
     words.push_back(static_cast<WORD>(v));
@@ -182,7 +182,8 @@ POINT PlaceBeside(HWND beside, SIZE size) {
 // Sizes the dialog to its list's columns and lays out its children.
 void Lay(HWND dialog, HWND list, HWND label, int columnsWidth, HWND beside) {
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-  const int wanted = columnsWidth + GetSystemMetrics(SM_CXVSCROLL) + 4 * GetSystemMetrics(SM_CXBORDER);
+  const int wanted =
+      columnsWidth + GetSystemMetrics(SM_CXVSCROLL) + 4 * GetSystemMetrics(SM_CXBORDER);
   const int width =
       std::clamp(wanted, Across(dialog, kDialogWidthDlu), std::max(screenWidth - 16, 1));
   const int listBottom = Down(dialog, kListTopDlu + kListHeightDlu);
@@ -209,9 +210,9 @@ void Start(HWND dialog, DialogState& state) {
   SendMessageW(dialog, WM_SETICON, ICON_BIG,
                reinterpret_cast<LPARAM>(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1))));
   HWND label = Child(dialog, L"STATIC", Shown(*state.songName), SS_LEFT | SS_NOPREFIX, -1);
-  state.list = Child(dialog, WC_LISTVIEWW, L"List1",
-                     WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-                     kResultListId);
+  state.list =
+      Child(dialog, WC_LISTVIEWW, L"List1",
+            WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, kResultListId);
   Child(dialog, L"BUTTON", Shown("确定"), WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK);
   Child(dialog, L"BUTTON", Shown("取消"), WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL);
   state.listFont = ListFont();
