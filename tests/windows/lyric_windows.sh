@@ -11,12 +11,11 @@
 # - the result dialog with the hits of a local HTTPS stand-in (a throw-away
 #   authority given as LyricCaFile): two rows; Down and Enter choose the
 #   second, whose LRC is stored;
-# - the dialog's own cases (test_windows_shell's ResultDialog tests), which
-#   need this display.
-#   lyric_windows.sh WINDOWS_PLAYER LINUX_PLAYER WINDOW_PROBE SHELL_TESTS MEDIA_DIR SEARCH_TEST_DIR
+# - the dialog's own cases (test_windows_dialogs), which need this display.
+#   lyric_windows.sh WINDOWS_PLAYER LINUX_PLAYER WINDOW_PROBE DIALOG_TESTS MEDIA_DIR SEARCH_TEST_DIR
 # The X server, the sound server, the site and the players end by their ids.
 set -euo pipefail
-win_player=$1 linux_player=$2 probe=$3 shell_tests=$4 media=$5 search=$6
+win_player=$1 linux_player=$2 probe=$3 dialog_tests=$4 media=$5 search=$6
 wine=${LUMO_WINE64:-/usr/lib/wine/wine64}
 if [ ! -x "$linux_player" ]; then
   echo "lyric_windows: no Linux player at $linux_player"
@@ -226,7 +225,7 @@ wait "$player" 2>/dev/null || true
 player=
 
 # The dialog's own cases on this display.
-"$wine" "$shell_tests" --gtest_filter='*ResultDialog*' >"$tmp/dialog-tests.log" 2>&1 ||
+"$wine" "$dialog_tests" >"$tmp/dialog-tests.log" 2>&1 ||
   { cat "$tmp/dialog-tests.log"; fail "the result dialog's cases failed"; }
 grep -q SKIPPED "$tmp/dialog-tests.log" && fail "the result dialog's cases were skipped on a display"
 echo "lyric_windows: the result dialog's cases passed"

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/code_page.h"
 #include "platform/shown_text.h"
 #include "shell/frame/menu_items.h"
+#include "shell/win32/text_mode_win32.h"
 
 namespace lumo {
 namespace {
@@ -91,6 +93,40 @@ TEST(Win32PopupMenu, MarksAndTextsByIdAndTheShownScript) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "[簡繁"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "40010 T:退出 -1"), lines.end());
   EXPECT_EQ(popup.Text(menu::kQuit), u"退出");
+}
+
+// The 简繁 items choose the text mode: stored, marked alone, shown; every
+// other id is left to the frame.
+TEST(Win32TextMode, TheItemsChooseStoreAndMarkTheMode) {
+  struct Case {
+    int id;
+    const char* stored;
+    bool traditional;
+  } cases[] = {
+      {.id = menu::kTextModeTraditional, .stored = "traditional", .traditional = true},
+      {.id = menu::kTextModeSimplified, .stored = "simplified", .traditional = false},
+      {.id = menu::kTextModeAuto, .stored = "auto", .traditional = false},
+  };
+  // Auto follows the language: simplified Chinese here.
+  SetLocaleCodePage(kCodePageUtf8);
+  _putenv("LANG=zh_CN.UTF-8");
+  Settings settings;
+  Win32PopupMenu popup;
+  bool tablesLoaded = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_TRUE(ChooseWin32TextMode(c.id, settings, &popup, &tablesLoaded));
+    EXPECT_EQ(settings.textMode, c.stored);
+    EXPECT_EQ(TraditionalShown(), c.traditional);
+    for (int id : {menu::kTextModeSimplified, menu::kTextModeTraditional, menu::kTextModeAuto}) {
+      EXPECT_EQ(popup.IsChecked(id), id == c.id) << id;
+    }
+  }
+  EXPECT_TRUE(tablesLoaded);  // traditional came once
+  EXPECT_FALSE(ChooseWin32TextMode(menu::kListTitlesFileName, settings, &popup, &tablesLoaded));
+  EXPECT_EQ(settings.textMode, "auto");
+  SetTraditionalShown(false);
+  SetLocaleCodePage(0);
 }
 
 }  // namespace
