@@ -5,20 +5,15 @@
 #include <QVariant>
 
 #include "platform/qt/shown_qstring.h"
+#include "shell/frame/menu_items.h"
 
 namespace lumo {
 
 namespace {
 
-// Add's mark for an item that is a command, not an on/off setting.
-constexpr int kCommand = -1;
 // The property that keeps an item's own text (shown converted in
 // traditional mode).
 constexpr const char* kOwnText = "ownText";
-
-// The commands on the list row under the menu's position.
-constexpr int kRowCommands[] = {menu::kPlay, menu::kDelete, menu::kSaveAsWav, menu::kEditTags,
-                                menu::kRemoveLyrics};
 
 }  // namespace
 
@@ -28,47 +23,18 @@ void PopupMenu::Build() {
   if (menu_) return;
   menu_ = std::make_unique<QMenu>();
   QMenu* m = menu_.get();
-  Add(m, menu::kAlwaysOnTop, "窗口置顶", true);
-  Add(m, menu::kPlay, "播放", kCommand);
-  Add(m, menu::kDelete, "删除", kCommand);
-  QMenu* output = AddMenu(m, "输出位置");
-  Add(output, menu::kOutputBesideSource, "同源文件", true);
-  Add(output, menu::kOutputUserFolder, "用户自定义", false);
-  QMenu* mute = AddMenu(m, "静音");
-  Add(mute, menu::kMuteOff, "关", true);
-  Add(mute, menu::kMuteOn, "开", false);
-  QMenu* equalizer = AddMenu(m, "均衡器");
-  Add(equalizer, menu::kEqualizerOff, "关", true);
-  Add(equalizer, menu::kEqualizerOn, "开", false);
-  QMenu* loudness = AddMenu(m, "音量均衡");
-  Add(loudness, menu::kReplayGainOff, "关", false);
-  Add(loudness, menu::kReplayGainTrack, "按曲目", true);
-  Add(loudness, menu::kReplayGainAlbum, "按专辑", false);
-  QMenu* quality = AddMenu(m, "压缩品质");
-  Add(quality, menu::kBitrateItems[0], "一般品质 (16k bps)", false);
-  Add(quality, menu::kBitrateItems[1], "娱乐品质 (24k bps)", false);
-  Add(quality, menu::kBitrateItems[2], "较高品质 (32k bps)", false);
-  Add(quality, menu::kBitrateItems[3], "接近 CD 品质 (48k bps)", true);
-  Add(quality, menu::kBitrateItems[4], "CD 品质 (64k bps)", false);
-  QMenu* mode = AddMenu(m, "播放方式");
-  Add(mode, menu::kModeNormal, "一般", false);
-  Add(mode, menu::kModeListRepeat, "列表循环", true);
-  Add(mode, menu::kModeSingleRepeat, "单曲循环", false);
-  Add(mode, menu::kModeShuffle, "随机", false);
-  QMenu* rows = AddMenu(m, "列表显示");
-  Add(rows, menu::kListTitlesTags, "标题", true);
-  Add(rows, menu::kListTitlesFileName, "文件名", false);
-  QMenu* script = AddMenu(m, "简繁");
-  Add(script, menu::kTextModeSimplified, "简体", false);
-  Add(script, menu::kTextModeTraditional, "繁體", false);
-  Add(script, menu::kTextModeAuto, "自动", true);
-  Add(m, menu::kSaveAsWav, "另存为 wav", kCommand);
-  Add(m, menu::kEditTags, "编辑标记", kCommand);
-  Add(m, menu::kRemoveLyrics, "移除歌词", kCommand);
-  Add(m, menu::kLyricTranslations, "显示歌词翻译", true);
-  Add(m, menu::kOnlineLyricSearch, "在线搜索歌词", true);
-  m->addSeparator();
-  Add(m, menu::kQuit, "退出", kCommand);
+  QMenu* current = m;
+  for (const menu::MenuItem& item : menu::kMenuItems) {
+    if (item.id == menu::kSubmenu) {
+      current = AddMenu(m, item.text);
+    } else if (item.id == menu::kSubmenuEnd) {
+      current = m;
+    } else if (item.id == menu::kSeparator) {
+      current->addSeparator();
+    } else {
+      Add(current, item.id, item.text, item.mark);
+    }
+  }
   for (const auto& [id, checked] : laterChecks_) SetChecked(id, checked);
   for (const auto& [id, text] : laterTexts_) SetText(id, text);
   laterChecks_.clear();
@@ -106,7 +72,7 @@ QAction* PopupMenu::Add(QMenu* parent, int id, const char* utf8Text, int mark) {
   QAction* action = parent->addAction(QString());
   Title(action, QString::fromUtf8(utf8Text));
   // Only the settings carry a mark; the commands show none.
-  action->setCheckable(mark != kCommand);
+  action->setCheckable(mark != menu::kNoMark);
   action->setChecked(mark == 1);
   action->setData(id);
   // Qt flips a checkable item's mark when it is chosen; the command sets
@@ -154,7 +120,7 @@ QString PopupMenu::Text(int id) {
 void PopupMenu::Popup(const QPoint& globalPos, bool listCommands) {
   Build();
   Close();
-  for (int id : kRowCommands) actions_[id]->setVisible(listCommands);
+  for (int id : menu::kRowCommands) actions_[id]->setVisible(listCommands);
   menu_->popup(globalPos);
 }
 

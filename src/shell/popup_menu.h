@@ -1,6 +1,7 @@
 #pragma once
 // The popup menu: every command without a place on the skin, with Chinese
-// texts, four submenus and the check marks that mirror the settings. The
+// texts, its submenus and the check marks that mirror the settings (the
+// items: shell/frame/menu_items.h, which the Win32 menu is built from too). The
 // same menu opens over the window (right button) and over the tray icon.
 // A chosen item is reported as its command id; the command itself decides
 // the check marks (SetChecked), so choosing an item never changes a mark

@@ -12,15 +12,18 @@
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/glyph_rasterizer.h"
+#include "platform/shown_text.h"
 #include "playlist/playlist_store.h"
 #include "shell/frame/desktop_player.h"
 #include "shell/frame/menu_ids.h"
 #include "shell/frame/player_frame.h"
 #include "shell/frame/shell_start.h"
 #include "shell/win32/hotkeys_win32.h"
+#include "shell/win32/lyric_windows_win32.h"
 #include "shell/win32/main_window_win32.h"
 #include "shell/win32/popup_menu_win32.h"
 #include "shell/win32/single_instance_win32.h"
+#include "shell/win32/text_mode_win32.h"
 #include "shell/win32/tooltip_win32.h"
 #include "shell/win32/tray_icon_win32.h"
 #include "shell/wiring/song_files.h"
@@ -53,6 +56,7 @@ bool Win32PlayerShell::StartUp(const std::vector<std::string>& files) {
   InstallWin32MessageBoxes();
   LocateSettings(settings_);
   StartSettings(settings_, effects_);
+  SetTraditionalShown(Win32WantsTraditional(settings_));
   if (const std::string fatal = StartSkin(settings_, skin_); !fatal.empty()) {
     ShowFatalError(fatal);
     return false;
@@ -65,6 +69,7 @@ bool Win32PlayerShell::StartUp(const std::vector<std::string>& files) {
     ShowFatalError("Create main window failure! (" + std::to_string(GetLastError()) + ")");
     return false;
   }
+  InstallWin32LyricWindows(hwnd());
   SetMainWindowReshaper([this](bool withPanel) {
     if (window_) window_->SetShape(withPanel ? kWindowHeight : skin_.compactHeight);
   });
@@ -179,10 +184,7 @@ void Win32PlayerShell::StartBehindWindow() {
   });
   soundStarted_ = true;
   SettleFontMatches();
-  if (AnsiCodePage() == kCodePageBig5) {
-    tablesLoaded_ = true;
-    LoadConversionTables();
-  }
+  ApplyWin32TextMode(settings_, menu_.get(), &tablesLoaded_);
   StartConverter();
   StartLyricSearch();
   if (soundThread_.joinable()) soundThread_.join();
@@ -324,6 +326,12 @@ void Win32PlayerShell::OnEngineEvent(EngineEvent event) {
 
 void Win32PlayerShell::RunMenuCommand(int id) {
   if (!frame_) return;
+  if (ChooseWin32TextMode(id, settings_, menu_.get(), &tablesLoaded_)) {
+    ShellState& state = frame_->state();
+    state.flags.listDirty = state.flags.indicatorsDirty = state.flags.hoverDirty = true;
+    Wake();
+    return;
+  }
   LoadRestOfList();
   frame_->ExecuteMenuCommand(id);
   Wake();
@@ -429,6 +437,7 @@ void Win32PlayerShell::ShutDown() {
   if (tablesLoaded_) FreeConversionTables();
   if (soundStarted_) SoundShutdown();
   DestroyLyricWindow(lyrics_);
+  UninstallWin32LyricWindows();
   SetMainWindowReshaper(nullptr);
   SaveAtExit();
   playlist_.Clear();

@@ -1,83 +1,32 @@
 #include "shell/win32/popup_menu_win32.h"
 
-#include "platform/win32/wide_text.h"
-#include "shell/frame/menu_ids.h"
+#include "platform/code_page.h"
+#include "platform/shown_text.h"
+#include "shell/frame/menu_items.h"
 
 namespace lumo {
-namespace {
-
-// One item: a command (id, text, mark: 1 checked, 0 unchecked, -1 a
-// command without a mark), the start of a submenu (id 0, its title) or
-// its end (id -1), or a separator (id -2).
-struct MenuItem {
-  int id;
-  const char* text;
-  int mark;
-};
-constexpr int kSubmenu = 0, kEnd = -1, kSeparator = -2, kCommand = -1;
-
-constexpr MenuItem kItems[] = {
-    {menu::kAlwaysOnTop, "窗口置顶", 1},
-    {menu::kPlay, "播放", kCommand},
-    {menu::kDelete, "删除", kCommand},
-    {kSubmenu, "输出位置", 0},
-    {menu::kOutputBesideSource, "同源文件", 1},
-    {menu::kOutputUserFolder, "用户自定义", 0},
-    {kEnd, nullptr, 0},
-    {kSubmenu, "静音", 0},
-    {menu::kMuteOff, "关", 1},
-    {menu::kMuteOn, "开", 0},
-    {kEnd, nullptr, 0},
-    {kSubmenu, "均衡器", 0},
-    {menu::kEqualizerOff, "关", 1},
-    {menu::kEqualizerOn, "开", 0},
-    {kEnd, nullptr, 0},
-    {kSubmenu, "音量均衡", 0},
-    {menu::kReplayGainOff, "关", 0},
-    {menu::kReplayGainTrack, "按曲目", 1},
-    {menu::kReplayGainAlbum, "按专辑", 0},
-    {kEnd, nullptr, 0},
-    {kSubmenu, "压缩品质", 0},
-    {menu::kBitrateItems[0], "一般品质 (16k bps)", 0},
-    {menu::kBitrateItems[1], "娱乐品质 (24k bps)", 0},
-    {menu::kBitrateItems[2], "较高品质 (32k bps)", 0},
-    {menu::kBitrateItems[3], "接近 CD 品质 (48k bps)", 1},
-    {menu::kBitrateItems[4], "CD 品质 (64k bps)", 0},
-    {kEnd, nullptr, 0},
-    {kSubmenu, "播放方式", 0},
-    {menu::kModeNormal, "一般", 0},
-    {menu::kModeListRepeat, "列表循环", 1},
-    {menu::kModeSingleRepeat, "单曲循环", 0},
-    {menu::kModeShuffle, "随机", 0},
-    {kEnd, nullptr, 0},
-    {menu::kSaveAsWav, "另存为 wav", kCommand},
-    {menu::kEditTags, "编辑标记", kCommand},
-    {menu::kRemoveLyrics, "移除歌词", kCommand},
-    {kSeparator, nullptr, 0},
-    {menu::kQuit, "退出", kCommand},
-};
-
-}  // namespace
 
 Win32PopupMenu::Win32PopupMenu() {
   menu_ = CreatePopupMenu();
-  HMENU parent = menu_;
   HMENU current = menu_;
-  for (const MenuItem& item : kItems) {
-    if (item.id == kSubmenu) {
+  for (const menu::MenuItem& item : menu::kMenuItems) {
+    if (item.id == menu::kSubmenu) {
       current = CreatePopupMenu();
-      AppendMenuW(parent, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(current),
-                  WideOf(item.text).c_str());
-    } else if (item.id == kEnd) {
-      current = parent;
-    } else if (item.id == kSeparator) {
+      const UINT position = static_cast<UINT>(GetMenuItemCount(menu_));
+      AppendMenuW(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(current), L"");
+      titles_.push_back({menu_, position, true, Utf8ToUtf16(item.text)});
+    } else if (item.id == menu::kSubmenuEnd) {
+      current = menu_;
+    } else if (item.id == menu::kSeparator) {
       AppendMenuW(current, MF_SEPARATOR, 0, nullptr);
     } else {
+      // Only the settings carry a mark; the commands show none.
       const UINT checked = item.mark == 1 ? MF_CHECKED : MF_UNCHECKED;
-      AppendMenuW(current, MF_STRING | checked, static_cast<UINT_PTR>(item.id),
-                  WideOf(item.text).c_str());
+      AppendMenuW(current, MF_STRING | checked, static_cast<UINT_PTR>(item.id), L"");
+      titles_.push_back({current, static_cast<UINT>(item.id), false, Utf8ToUtf16(item.text)});
     }
   }
+  Retitle();
 }
 
 Win32PopupMenu::~Win32PopupMenu() {
@@ -93,19 +42,39 @@ bool Win32PopupMenu::IsChecked(int id) const {
   return state != static_cast<UINT>(-1) && (state & MF_CHECKED) != 0;
 }
 
-void Win32PopupMenu::SetText(int id, const std::u16string& text) {
-  std::wstring wide(text.begin(), text.end());
+Win32PopupMenu::Title* Win32PopupMenu::TitleOf(int id) {
+  for (Title& title : titles_) {
+    if (!title.byPosition && title.item == static_cast<UINT>(id)) return &title;
+  }
+  return nullptr;
+}
+
+void Win32PopupMenu::Show(const Title& title) {
+  const std::u16string shown = ShownText(std::u16string_view(title.text));
+  std::wstring wide(shown.begin(), shown.end());
   MENUITEMINFOW info = {};
   info.cbSize = sizeof(info);
   info.fMask = MIIM_STRING;  // the mark stays as it is
   info.dwTypeData = wide.data();
-  SetMenuItemInfoW(menu_, static_cast<UINT>(id), FALSE, &info);
+  SetMenuItemInfoW(title.parent, title.item, title.byPosition ? TRUE : FALSE, &info);
+}
+
+void Win32PopupMenu::SetText(int id, const std::u16string& text) {
+  Title* title = TitleOf(id);
+  if (title == nullptr) return;
+  title->text = text;
+  Show(*title);
 }
 
 std::u16string Win32PopupMenu::Text(int id) const {
-  wchar_t buffer[256] = {};
-  const int n = GetMenuStringW(menu_, static_cast<UINT>(id), buffer, 256, MF_BYCOMMAND);
-  return std::u16string(buffer, buffer + (n > 0 ? n : 0));
+  for (const Title& title : titles_) {
+    if (!title.byPosition && title.item == static_cast<UINT>(id)) return title.text;
+  }
+  return {};
+}
+
+void Win32PopupMenu::Retitle() {
+  for (const Title& title : titles_) Show(title);
 }
 
 int Win32PopupMenu::Track(HWND owner, int x, int y) {

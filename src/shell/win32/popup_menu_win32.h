@@ -1,12 +1,15 @@
 #pragma once
-// The player's popup menu as a Win32 menu: the items, marks and command
-// ids of the Linux window's menu, texts in UTF-16. TrackPopupMenu returns
-// the chosen id, which the shell hands to the frame.
+// The player's popup menu as a Win32 menu: built from the same list of
+// items, marks and command ids as the Linux window's menu
+// (shell/frame/menu_items.h), texts in UTF-16 and shown in the text mode's
+// script. TrackPopupMenu returns the chosen id, which the shell hands to
+// the frame.
 //
 // User-interface thread only.
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace lumo {
 
@@ -19,15 +22,32 @@ class Win32PopupMenu {
 
   void SetChecked(int id, bool checked);
   bool IsChecked(int id) const;
+  // Replaces the item's own text (shown in the text mode's script).
   void SetText(int id, const std::u16string& text);
+  // The item's own text, as set.
   std::u16string Text(int id) const;
+  // Shows every item's text again in the text mode's script, after the
+  // mode changed.
+  void Retitle();
   // Opens the menu at screen point (x, y) for `owner`; the chosen command
   // id, 0 when the menu was closed without a choice.
   int Track(HWND owner, int x, int y);
   HMENU handle() const { return menu_; }
 
  private:
+  // An item's place and own text: a command by its id, a submenu's title
+  // by its position in the menu.
+  struct Title {
+    HMENU parent;
+    UINT item;
+    bool byPosition;
+    std::u16string text;
+  };
+  Title* TitleOf(int id);
+  void Show(const Title& title);
+
   HMENU menu_ = nullptr;
+  std::vector<Title> titles_;
 };
 
 }  // namespace lumo
