@@ -179,6 +179,8 @@ def main():
         print(f"  {'lumo.exe, fresh settings':40s} {text(starts['lumo'], 'ms')}  "
               f"= {statistics.median(starts['lumo']) / yard:.2f}x bare")
 
+        if args.rounds == 0:
+            return
         cpu = {"tool": ([], []), "lumo": ([], [])}
         wine_song = "Z:" + song
         for _ in range(args.rounds):
