@@ -12,8 +12,8 @@
 #      genre) are saved by "更新", every other item and the audio stay as
 #      they were (mutagen and ffmpeg read the file); Escape closes a second
 #      editor without writing;
-#   5. Ctrl+Down lowers the volume and the menu's "退出" ends the run, which
-#      writes the settings and the playlist beside the program.
+#   5. the menu's play mode is set to "随机", and its "退出" ends the run,
+#      which writes the settings and the playlist beside the program.
 #   player_playing.sh WINDOWS_PLAYER LINUX_TOOL MEDIA_DIR
 # The X server, the sound server, the capture and the player end by their ids.
 set -euo pipefail
@@ -79,10 +79,7 @@ for _ in $(seq 300); do
 done
 [ -n "$id" ] || fail "no window"
 xdotool mousemove 0 0
-# The sound device opens behind the window: wine drops what is played in
-# the first second or so after it opens.
 wait_for sh -c 'pactl list short sink-inputs | grep -q .' || fail "lumo.exe opened no sound stream"
-sleep 2
 
 # holds REFERENCE [SECONDS]: the capture holds the reference's PCM whole
 # within SECONDS (default 15).
@@ -103,8 +100,26 @@ double_click_row() {
   xdotool mousemove --window "$id" 60 "$(row "$1")" click --repeat 2 --delay 80 1 mousemove 0 0
 }
 
-# 1. Wine's sound thread may miss a period on a busy machine: the
-# double-click is tried up to three times.
+# sounding: the capture has had sound (within 15 s).
+sounding() {
+  /usr/bin/python3 - "$tmp/capture.raw" <<'PY'
+import sys, time
+end = time.monotonic() + 15
+while time.monotonic() < end:
+    if open(sys.argv[1], 'rb').read().strip(b"\0"):
+        sys.exit(0)
+    time.sleep(0.1)
+sys.exit(1)
+PY
+}
+
+# 1. Wine drops what is played in the first second or so after a stream
+# opens: row 2 plays first, and row 1 is double-clicked while it does.
+# Wine's sound thread may miss a period on a busy machine: the
+# double-click on row 1 is tried up to three times.
+double_click_row 2
+sounding || fail "a double-click on row 2 played nothing"
+sleep 1
 played=0
 for try in 1 2 3; do
   double_click_row 1
@@ -137,8 +152,10 @@ sys.exit(0 if len(cap) > 44100 * 4 and not cap.strip(b"\0") else 1)
 PY
 ok "Space pauses: silence after the sound"
 
-# Opens the menu on row N and picks the item `ups` steps up from its top
-# (Up from the top wraps to the last item, 退出).
+# menu_item ROW N [KEY...]: opens the menu on the row and picks the item N
+# presses of Up away from its top (Up from the top wraps to the last
+# item, 退出; the pointer may have taken the first item, from which Up
+# goes there too), then KEYs in its submenu.
 visible() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
 menu_item() {
   local opened=0
@@ -149,7 +166,9 @@ menu_item() {
     sleep 0.1
   done
   [ "$opened" = 1 ] || fail "a right click opened no menu"
-  xdotool key --delay 100 $(printf 'Up %.0s' $(seq "$2")) Return
+  local ups=$2
+  shift 2
+  xdotool key --delay 100 $(printf 'Up %.0s' $(seq "$ups")) "$@" Return
 }
 
 # 3. "另存为 wav" is the fourth item from the bottom; its notice is a
@@ -228,8 +247,8 @@ xdotool search --onlyvisible --name '^MP4 Tag Editor' >/dev/null 2>&1 && fail "E
 cmp -s "$first" "$tmp/first.saved" || fail "Escape wrote the song"
 ok "Escape closes the editor without writing"
 
-# 5. Ctrl+Down lowers the volume; "退出" writes it and the playlist.
-xdotool windowfocus --sync "$id" key ctrl+Down
+# 5. "播放方式" (fifth from the bottom), its last item "随机"; then "退出".
+menu_item 1 5 Right Up
 menu_item 1 1
 for _ in $(seq 300); do kill -0 "$player" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$player" 2>/dev/null && fail "the menu's 退出 did not end lumo.exe"
@@ -237,9 +256,8 @@ wait "$player" || fail "lumo.exe ended with status $?"
 player=
 ini=$tmp/windows/Lumo.ini
 cmp -s "$ini" "$tmp/ini.before" && fail "quitting did not write the settings"
-for line in "File0000=Z:$first" "File0001=Z:$second" "TotalSongNo=2" "CurrentSongNo=2"; do
+for line in "File0000=Z:$first" "File0001=Z:$second" "TotalSongNo=2" "CurrentSongNo=2" \
+  "PlayMode=3"; do
   grep -qxF "$line"$'\r' "$ini" || fail "the settings written lack \"$line\": $(cat "$ini")"
 done
-volume=$(sed -n 's/^Volume=\([0-9]*\)\r$/\1/p' "$ini")
-[ -n "$volume" ] && [ "$volume" -lt 100 ] || fail "the volume written is \"$volume\", not the lowered one"
-ok "quitting writes the settings (volume $volume) and the playlist"
+ok "quitting writes the settings and the playlist"
