@@ -11,7 +11,8 @@
 #      into it and a genre changed after Shift+Tab (from the title to the
 #      genre) are saved by "更新", every other item and the audio stay as
 #      they were (mutagen and ffmpeg read the file); Escape closes a second
-#      editor without writing;
+#      editor without writing; in a third, a click on row 2 saves row 1's
+#      edit and shows row 2's song;
 #   5. the menu's play mode is set to "随机", and its "退出" ends the run,
 #      which writes the settings and the playlist beside the program.
 #   player_playing.sh WINDOWS_PLAYER LINUX_TOOL MEDIA_DIR
@@ -246,6 +247,25 @@ for _ in $(seq 100); do xdotool search --onlyvisible --name '^MP4 Tag Editor' >/
 xdotool search --onlyvisible --name '^MP4 Tag Editor' >/dev/null 2>&1 && fail "Escape left the editor open"
 cmp -s "$first" "$tmp/first.saved" || fail "Escape wrote the song"
 ok "Escape closes the editor without writing"
+# With the editor open on row 1, a click on row 2 saves row 1's edit and
+# shows row 2's song in the same window; Escape then writes nothing more.
+cp "$second" "$tmp/second.saved"
+menu_item 1 3
+editor=$(editor_window) || fail "编辑标记 opened no tag editor the third time"
+xdotool windowfocus --sync "$editor" key End
+xdotool type --delay 100 " 3"
+xdotool mousemove --window "$id" 60 "$(row 2)" click 1 mousemove 0 0
+for _ in $(seq 100); do
+  [ "$(xdotool getwindowname "$editor" 2>/dev/null)" = "MP4 Tag Editor - 二 长.m4a" ] && break
+  sleep 0.1
+done
+[ "$(xdotool getwindowname "$editor")" = "MP4 Tag Editor - 二 长.m4a" ] ||
+  fail "a click on row 2 did not bring its song into the editor: $(xdotool getwindowname "$editor")"
+tags "$first" | grep -q "^'©nam' \['新的歌名 3'\]$" || fail "moving to row 2 did not save row 1's title"
+xdotool windowfocus --sync "$editor" key Escape
+for _ in $(seq 100); do xdotool search --onlyvisible --name '^MP4 Tag Editor' >/dev/null 2>&1 || break; sleep 0.1; done
+cmp -s "$second" "$tmp/second.saved" || fail "row 2's song was written though nothing of it was edited"
+ok "a click on another row saves the edit and shows that row's song"
 
 # 5. "播放方式" (fifth from the bottom), its last item "随机"; then "退出".
 menu_item 1 5 Right Up
