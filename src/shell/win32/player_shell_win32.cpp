@@ -23,6 +23,7 @@
 #include "shell/win32/main_window_win32.h"
 #include "shell/win32/popup_menu_win32.h"
 #include "shell/win32/single_instance_win32.h"
+#include "shell/win32/tag_editor_win32.h"
 #include "shell/win32/text_mode_win32.h"
 #include "shell/win32/tooltip_win32.h"
 #include "shell/win32/tray_icon_win32.h"
@@ -54,6 +55,10 @@ HWND Win32PlayerShell::hwnd() const { return window_ ? window_->hwnd() : nullptr
 
 bool Win32PlayerShell::StartUp(const std::vector<std::string>& files) {
   InstallWin32MessageBoxes();
+  if (!RegisterTagEditorClasses()) {
+    MessageBoxW(nullptr, L"This program requires Windows NT!", L"TAGEDITOR", MB_OK | MB_ICONERROR);
+    return false;
+  }
   LocateSettings(settings_);
   StartSettings(settings_, effects_);
   SetTraditionalShown(Win32WantsTraditional(settings_));
@@ -199,6 +204,12 @@ void Win32PlayerShell::StartBehindWindow() {
 void Win32PlayerShell::StartDesktop() {
   RegisterPlayerHotkeys(hwnd());
   hotkeysRegistered_ = true;
+  tagEditor_.RegisterClasses(
+      [this](TagEditorEvents events) { return CreateWin32TagEditor(hwnd(), std::move(events)); },
+      [this](int index) {
+        if (frame_) frame_->SongFileChanged(index);
+        Wake();
+      });
   PlayerCommands commands;
   SetFrameTransportCommands(
       commands, [this] { return frame_.get(); }, [this] { Wake(); });
@@ -427,6 +438,8 @@ void Win32PlayerShell::ShutDown() {
   shutDown_ = true;
   schedule_.Stop();
   if (window_) ShowWindow(hwnd(), SW_HIDE);
+  tagEditor_.Close();
+  tagEditor_.RegisterClasses(nullptr, nullptr);
   tray_.reset();
   tooltip_.reset();
   if (hotkeysRegistered_) UnregisterPlayerHotkeys(hwnd());

@@ -29,6 +29,7 @@
 #include "settings/settings.h"
 #include "shell/frame/shell_services.h"
 #include "shell/win32/frame_schedule.h"
+#include "tags/tag_editor.h"
 
 namespace lumo {
 
@@ -126,6 +127,7 @@ class Win32PlayerShell : public ShellWindow, public LyricDisplays, public SongFi
   std::unique_ptr<DesktopPlayer> desktopPlayer_;
   std::unique_ptr<Win32TrayIcon> tray_;
   std::unique_ptr<Win32Tooltip> tooltip_;
+  TagEditor tagEditor_;  // its window is owned by window_'s: closed first
   bool hotkeysRegistered_ = false;
   FrameSchedule schedule_;
   bool dragPending_ = false;

@@ -225,10 +225,13 @@ void Win32PlayerShell::ShiftLyricOffset(int deltaMs) { lumo::ShiftLyricOffset(ly
 
 // --- SongFileTools ---
 
-// The tag editor window is not built for Windows yet.
-void Win32PlayerShell::OpenTagEditor(const std::string&, int) {}
-bool Win32PlayerShell::TagEditorOpen() const { return false; }
-void Win32PlayerShell::SwitchTagEditor(const std::string&, int) {}
+void Win32PlayerShell::OpenTagEditor(const std::string& songPath, int index) {
+  tagEditor_.Open(songPath, index);
+}
+bool Win32PlayerShell::TagEditorOpen() const { return tagEditor_.editingIndex() >= 0; }
+void Win32PlayerShell::SwitchTagEditor(const std::string& songPath, int index) {
+  tagEditor_.Switch(songPath, index);
+}
 
 void Win32PlayerShell::SaveToWav(const std::string& songPath) {
   PlaybackEngine::StartWavExport(
