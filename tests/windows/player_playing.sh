@@ -172,9 +172,9 @@ menu_item() {
   xdotool key --delay 100 $(printf 'Up %.0s' $(seq "$ups")) "$@" Return
 }
 
-# 3. "另存为 wav" is the fourth item from the bottom; its notice is a
+# 3. "另存为 wav" is the sixth item from the bottom; its notice is a
 # message box, closed by Return.
-menu_item 1 4
+menu_item 1 6
 wav=${first%.m4a}.wav
 boxes=0
 for _ in $(seq 300); do
@@ -216,7 +216,7 @@ editor_window() {
   done
   return 1
 }
-menu_item 1 3
+menu_item 1 5
 editor=$(editor_window) || fail "编辑标记 opened no tag editor"
 xdotool windowfocus --sync "$editor" key End shift+Home
 xdotool type --delay 400 "新的歌名"
@@ -239,7 +239,7 @@ diff <(grep -v "^'©nam'\|^'©gen'" "$tmp/tags.before") <(grep -v "^'©nam'\|^'�
 audio "$first" | cmp -s - "$tmp/audio.before" || fail "the audio changed"
 ok "the tag editor saves a Chinese title and the genre after Shift+Tab; the rest stays"
 cp "$first" "$tmp/first.saved"
-menu_item 1 3
+menu_item 1 5
 editor=$(editor_window) || fail "编辑标记 opened no tag editor the second time"
 xdotool windowfocus --sync "$editor" type --delay 100 "x"
 xdotool key Escape
@@ -250,7 +250,7 @@ ok "Escape closes the editor without writing"
 # With the editor open on row 1, a click on row 2 saves row 1's edit and
 # shows row 2's song in the same window; Escape then writes nothing more.
 cp "$second" "$tmp/second.saved"
-menu_item 1 3
+menu_item 1 5
 editor=$(editor_window) || fail "编辑标记 opened no tag editor the third time"
 xdotool windowfocus --sync "$editor" key End
 xdotool type --delay 100 " 3"
@@ -267,8 +267,8 @@ for _ in $(seq 100); do xdotool search --onlyvisible --name '^MP4 Tag Editor' >/
 cmp -s "$second" "$tmp/second.saved" || fail "row 2's song was written though nothing of it was edited"
 ok "a click on another row saves the edit and shows that row's song"
 
-# 5. "播放方式" (fifth from the bottom), its last item "随机"; then "退出".
-menu_item 1 5 Right Up
+# 5. "播放方式" (ninth from the bottom), its last item "随机"; then "退出".
+menu_item 1 9 Right Up
 menu_item 1 1
 for _ in $(seq 300); do kill -0 "$player" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$player" 2>/dev/null && fail "the menu's 退出 did not end lumo.exe"
