@@ -36,12 +36,13 @@ bool MoveOver(const std::wstring& tempPath, const std::wstring& targetPath) {
   for (std::wstring* path : {&temp, &target}) {
     for (wchar_t& c : *path) c = c == L'/' ? L'\\' : c;
   }
-  if (ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                   nullptr)) {
+  // One rename where nothing holds the file open: ReplaceFileW moves the
+  // old file aside first (wine: to a name of its own), so a writer killed
+  // between its steps would leave no file of that name at all.
+  if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
-  }
-  return MoveFileExW(temp.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  return ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                      nullptr, nullptr) != 0;
 }
 
 DWORD AttributesToReopen(const std::string& path) {
