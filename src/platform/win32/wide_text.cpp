@@ -41,6 +41,14 @@ bool MoveOver(const std::wstring& tempPath, const std::wstring& targetPath) {
   // between its steps would leave no file of that name at all.
   if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
+  // Only a file is replaced: wine's ReplaceFileW would move a folder of
+  // that name aside.
+  const DWORD error = GetLastError();
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    SetLastError(error);
+    return false;
+  }
   return ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                       nullptr, nullptr) != 0;
 }
