@@ -30,6 +30,24 @@ std::string InnerPathOfWide(std::wstring_view wide) {
   return path;
 }
 
+namespace {
+
+// ReplaceFileW only for a file that Windows refuses to rename over while
+// a reader holds it shared for deleting. One held without that sharing
+// refuses both (and wine's ReplaceFileW leaves its copy behind); a folder
+// of that name it would move aside.
+bool ReplaceableFile(const std::wstring& target) {
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return false;
+  OwnedHandle deletable(CreateFileW(target.c_str(), DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
+  return deletable.ok();
+}
+
+}  // namespace
+
 bool MoveOver(const std::wstring& tempPath, const std::wstring& targetPath) {
   // ReplaceFileW finds the folder of its own temporary copy by "\".
   std::wstring temp = tempPath, target = targetPath;
@@ -41,11 +59,8 @@ bool MoveOver(const std::wstring& tempPath, const std::wstring& targetPath) {
   // between its steps would leave no file of that name at all.
   if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
-  // Only a file is replaced: wine's ReplaceFileW would move a folder of
-  // that name aside.
   const DWORD error = GetLastError();
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  if (!ReplaceableFile(target)) {
     SetLastError(error);
     return false;
   }
