@@ -1,7 +1,7 @@
 // Songs, tags and settings on the paths Windows users have: Chinese names,
 // blanks, "&", "%", quotes, a leading "-", 259 and 300 characters, a UNC
 // path, a drive root; a file another program holds open; a read-only
-// file. Each is played (probed and decoded in the process and by
+// file; a full disk. Each is played (probed and decoded in the process and by
 // lumo-tool.exe, a child given the path as an argument), tagged and used
 // as the settings' folder.
 #include <gtest/gtest.h>
@@ -182,6 +182,50 @@ TEST(EdgePaths, AReadOnlySongIsNotTagged) {
   EXPECT_FALSE(why.empty());
   EXPECT_EQ(test::ReadFile(song), Song());
   SetFileAttributesW(WideOf(song).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Fills the disk that `path` is on with the file `path`.
+void FillDisk(const std::string& path) {
+  OwnedHandle file(CreateFileW(WideOf(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  ASSERT_TRUE(file.ok());
+  const std::string block(4096, 'f');
+  DWORD written = 0;
+  while (WriteFile(file.get(), block.data(), static_cast<DWORD>(block.size()), &written, nullptr) &&
+         written == block.size()) {
+  }
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+}
+
+// A full disk (a small one that scripts/test-windows.sh mounts, as root,
+// where LUMO_FULL_DISK names it): saving the settings or the tags refuses,
+// the files keep their bytes and no temporary file is left.
+TEST(EdgePaths, AFullDiskRefusesTheSaveAndKeepsTheFiles) {
+  char disk[MAX_PATH];
+  DWORD n = GetEnvironmentVariableA("LUMO_FULL_DISK", disk, sizeof disk);
+  if (n == 0 || n >= sizeof disk) GTEST_SKIP() << "no small disk (LUMO_FULL_DISK) mounted";
+  const std::string dir = std::string(disk) + "/满 " + std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(MakeDirs(dir));
+  const std::string song = dir + "/歌.m4a", ini = dir + "/Lumo.ini";
+  ASSERT_TRUE(ReplaceFileContents(song, Song()));
+  IniFile settings;
+  settings.SetString("Main", "Volume", "40");
+  settings.modified = 1;
+  ASSERT_EQ(settings.Save(ini), 1);
+  FillDisk(dir + "/filler");
+
+  const std::string before = test::ReadFile(ini);
+  settings.SetString("Main", "Skin", std::string(64 * 1024, 's'));
+  settings.modified = 1;
+  EXPECT_EQ(settings.Save(ini), 0);
+  EXPECT_EQ(test::ReadFile(ini), before);
+  TagRecord tags;
+  tags.title = "满了";
+  std::string why;
+  EXPECT_EQ(WriteTagFields(song, tags, kAllTagFields, &why), -1);
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(test::ReadFile(song), Song());
+  EXPECT_EQ(test::FolderNames(dir), (std::vector<std::string>{"Lumo.ini", "filler", "歌.m4a"}));
+  std::filesystem::remove_all(test::FsPath(dir));
 }
 
 }  // namespace
