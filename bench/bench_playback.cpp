@@ -30,7 +30,7 @@ std::string ScratchSong() {
   std::filesystem::create_directories(dir);
   auto copy = dir / "song.m4a";
   if (!std::filesystem::exists(copy)) std::filesystem::copy_file(SongPath(), copy);
-  return copy.string();
+  return copy.generic_string();  // "/" between names, as the player keeps paths
 }
 
 void BareDecode(benchmark::State& state) {

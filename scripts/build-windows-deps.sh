@@ -2,14 +2,14 @@
 # Builds the libraries of Lumo's Windows build as static MinGW-w64 libraries
 # from Debian's source packages, into a prefix in the Windows build folder:
 #   scripts/build-windows-deps.sh [PREFIX]   (default build-windows/deps)
-# FDK-AAC, SoundTouch, TagLib (with utfcpp's headers), FreeType and
-# GoogleTest (from the sources Debian's googletest package ships); zlib is
-# Debian's libz-mingw-w64-dev. Then a small static ffmpeg.exe from Debian's
-# ffmpeg source, with only what the converter hands it: the demuxers and
-# audio decoders of the files it takes, the format filters, and the WAV
-# muxer with 16-bit PCM (into PREFIX/bin). What is already in the prefix is
-# kept: a second run only checks. Needs `scripts/install-deps.sh windows`
-# first.
+# FDK-AAC, SoundTouch, TagLib (with utfcpp's headers), FreeType,
+# GoogleTest (from the sources Debian's googletest package ships) and
+# Google Benchmark; zlib is Debian's libz-mingw-w64-dev. Then a small static
+# ffmpeg.exe from Debian's ffmpeg source, with only what the converter hands
+# it: the demuxers and audio decoders of the files it takes, the format
+# filters, and the WAV muxer with 16-bit PCM (into PREFIX/bin). What is
+# already in the prefix is kept: a second run only checks. Needs
+# `scripts/install-deps.sh windows` first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -84,6 +84,10 @@ library taglib "$(unpack taglib)" -DBUILD_TESTING=OFF -DBUILD_EXAMPLES=OFF \
 library freetype "$(unpack freetype)" -DFT_REQUIRE_ZLIB=ON "${zlib[@]}" -DFT_DISABLE_BZIP2=ON \
   -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 library googletest /usr/src/googletest -Dgtest_disable_pthreads=OFF
+# Google Benchmark for the Windows benchmarks (its tarball has no git tags:
+# the version is given).
+library benchmark "$(unpack benchmark)" -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
+  -DGIT_VERSION=1.7.1
 
 # ffmpeg.exe: the containers and audio codecs of the files the converter
 # takes (wav ape aac ac3 mp3 mp4/m4a/3gp/mov mpg/vob/dat avi ogg flv voc au

@@ -39,6 +39,7 @@ server=$!
 # too) and itself; should it not answer, it is ended by its id.
 end_wine() {
   "$wineserver" -k 2>/dev/null || true
+  [ -z "${LUMO_FULL_DISK:-}" ] || umount "$small_disk" 2>/dev/null || true
   kill "$server" 2>/dev/null || true
   wait "$server" 2>/dev/null || true
   rm -rf "$TMPDIR"
@@ -62,6 +63,13 @@ bash scripts/package-windows.sh build-windows
 "$wine64" regedit /S "$(realpath build-windows/font-replacements.reg)" </dev/null >/dev/null 2>&1
 # Sound through PulseAudio (the sound test starts a server of its own).
 "$wine64" regedit /S "$(realpath tests/windows/wine-audio.reg)" </dev/null >/dev/null 2>&1
+# A small disk that fills up, for the full-disk case (mounted where the
+# system allows it: as root), unmounted at the end.
+small_disk=$TMPDIR/small-disk
+mkdir -p "$small_disk"
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=256k tmpfs "$small_disk" 2>/dev/null; then
+  export LUMO_FULL_DISK="Z:$small_disk"
+fi
 status=0
 (cd build-windows && ctest -L windows --output-on-failure -j "$jobs" --timeout 900) 2>&1 |
   tee build-windows/ctest.log || status=1

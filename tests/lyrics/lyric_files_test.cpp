@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "lyrics/lyric_timeline.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
@@ -26,7 +28,7 @@ class LyricFilesTest : public ::testing::Test {
   void SetUp() override {
     SetAnsiCodePage(kCodePageUtf8);
     lyricsDir_ = dir_ / "Lyrics";
-    test::Run({"mkdir", "-p", lyricsDir_});
+    std::filesystem::create_directories(test::FsPath(lyricsDir_));
     SetYesNoHandler(&Answer);
     questions.clear();
     SetLyricSearchStarter([this](const std::string& song) { searches_.push_back(song); });
@@ -278,7 +280,8 @@ TEST_F(LyricFilesTest, OffsetKeysRewriteTheLoadedFile) {
 TEST_F(LyricFilesTest, AStoredNameNeverLeavesTheLyricsFolder) {
   const std::string victim = dir_ / "outside/victim.txt";
   const std::string victimText = "[00:01.00]not lyrics of this song\n";
-  test::Run({"mkdir", "-p", dir_ / "outside", Lyric("sub")});
+  for (const std::string& folder : {dir_ / "outside", Lyric("sub")})
+    std::filesystem::create_directories(test::FsPath(folder));
   test::WriteFile(Lyric("sub/victim.txt"), victimText);
   const std::string names[] = {"../outside/victim.txt",
                                "../../" + dir_.path().substr(1) + "/outside/victim.txt",

@@ -3,6 +3,7 @@
 // temporary folders, and running real programs as independent oracles.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,7 +48,9 @@ struct CommandResult {
 CommandResult Run(const std::vector<std::string>& argv, const std::string& input = "");
 
 // A program started in the background (no shell, output discarded); it is
-// killed with SIGKILL when the object dies, unless Kill ran before.
+// killed with SIGKILL when the object dies, unless Kill ran before. On
+// Windows every ending is TerminateProcess, whatever the signal, and
+// WaitEnd gives the exit code.
 class BackgroundProcess {
  public:
   explicit BackgroundProcess(const std::vector<std::string>& argv);
@@ -66,12 +69,13 @@ class BackgroundProcess {
   void Signal(int signal);
 
  private:
-  int pid_ = -1;
+  intptr_t pid_ = -1;  // the process id (Linux) or its HANDLE (Windows)
 };
 
 // A folder made to refuse new files and renames for the object's life
 // (mode 0555, and for root, whom modes do not stop, the immutable
-// attribute). `locked()` is false when neither holds on this file system.
+// attribute). `locked()` is false when neither holds on this file system
+// (always on Windows, where wine keeps no access rights).
 class LockedFolder {
  public:
   explicit LockedFolder(std::string folder);
@@ -88,7 +92,7 @@ class LockedFolder {
 
 // A small file system that fills up, mounted on `folder` (made when
 // missing) for the object's life, where the system allows mounting one
-// (`mounted()` says).
+// (`mounted()` says; never on Windows).
 class SmallDisk {
  public:
   explicit SmallDisk(const std::string& folder, const std::string& size = "64k");
@@ -108,6 +112,12 @@ std::vector<std::pair<std::string, uintmax_t>> TemporaryFiles(const std::string&
 // Makes every temporary file in the folder look two minutes old: left by
 // a writer that was killed long ago.
 void AgeTemporaryFiles(const std::string& folder);
+
+// A path in the form used inside (UTF-8, "/" between names) as the
+// standard library's path, and back: the same bytes on Linux; on Windows
+// through UTF-16, whatever the code page, and "\\" turned into "/".
+std::filesystem::path FsPath(const std::string& path);
+std::string PathString(const std::filesystem::path& path);
 
 std::string ReadFile(const std::string& path);
 // The names in a folder, sorted.

@@ -4,8 +4,10 @@
 # a server the CA file vouches for is fetched, one signed by another
 # authority is refused before the request is sent (its log stays empty),
 # and so is any server when no CA file is given (the system store does not
-# know the test authority) and one whose certificate names another host. Addresses say "localhost": wine's TLS refuses
-# an address given as an IP. The servers are ended by their ids.
+# know the test authority), one whose certificate names another host and
+# one whose certificate ran out; with a proxy set in the system (a local
+# stand-in), the request goes through it. Addresses say "localhost": wine's
+# TLS refuses an address given as an IP. The servers are ended by their ids.
 #   https.sh HTTPS_GET SEARCH_TEST_DIR
 set -euo pipefail
 get=$1 search=$2
@@ -25,6 +27,13 @@ sh "$search/make_test_ca.sh" "$tmp"
     -out host.csr -subj /CN=lumo.invalid 2>/dev/null &&
   openssl x509 -req -in host.csr -CA ca.crt -CAkey ca.key -CAcreateserial -out host.crt -days 2 \
     -extfile host.ext 2>/dev/null)
+# A certificate of the trusted authority for localhost that ran out in 2020.
+(cd "$tmp" && mkdir -p expired-db && : >expired-db/index.txt && echo 01 >expired-db/serial &&
+  printf '[ca]\ndefault_ca=d\n[d]\ndatabase=expired-db/index.txt\nserial=expired-db/serial\nnew_certs_dir=expired-db\ndefault_md=sha256\npolicy=p\ncopy_extensions=none\n[p]\ncommonName=supplied\n' >expired.cnf &&
+  openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout expired.key \
+    -out expired.csr -subj /CN=localhost 2>/dev/null &&
+  openssl ca -batch -config expired.cnf -cert ca.crt -keyfile ca.key -in expired.csr -out expired.crt \
+    -startdate 20200101000000Z -enddate 20200102000000Z -extfile server.ext -notext 2>/dev/null)
 printf '歌词 lyrics\n' >"$tmp/lyrics.txt"
 printf '200\t/lyrics?q=%%E6%%AD%%8C\t%s\n' "$tmp/lyrics.txt" >"$tmp/routes"
 
@@ -41,6 +50,13 @@ start_server() {
 start_server trusted server.crt server.key
 start_server other other-server.crt other-server.key
 start_server host host.crt host.key
+start_server expired expired.crt expired.key
+# The proxy set in the system: wine's WinHTTP takes http_proxy as its
+# default proxy (WinHttpSettings unset), which the client asks for.
+/usr/bin/python3 "$(dirname "$0")/connect_proxy.py" "$tmp/proxy.port" "$tmp/proxy.log" &
+pids+=($!)
+for _ in $(seq 200); do [ -s "$tmp/proxy.port" ] && break; sleep 0.05; done
+[ -s "$tmp/proxy.port" ] || { echo "the proxy did not start"; exit 1; }
 
 # name | server | target | CA file | exit status | first output line | server log after
 cases=(
@@ -50,6 +66,8 @@ cases=(
   "no-ca-file|trusted|/lyrics?q=%E6%AD%8C||1|0 0|"
   "wrong-ca-file|trusted|/lyrics?q=%E6%AD%8C|other-ca.crt|1|0 0|"
   "other-host|host|/lyrics?q=%E6%AD%8C|ca.crt|1|0 0|"
+  "expired|expired|/lyrics?q=%E6%AD%8C|ca.crt|1|0 0|"
+  "through-proxy|trusted|/lyrics?q=%E6%AD%8C|ca.crt|0|200 14|/lyrics?q=%E6%AD%8C"
 )
 failed=0
 for entry in "${cases[@]}"; do
@@ -58,10 +76,24 @@ for entry in "${cases[@]}"; do
   base="https://localhost:${!port_var}"
   : >"$tmp/$server.log"
   got=0
-  "$wine" "$get" "$base" "$base$target" "${ca:+$tmp/$ca}" "$tmp/$name.errors" \
+  : >"$tmp/proxy.log"
+  proxy=
+  [ "$name" != through-proxy ] || proxy=http://localhost:$(cat "$tmp/proxy.port")
+  http_proxy=$proxy "$wine" "$get" "$base" "$base$target" "${ca:+$tmp/$ca}" "$tmp/$name.errors" \
     >"$tmp/$name.out" 2>"$tmp/$name.err" || got=$?
   why=""
-  [ "$got" = "$status" ] || why="exit status $got, not $status"
+  # Through the proxy exactly when one is set. Wine 8's WinHTTP goes to
+  # the default proxy but starts TLS there without a CONNECT: the request
+  # then fails (cleanly); a CONNECT must fetch the page.
+  saw=$(cat "$tmp/proxy.log")
+  if [ -z "$proxy" ]; then
+    [ -z "$saw" ] || why="$why; the proxy saw '$saw'"
+  elif [ "$saw" = "TLS without CONNECT" ]; then
+    [ "$got" = 1 ] && status=1 first="0 0" logged="" || why="$why; exit status $got through wine's proxy path"
+  else
+    [ "$saw" = "CONNECT localhost:${!port_var} HTTP/1.1" ] || why="$why; the proxy saw '$saw'"
+  fi
+  [ "$got" = "$status" ] || why="$why; exit status $got, not $status"
   # shellcheck disable=SC2053
   [[ "$(head -n 1 "$tmp/$name.out")" == $first ]] || why="$why; printed '$(head -n 1 "$tmp/$name.out")', not '$first'"
   [ "$status" != 0 ] || cmp -s <(tail -n +2 "$tmp/$name.out") "$tmp/lyrics.txt" ||

@@ -1,6 +1,7 @@
 // Files and folders through Win32. Paths are UTF-8 with "/" inside; the
 // wide-character functions take them, so no name outside the user's ANSI
 // code page is ever lost.
+#include <io.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -86,9 +87,12 @@ bool MakeWritable(const std::string& path) {
 bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   // A new name of its own in the same folder, then one rename over the
   // file: the file holds its old content or the new one, never a mixture.
+  // What writers killed long ago left there goes first.
   std::string temp;
   std::string name = path.substr(path.find_last_of('/') + 1);
-  if (!CreateUniqueFile(PathFolder(path), name + ".tmp", "", &temp)) return false;
+  const int fd = OpenTemporaryFile(PathFolder(path), name, 0666, &temp);
+  if (fd < 0) return false;
+  _close(fd);
   std::wstring wideTemp = WideOf(temp);
   OwnedHandle file(CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                                AttributesToReopen(temp), nullptr));

@@ -122,8 +122,11 @@ void RemoveLeftTemporaryFiles(const std::string& folder) {
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
-  // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists.
-  return MoveFileExW(WideOf(from).c_str(), WideOf(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists;
+  // errno says why (EEXIST: callers then try the next name).
+  if (MoveFileExW(WideOf(from).c_str(), WideOf(to).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+  errno = ErrnoOfWin32(GetLastError());
+  return false;
 }
 
 }  // namespace lumo

@@ -30,18 +30,42 @@ std::string InnerPathOfWide(std::wstring_view wide) {
   return path;
 }
 
+namespace {
+
+// ReplaceFileW only for a file that Windows refuses to rename over while
+// a reader holds it shared for deleting. One held without that sharing
+// refuses both (and wine's ReplaceFileW leaves its copy behind); a folder
+// of that name it would move aside.
+bool ReplaceableFile(const std::wstring& target) {
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return false;
+  OwnedHandle deletable(CreateFileW(target.c_str(), DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
+  return deletable.ok();
+}
+
+}  // namespace
+
 bool MoveOver(const std::wstring& tempPath, const std::wstring& targetPath) {
   // ReplaceFileW finds the folder of its own temporary copy by "\".
   std::wstring temp = tempPath, target = targetPath;
   for (std::wstring* path : {&temp, &target}) {
     for (wchar_t& c : *path) c = c == L'/' ? L'\\' : c;
   }
-  if (ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                   nullptr)) {
+  // One rename where nothing holds the file open: ReplaceFileW moves the
+  // old file aside first (wine: to a name of its own), so a writer killed
+  // between its steps would leave no file of that name at all.
+  if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
+  const DWORD error = GetLastError();
+  if (!ReplaceableFile(target)) {
+    SetLastError(error);
+    return false;
   }
-  return MoveFileExW(temp.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  return ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                      nullptr, nullptr) != 0;
 }
 
 DWORD AttributesToReopen(const std::string& path) {

@@ -19,7 +19,7 @@ int ErrnoOfWin32(DWORD error);
 
 // Moves the finished file `temp` over `target` in one step, where
 // Windows allows even while a reader has `target` open (shared for
-// deleting): ReplaceFileW, else MoveFileExW. False with the Win32 error
+// deleting): MoveFileExW (one rename), else ReplaceFileW. False with the Win32 error
 // in GetLastError.
 bool MoveOver(const std::wstring& temp, const std::wstring& target);
 
