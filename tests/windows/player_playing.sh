@@ -78,7 +78,10 @@ for _ in $(seq 300); do
   [ -n "$id" ] && break
   sleep 0.1
 done
-[ -n "$id" ] || fail "no window"
+if [ -z "$id" ]; then
+  kill -0 "$player" 2>/dev/null && state="still running" || state="ended"
+  fail "no window (lumo.exe $state; its output: $(tail -c 2000 "$tmp/windows.log"))"
+fi
 xdotool mousemove 0 0
 wait_for sh -c 'pactl list short sink-inputs | grep -q .' || fail "lumo.exe opened no sound stream"
 
