@@ -34,6 +34,7 @@
 #include "shell/frame/desktop_player.h"
 #include "shell/frame/player_frame.h"
 #include "shell/frame/shell_start.h"
+#include "shell/frame/text_mode_menu.h"
 #include "shell/frame_driver.h"
 #include "shell/hotkey_table.h"
 #include "shell/main_window.h"
@@ -483,18 +484,7 @@ void PlayerShell::ApplyTextMode() {
 }
 
 bool PlayerShell::ChooseTextMode(int id) {
-  TextMode mode;
-  if (id == menu::kTextModeSimplified) {
-    mode = TextMode::kSimplified;
-  } else if (id == menu::kTextModeTraditional) {
-    mode = TextMode::kTraditional;
-  } else if (id == menu::kTextModeAuto) {
-    mode = TextMode::kAuto;
-  } else {
-    return false;
-  }
-  settings_.textMode = TextModeName(mode);
-  StoreSetting(settings_, &Settings::textMode);
+  if (!StoreTextModeOfMenuItem(id, settings_)) return false;
   ApplyTextMode();
   return true;
 }

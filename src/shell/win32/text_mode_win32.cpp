@@ -8,6 +8,7 @@
 #include "platform/shown_text.h"
 #include "platform/win32/wide_text.h"
 #include "shell/frame/menu_ids.h"
+#include "shell/frame/text_mode_menu.h"
 #include "shell/win32/popup_menu_win32.h"
 #include "text/chinese_conversion.h"
 #include "text/text_mode.h"
@@ -46,18 +47,7 @@ void ApplyWin32TextMode(const Settings& settings, Win32PopupMenu* menu, bool* ta
 }
 
 bool ChooseWin32TextMode(int id, Settings& settings, Win32PopupMenu* menu, bool* tablesLoaded) {
-  TextMode mode;
-  if (id == menu::kTextModeSimplified) {
-    mode = TextMode::kSimplified;
-  } else if (id == menu::kTextModeTraditional) {
-    mode = TextMode::kTraditional;
-  } else if (id == menu::kTextModeAuto) {
-    mode = TextMode::kAuto;
-  } else {
-    return false;
-  }
-  settings.textMode = TextModeName(mode);
-  StoreSetting(settings, &Settings::textMode);
+  if (!StoreTextModeOfMenuItem(id, settings)) return false;
   ApplyWin32TextMode(settings, menu, tablesLoaded);
   return true;
 }
