@@ -42,8 +42,8 @@ std::string PlaybackEngine::filePath() const {
 }
 
 int64_t PlaybackEngine::PositionMicrosAt(int64_t nowNs) const {
-  if (!playing || sampleRate == 0) return 0;
-  const double target = seekRequest.load();
+  if (!IsOpen() || sampleRate_ == 0) return 0;
+  const double target = seekRequest_.load();
   if (target >= 0.0) return static_cast<int64_t>(target * 1e6);
   SoundProgress progress;
   {
@@ -51,25 +51,26 @@ int64_t PlaybackEngine::PositionMicrosAt(int64_t nowNs) const {
     if (soundBuffer_) progress = soundBuffer_->Progress();
   }
   const double frame = clock_.SongFrameAt(progress, nowNs);
-  return static_cast<int64_t>(frame * 1e6 / sampleRate);
+  return static_cast<int64_t>(frame * 1e6 / sampleRate_);
 }
 
 int64_t PlaybackEngine::PlaySeconds() const { return PositionMicros() / 1000000; }
 
 int64_t PlaybackEngine::DurationSeconds() const {
-  if (sampleRate == 0) return 0;
-  return static_cast<int64_t>(songFrames.load() / sampleRate);
+  if (sampleRate_ == 0) return 0;
+  return static_cast<int64_t>(songFrames_.load() / sampleRate_);
 }
 
-int PlaybackEngine::OpenSong() {
+int PlaybackEngine::OpenSong(std::string* reason) {
   auto song = std::make_unique<SongDecoder>();
   if (song->Open(filePath()) != 0) {
     openFailure_ = song->failure();
+    *reason = song->error();
     return -1;
   }
   PublishFormat(song->format());
-  sampleRate = song->format().sampleRate;
-  channels = song->format().channels;
+  sampleRate_ = song->format().sampleRate;
+  channels_ = song->format().channels;
   song_ = std::move(song);
   fillOut_ = 0;
   playedOut_ = 0;
@@ -78,15 +79,15 @@ int PlaybackEngine::OpenSong() {
 }
 
 void PlaybackEngine::PublishFormat(const StreamFormat& f) {
-  sbr = f.sbr;
-  averageBitrate = f.averageBitrate;
-  currentSample = 0;
+  sbr_ = f.sbr;
+  averageBitrate_ = f.averageBitrate;
+  currentSample_ = 0;
   decodedSongEnd_ = 0;
-  sampleCount = f.sampleCount;
-  songFrames = f.frames;
+  sampleCount_ = f.sampleCount;
+  songFrames_ = f.frames;
 }
 
-int PlaybackEngine::Play(const std::string& path) {
+PlayResult PlaybackEngine::Play(const std::string& path) {
   std::lock_guard<std::mutex> lock(controlMutex_);
   // A thread that ended by itself is joined here; one still running is
   // stopped, so two streams never share the engine.
@@ -95,29 +96,37 @@ int PlaybackEngine::Play(const std::string& path) {
     std::lock_guard<std::mutex> pathLock(pathMutex_);
     filePath_ = path;
   }
-  seekRequest = -1.0;
-  if (OpenAndStart() != 0) {
+  seekRequest_ = -1.0;
+  PlayResult result;
+  if (OpenAndStart(&result.reason) != 0) {
     ReleaseSong();
-    playing = 0;
+    state_ = State::kClosed;
+    result.failure = openFailure_.load();
+    return result;
   }
-  return 1;
+  result.started = true;
+  return result;
 }
 
-int PlaybackEngine::OpenAndStart() {
+int PlaybackEngine::OpenAndStart(std::string* reason) {
   stoppedByUser_ = 0;
   openFailure_ = OpenFailure::kNoDevice;
+  *reason = "no sound device";
   SoundSink* device = SoundDevice();
   if (!device) return -1;
-  if (OpenSong() != 0) return -1;
+  if (OpenSong(reason) != 0) return -1;
 
-  bufferBytes_ = BufferBytesFor(sampleRate, channels);
+  bufferBytes_ = BufferBytesFor(sampleRate_, channels_);
   SoundBufferDesc desc;
   desc.bytes = bufferBytes_;
-  desc.sampleRate = sampleRate;
-  desc.channels = channels;
+  desc.sampleRate = sampleRate_;
+  desc.channels = channels_;
   std::unique_ptr<SoundBuffer> buffer =
       device->CreateSoundBuffer(desc, [this](uint32_t bytes) { PeriodPlayed(bytes); });
-  if (!buffer) return -1;
+  if (!buffer) {
+    *reason = "the sound device refused the buffer";
+    return -1;
+  }
   {
     // Nothing reports a period before the buffer plays.
     std::lock_guard<std::mutex> lock(signalMutex_);
@@ -141,19 +150,22 @@ int PlaybackEngine::OpenAndStart() {
     std::lock_guard<std::mutex> lock(bufferMutex_);
     if (!soundBuffer_->Play()) {
       openFailure_ = OpenFailure::kNoDevice;
+      *reason = "the sound device does not play";
       return -1;
     }
   }
   // Only now has the song started.
   openFailure_ = OpenFailure::kNone;
 
-  playing = 1;
-  seekBarHeld = 0;
+  state_ = State::kPlaying;
+  seekBarHeld_ = false;
   try {
     streamThread_ = std::thread(&PlaybackEngine::StreamLoop, this);
   } catch (const std::system_error&) {
+    *reason = "no thread to stream the song";
     return -1;
   }
+  reason->clear();
   return 0;
 }
 
@@ -161,7 +173,7 @@ int PlaybackEngine::OpenAndStart() {
 // else can reach it.
 void PlaybackEngine::FillFirst(SoundBuffer& buffer) {
   PreparePipeline();
-  clock_.Reset(sampleRate * channels * 2, sampleRate);
+  clock_.Reset(sampleRate_ * channels_ * 2, sampleRate_);
   clockJoin_ = ClockJoin();
   SoundRegion region;
   uint32_t filled = 0;
@@ -174,8 +186,7 @@ void PlaybackEngine::FillFirst(SoundBuffer& buffer) {
   }
   refillPos_ = 0;
   writeIndex_ = bufferBytes_;
-  bytesPlayed = 0;
-  paused = 0;
+  bytesPlayed_ = 0;
   queuedBytes_ = filled;
   ranOut_ = filled < bufferBytes_;
 }
@@ -187,7 +198,7 @@ void PlaybackEngine::PeriodPlayed(uint32_t bytesTaken) {
   {
     std::lock_guard<std::mutex> lock(signalMutex_);
     takenSinceWake_ += bytesTaken;
-    if (takenSinceWake_ < refillBytes_ && seekRequest.load() < 0.0) return;
+    if (takenSinceWake_ < refillBytes_ && seekRequest_.load() < 0.0) return;
     takenSinceWake_ = 0;
     periodPlayed_ = true;
   }
@@ -215,7 +226,7 @@ void PlaybackEngine::EndStreamThread() {
   if (streamThread_.get_id() == std::this_thread::get_id()) return;
   {
     std::lock_guard<std::mutex> lock(stateMutex_);
-    paused = 0;
+    if (state_ == State::kPaused) state_ = State::kPlaying;
   }
   SetHeld(false);
   SignalStop();
@@ -224,10 +235,9 @@ void PlaybackEngine::EndStreamThread() {
   stopSignalled_ = false;
 }
 
-int PlaybackEngine::Stop() {
+void PlaybackEngine::Stop() {
   std::lock_guard<std::mutex> lock(controlMutex_);
   StopLocked();
-  return 1;
 }
 
 void PlaybackEngine::StopLocked() {
@@ -237,7 +247,7 @@ void PlaybackEngine::StopLocked() {
     std::lock_guard<std::mutex> lock(bufferMutex_);
     if (soundBuffer_) soundBuffer_->Stop();
   }
-  playing = 0;
+  state_ = State::kClosed;
   ReleaseSong();
 }
 
@@ -249,8 +259,8 @@ void PlaybackEngine::StopLocked() {
 void PlaybackEngine::TogglePause() {
   std::lock_guard<std::mutex> lock(controlMutex_);
   std::lock_guard<std::mutex> state(stateMutex_);
-  if (paused) {
-    paused = 0;
+  if (state_ == State::kPaused) {
+    state_ = State::kPlaying;
     {
       std::lock_guard<std::mutex> bufferLock(bufferMutex_);
       if (soundBuffer_) soundBuffer_->Play();
@@ -259,14 +269,14 @@ void PlaybackEngine::TogglePause() {
     SetHeld(false);
     return;
   }
-  if (!playing) return;
+  if (state_ == State::kClosed) return;
   {
     std::lock_guard<std::mutex> bufferLock(bufferMutex_);
     clock_.Pause(soundBuffer_ ? soundBuffer_->Progress() : SoundProgress{}, SteadyNanos());
     if (soundBuffer_) soundBuffer_->Stop();
   }
   SetHeld(true);
-  paused = 1;
+  state_ = State::kPaused;
 }
 
 void PlaybackEngine::Close() {
@@ -296,6 +306,8 @@ void PlaybackEngine::ReleaseSong() {
   effects_.Release();
   wavFile_.Finish();
 }
+
+void PlaybackEngine::Seek(double seconds) { seekRequest_ = seconds; }
 
 int PlaybackEngine::SetVolume(int master, int volume) {
   std::lock_guard<std::mutex> lock(controlMutex_);

@@ -68,15 +68,25 @@ class PlaybackEngine {
   PlaybackEngine(const PlaybackEngine&) = delete;
   PlaybackEngine& operator=(const PlaybackEngine&) = delete;
 
-  // Opens the song and starts it; returns 1 whatever happened (`playing`
-  // tells). An engine still streaming is stopped first.
-  int Play(const std::string& path);
+  // Whether a song is open, and whether it is held.
+  enum class State { kClosed, kPlaying, kPaused };
+
+  // Opens the song and starts it; the result says whether it plays and,
+  // when not, why. An engine still streaming is stopped first.
+  PlayResult Play(const std::string& path);
   // Ends the streaming thread (which reports only kStreamClosed) and
-  // closes the song; 1.
-  int Stop();
+  // closes the song.
+  void Stop();
   // Pauses a playing engine (the buffer stops, the thread is held) or
   // resumes a paused one; nothing on a closed engine.
   void TogglePause();
+  // Asks the streaming thread to go on from `seconds` into the song (at its
+  // next refill; the play clock shows the target meanwhile). Any thread.
+  void Seek(double seconds);
+  // The seek bar is held: the window shows the bar's own position until a
+  // seek is carried out (which releases it) or ReleaseSeekBar.
+  void HoldSeekBar() { seekBarHeld_ = true; }
+  void ReleaseSeekBar() { seekBarHeld_ = false; }
   // Names the song to follow the playing one without a gap (any thread;
   // the player answers kNextSongWanted with it). The streaming thread
   // opens it ahead; when its sample rate and channels match it follows
@@ -97,13 +107,6 @@ class PlaybackEngine {
   // volume := 100; 0.
   int ResetVolume();
 
-  // Decodes the song into a WAV file beside it (WavPathFor) on a thread of
-  // its own, with the effects that are on; the engine deletes itself when
-  // done. Use StartWavExport rather than calling this on an engine.
-  // 0 when the export thread runs, -1 when the song or the WAV file cannot
-  // be opened (the caller then still owns the engine; exportResult() says
-  // which).
-  int ExportWav(const std::string& path);
   // "Save to wav": a new engine exports `path` (wav_exports.h lists it
   // while it runs). `finished` (optional) is called on the export thread
   // after the file is final and the engine deleted, or at once when the
@@ -120,28 +123,23 @@ class PlaybackEngine {
                              std::function<void(const WavExportReport& report)> finished,
                              uint32_t dataLimit = kWavMaxDataBytes);
 
-  // The pipeline (used by the streaming and export threads).
-  void PreparePipeline();
-  // Delivers up to `bytes` bytes of 16-bit PCM at `dest` (in whole frames);
-  // fewer only when the song has run out, 0 once it had run out.
-  uint32_t Fill(uint8_t* dest, uint32_t bytes);
+  State state() const { return state_.load(); }
+  // A song is open (playing or paused).
+  bool IsOpen() const { return state() != State::kClosed; }
+  bool IsPaused() const { return state() == State::kPaused; }
+  // The seek asked for and not yet carried out, in seconds; negative: none.
+  double pendingSeek() const { return seekRequest_.load(); }
+  bool seekBarHeld() const { return seekBarHeld_.load(); }
 
-  // Read directly by the rest of the program.
-  std::atomic<int64_t> bytesPlayed{0};  // PCM bytes the play cursor passed
-  std::atomic<int> currentSample{0};    // access units handed to the decoder
-  std::atomic<uint32_t> sampleCount{0};
-  std::atomic<uint8_t> sbr{0};
-  unsigned sampleRate = 0;
-  uint8_t channels = 0;
-  std::atomic<uint32_t> averageBitrate{0};
-  std::atomic<uint64_t> songFrames{0};  // the song's real length in frames
-  std::atomic<int> playing{0};
-  std::atomic<int> paused{0};
-  // Written by the main window.
-  std::atomic<double> seekRequest{-1.0};  // seconds; negative: none
-  std::atomic<int> seekBarHeld{0};
-  int writeWav = 0;                          // set before ExportWav: write the WAV file
-  uint32_t wavDataLimit = kWavMaxDataBytes;  // set before ExportWav
+  // The song heard: its format and positions. Any thread.
+  int64_t bytesPlayed() const { return bytesPlayed_.load(); }  // PCM bytes the play cursor passed
+  int currentSample() const { return currentSample_.load(); }  // access units handed to the decoder
+  uint32_t sampleCount() const { return sampleCount_.load(); }
+  bool sbr() const { return sbr_.load() != 0; }
+  unsigned sampleRate() const { return sampleRate_.load(); }
+  unsigned channels() const { return channels_.load(); }
+  uint32_t averageBitrate() const { return averageBitrate_.load(); }
+  uint64_t songFrames() const { return songFrames_.load(); }  // the real length in frames
 
   std::string filePath() const;
   // Why the last Play left the engine closed; kNone once a song plays.
@@ -149,10 +147,6 @@ class PlaybackEngine {
   EffectValues& effects() const { return effectValues_; }
   uint32_t bufferBytes() const { return bufferBytes_; }
   int volume() const { return volume_.load(); }
-  ExportResult exportResult() const { return exportResult_; }
-  // Asks a running export to stop; its thread removes the partial file.
-  // Any thread.
-  void CutExport() { *cutExport_ = true; }
   // The play clock: the song time of the sample being heard now, in
   // microseconds (between the device's periods too, at any tempo; frozen
   // while paused; the target of a pending seek). 0 while closed. Any
@@ -168,13 +162,23 @@ class PlaybackEngine {
   int64_t DurationSeconds() const;
 
  private:
-  int OpenSong();
+  // Decodes the song into a WAV file beside it (WavPathFor) on a thread of
+  // its own, with the effects that are on; the engine deletes itself when
+  // done. 0 when the export thread runs, -1 when the song or the WAV file
+  // cannot be opened (exportResult_ says which).
+  int ExportWav(const std::string& path);
+  // The pipeline (used by the streaming and export threads).
+  void PreparePipeline();
+  // Delivers up to `bytes` bytes of 16-bit PCM at `dest` (in whole frames);
+  // fewer only when the song has run out, 0 once it had run out.
+  uint32_t Fill(uint8_t* dest, uint32_t bytes);
+  int OpenSong(std::string* reason);
   void PublishFormat(const StreamFormat& f);
   void PollNextSong();
   bool HandOver();
   void CheckHandOverHeard();
   void CancelHandOver();
-  int OpenAndStart();
+  int OpenAndStart(std::string* reason);
   void FillFirst(SoundBuffer& buffer);
   void StopLocked();
   void EndStreamThread();
@@ -182,6 +186,7 @@ class PlaybackEngine {
   int SetVolumeLocked(int master, int volume);
   int Refill();
   bool RefillCycle();
+  uint32_t FillPiece(uint8_t* piece, uint32_t bytes);
   bool WriteRegion(uint32_t offset, uint32_t bytes, SoundRegion* pieces, uint32_t* produced);
   void SeekTo(double target, uint32_t cursor);
   void StreamLoop();
@@ -195,6 +200,19 @@ class PlaybackEngine {
   void SignalStop();
 
   EffectValues& effectValues_;
+  std::atomic<State> state_{State::kClosed};
+  std::atomic<int64_t> bytesPlayed_{0};
+  std::atomic<int> currentSample_{0};
+  std::atomic<uint32_t> sampleCount_{0};
+  std::atomic<uint8_t> sbr_{0};
+  std::atomic<unsigned> sampleRate_{0};
+  std::atomic<unsigned> channels_{0};
+  std::atomic<uint32_t> averageBitrate_{0};
+  std::atomic<uint64_t> songFrames_{0};
+  std::atomic<double> seekRequest_{-1.0};  // seconds; negative: none
+  std::atomic<bool> seekBarHeld_{false};
+  int writeWav_ = 0;                          // an export: write the WAV file
+  uint32_t wavDataLimit_ = kWavMaxDataBytes;
   std::string filePath_;
   mutable std::mutex pathMutex_;  // filePath_, written by the streaming thread at a hand-over
   std::unique_ptr<SongDecoder> song_;  // the song being decoded
@@ -267,7 +285,7 @@ class PlaybackEngine {
   std::shared_ptr<std::atomic<bool>> cutExport_ = std::make_shared<std::atomic<bool>>(false);
 
   mutable std::mutex controlMutex_;  // the public operations
-  std::mutex stateMutex_;            // playing/paused against the thread's end
+  std::mutex stateMutex_;            // pause/resume against the thread's end
   mutable std::mutex bufferMutex_;   // the soundBuffer_ pointer
 };
 

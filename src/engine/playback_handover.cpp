@@ -35,9 +35,9 @@ bool PlaybackEngine::DropNext() {
 // yet (outside the lock; the player may rename it meanwhile), and asks for
 // one when the song heard nears its end.
 void PlaybackEngine::PollNextSong() {
-  if (!nextWanted_ && changes_.empty() && song_ && sampleRate > 0) {
+  if (!nextWanted_ && changes_.empty() && song_ && sampleRate_ > 0) {
     const uint64_t left = song_->format().frames - song_->position();
-    if (left <= static_cast<uint64_t>(kHandOverLeadSeconds * sampleRate)) {
+    if (left <= static_cast<uint64_t>(kHandOverLeadSeconds * sampleRate_)) {
       nextWanted_ = true;
       NotifyEngineEvent(EngineEvent::kNextSongWanted);
     }
@@ -78,7 +78,7 @@ void PlaybackEngine::TellClock(uint64_t outStart, uint32_t bytes, double before,
   clockJoin_.pending = false;
   uint32_t outgoingBytes = 0;
   if (before < 0) {
-    const uint32_t frame = channels * 2u;
+    const uint32_t frame = channels_ * 2u;
     outgoingBytes = static_cast<uint32_t>(bytes * (-before / (after - before)));
     outgoingBytes -= outgoingBytes % frame;
     clock_.Wrote(outStart, outgoingBytes, before + end, end);
@@ -90,12 +90,12 @@ void PlaybackEngine::TellClock(uint64_t outStart, uint32_t bytes, double before,
 // In the pipeline, when the playing song's decoding has run out: true when
 // the prepared song took its place.
 bool PlaybackEngine::HandOver() {
-  if (writeWav) return false;
+  if (writeWav_) return false;
   std::unique_ptr<SongDecoder> next;
   {
     std::lock_guard<std::mutex> lock(nextMutex_);
     if (!next_ || nextPaths_.empty() || next_->path() != nextPaths_.front() ||
-        next_->format().sampleRate != sampleRate || next_->format().channels != channels) {
+        next_->format().sampleRate != sampleRate_ || next_->format().channels != channels_) {
       return false;  // a different format reopens the device after a full play-out
     }
     next = std::move(next_);
@@ -118,7 +118,7 @@ void PlaybackEngine::CheckHandOverHeard() {
     const int64_t boundary = changes_.front().boundary;
     changes_.pop_front();
     SongDecoder* heard = changes_.empty() ? song_.get() : changes_.front().outgoing.get();
-    bytesPlayed = playedOut_ - boundary;
+    bytesPlayed_ = playedOut_ - boundary;
     {
       std::lock_guard<std::mutex> lock(pathMutex_);
       filePath_ = heard->path();
@@ -128,7 +128,7 @@ void PlaybackEngine::CheckHandOverHeard() {
     const int64_t decoded = decodedSongEnd_;
     PublishFormat(heard->format());
     decodedSongEnd_ = decoded;
-    currentSample = static_cast<int>(heard->nextUnit());
+    currentSample_ = static_cast<int>(heard->nextUnit());
     nextWanted_ = false;
     NotifyEngineEvent(EngineEvent::kSongChanged);
   }

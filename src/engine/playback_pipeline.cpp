@@ -23,12 +23,12 @@ void ApplyLoudness(const SongLoudness& loudness, const EffectValues& values, uin
 }  // namespace
 
 void PlaybackEngine::PreparePipeline() {
-  refillThreshold_ = channels * 4096u;
+  refillThreshold_ = channels_ * 4096u;
   // Below the threshold there is room for the largest frame the decoder
   // may be asked to write (it is told it has kOutputSamples samples).
   pcmBuffer_.assign(refillThreshold_ + AacDecoder::kOutputSamples * 2, 0);
   pcmBytes_ = 0;
-  effects_.Prepare(sampleRate, channels);
+  effects_.Prepare(sampleRate_, channels_);
 }
 
 // Decodes the song's real samples into the pipeline until it holds at
@@ -41,32 +41,32 @@ int PlaybackEngine::Refill() {
     if (!song_) return 0;
     uint32_t got = song_->DecodeNext(reinterpret_cast<int16_t*>(pcmBuffer_.data() + pcmBytes_));
     // While the previous song is still heard its decode position stands.
-    if (changes_.empty()) currentSample = static_cast<int>(song_->nextUnit());
+    if (changes_.empty()) currentSample_ = static_cast<int>(song_->nextUnit());
     if (got == 0) {
       if (HandOver()) continue;
       return 0;
     }
     ApplyLoudness(song_->format().loudness, effectValues_, pcmBuffer_.data() + pcmBytes_, got);
     pcmBytes_ += got;
-    decodedSongEnd_ += got / (channels * 2u);
+    decodedSongEnd_ += got / (channels_ * 2u);
     status = static_cast<int>(got);
     if (pcmBytes_ >= refillThreshold_) return status;
   }
 }
 
 double PlaybackEngine::NextOutputSongFrame() const {
-  if (channels == 0) return 0;
-  const double waiting = pcmBytes_ / (channels * 2.0);
+  if (channels_ == 0) return 0;
+  const double waiting = pcmBytes_ / (channels_ * 2.0);
   return static_cast<double>(decodedSongEnd_) - waiting - effects_.HeldSongFrames();
 }
 
 // Takes decoded PCM (through the effects when any is on), then tops the
 // decode-ahead buffer up to the threshold, and only then asks whether the
-// request is served: the decode position (`currentSample`) is always the
+// request is served: the decode position (`currentSample_`) is always the
 // request's end plus a topped-up buffer.
 uint32_t PlaybackEngine::Fill(uint8_t* dest, uint32_t bytes) {
-  if (!dest || bytes == 0 || pcmBuffer_.empty() || channels == 0) return 0;
-  const uint32_t frame = channels * 2u;
+  if (!dest || bytes == 0 || pcmBuffer_.empty() || channels_ == 0) return 0;
+  const uint32_t frame = channels_ * 2u;
   int64_t remaining = bytes - bytes % frame;
   uint32_t delivered = 0;
   bool ranOut = false;
@@ -107,7 +107,7 @@ uint32_t PlaybackEngine::Fill(uint8_t* dest, uint32_t bytes) {
     if (pcmBytes_ < refillThreshold_ && Refill() == 0) ranOut = true;
     if (remaining <= 0) break;
   }
-  if (writeWav) wavFile_.Append(dest, delivered);
+  if (writeWav_) wavFile_.Append(dest, delivered);
   return delivered;
 }
 

@@ -11,15 +11,13 @@
 
 namespace lumo {
 
-namespace {
 // Fills one locked piece and zeroes what the pipeline did not reach.
-uint32_t FillPiece(PlaybackEngine& engine, uint8_t* piece, uint32_t bytes) {
+uint32_t PlaybackEngine::FillPiece(uint8_t* piece, uint32_t bytes) {
   if (!piece || bytes == 0) return 0;
-  uint32_t got = engine.Fill(piece, bytes);
+  uint32_t got = Fill(piece, bytes);
   std::memset(piece + got, 0, bytes - got);
   return got;
 }
-}  // namespace
 
 // Sleeps until the device has played a period (and the engine is not
 // paused) or the thread is told to stop; true for a stop. There is no
@@ -45,8 +43,7 @@ void PlaybackEngine::StreamLoop() {
   {
     // From here on a pause or resume finds the engine closed.
     std::lock_guard<std::mutex> lock(stateMutex_);
-    playing = 0;
-    paused = 0;
+    state_ = State::kClosed;
   }
   ReleaseSong();
   NotifyEngineEvent(EngineEvent::kStreamClosed);
@@ -60,8 +57,8 @@ bool PlaybackEngine::WriteRegion(uint32_t offset, uint32_t bytes, SoundRegion* p
                                  uint32_t* produced) {
   if (!soundBuffer_->Lock(offset, bytes, pieces)) return false;
   const double songBefore = NextOutputSongFrame();
-  *produced = FillPiece(*this, pieces->piece1, pieces->bytes1);
-  *produced += FillPiece(*this, pieces->piece2, pieces->bytes2);
+  *produced = FillPiece(pieces->piece1, pieces->bytes1);
+  *produced += FillPiece(pieces->piece2, pieces->bytes2);
   TellClock(writeIndex_, *produced, songBefore, NextOutputSongFrame());
   writeIndex_ += bytes;
   return true;
@@ -71,7 +68,7 @@ bool PlaybackEngine::WriteRegion(uint32_t offset, uint32_t bytes, SoundRegion* p
 // the whole buffer from the cursor on is to be written again.
 void PlaybackEngine::SeekTo(double target, uint32_t cursor) {
   CancelHandOver();
-  SeekPosition p = SeekPositionFor(target, sampleRate, channels, bufferBytes_, songFrames.load());
+  SeekPosition p = SeekPositionFor(target, sampleRate_, channels_, bufferBytes_, songFrames_.load());
   // The byte at the cursor follows the last one the device took.
   const uint32_t passed = (cursor + bufferBytes_ - refillPos_) % bufferBytes_;
   writeIndex_ = writeIndex_ - bufferBytes_ + passed;
@@ -79,8 +76,8 @@ void PlaybackEngine::SeekTo(double target, uint32_t cursor) {
   decodedSongEnd_ = static_cast<int64_t>(p.frame);
   clock_.Rewrite(writeIndex_, static_cast<double>(decodedSongEnd_));
   clockJoin_ = ClockJoin();
-  currentSample = song_ ? static_cast<int>(song_->nextUnit()) : 0;
-  bytesPlayed = p.bytesPlayed;
+  currentSample_ = song_ ? static_cast<int>(song_->nextUnit()) : 0;
+  bytesPlayed_ = p.bytesPlayed;
   pcmBytes_ = 0;
   effects_.Rewind();
   refillPos_ = cursor;
@@ -103,8 +100,8 @@ bool PlaybackEngine::RefillCycle() {
   playedOut_ += advance;
 
   bool seeked = false;
-  double target = seekRequest.load();
-  if (target >= 0.0 && seekRequest.compare_exchange_strong(target, -1.0)) {
+  double target = seekRequest_.load();
+  if (target >= 0.0 && seekRequest_.compare_exchange_strong(target, -1.0)) {
     SeekTo(target, cursor);
     seeked = true;
   }
@@ -117,7 +114,7 @@ bool PlaybackEngine::RefillCycle() {
   const uint32_t region =
       refillPos_ < cursor ? cursor - refillPos_ : bufferBytes_ - refillPos_ + cursor;
   SoundRegion pieces;
-  uint32_t lead = seeked ? bufferBytes_ / 8 - bufferBytes_ / 8 % (channels * 2u) : 0;
+  uint32_t lead = seeked ? bufferBytes_ / 8 - bufferBytes_ / 8 % (channels_ * 2u) : 0;
   uint32_t produced = 0;
   if (lead > 0 && WriteRegion(refillPos_, lead, &pieces, &produced)) {
     soundBuffer_->Unlock(pieces);
@@ -128,14 +125,14 @@ bool PlaybackEngine::RefillCycle() {
   if (WriteRegion((refillPos_ + lead) % bufferBytes_, region - lead, &pieces, &rest)) {
     produced += rest;
     refillPos_ = cursor;
-    bytesPlayed += region;
+    bytesPlayed_ += region;
     queuedBytes_ = std::max<int64_t>(0, queuedBytes_ - region) + produced;
     if (produced < region) ranOut_ = true;
-    if (seeked) seekBarHeld = 0;
+    if (seeked) seekBarHeld_ = false;
     soundBuffer_->Unlock(pieces);
     CheckHandOverHeard();
   } else if (seeked) {
-    seekBarHeld = 0;
+    seekBarHeld_ = false;
   }
   return ranOut_ && queuedBytes_ == 0;
 }

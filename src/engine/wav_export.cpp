@@ -14,21 +14,22 @@ int PlaybackEngine::ExportWav(const std::string& path) {
     std::lock_guard<std::mutex> pathLock(pathMutex_);
     filePath_ = path;
   }
-  seekRequest = -1.0;
+  seekRequest_ = -1.0;
   // No sound device is needed.
-  if (OpenSong() != 0) {
+  std::string reason;
+  if (OpenSong(&reason) != 0) {
     ReleaseSong();
     exportResult_ = ExportResult::kUnplayable;
     return -1;
   }
-  if (writeWav) {
-    if (!wavFile_.OpenNew(WavPathFor(path), channels, sampleRate, wavDataLimit)) {
+  if (writeWav_) {
+    if (!wavFile_.OpenNew(WavPathFor(path), channels_, sampleRate_, wavDataLimit_)) {
       ReleaseSong();
       exportResult_ = ExportResult::kWriteFailed;
       return -1;
     }
   }
-  bufferBytes_ = BufferBytesFor(sampleRate, channels);  // the chunk size of the export loop
+  bufferBytes_ = BufferBytesFor(sampleRate_, channels_);  // the chunk size of the export loop
   PreparePipeline();
   try {
     streamThread_ = std::thread(&PlaybackEngine::ExportLoop, this);
@@ -52,7 +53,7 @@ ExportResult PlaybackEngine::RunExport() {
       return ExportResult::kCut;
     }
     const uint32_t got = Fill(chunk.data(), bufferBytes_);
-    if (!writeWav) {
+    if (!writeWav_) {
       if (got != bufferBytes_) return ExportResult::kDone;
       continue;
     }
@@ -103,8 +104,8 @@ void PlaybackEngine::StartWavExport(EffectValues& effects, const std::string& pa
                                     uint32_t dataLimit) {
   auto* engine = new PlaybackEngine(effects);
   engine->ResetVolume();
-  engine->writeWav = 1;
-  engine->wavDataLimit = dataLimit;
+  engine->writeWav_ = 1;
+  engine->wavDataLimit_ = dataLimit;
   engine->exportFinished_ = finished;
   // Listed before its thread starts, so a shut-down never misses it.
   engine->exportId_ = ListWavExport(engine->cutExport_);

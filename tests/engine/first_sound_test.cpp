@@ -110,7 +110,7 @@ class DiskSoundTest : public ::testing::Test {
 TEST_F(DiskSoundTest, FirstBytesAreTheSongsFirstSamples) {
   PlaybackEngine engine(effects_);
   engine.Play(song_);
-  ASSERT_EQ(engine.playing.load(), 1);
+  ASSERT_TRUE(engine.IsOpen());
   WaitForFrames(0, 8192);
   engine.Stop();
   std::vector<int16_t> out = Output();
@@ -133,7 +133,7 @@ TEST_F(DiskSoundTest, SeekReachesTheDeviceWithoutSilence) {
     PlaybackEngine engine(effects_);
     engine.Play(song_);
     size_t written = WaitForFrames(0, 8192);
-    engine.seekRequest = c.seconds;
+    engine.Seek(c.seconds);
     written = WaitForFrames(written, 8192);
     engine.Stop();
     std::vector<int16_t> out = Output();

@@ -62,7 +62,7 @@ TEST_F(PlaybackTest, AFailedStartSaysWhy) {
     engine.Play(TestData("short-lc.m4a"));
     ASSERT_EQ(engine.openFailure(), OpenFailure::kNone);
     engine.Play(path);
-    EXPECT_EQ(engine.playing.load() != 0, c.expected == OpenFailure::kNone);
+    EXPECT_EQ(engine.IsOpen() != 0, c.expected == OpenFailure::kNone);
     EXPECT_EQ(engine.openFailure(), c.expected);
     engine.Stop();
   }
@@ -72,7 +72,7 @@ TEST_F(PlaybackTest, WithoutASoundDeviceNoSongStarts) {
   SoundShutdown();
   PlaybackEngine engine(effects_);
   engine.Play(TestData("he2-stereo.m4a"));
-  EXPECT_EQ(engine.playing.load(), 0);
+  EXPECT_FALSE(engine.IsOpen());
   EXPECT_EQ(engine.openFailure(), OpenFailure::kNoDevice);
 }
 

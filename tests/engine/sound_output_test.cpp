@@ -37,7 +37,7 @@ TEST(SoundStartupTest, NeedsAnEventHandler) {
 TEST_F(PlaybackTest, VolumeIsClampedAndApplied) {
   PlaybackEngine engine(effects_);
   engine.Play(TestData("lc-stereo.m4a"));
-  ASSERT_EQ(engine.playing.load(), 1);
+  ASSERT_TRUE(engine.IsOpen());
   EXPECT_EQ(sink_.BufferVolume(), 0);
   struct Case {
     int master, volume, stored, hundredths;

@@ -105,8 +105,8 @@ void PrintEvent(EngineEvent event) {
 
 void PrintPlaying(const PlaybackEngine& engine) {
   std::printf("playing %s: %u Hz, %u channel(s)%s, %u kbit/s, %lld s, driver %s\n",
-              engine.filePath().c_str(), engine.sampleRate, engine.channels,
-              engine.sbr ? ", SBR" : "", engine.averageBitrate / 1000,
+              engine.filePath().c_str(), engine.sampleRate(), engine.channels(),
+              engine.sbr() ? ", SBR" : "", engine.averageBitrate() / 1000,
               static_cast<long long>(engine.DurationSeconds()), SoundDriverName().c_str());
   std::fflush(stdout);
 }
@@ -115,12 +115,13 @@ void PrintPlaying(const PlaybackEngine& engine) {
 // song is reported and skipped, as in the player); false when none plays.
 bool StartFrom(PlaybackEngine& engine, const std::vector<std::string>& songs, size_t* index) {
   for (; *index < songs.size(); ++*index) {
-    engine.Play(songs[*index]);
-    if (engine.playing) {
+    const PlayResult started = engine.Play(songs[*index]);
+    if (started.started) {
       PrintPlaying(engine);
       return true;
     }
-    std::fprintf(stderr, "lumo-tool: %s: not a playable M4A song\n", songs[*index].c_str());
+    std::fprintf(stderr, "lumo-tool: %s: not a playable M4A song: %s\n", songs[*index].c_str(),
+                 started.reason.c_str());
   }
   return false;
 }
@@ -148,7 +149,7 @@ int RunPlay(const Args& args) {
     if (!StartFrom(engine, o.songs, &index)) {
       status = Fail(o.song + ": not a playable M4A song");
     } else {
-      if (o.seek >= 0) engine.seekRequest = o.seek;
+      if (o.seek >= 0) engine.Seek(o.seek);
       nameNext();
       using Clock = std::chrono::steady_clock;
       const auto start = Clock::now();

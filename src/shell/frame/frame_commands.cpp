@@ -36,9 +36,9 @@ void PlayerFrame::BeginSong(bool stopFirst) {
   // A target chosen on the bar belongs to the song it was chosen in.
   state_.seek.seekBarTarget = -1;
   if (stopFirst) engine_.Stop();
-  engine_.Play(path);
-  if (!engine_.playing.load()) {
-    SongDidNotStart(*entry);
+  const PlayResult started = engine_.Play(path);
+  if (!started.started) {
+    SongDidNotStart(*entry, started);
     return;
   }
   // Lyrics are looked for only for a song that plays. The play button
@@ -70,14 +70,14 @@ void PlayerFrame::ScrollToCurrent() {
 }
 
 void PlayerFrame::PlayCommand() {
-  if (engine_.paused.load()) {
+  if (engine_.IsPaused()) {
     StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
     state_.lastHighlight = kPlayButton;
     state_.flags.hoverDirty = true;
     engine_.TogglePause();
     return;
   }
-  if (engine_.playing.load() || Count() == 0) return;
+  if (engine_.IsOpen() || Count() == 0) return;
   state_.lastHighlight = kPlayButton;
   StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
   const int index = std::max(playlist_.currentSongNo, 1) - 1;
@@ -92,7 +92,7 @@ void PlayerFrame::PlayCommand() {
 
 void PlayerFrame::PauseCommand() {
   state_.lastHighlight = kPlayButton;
-  if (!engine_.paused.load())
+  if (!engine_.IsPaused())
     StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
   else
     StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);
@@ -409,7 +409,7 @@ void PlayerFrame::HandleEndOfSong() {
     BeginSong(false);
     FollowCurrent();
   }
-  if (!engine_.playing.load()) {
+  if (!engine_.IsOpen()) {
     ShowPlayButton(false);
     services_.ClearLyricLine();
   }

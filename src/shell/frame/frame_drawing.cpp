@@ -138,7 +138,7 @@ void PlayerFrame::FirstFrame() {
   LockSurface();
   // A song started before this frame (the command line's) could not mark
   // the button yet.
-  if (engine_.playing.load() && !engine_.paused.load()) ShowPlayButton(true);
+  if (engine_.IsOpen() && !engine_.IsPaused()) ShowPlayButton(true);
   state_.frameStage = FrameStage::kRunning;
 }
 
@@ -161,7 +161,7 @@ void PlayerFrame::DrawingPass(bool shift) {
   // A lyric line whose moment has come is shown in this frame, however
   // soon after the last pass (the song block steps the lyrics).
   const bool songBlock = state_.songLineNotice.empty() && !songLineCleared_ &&
-                         engine_.sampleRate != 0 && engine_.channels != 0;
+                         engine_.sampleRate() != 0 && engine_.channels() != 0;
   const bool lineDue = songBlock && services_.NextLyricMomentCs() <= engine_.PositionCentis();
   const bool draw = now_ - state_.timers.lastRedraw >= kPassIntervalMs || f.indicatorsDirty ||
                     f.hoverDirty || f.bitrateDirty || f.listDirty || f.presentPending ||
@@ -198,12 +198,12 @@ void PlayerFrame::DrawingPass(bool shift) {
 }
 
 void PlayerFrame::DrawSongBlock() {
-  const unsigned rate = engine_.sampleRate;
-  const unsigned channels = engine_.channels;
+  const unsigned rate = engine_.sampleRate();
+  const unsigned channels = engine_.channels();
   const int64_t length = SongLengthSeconds();
   // While the bar is worked, or until the engine has carried out the seek,
   // the time follows the bar.
-  const bool barDecides = engine_.seekBarHeld.load() != 0 || state_.seek.pressed;
+  const bool barDecides = engine_.seekBarHeld() || state_.seek.pressed;
   int64_t position;
   if (!barDecides)
     position = engine_.PlaySeconds();
@@ -220,7 +220,7 @@ void PlayerFrame::DrawSongBlock() {
                   " %uHz %s %ukb",
                   position / 3600, position % 3600 / 60, position % 60, length / 3600,
                   length % 3600 / 60, length % 60, rate, channelWord,
-                  (engine_.averageBitrate + 999) / 1000);
+                  (engine_.averageBitrate() + 999) / 1000);
     RestoreRect(ToRect(kSongLine));
     SelectDefaultFont();
     DrawTextGlyphs(kSongLine.left, kSongLine.top, 0, text, -1, colour::kSongLineText, -1);

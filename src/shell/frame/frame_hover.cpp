@@ -45,7 +45,7 @@ void PlayerFrame::DrawHover() {
   RestoreRect(ToRect(state_.lastHighlight));
   state_.lastHighlight = LayoutRect{0, 0, 0, 0};
   CursorShape cursor = CursorShape::kArrow;
-  const bool pausable = engine_.playing.load() && !engine_.paused.load();
+  const bool pausable = engine_.IsOpen() && !engine_.IsPaused();
 
   static const HoverArea kAreas[] = {
       {&kStopButton, &kStopLit, 1, u"停止"},   {&kPlayButton, &kPlayLit, 3, u"播放"},

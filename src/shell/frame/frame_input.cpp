@@ -193,7 +193,7 @@ bool PlayerFrame::LeftRelease(int x, int y, bool ctrl, bool shift) {
   } else if (kStopButton.Contains(x, y)) {
     StopCommand();
   } else if (kPlayButton.Contains(x, y)) {
-    if (engine_.playing.load())
+    if (engine_.IsOpen())
       PauseCommand();
     else
       PlayCommand();

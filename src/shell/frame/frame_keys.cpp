@@ -73,9 +73,9 @@ void PlayerFrame::KeyUp(const KeyEvent& event, bool ctrl, bool shift) {
   const int count = Count();
   if (event.code == 0x1C0D || event.code == 0x3920) {  // Enter, Space
     state_.lastHighlight = kPlayButton;
-    if (!engine_.paused.load()) {
+    if (!engine_.IsPaused()) {
       if (event.code == 0x1C0D && state_.seek.seekBarTarget >= 0)
-        engine_.seekRequest = state_.seek.seekBarTarget;
+        engine_.Seek(state_.seek.seekBarTarget);
       StampBackground(kPlayButton, playButtonCopy_.get(), 0, 0);
     } else {
       StampBackground(kPlayButton, skin_.highlightSurface.get(), kPauseSymbol.x, kPauseSymbol.y);

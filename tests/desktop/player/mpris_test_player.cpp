@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
   };
   PlayerCommands commands;
   commands.play = [&] {
-    if (engine.paused) {
+    if (engine.IsPaused()) {
       engine.TogglePause();
-    } else if (!engine.playing && playlist.Count() > 0) {
+    } else if (!engine.IsOpen() && playlist.Count() > 0) {
       if (playlist.currentSongNo == 0) playlist.currentSongNo = 1;
       startSong();
     }
