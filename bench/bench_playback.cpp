@@ -16,6 +16,7 @@
 #include "engine/effect_values.h"
 #include "engine/playback_engine.h"
 #include "engine/song_file.h"
+#include "engine/wav_export.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void Export(benchmark::State& state, int eq, int tempo) {
     effects.equalizerOn = eq;
     effects.tempoChange = tempo;
     std::promise<lumo::WavExportReport> done;
-    lumo::PlaybackEngine::StartWavExport(
+    lumo::StartWavExport(
         effects, song, [&done](const lumo::WavExportReport& r) { done.set_value(r); });
     const lumo::WavExportReport report = done.get_future().get();
     if (report.result != lumo::ExportResult::kDone) state.SkipWithError("export failed");

@@ -29,7 +29,8 @@ SeekPosition SeekPositionFor(double seconds, unsigned sampleRate, int channels,
   return p;
 }
 
-PlaybackEngine::PlaybackEngine(EffectValues& effects) : effectValues_(effects), effects_(effects) {}
+PlaybackEngine::PlaybackEngine(EffectValues& effects)
+    : effectValues_(effects), pipeline_(effects, this) {}
 
 PlaybackEngine::~PlaybackEngine() {
   std::lock_guard<std::mutex> lock(controlMutex_);
@@ -71,8 +72,7 @@ int PlaybackEngine::OpenSong(std::string* reason) {
   PublishFormat(song->format());
   sampleRate_ = song->format().sampleRate;
   channels_ = song->format().channels;
-  song_ = std::move(song);
-  fillOut_ = 0;
+  pipeline_.Start(std::move(song));
   playedOut_ = 0;
   nextWanted_ = false;
   return 0;
@@ -82,7 +82,6 @@ void PlaybackEngine::PublishFormat(const StreamFormat& f) {
   sbr_ = f.sbr;
   averageBitrate_ = f.averageBitrate;
   currentSample_ = 0;
-  decodedSongEnd_ = 0;
   sampleCount_ = f.sampleCount;
   songFrames_ = f.frames;
 }
@@ -116,25 +115,10 @@ int PlaybackEngine::OpenAndStart(std::string* reason) {
   if (!device) return -1;
   if (OpenSong(reason) != 0) return -1;
 
-  bufferBytes_ = BufferBytesFor(sampleRate_, channels_);
-  SoundBufferDesc desc;
-  desc.bytes = bufferBytes_;
-  desc.sampleRate = sampleRate_;
-  desc.channels = channels_;
-  std::unique_ptr<SoundBuffer> buffer =
-      device->CreateSoundBuffer(desc, [this](uint32_t bytes) { PeriodPlayed(bytes); });
+  std::unique_ptr<SoundBuffer> buffer = OpenBuffer(*device);
   if (!buffer) {
     *reason = "the sound device refused the buffer";
     return -1;
-  }
-  {
-    // Nothing reports a period before the buffer plays.
-    std::lock_guard<std::mutex> lock(signalMutex_);
-    stopSignalled_ = false;
-    periodPlayed_ = false;
-    held_ = false;
-    takenSinceWake_ = 0;
-    refillBytes_ = buffer->RefillBytes();
   }
   FillFirst(*buffer);
   {
@@ -169,18 +153,37 @@ int PlaybackEngine::OpenAndStart(std::string* reason) {
   return 0;
 }
 
+// A looping buffer for the song's format, its wake-up flags reset.
+std::unique_ptr<SoundBuffer> PlaybackEngine::OpenBuffer(SoundSink& device) {
+  bufferBytes_ = BufferBytesFor(sampleRate_, channels_);
+  SoundBufferDesc desc;
+  desc.bytes = bufferBytes_;
+  desc.sampleRate = sampleRate_;
+  desc.channels = channels_;
+  std::unique_ptr<SoundBuffer> buffer =
+      device.CreateSoundBuffer(desc, [this](uint32_t bytes) { PeriodPlayed(bytes); });
+  if (!buffer) return nullptr;
+  // Nothing reports a period before the buffer plays.
+  std::lock_guard<std::mutex> lock(signalMutex_);
+  stopSignalled_ = false;
+  periodPlayed_ = false;
+  held_ = false;
+  takenSinceWake_ = 0;
+  refillBytes_ = buffer->RefillBytes();
+  return buffer;
+}
+
 // Fills the whole of a new buffer from the song's start, before anyone
 // else can reach it.
 void PlaybackEngine::FillFirst(SoundBuffer& buffer) {
-  PreparePipeline();
   clock_.Reset(sampleRate_ * channels_ * 2, sampleRate_);
   clockJoin_ = ClockJoin();
   SoundRegion region;
   uint32_t filled = 0;
   if (buffer.Lock(0, bufferBytes_, &region)) {
-    const double songBefore = NextOutputSongFrame();
-    filled = Fill(region.piece1, region.bytes1);
-    clock_.Wrote(0, filled, songBefore, NextOutputSongFrame());
+    const double songBefore = pipeline_.NextOutputSongFrame();
+    filled = pipeline_.Fill(region.piece1, region.bytes1);
+    clock_.Wrote(0, filled, songBefore, pipeline_.NextOutputSongFrame());
     std::memset(region.piece1 + filled, 0, region.bytes1 - filled);
     buffer.Unlock(region);
   }
@@ -292,10 +295,7 @@ void PlaybackEngine::ReleaseSong() {
     buffer = std::move(soundBuffer_);
   }
   buffer.reset();  // waits for the device: outside every lock
-  pcmBuffer_.clear();
-  pcmBuffer_.shrink_to_fit();
-  pcmBytes_ = 0;
-  song_.reset();
+  pipeline_.Release();
   changes_.clear();
   {
     std::lock_guard<std::mutex> lock(nextMutex_);
@@ -303,8 +303,6 @@ void PlaybackEngine::ReleaseSong() {
     nextPaths_.clear();
     nextFailed_.clear();
   }
-  effects_.Release();
-  wavFile_.Finish();
 }
 
 void PlaybackEngine::Seek(double seconds) { seekRequest_ = seconds; }

@@ -1,11 +1,10 @@
 #pragma once
-// PlaybackEngine plays one M4A song at a time: the MP4 reader and the AAC
-// decoder feed the PCM pipeline (tempo or pitch change, equalizer), whose
-// output a streaming thread writes into a looping buffer of the sound
-// device whenever the device has played a period. It tells the player
+// PlaybackEngine plays one M4A song at a time: its PlaybackPipeline (the
+// MP4 reader and the AAC decoder, tempo or pitch change, equalizer) feeds a
+// streaming thread that writes into a looping buffer of the sound device
+// whenever the device has played a period. It tells the player
 // (EngineEvent) when a stream closes and when a song ends by itself. A
-// second, self-deleting engine exports a song to a WAV file through the
-// same pipeline (StartWavExport, wav_exports.h).
+// WavExport (wav_export.h) runs a pipeline of its own into a WAV file.
 //
 // Threads and locks:
 // - The public operations are called on the user-interface thread (Stop
@@ -19,8 +18,8 @@
 // - bufferMutex_ guards the soundBuffer_ pointer for the short buffer calls
 //   (volume, pause, resume); the buffer is destroyed (which waits for the
 //   device) only after it has been taken out from under that lock.
-// The positions and the format fields are read directly; every field that
-// the streaming thread writes is atomic.
+// The positions and the format are read through the accessors, from any
+// thread; every field that the streaming thread writes is atomic.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -32,14 +31,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/aac_decoder.h"
-#include "engine/effect_chain.h"
+#include "engine/effect_values.h"
 #include "engine/engine_events.h"
 #include "engine/open_failure.h"
 #include "engine/play_clock.h"
+#include "engine/playback_pipeline.h"
 #include "engine/song_decoder.h"
-#include "engine/song_file.h"
-#include "engine/wav_file.h"
 #include "platform/sound_sink.h"
 
 namespace lumo {
@@ -60,11 +57,11 @@ SeekPosition SeekPositionFor(double seconds, unsigned sampleRate, int channels,
 // How long before a song's end the engine asks for the song to follow.
 constexpr double kHandOverLeadSeconds = 3.0;
 
-class PlaybackEngine {
+class PlaybackEngine : private PlaybackPipeline::Feed {
  public:
   // `effects` (the player's effect values) must outlive the engine.
   explicit PlaybackEngine(EffectValues& effects);
-  ~PlaybackEngine();
+  ~PlaybackEngine() override;
   PlaybackEngine(const PlaybackEngine&) = delete;
   PlaybackEngine& operator=(const PlaybackEngine&) = delete;
 
@@ -107,22 +104,6 @@ class PlaybackEngine {
   // volume := 100; 0.
   int ResetVolume();
 
-  // "Save to wav": a new engine exports `path` (wav_exports.h lists it
-  // while it runs). `finished` (optional) is called on the export thread
-  // after the file is final and the engine deleted, or at once when the
-  // export cannot start. `dataLimit` caps the PCM bytes written (the WAV
-  // format's limit; smaller in tests).
-  // `effects` must outlive the export (EndWavExports waits for it).
-  static void StartWavExport(EffectValues& effects, const std::string& path,
-                             std::function<void(ExportResult result)> finished = nullptr,
-                             uint32_t dataLimit = kWavMaxDataBytes);
-  // The same, telling `finished` also which file was written (a free
-  // numbered name when the song's WAV name is taken: an export never
-  // replaces a file) and why one could not be.
-  static void StartWavExport(EffectValues& effects, const std::string& path,
-                             std::function<void(const WavExportReport& report)> finished,
-                             uint32_t dataLimit = kWavMaxDataBytes);
-
   State state() const { return state_.load(); }
   // A song is open (playing or paused).
   bool IsOpen() const { return state() != State::kClosed; }
@@ -162,23 +143,16 @@ class PlaybackEngine {
   int64_t DurationSeconds() const;
 
  private:
-  // Decodes the song into a WAV file beside it (WavPathFor) on a thread of
-  // its own, with the effects that are on; the engine deletes itself when
-  // done. 0 when the export thread runs, -1 when the song or the WAV file
-  // cannot be opened (exportResult_ says which).
-  int ExportWav(const std::string& path);
-  // The pipeline (used by the streaming and export threads).
-  void PreparePipeline();
-  // Delivers up to `bytes` bytes of 16-bit PCM at `dest` (in whole frames);
-  // fewer only when the song has run out, 0 once it had run out.
-  uint32_t Fill(uint8_t* dest, uint32_t bytes);
   int OpenSong(std::string* reason);
   void PublishFormat(const StreamFormat& f);
   void PollNextSong();
-  bool HandOver();
+  // The pipeline's feed: the decode position and the gapless hand-over.
+  void Decoded(const SongDecoder& song) override;
+  bool SongRanOut() override;
   void CheckHandOverHeard();
   void CancelHandOver();
   int OpenAndStart(std::string* reason);
+  std::unique_ptr<SoundBuffer> OpenBuffer(SoundSink& device);
   void FillFirst(SoundBuffer& buffer);
   void StopLocked();
   void EndStreamThread();
@@ -189,12 +163,9 @@ class PlaybackEngine {
   uint32_t FillPiece(uint8_t* piece, uint32_t bytes);
   bool WriteRegion(uint32_t offset, uint32_t bytes, SoundRegion* pieces, uint32_t* produced);
   void SeekTo(double target, uint32_t cursor);
+  bool TakeSeek(uint32_t cursor);
   void StreamLoop();
-  void ExportLoop();
-  ExportResult RunExport();
   bool WaitCycle();
-  // Song frame of the next sample the pipeline gives out.
-  double NextOutputSongFrame() const;
   void PeriodPlayed(uint32_t bytesTaken);
   void SetHeld(bool held);
   void SignalStop();
@@ -211,11 +182,9 @@ class PlaybackEngine {
   std::atomic<uint64_t> songFrames_{0};
   std::atomic<double> seekRequest_{-1.0};  // seconds; negative: none
   std::atomic<bool> seekBarHeld_{false};
-  int writeWav_ = 0;                          // an export: write the WAV file
-  uint32_t wavDataLimit_ = kWavMaxDataBytes;
   std::string filePath_;
   mutable std::mutex pathMutex_;  // filePath_, written by the streaming thread at a hand-over
-  std::unique_ptr<SongDecoder> song_;  // the song being decoded
+  PlaybackPipeline pipeline_;  // the song being decoded
 
   // Gapless hand-over. nextMutex_ (a leaf lock) guards the first three.
   std::mutex nextMutex_;
@@ -230,14 +199,7 @@ class PlaybackEngine {
   };
   std::deque<SongChange> changes_;
   bool nextWanted_ = false;             // kNextSongWanted posted for this song
-  int64_t fillOut_ = 0;                 // bytes Fill has delivered since the open or a seek
-  int64_t playedOut_ = 0;               // the same count at the play cursor
-
-  // Pipeline.
-  std::vector<uint8_t> pcmBuffer_;
-  uint32_t pcmBytes_ = 0;
-  uint32_t refillThreshold_ = 0;
-  EffectChain effects_;
+  int64_t playedOut_ = 0;  // bytes the pipeline delivered (since the open or a seek) at the play cursor
 
   // Output.
   std::unique_ptr<SoundBuffer> soundBuffer_;
@@ -246,7 +208,6 @@ class PlaybackEngine {
   int64_t queuedBytes_ = 0;  // song audio in the buffer not yet played
   bool ranOut_ = false;      // the pipeline has delivered its last byte
   uint64_t writeIndex_ = 0;     // output index of the next byte written (PlayClock)
-  int64_t decodedSongEnd_ = 0;  // song frame after the last decoded sample
   mutable PlayClock clock_;
   // A hand-over whose junction the play clock has not been told yet: the
   // outgoing song's length in frames (the next song's frame 0 follows its
@@ -276,13 +237,6 @@ class PlaybackEngine {
   uint32_t refillBytes_ = 0;     // the buffer's RefillBytes
   bool held_ = false;          // paused: no refills
   std::atomic<int> stoppedByUser_{0};
-
-  // Export.
-  WavFile wavFile_;
-  std::function<void(const WavExportReport&)> exportFinished_;
-  ExportResult exportResult_ = ExportResult::kDone;
-  uint64_t exportId_ = 0;  // on the list of running exports
-  std::shared_ptr<std::atomic<bool>> cutExport_ = std::make_shared<std::atomic<bool>>(false);
 
   mutable std::mutex controlMutex_;  // the public operations
   std::mutex stateMutex_;            // pause/resume against the thread's end

@@ -14,7 +14,7 @@ namespace lumo {
 // Fills one locked piece and zeroes what the pipeline did not reach.
 uint32_t PlaybackEngine::FillPiece(uint8_t* piece, uint32_t bytes) {
   if (!piece || bytes == 0) return 0;
-  uint32_t got = Fill(piece, bytes);
+  uint32_t got = pipeline_.Fill(piece, bytes);
   std::memset(piece + got, 0, bytes - got);
   return got;
 }
@@ -56,10 +56,10 @@ void PlaybackEngine::StreamLoop() {
 bool PlaybackEngine::WriteRegion(uint32_t offset, uint32_t bytes, SoundRegion* pieces,
                                  uint32_t* produced) {
   if (!soundBuffer_->Lock(offset, bytes, pieces)) return false;
-  const double songBefore = NextOutputSongFrame();
+  const double songBefore = pipeline_.NextOutputSongFrame();
   *produced = FillPiece(pieces->piece1, pieces->bytes1);
   *produced += FillPiece(pieces->piece2, pieces->bytes2);
-  TellClock(writeIndex_, *produced, songBefore, NextOutputSongFrame());
+  TellClock(writeIndex_, *produced, songBefore, pipeline_.NextOutputSongFrame());
   writeIndex_ += bytes;
   return true;
 }
@@ -72,18 +72,24 @@ void PlaybackEngine::SeekTo(double target, uint32_t cursor) {
   // The byte at the cursor follows the last one the device took.
   const uint32_t passed = (cursor + bufferBytes_ - refillPos_) % bufferBytes_;
   writeIndex_ = writeIndex_ - bufferBytes_ + passed;
-  if (song_) song_->SeekToFrame(p.frame);
-  decodedSongEnd_ = static_cast<int64_t>(p.frame);
-  clock_.Rewrite(writeIndex_, static_cast<double>(decodedSongEnd_));
+  pipeline_.SeekToFrame(p.frame);
+  clock_.Rewrite(writeIndex_, static_cast<double>(p.frame));
   clockJoin_ = ClockJoin();
-  currentSample_ = song_ ? static_cast<int>(song_->nextUnit()) : 0;
+  const SongDecoder* song = pipeline_.song();
+  currentSample_ = song ? static_cast<int>(song->nextUnit()) : 0;
   bytesPlayed_ = p.bytesPlayed;
-  pcmBytes_ = 0;
-  effects_.Rewind();
   refillPos_ = cursor;
   queuedBytes_ = 0;
   ranOut_ = false;
-  fillOut_ = playedOut_;  // what was queued is replaced
+  pipeline_.SetDelivered(playedOut_);  // what was queued is replaced
+}
+
+// Carries out the seek asked for, if any; true when there was one.
+bool PlaybackEngine::TakeSeek(uint32_t cursor) {
+  double target = seekRequest_.load();
+  if (target < 0.0 || !seekRequest_.compare_exchange_strong(target, -1.0)) return false;
+  SeekTo(target, cursor);
+  return true;
 }
 
 // One refill; true when the song has run out and its last byte was played.
@@ -99,12 +105,7 @@ bool PlaybackEngine::RefillCycle() {
       refillPos_ < cursor ? cursor - refillPos_ : bufferBytes_ - refillPos_ + cursor;
   playedOut_ += advance;
 
-  bool seeked = false;
-  double target = seekRequest_.load();
-  if (target >= 0.0 && seekRequest_.compare_exchange_strong(target, -1.0)) {
-    SeekTo(target, cursor);
-    seeked = true;
-  }
+  const bool seeked = TakeSeek(cursor);
   PollNextSong();
 
   // Everything from the last refill up to the cursor; right after a seek

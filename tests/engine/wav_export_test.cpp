@@ -11,6 +11,7 @@
 #include "engine/effect_values.h"
 #include "engine/playback_engine.h"
 #include "engine/song_file.h"
+#include "engine/wav_export.h"
 #include "engine/wav_file.h"
 #include "playback_fixture.h"
 #include "support/test_support.h"
@@ -196,7 +197,7 @@ TEST_F(ExportTest, NeverReplacesAFileAndSaysWhereItWrote) {
   for (const Case& c : cases) {
     std::vector<std::promise<WavExportReport>> done(c.exportsAtOnce);
     for (auto& d : done) {
-      PlaybackEngine::StartWavExport(effects_, song,
+      StartWavExport(effects_, song,
                                      [&d](const WavExportReport& r) { d.set_value(r); });
     }
     std::vector<std::string> written;

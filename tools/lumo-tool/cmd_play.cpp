@@ -15,6 +15,7 @@
 #include "engine/playback_engine.h"
 #include "engine/song_loudness.h"
 #include "engine/sound_output.h"
+#include "engine/wav_export.h"
 #include "engine/wav_file.h"
 #include "platform/sound_sink_sdl.h"
 
@@ -207,7 +208,7 @@ int RunExport(const Args& args) {
   EffectValues effects;
   ApplyEffects(effects, o);
   std::promise<WavExportReport> done;
-  PlaybackEngine::StartWavExport(effects, o.song,
+  StartWavExport(effects, o.song,
                                  [&done](const WavExportReport& r) { done.set_value(r); });
   const WavExportReport report = done.get_future().get();
   const std::string wav = report.path.empty() ? WavPathFor(o.song) : report.path;

@@ -104,7 +104,7 @@ class ShellServices {
   // --- Engine ---
 
   // "Save to wav": exports the song on a thread of its own
-  // (PlaybackEngine::StartWavExport in the player).
+  // (StartWavExport in the player).
   virtual void SaveToWav(const std::string& songPath) = 0;
 };
 
