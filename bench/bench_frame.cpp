@@ -11,7 +11,6 @@
 
 #include "bench_support.h"
 #include "engine/playback_engine.h"
-#include "engine/sound_output.h"
 #include "graphics/skin.h"
 #include "platform/code_page.h"
 #include "platform/shown_text.h"
@@ -100,9 +99,6 @@ struct Scene {
       playlist.AddEntry("/music/" + name, name, "");
     }
     playlist.currentSongNo = 5;
-    SoundConfig sound;
-    sound.device = &sink;
-    SoundStartup([](EngineEvent) {}, sound);
     engine.Play(bench::MakeSong(180, 5, 48000));
     frame = std::make_unique<PlayerFrame>(services, engine, skin, playlist, settings);
     frame->RunFrame(now);
@@ -118,7 +114,7 @@ struct Scene {
   NullServices services;
   StillSink sink;
   EffectValues effects;
-  PlaybackEngine engine{effects};
+  PlaybackEngine engine{effects, &sink, nullptr};
   std::unique_ptr<PlayerFrame> frame;
   int64_t now = 1000000;
 };

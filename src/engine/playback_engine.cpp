@@ -29,8 +29,17 @@ SeekPosition SeekPositionFor(double seconds, unsigned sampleRate, int channels,
   return p;
 }
 
-PlaybackEngine::PlaybackEngine(EffectValues& effects)
-    : effectValues_(effects), pipeline_(effects, this) {}
+PlaybackEngine::PlaybackEngine(EffectValues& effects, SoundSink* sink, EngineEventHandler events)
+    : effectValues_(effects), sink_(sink), events_(std::move(events)), pipeline_(effects, this) {}
+
+void PlaybackEngine::SetSoundSink(SoundSink* sink) {
+  std::lock_guard<std::mutex> lock(controlMutex_);
+  sink_ = sink;
+}
+
+void PlaybackEngine::Notify(EngineEvent event) const {
+  if (events_) events_(event);
+}
 
 PlaybackEngine::~PlaybackEngine() {
   std::lock_guard<std::mutex> lock(controlMutex_);
@@ -111,7 +120,7 @@ int PlaybackEngine::OpenAndStart(std::string* reason) {
   stoppedByUser_ = 0;
   openFailure_ = OpenFailure::kNoDevice;
   *reason = "no sound device";
-  SoundSink* device = SoundDevice();
+  SoundSink* device = sink_;
   if (!device) return -1;
   if (OpenSong(reason) != 0) return -1;
 
@@ -313,7 +322,7 @@ int PlaybackEngine::SetVolume(int master, int volume) {
 }
 
 int PlaybackEngine::SetVolumeLocked(int master, int volume) {
-  if (!SoundDevice()) return -1;
+  if (!sink_) return -1;
   master = std::clamp(master, 0, 100);
   volume = std::clamp(volume, 0, 100);
   {

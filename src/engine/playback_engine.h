@@ -59,8 +59,11 @@ constexpr double kHandOverLeadSeconds = 3.0;
 
 class PlaybackEngine : private PlaybackPipeline::Feed {
  public:
-  // `effects` (the player's effect values) must outlive the engine.
-  explicit PlaybackEngine(EffectValues& effects);
+  // `effects` (the player's effect values) and `sink` (the sound device;
+  // null while there is none) must outlive the engine. `events` receives
+  // the engine's events on its streaming thread (engine_events.h); it may
+  // be empty.
+  PlaybackEngine(EffectValues& effects, SoundSink* sink, EngineEventHandler events);
   ~PlaybackEngine() override;
   PlaybackEngine(const PlaybackEngine&) = delete;
   PlaybackEngine& operator=(const PlaybackEngine&) = delete;
@@ -98,6 +101,9 @@ class PlaybackEngine : private PlaybackPipeline::Feed {
   // Releases every per-song resource; harmless when repeated. Called from
   // outside while a thread streams, it ends the thread first.
   void Close();
+  // The sound device to play the next song on, for a device that opens
+  // after the engine is made (null: none; a song then does not start).
+  void SetSoundSink(SoundSink* sink);
   // Applies master x volume / 100 to the buffer; stores both. 0, or -1 when
   // there is no sound device or the buffer rejects the volume.
   int SetVolume(int master, int volume);
@@ -169,8 +175,11 @@ class PlaybackEngine : private PlaybackPipeline::Feed {
   void PeriodPlayed(uint32_t bytesTaken);
   void SetHeld(bool held);
   void SignalStop();
+  void Notify(EngineEvent event) const;
 
   EffectValues& effectValues_;
+  SoundSink* sink_;                   // guarded by controlMutex_
+  const EngineEventHandler events_;
   std::atomic<State> state_{State::kClosed};
   std::atomic<int64_t> bytesPlayed_{0};
   std::atomic<int> currentSample_{0};

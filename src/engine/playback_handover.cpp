@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "engine/playback_engine.h"
-#include "engine/sound_output.h"
 
 namespace lumo {
 
@@ -40,7 +39,7 @@ void PlaybackEngine::PollNextSong() {
     const uint64_t left = song->format().frames - song->position();
     if (left <= static_cast<uint64_t>(kHandOverLeadSeconds * sampleRate_)) {
       nextWanted_ = true;
-      NotifyEngineEvent(EngineEvent::kNextSongWanted);
+      Notify(EngineEvent::kNextSongWanted);
     }
   }
   std::string path;
@@ -130,7 +129,7 @@ void PlaybackEngine::CheckHandOverHeard() {
     PublishFormat(heard->format());
     currentSample_ = static_cast<int>(heard->nextUnit());
     nextWanted_ = false;
-    NotifyEngineEvent(EngineEvent::kSongChanged);
+    Notify(EngineEvent::kSongChanged);
   }
 }
 

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "engine/playback_engine.h"
-#include "engine/sound_output.h"
 #include "platform/thread_priority.h"
 
 namespace lumo {
@@ -46,8 +45,8 @@ void PlaybackEngine::StreamLoop() {
     state_ = State::kClosed;
   }
   ReleaseSong();
-  NotifyEngineEvent(EngineEvent::kStreamClosed);
-  if (songEnded && stoppedByUser_ == 0) NotifyEngineEvent(EngineEvent::kSongEnded);
+  Notify(EngineEvent::kStreamClosed);
+  if (songEnded && stoppedByUser_ == 0) Notify(EngineEvent::kSongEnded);
 }
 
 // Locks `bytes` of the buffer from `offset`, fills them from the pipeline

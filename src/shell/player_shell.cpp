@@ -122,7 +122,7 @@ bool PlayerShell::StartUp(const std::vector<std::string>& files, const std::stri
   // picture (StartBehindWindow). A missing sound device is not fatal.
   engineMessages_ =
       std::make_unique<EngineMessages>([this](EngineEvent event) { OnEngineEvent(event); });
-  engine_ = std::make_unique<PlaybackEngine>(effects_);
+  engine_ = std::make_unique<PlaybackEngine>(effects_, nullptr, engineMessages_->Handler());
   engine_->ResetVolume();
   engine_->SetVolume(effects_.masterVolume, settings_.volume);
 
@@ -175,7 +175,7 @@ void PlayerShell::StartBehindWindow() {
   // The sound device check (an open and a close of the device, which takes
   // a tenth of a second with some drivers) runs beside the tables and the
   // workers; the command line's song waits for it.
-  soundThread_ = std::thread([this] { SoundStartup(engineMessages_->Handler(), SoundConfig{}); });
+  soundThread_ = std::thread([] { SoundStartup(SoundConfig{}); });
   soundStarted_ = true;
   // Beside the device check: the font configuration, before the toolkit's
   // first text relies on its aliases.
@@ -187,6 +187,7 @@ void PlayerShell::StartBehindWindow() {
   StartConverter();
   StartLyricSearch();
   JoinSound();
+  engine_->SetSoundSink(SoundDevice());
   if (!SoundReady() && frame_) frame_->ShowNoSoundDevice();
   TakeCommandLine(commandLine_);
   commandLine_.clear();

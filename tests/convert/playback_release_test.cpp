@@ -23,7 +23,7 @@ class PlaybackReleaseTest : public test::NoChildrenLeft {
   void SetUp() override {
     SoundConfig config;
     config.device = &sink_;
-    ASSERT_EQ(SoundStartup(queue_.Handler(), config), 0);
+    ASSERT_EQ(SoundStartup(config), 0);
   }
   void TearDown() override {
     StopConversionService();
@@ -39,7 +39,7 @@ class PlaybackReleaseTest : public test::NoChildrenLeft {
   test::ManualSoundSink sink_;
   EngineEventQueue queue_;
   EffectValues effects_;
-  PlaybackEngine engine_{effects_};
+  PlaybackEngine engine_{effects_, &sink_, queue_.Handler()};
   TempDir dir;
 };
 

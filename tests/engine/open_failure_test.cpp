@@ -54,7 +54,7 @@ const OpenCase kOpenCases[] = {
 
 TEST_F(PlaybackTest, AFailedStartSaysWhy) {
   TempDir dir;
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   for (const OpenCase& c : kOpenCases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir / (std::string(c.name) + ".m4a");
@@ -78,7 +78,7 @@ TEST_F(PlaybackTest, AFailedStartSaysWhy) {
 
 TEST_F(PlaybackTest, WithoutASoundDeviceNoSongStarts) {
   SoundShutdown();
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, nullptr, queue_.Handler());
   const PlayResult result = engine.Play(TestData("he2-stereo.m4a"));
   EXPECT_FALSE(result.started);
   EXPECT_FALSE(engine.IsOpen());

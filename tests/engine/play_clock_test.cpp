@@ -112,7 +112,7 @@ class EngineClockTest : public PlaybackTest {
     return PlayClock::HeardOutputAt(p, 176400, now_ + offsetNs) / 176400;
   }
 
-  PlaybackEngine engine_{effects_};
+  PlaybackEngine engine_{effects_, &sink_, queue_.Handler()};
   int64_t now_ = 0;
   uint64_t taken_ = 0;
 };

@@ -65,7 +65,7 @@ TEST_F(PlaybackTest, DevicePlaysThePipelinePcmToTheEnd) {
   std::vector<uint8_t> expected = ReferencePcm(song);
   ASSERT_GT(expected.size(), 100000u);
 
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   engine.Play(song);
   ASSERT_TRUE(engine.IsOpen());
   EXPECT_EQ(sink_.BufferBytes(), 88200u);
@@ -88,7 +88,7 @@ TEST_F(PlaybackTest, DevicePlaysThePipelinePcmToTheEnd) {
 }
 
 TEST_F(PlaybackTest, ClosingAnEndedEngineAgainDoesNothing) {
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   engine.Play(TestData("short-lc.m4a"));
   ASSERT_TRUE(PlayToEnd(engine, 8820));
   EXPECT_EQ(TakeEvents(queue_, 2), kClosedThenEnded);
@@ -103,7 +103,7 @@ TEST_F(PlaybackTest, ClosingAnEndedEngineAgainDoesNothing) {
 
 TEST_F(PlaybackTest, StopPostsOnlyStreamClosed) {
   for (bool pauseFirst : {false, true}) {
-    PlaybackEngine engine(effects_);
+    PlaybackEngine engine(effects_, &sink_, queue_.Handler());
     engine.Play(TestData("lc-stereo.m4a"));
     Advance(8820);
     if (pauseFirst) engine.TogglePause();
@@ -119,7 +119,7 @@ TEST_F(PlaybackTest, StopPostsOnlyStreamClosed) {
 TEST_F(PlaybackTest, PauseHoldsTheThreadAndResumeGoesOn) {
   const std::string song = TestData("lc-stereo.m4a");
   std::vector<uint8_t> expected = ReferencePcm(song);
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   engine.Play(song);
   Advance(17640);
   engine.TogglePause();
@@ -147,7 +147,7 @@ TEST_F(PlaybackTest, PauseHoldsTheThreadAndResumeGoesOn) {
 // next period.
 TEST_F(PlaybackTest, ShortPeriodsWakeTheEngineForAThirdOfTheRingOrASeek) {
   sink_.SetRefillBytes(88200 / 3);
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   engine.Play(TestData("lc-stereo.m4a"));
   const int locks = sink_.Locks();
   sink_.Consume(4096);
@@ -163,7 +163,7 @@ TEST_F(PlaybackTest, ShortPeriodsWakeTheEngineForAThirdOfTheRingOrASeek) {
 }
 
 TEST_F(PlaybackTest, SeekWrittenWhilePausedActsAfterResume) {
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   engine.Play(TestData("lc-stereo.m4a"));
   Advance(8820);
   engine.TogglePause();
@@ -187,7 +187,7 @@ TEST_F(PlaybackTest, SeekWrittenWhilePausedActsAfterResume) {
 TEST_F(PlaybackTest, SeekRewritesTheBufferFromTheTargetFrame) {
   const std::string song = TestData("long-he1.m4a");
   std::vector<uint8_t> reference = ReferencePcm(song);
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   engine.Play(song);
   ASSERT_EQ(engine.sbr(), 1);
   ASSERT_EQ(engine.sampleRate(), 44100u);
@@ -221,7 +221,7 @@ TEST_F(PlaybackTest, RefusedSongsLeaveTheEngineClosedAndSilent) {
   const std::string songs[] = {dir / "missing.m4a", dir / "text.m4a", TestData("alac.m4a"),
                                dir.path()};
   for (const std::string& song : songs) {
-    PlaybackEngine engine(effects_);
+    PlaybackEngine engine(effects_, &sink_, queue_.Handler());
     EXPECT_FALSE(engine.Play(song).started) << song;
     EXPECT_FALSE(engine.IsOpen()) << song;
     EXPECT_FALSE(sink_.HasBuffer()) << song;
@@ -230,7 +230,7 @@ TEST_F(PlaybackTest, RefusedSongsLeaveTheEngineClosedAndSilent) {
 }
 
 TEST_F(PlaybackTest, ABufferTheDeviceRefusesLeavesTheEngineClosed) {
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   engine.Play(TestData("lc-stereo-22k.m4a"));
   EXPECT_TRUE(engine.IsOpen());
   EXPECT_EQ(sink_.BufferBytes(), 44100u);
@@ -245,7 +245,7 @@ TEST_F(PlaybackTest, ABufferTheDeviceRefusesLeavesTheEngineClosed) {
 }
 
 TEST_F(PlaybackTest, PlayAfterASongEndedByItself) {
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   engine.Play(TestData("short-lc.m4a"));
   ASSERT_TRUE(PlayToEnd(engine, 17640));
   EXPECT_EQ(TakeEvents(queue_, 2), kClosedThenEnded);
@@ -271,7 +271,7 @@ TEST_F(PlaybackTest, CurrentSampleRightAfterTheOpen) {
       {"lc-stereo-22k.m4a", 16},   // 44100-byte buffer: 3 + ceil((44100 + 8192) / 4096)
   };
   for (const Case& c : cases) {
-    PlaybackEngine engine(effects_);
+    PlaybackEngine engine(effects_, &sink_, queue_.Handler());
     engine.Play(TestData(c.song));
     ASSERT_TRUE(engine.IsOpen()) << c.song;
     EXPECT_EQ(engine.currentSample(), c.currentSample) << c.song;
@@ -285,7 +285,7 @@ TEST_F(PlaybackTest, CurrentSampleRightAfterTheOpen) {
 TEST_F(PlaybackTest, PauseWhileTheSongsEndReleasesTheDevice) {
   const std::string song = TestData("short-lc.m4a");
   const size_t songBytes = ReferencePcm(song).size();
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   engine.Play(song);
   ASSERT_TRUE(engine.IsOpen());
   sink_.HoldRelease(true);
@@ -332,7 +332,7 @@ TEST_F(PlaybackTest, EffectsPlayToTheEndAsTheyExport) {
     effects_.tempoChange = c.tempo;
     effects_.pitchSemitones = c.pitch;
     const size_t before = sink_.Played().size();
-    PlaybackEngine engine(effects_);
+    PlaybackEngine engine(effects_, &sink_, queue_.Handler());
     engine.Play(song);
     ASSERT_TRUE(engine.IsOpen()) << c.name;
     ASSERT_TRUE(PlayToEnd(engine, 5292)) << c.name;
@@ -351,7 +351,7 @@ TEST_F(PlaybackTest, EffectsPlayToTheEndAsTheyExport) {
 TEST(NoDeviceTest, SongsDoNotPlayAndVolumeFails) {
   SoundShutdown();
   EffectValues effects;
-  PlaybackEngine engine(effects);
+  PlaybackEngine engine(effects, nullptr, nullptr);
   engine.Play(TestData("lc-stereo.m4a"));
   EXPECT_FALSE(engine.IsOpen());
   EXPECT_EQ(engine.SetVolume(100, 50), -1);

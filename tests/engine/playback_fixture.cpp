@@ -61,7 +61,7 @@ void EffectsOff(EffectValues& effects) {
 void PlaybackTest::SetUp() {
   SoundConfig config;
   config.device = &sink_;
-  ASSERT_EQ(SoundStartup(queue_.Handler(), config), 0);
+  ASSERT_EQ(SoundStartup(config), 0);
 }
 
 void PlaybackTest::TearDown() { SoundShutdown(); }

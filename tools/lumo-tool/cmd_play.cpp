@@ -131,13 +131,13 @@ int RunPlay(const Args& args) {
   PlayOptions o;
   if (!ParseOptions(args, true, &o)) return Usage("play");
   EngineEventQueue queue;
-  if (SoundStartup(queue.Handler(), SoundConfig{}) != 0) {
+  if (SoundStartup(SoundConfig{}) != 0) {
     return Fail("no sound device (try SDL_AUDIODRIVER=dummy or disk)", 1);
   }
   int status = 0;
   {
     EffectValues effects;
-    PlaybackEngine engine(effects);
+    PlaybackEngine engine(effects, SoundDevice(), queue.Handler());
     engine.SetVolume(effects.masterVolume, o.volume);
     ApplyEffects(effects, o);
     size_t index = 0;  // the song heard

@@ -67,7 +67,10 @@ bool Win32PlayerShell::StartUp(const std::vector<std::string>& files) {
   graphicsReady_ = true;
   CaptureLyricPanelBackground(*skin_.compositionSurface, skin_.gameTool);
 
-  engine_ = std::make_unique<PlaybackEngine>(effects_);
+  // The engine's events come from its streaming thread as messages.
+  engine_ = std::make_unique<PlaybackEngine>(effects_, nullptr, [this](EngineEvent event) {
+    PostMessageW(hwnd(), kEngineMessage, static_cast<WPARAM>(event), 0);
+  });
   engine_->ResetVolume();
   engine_->SetVolume(effects_.masterVolume, settings_.volume);
   frame_ = std::make_unique<PlayerFrame>(*this, *engine_, skin_, playlist_,
@@ -180,15 +183,7 @@ void Win32PlayerShell::StartBehindWindow() {
   behindWindowDone_ = true;
   KillTimer(hwnd(), kBehindWindowTimer);
   LoadRestOfList();
-  HWND target = hwnd();
-  // The engine's events come from its streaming thread as messages.
-  soundThread_ = std::thread([target] {
-    SoundStartup(
-        [target](EngineEvent event) {
-          PostMessageW(target, kEngineMessage, static_cast<WPARAM>(event), 0);
-        },
-        SoundConfig{});
-  });
+  soundThread_ = std::thread([] { SoundStartup(SoundConfig{}); });
   soundStarted_ = true;
   SettleFontMatches();
   if (AnsiCodePage() == kCodePageBig5) {
@@ -198,6 +193,7 @@ void Win32PlayerShell::StartBehindWindow() {
   StartConverter();
   StartLyricSearch();
   if (soundThread_.joinable()) soundThread_.join();
+  engine_->SetSoundSink(SoundDevice());
   if (!SoundReady() && frame_) frame_->ShowNoSoundDevice();
   TakeCommandLine(commandLine_);
   commandLine_.clear();
