@@ -85,8 +85,8 @@ class StillSink : public SoundSink {
 };
 
 // The skin, the fonts, a playlist of 20 songs with Chinese titles and an
-// engine that plays a 3-minute stereo song (on a device that never moves), in GBK as a Chinese system
-// has it.
+// engine that plays a 3-minute stereo song (on a device that never moves), in GBK as a Chinese
+// system has it.
 struct Scene {
   Scene() {
     SetAnsiCodePage(kCodePageGbk);

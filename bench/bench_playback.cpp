@@ -54,8 +54,8 @@ void Export(benchmark::State& state, int eq, int tempo) {
     effects.equalizerOn = eq;
     effects.tempoChange = tempo;
     std::promise<lumo::WavExportReport> done;
-    lumo::StartWavExport(
-        effects, song, [&done](const lumo::WavExportReport& r) { done.set_value(r); });
+    lumo::StartWavExport(effects, song,
+                         [&done](const lumo::WavExportReport& r) { done.set_value(r); });
     const lumo::WavExportReport report = done.get_future().get();
     if (report.result != lumo::ExportResult::kDone) state.SkipWithError("export failed");
     std::remove(report.path.c_str());  // the next export takes the same name again

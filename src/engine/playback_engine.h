@@ -22,8 +22,8 @@
 // thread; every field that the streaming thread writes is atomic.
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -178,7 +178,7 @@ class PlaybackEngine : private PlaybackPipeline::Feed {
   void Notify(EngineEvent event) const;
 
   EffectValues& effectValues_;
-  SoundSink* sink_;                   // guarded by controlMutex_
+  SoundSink* sink_;  // guarded by controlMutex_
   const EngineEventHandler events_;
   std::atomic<State> state_{State::kClosed};
   std::atomic<int64_t> bytesPlayed_{0};
@@ -193,7 +193,7 @@ class PlaybackEngine : private PlaybackPipeline::Feed {
   std::atomic<bool> seekBarHeld_{false};
   std::string filePath_;
   mutable std::mutex pathMutex_;  // filePath_, written by the streaming thread at a hand-over
-  PlaybackPipeline pipeline_;  // the song being decoded
+  PlaybackPipeline pipeline_;     // the song being decoded
 
   // Gapless hand-over. nextMutex_ (a leaf lock) guards the first three.
   std::mutex nextMutex_;
@@ -208,7 +208,8 @@ class PlaybackEngine : private PlaybackPipeline::Feed {
   };
   std::deque<SongChange> changes_;
   bool nextWanted_ = false;             // kNextSongWanted posted for this song
-  int64_t playedOut_ = 0;  // bytes the pipeline delivered (since the open or a seek) at the play cursor
+  // Bytes the pipeline delivered (since the open or a seek) at the play cursor.
+  int64_t playedOut_ = 0;
 
   // Output.
   std::unique_ptr<SoundBuffer> soundBuffer_;
@@ -216,7 +217,7 @@ class PlaybackEngine : private PlaybackPipeline::Feed {
   uint32_t refillPos_ = 0;
   int64_t queuedBytes_ = 0;  // song audio in the buffer not yet played
   bool ranOut_ = false;      // the pipeline has delivered its last byte
-  uint64_t writeIndex_ = 0;     // output index of the next byte written (PlayClock)
+  uint64_t writeIndex_ = 0;  // output index of the next byte written (PlayClock)
   mutable PlayClock clock_;
   // A hand-over whose junction the play clock has not been told yet: the
   // outgoing song's length in frames (the next song's frame 0 follows its

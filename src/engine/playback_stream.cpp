@@ -67,7 +67,8 @@ bool PlaybackEngine::WriteRegion(uint32_t offset, uint32_t bytes, SoundRegion* p
 // the whole buffer from the cursor on is to be written again.
 void PlaybackEngine::SeekTo(double target, uint32_t cursor) {
   CancelHandOver();
-  SeekPosition p = SeekPositionFor(target, sampleRate_, channels_, bufferBytes_, songFrames_.load());
+  SeekPosition p =
+      SeekPositionFor(target, sampleRate_, channels_, bufferBytes_, songFrames_.load());
   // The byte at the cursor follows the last one the device took.
   const uint32_t passed = (cursor + bufferBytes_ - refillPos_) % bufferBytes_;
   writeIndex_ = writeIndex_ - bufferBytes_ + passed;

@@ -152,8 +152,8 @@ class SdlPort : public SoundPort {
     want.channels = static_cast<Uint8>(desc.channels);
     // The device's thread only copies from the ring; the engine's
     // half-second ring never runs dry.
-    want.samples = periodFrames != 0 ? periodFrames
-                                     : static_cast<Uint16>(SoundPeriodFrames(desc.sampleRate));
+    want.samples =
+        periodFrames != 0 ? periodFrames : static_cast<Uint16>(SoundPeriodFrames(desc.sampleRate));
     want.callback = &SdlPort::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};

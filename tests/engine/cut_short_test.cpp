@@ -43,8 +43,7 @@ TEST(CutShort, PlaysAndExportsWhatIsThereAndKeepsItsTagsAsTheyAre) {
 
     std::promise<WavExportReport> done;
     EffectValues effects;
-    StartWavExport(effects, song,
-                                   [&done](const WavExportReport& r) { done.set_value(r); });
+    StartWavExport(effects, song, [&done](const WavExportReport& r) { done.set_value(r); });
     WavExportReport report = done.get_future().get();
     ASSERT_EQ(report.result, ExportResult::kDone);
     // LC stereo: 4096 bytes of PCM for each access unit after unit 0.

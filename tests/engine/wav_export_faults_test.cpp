@@ -14,7 +14,6 @@
 
 #include "engine/playback_engine.h"
 #include "engine/wav_export.h"
-#include "engine/wav_export.h"
 #include "engine/wav_exports.h"
 #include "engine/wav_file.h"
 #include "playback_fixture.h"

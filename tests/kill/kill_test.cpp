@@ -54,8 +54,7 @@ uint32_t Le32(const std::string& b, size_t at) {
 WavExportReport Export(const std::string& song) {
   EffectValues effects;
   std::promise<WavExportReport> done;
-  StartWavExport(
-      effects, song, [&done](const WavExportReport& report) { done.set_value(report); });
+  StartWavExport(effects, song, [&done](const WavExportReport& report) { done.set_value(report); });
   return done.get_future().get();
 }
 

@@ -32,8 +32,7 @@ bool StoreLyric(const std::string& file, int version) {
 bool ExportAndRemove(const std::string& song) {
   EffectValues effects;
   std::promise<WavExportReport> done;
-  StartWavExport(
-      effects, song, [&done](const WavExportReport& report) { done.set_value(report); });
+  StartWavExport(effects, song, [&done](const WavExportReport& report) { done.set_value(report); });
   const WavExportReport report = done.get_future().get();
   return report.result == ExportResult::kDone && std::remove(report.path.c_str()) == 0;
 }
