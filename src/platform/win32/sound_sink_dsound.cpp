@@ -26,9 +26,10 @@ namespace lumo {
 namespace {
 
 // The device stream: periods of SoundPeriodFrames, of which the device
-// holds this many (a sixth of a second at 44.1 kHz: a late wake-up still
-// finds most of it ahead of the cursor), and how often its cursor is looked at.
-constexpr uint32_t kDevicePeriods = 7;
+// holds this many (about a quarter of a second at 44.1 kHz: a late wake-up
+// still finds most of it ahead of the cursor), and how often its cursor is
+// looked at.
+constexpr uint32_t kDevicePeriods = 10;
 constexpr DWORD kWakeMs = 10;
 
 template <typename T>
