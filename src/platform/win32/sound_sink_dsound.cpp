@@ -28,9 +28,10 @@ namespace {
 // The device stream: periods of SoundPeriodFrames, of which the device
 // holds this many (about a quarter of a second at 44.1 kHz: a late wake-up
 // still finds most of it ahead of the cursor), and how often its cursor is
-// looked at.
+// looked at: about once a period (under wine, looks every 10 ms made its
+// own mixer miss frames more often).
 constexpr uint32_t kDevicePeriods = 10;
-constexpr DWORD kWakeMs = 10;
+constexpr DWORD kWakeMs = 25;
 
 template <typename T>
 struct Released {
@@ -138,8 +139,13 @@ class DirectSoundPort : public SoundPort {
   void Run() {
     RaiseThreadToTimeCritical();
     const uint32_t size = periodBytes_ * kDevicePeriods;
+    uint32_t last = PlayCursor();
     while (WaitForSingleObject(stop_, kWakeMs) == WAIT_TIMEOUT) {
       const uint32_t cursor = PlayCursor();
+      // A cursor a little behind the last one read (a period's edge read
+      // twice) is not a round ahead: the periods ahead of it still play.
+      if ((cursor + size - last) % size > size - periodBytes_) continue;
+      last = cursor;
       const uint32_t playing = cursor / periodBytes_;
       while (next_ != playing) {
         FillPeriod(next_, (next_ * periodBytes_ + size - cursor) % size);
