@@ -5,8 +5,11 @@
 // with its frame under 16 ms with 10,000 songs, beside the same with 20.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "bench_support.h"
 #include "engine/playback_engine.h"
 #include "graphics/skin.h"
 #include "platform/code_page.h"
@@ -51,9 +54,39 @@ class NullServices : public ShellWindow, public LyricDisplays, public SongFileTo
   void SaveToWav(const std::string&) override {}
 };
 
+// A device that never plays: the song stays at its start and nothing
+// streams while the frames are measured.
+class StillSink : public SoundSink {
+  class Buffer : public SoundBuffer {
+   public:
+    explicit Buffer(uint32_t bytes) : ring_(bytes) {}
+    bool Lock(uint32_t offset, uint32_t bytes, SoundRegion* region) override {
+      region->piece1 = ring_.data() + offset;
+      region->bytes1 = std::min<uint32_t>(bytes, ring_.size() - offset);
+      region->piece2 = ring_.data();
+      region->bytes2 = bytes - region->bytes1;
+      return true;
+    }
+    void Unlock(const SoundRegion&) override {}
+    bool Play() override { return true; }
+    void Stop() override {}
+    uint32_t PlayCursor() const override { return 0; }
+    bool SetVolume(int) override { return true; }
+
+   private:
+    std::vector<uint8_t> ring_;
+  };
+
+ public:
+  std::unique_ptr<SoundBuffer> CreateSoundBuffer(const SoundBufferDesc& desc,
+                                                 PeriodPlayed) override {
+    return std::make_unique<Buffer>(desc.bytes);
+  }
+};
+
 // The skin, the fonts, a playlist of 20 songs with Chinese titles and an
-// engine that reports a 3-minute stereo song, in GBK as a Chinese system
-// has it.
+// engine that plays a 3-minute stereo song (on a device that never moves), in GBK as a Chinese
+// system has it.
 struct Scene {
   Scene() {
     SetAnsiCodePage(kCodePageGbk);
@@ -66,11 +99,7 @@ struct Scene {
       playlist.AddEntry("/music/" + name, name, "");
     }
     playlist.currentSongNo = 5;
-    engine.sampleRate = 44100;
-    engine.channels = 2;
-    engine.sampleCount = 180 * 44100 / 2048;
-    engine.sbr = 1;
-    engine.averageBitrate = 47500;
+    engine.Play(bench::MakeSong(180, 5, 48000));
     frame = std::make_unique<PlayerFrame>(FrameServices{services, services, services}, engine, skin,
                                           playlist, settings);
     frame->RunFrame(now);
@@ -84,8 +113,9 @@ struct Scene {
   Playlist playlist;
   Settings settings;
   NullServices services;
+  StillSink sink;
   EffectValues effects;
-  PlaybackEngine engine{effects};
+  PlaybackEngine engine{effects, &sink, nullptr};
   std::unique_ptr<PlayerFrame> frame;
   int64_t now = 1000000;
 };
@@ -124,8 +154,6 @@ void BM_PlayingFrameTimeText(benchmark::State& state) {
   Scene& s = TheScene();
   for (auto _ : state) {
     s.now += 1000;
-    s.engine.bytesPlayed += 44100 * 4;
-    if (s.engine.bytesPlayed > int64_t{170} * 44100 * 4) s.engine.bytesPlayed = 0;
     s.frame->RunFrame(s.now);
   }
 }

@@ -16,6 +16,7 @@
 #include "engine/effect_values.h"
 #include "engine/playback_engine.h"
 #include "engine/song_file.h"
+#include "engine/wav_export.h"
 
 namespace {
 
@@ -53,8 +54,8 @@ void Export(benchmark::State& state, int eq, int tempo) {
     effects.equalizerOn = eq;
     effects.tempoChange = tempo;
     std::promise<lumo::WavExportReport> done;
-    lumo::PlaybackEngine::StartWavExport(
-        effects, song, [&done](const lumo::WavExportReport& r) { done.set_value(r); });
+    lumo::StartWavExport(effects, song,
+                         [&done](const lumo::WavExportReport& r) { done.set_value(r); });
     const lumo::WavExportReport report = done.get_future().get();
     if (report.result != lumo::ExportResult::kDone) state.SkipWithError("export failed");
     std::remove(report.path.c_str());  // the next export takes the same name again

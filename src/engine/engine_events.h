@@ -1,6 +1,6 @@
 #pragma once
 // What the playback engine tells the player: a typed event handed to the
-// one handler that the shell registers with SoundStartup. The player's
+// handler that the engine's maker gives it. The player's
 // handler forwards the event to its user-interface thread; lumo-tool and
 // the tests collect events in an EngineEventQueue.
 #include <chrono>

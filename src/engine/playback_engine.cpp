@@ -29,7 +29,17 @@ SeekPosition SeekPositionFor(double seconds, unsigned sampleRate, int channels,
   return p;
 }
 
-PlaybackEngine::PlaybackEngine(EffectValues& effects) : effectValues_(effects), effects_(effects) {}
+PlaybackEngine::PlaybackEngine(EffectValues& effects, SoundSink* sink, EngineEventHandler events)
+    : effectValues_(effects), sink_(sink), events_(std::move(events)), pipeline_(effects, this) {}
+
+void PlaybackEngine::SetSoundSink(SoundSink* sink) {
+  std::lock_guard<std::mutex> lock(controlMutex_);
+  sink_ = sink;
+}
+
+void PlaybackEngine::Notify(EngineEvent event) const {
+  if (events_) events_(event);
+}
 
 PlaybackEngine::~PlaybackEngine() {
   std::lock_guard<std::mutex> lock(controlMutex_);
@@ -42,8 +52,8 @@ std::string PlaybackEngine::filePath() const {
 }
 
 int64_t PlaybackEngine::PositionMicrosAt(int64_t nowNs) const {
-  if (!playing || sampleRate == 0) return 0;
-  const double target = seekRequest.load();
+  if (!IsOpen() || sampleRate_ == 0) return 0;
+  const double target = seekRequest_.load();
   if (target >= 0.0) return static_cast<int64_t>(target * 1e6);
   SoundProgress progress;
   {
@@ -51,42 +61,41 @@ int64_t PlaybackEngine::PositionMicrosAt(int64_t nowNs) const {
     if (soundBuffer_) progress = soundBuffer_->Progress();
   }
   const double frame = clock_.SongFrameAt(progress, nowNs);
-  return static_cast<int64_t>(frame * 1e6 / sampleRate);
+  return static_cast<int64_t>(frame * 1e6 / sampleRate_);
 }
 
 int64_t PlaybackEngine::PlaySeconds() const { return PositionMicros() / 1000000; }
 
 int64_t PlaybackEngine::DurationSeconds() const {
-  if (sampleRate == 0) return 0;
-  return static_cast<int64_t>(songFrames.load() / sampleRate);
+  if (sampleRate_ == 0) return 0;
+  return static_cast<int64_t>(songFrames_.load() / sampleRate_);
 }
 
-int PlaybackEngine::OpenSong() {
+int PlaybackEngine::OpenSong(std::string* reason) {
   auto song = std::make_unique<SongDecoder>();
   if (song->Open(filePath()) != 0) {
     openFailure_ = song->failure();
+    *reason = song->error();
     return -1;
   }
   PublishFormat(song->format());
-  sampleRate = song->format().sampleRate;
-  channels = song->format().channels;
-  song_ = std::move(song);
-  fillOut_ = 0;
+  sampleRate_ = song->format().sampleRate;
+  channels_ = song->format().channels;
+  pipeline_.Start(std::move(song));
   playedOut_ = 0;
   nextWanted_ = false;
   return 0;
 }
 
 void PlaybackEngine::PublishFormat(const StreamFormat& f) {
-  sbr = f.sbr;
-  averageBitrate = f.averageBitrate;
-  currentSample = 0;
-  decodedSongEnd_ = 0;
-  sampleCount = f.sampleCount;
-  songFrames = f.frames;
+  sbr_ = f.sbr;
+  averageBitrate_ = f.averageBitrate;
+  currentSample_ = 0;
+  sampleCount_ = f.sampleCount;
+  songFrames_ = f.frames;
 }
 
-int PlaybackEngine::Play(const std::string& path) {
+PlayResult PlaybackEngine::Play(const std::string& path) {
   std::lock_guard<std::mutex> lock(controlMutex_);
   // A thread that ended by itself is joined here; one still running is
   // stopped, so two streams never share the engine.
@@ -95,37 +104,30 @@ int PlaybackEngine::Play(const std::string& path) {
     std::lock_guard<std::mutex> pathLock(pathMutex_);
     filePath_ = path;
   }
-  seekRequest = -1.0;
-  if (OpenAndStart() != 0) {
+  seekRequest_ = -1.0;
+  PlayResult result;
+  if (OpenAndStart(&result.reason) != 0) {
     ReleaseSong();
-    playing = 0;
+    state_ = State::kClosed;
+    result.failure = openFailure_.load();
+    return result;
   }
-  return 1;
+  result.started = true;
+  return result;
 }
 
-int PlaybackEngine::OpenAndStart() {
+int PlaybackEngine::OpenAndStart(std::string* reason) {
   stoppedByUser_ = 0;
   openFailure_ = OpenFailure::kNoDevice;
-  SoundSink* device = SoundDevice();
+  *reason = "no sound device";
+  SoundSink* device = sink_;
   if (!device) return -1;
-  if (OpenSong() != 0) return -1;
+  if (OpenSong(reason) != 0) return -1;
 
-  bufferBytes_ = BufferBytesFor(sampleRate, channels);
-  SoundBufferDesc desc;
-  desc.bytes = bufferBytes_;
-  desc.sampleRate = sampleRate;
-  desc.channels = channels;
-  std::unique_ptr<SoundBuffer> buffer =
-      device->CreateSoundBuffer(desc, [this](uint32_t bytes) { PeriodPlayed(bytes); });
-  if (!buffer) return -1;
-  {
-    // Nothing reports a period before the buffer plays.
-    std::lock_guard<std::mutex> lock(signalMutex_);
-    stopSignalled_ = false;
-    periodPlayed_ = false;
-    held_ = false;
-    takenSinceWake_ = 0;
-    refillBytes_ = buffer->RefillBytes();
+  std::unique_ptr<SoundBuffer> buffer = OpenBuffer(*device);
+  if (!buffer) {
+    *reason = "the sound device refused the buffer";
+    return -1;
   }
   FillFirst(*buffer);
   {
@@ -141,41 +143,62 @@ int PlaybackEngine::OpenAndStart() {
     std::lock_guard<std::mutex> lock(bufferMutex_);
     if (!soundBuffer_->Play()) {
       openFailure_ = OpenFailure::kNoDevice;
+      *reason = "the sound device does not play";
       return -1;
     }
   }
   // Only now has the song started.
   openFailure_ = OpenFailure::kNone;
 
-  playing = 1;
-  seekBarHeld = 0;
+  state_ = State::kPlaying;
+  seekBarHeld_ = false;
   try {
     streamThread_ = std::thread(&PlaybackEngine::StreamLoop, this);
   } catch (const std::system_error&) {
+    *reason = "no thread to stream the song";
     return -1;
   }
+  reason->clear();
   return 0;
+}
+
+// A looping buffer for the song's format, its wake-up flags reset.
+std::unique_ptr<SoundBuffer> PlaybackEngine::OpenBuffer(SoundSink& device) {
+  bufferBytes_ = BufferBytesFor(sampleRate_, channels_);
+  SoundBufferDesc desc;
+  desc.bytes = bufferBytes_;
+  desc.sampleRate = sampleRate_;
+  desc.channels = channels_;
+  std::unique_ptr<SoundBuffer> buffer =
+      device.CreateSoundBuffer(desc, [this](uint32_t bytes) { PeriodPlayed(bytes); });
+  if (!buffer) return nullptr;
+  // Nothing reports a period before the buffer plays.
+  std::lock_guard<std::mutex> lock(signalMutex_);
+  stopSignalled_ = false;
+  periodPlayed_ = false;
+  held_ = false;
+  takenSinceWake_ = 0;
+  refillBytes_ = buffer->RefillBytes();
+  return buffer;
 }
 
 // Fills the whole of a new buffer from the song's start, before anyone
 // else can reach it.
 void PlaybackEngine::FillFirst(SoundBuffer& buffer) {
-  PreparePipeline();
-  clock_.Reset(sampleRate * channels * 2, sampleRate);
+  clock_.Reset(sampleRate_ * channels_ * 2, sampleRate_);
   clockJoin_ = ClockJoin();
   SoundRegion region;
   uint32_t filled = 0;
   if (buffer.Lock(0, bufferBytes_, &region)) {
-    const double songBefore = NextOutputSongFrame();
-    filled = Fill(region.piece1, region.bytes1);
-    clock_.Wrote(0, filled, songBefore, NextOutputSongFrame());
+    const double songBefore = pipeline_.NextOutputSongFrame();
+    filled = pipeline_.Fill(region.piece1, region.bytes1);
+    clock_.Wrote(0, filled, songBefore, pipeline_.NextOutputSongFrame());
     std::memset(region.piece1 + filled, 0, region.bytes1 - filled);
     buffer.Unlock(region);
   }
   refillPos_ = 0;
   writeIndex_ = bufferBytes_;
-  bytesPlayed = 0;
-  paused = 0;
+  bytesPlayed_ = 0;
   queuedBytes_ = filled;
   ranOut_ = filled < bufferBytes_;
 }
@@ -187,7 +210,7 @@ void PlaybackEngine::PeriodPlayed(uint32_t bytesTaken) {
   {
     std::lock_guard<std::mutex> lock(signalMutex_);
     takenSinceWake_ += bytesTaken;
-    if (takenSinceWake_ < refillBytes_ && seekRequest.load() < 0.0) return;
+    if (takenSinceWake_ < refillBytes_ && seekRequest_.load() < 0.0) return;
     takenSinceWake_ = 0;
     periodPlayed_ = true;
   }
@@ -215,7 +238,7 @@ void PlaybackEngine::EndStreamThread() {
   if (streamThread_.get_id() == std::this_thread::get_id()) return;
   {
     std::lock_guard<std::mutex> lock(stateMutex_);
-    paused = 0;
+    if (state_ == State::kPaused) state_ = State::kPlaying;
   }
   SetHeld(false);
   SignalStop();
@@ -224,10 +247,9 @@ void PlaybackEngine::EndStreamThread() {
   stopSignalled_ = false;
 }
 
-int PlaybackEngine::Stop() {
+void PlaybackEngine::Stop() {
   std::lock_guard<std::mutex> lock(controlMutex_);
   StopLocked();
-  return 1;
 }
 
 void PlaybackEngine::StopLocked() {
@@ -237,7 +259,7 @@ void PlaybackEngine::StopLocked() {
     std::lock_guard<std::mutex> lock(bufferMutex_);
     if (soundBuffer_) soundBuffer_->Stop();
   }
-  playing = 0;
+  state_ = State::kClosed;
   ReleaseSong();
 }
 
@@ -249,8 +271,8 @@ void PlaybackEngine::StopLocked() {
 void PlaybackEngine::TogglePause() {
   std::lock_guard<std::mutex> lock(controlMutex_);
   std::lock_guard<std::mutex> state(stateMutex_);
-  if (paused) {
-    paused = 0;
+  if (state_ == State::kPaused) {
+    state_ = State::kPlaying;
     {
       std::lock_guard<std::mutex> bufferLock(bufferMutex_);
       if (soundBuffer_) soundBuffer_->Play();
@@ -259,14 +281,14 @@ void PlaybackEngine::TogglePause() {
     SetHeld(false);
     return;
   }
-  if (!playing) return;
+  if (state_ == State::kClosed) return;
   {
     std::lock_guard<std::mutex> bufferLock(bufferMutex_);
     clock_.Pause(soundBuffer_ ? soundBuffer_->Progress() : SoundProgress{}, SteadyNanos());
     if (soundBuffer_) soundBuffer_->Stop();
   }
   SetHeld(true);
-  paused = 1;
+  state_ = State::kPaused;
 }
 
 void PlaybackEngine::Close() {
@@ -282,10 +304,7 @@ void PlaybackEngine::ReleaseSong() {
     buffer = std::move(soundBuffer_);
   }
   buffer.reset();  // waits for the device: outside every lock
-  pcmBuffer_.clear();
-  pcmBuffer_.shrink_to_fit();
-  pcmBytes_ = 0;
-  song_.reset();
+  pipeline_.Release();
   changes_.clear();
   {
     std::lock_guard<std::mutex> lock(nextMutex_);
@@ -293,9 +312,9 @@ void PlaybackEngine::ReleaseSong() {
     nextPaths_.clear();
     nextFailed_.clear();
   }
-  effects_.Release();
-  wavFile_.Finish();
 }
+
+void PlaybackEngine::Seek(double seconds) { seekRequest_ = seconds; }
 
 int PlaybackEngine::SetVolume(int master, int volume) {
   std::lock_guard<std::mutex> lock(controlMutex_);
@@ -303,7 +322,7 @@ int PlaybackEngine::SetVolume(int master, int volume) {
 }
 
 int PlaybackEngine::SetVolumeLocked(int master, int volume) {
-  if (!SoundDevice()) return -1;
+  if (!sink_) return -1;
   master = std::clamp(master, 0, 100);
   volume = std::clamp(volume, 0, 100);
   {

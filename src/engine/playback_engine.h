@@ -1,11 +1,10 @@
 #pragma once
-// PlaybackEngine plays one M4A song at a time: the MP4 reader and the AAC
-// decoder feed the PCM pipeline (tempo or pitch change, equalizer), whose
-// output a streaming thread writes into a looping buffer of the sound
-// device whenever the device has played a period. It tells the player
+// PlaybackEngine plays one M4A song at a time: its PlaybackPipeline (the
+// MP4 reader and the AAC decoder, tempo or pitch change, equalizer) feeds a
+// streaming thread that writes into a looping buffer of the sound device
+// whenever the device has played a period. It tells the player
 // (EngineEvent) when a stream closes and when a song ends by itself. A
-// second, self-deleting engine exports a song to a WAV file through the
-// same pipeline (StartWavExport, wav_exports.h).
+// WavExport (wav_export.h) runs a pipeline of its own into a WAV file.
 //
 // Threads and locks:
 // - The public operations are called on the user-interface thread (Stop
@@ -19,12 +18,12 @@
 // - bufferMutex_ guards the soundBuffer_ pointer for the short buffer calls
 //   (volume, pause, resume); the buffer is destroyed (which waits for the
 //   device) only after it has been taken out from under that lock.
-// The positions and the format fields are read directly; every field that
-// the streaming thread writes is atomic.
+// The positions and the format are read through the accessors, from any
+// thread; every field that the streaming thread writes is atomic.
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -32,14 +31,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/aac_decoder.h"
-#include "engine/effect_chain.h"
+#include "engine/effect_values.h"
 #include "engine/engine_events.h"
 #include "engine/open_failure.h"
 #include "engine/play_clock.h"
+#include "engine/playback_pipeline.h"
 #include "engine/song_decoder.h"
-#include "engine/song_file.h"
-#include "engine/wav_file.h"
 #include "platform/sound_sink.h"
 
 namespace lumo {
@@ -60,23 +57,36 @@ SeekPosition SeekPositionFor(double seconds, unsigned sampleRate, int channels,
 // How long before a song's end the engine asks for the song to follow.
 constexpr double kHandOverLeadSeconds = 3.0;
 
-class PlaybackEngine {
+class PlaybackEngine : private PlaybackPipeline::Feed {
  public:
-  // `effects` (the player's effect values) must outlive the engine.
-  explicit PlaybackEngine(EffectValues& effects);
-  ~PlaybackEngine();
+  // `effects` (the player's effect values) and `sink` (the sound device;
+  // null while there is none) must outlive the engine. `events` receives
+  // the engine's events on its streaming thread (engine_events.h); it may
+  // be empty.
+  PlaybackEngine(EffectValues& effects, SoundSink* sink, EngineEventHandler events);
+  ~PlaybackEngine() override;
   PlaybackEngine(const PlaybackEngine&) = delete;
   PlaybackEngine& operator=(const PlaybackEngine&) = delete;
 
-  // Opens the song and starts it; returns 1 whatever happened (`playing`
-  // tells). An engine still streaming is stopped first.
-  int Play(const std::string& path);
+  // Whether a song is open, and whether it is held.
+  enum class State { kClosed, kPlaying, kPaused };
+
+  // Opens the song and starts it; the result says whether it plays and,
+  // when not, why. An engine still streaming is stopped first.
+  PlayResult Play(const std::string& path);
   // Ends the streaming thread (which reports only kStreamClosed) and
-  // closes the song; 1.
-  int Stop();
+  // closes the song.
+  void Stop();
   // Pauses a playing engine (the buffer stops, the thread is held) or
   // resumes a paused one; nothing on a closed engine.
   void TogglePause();
+  // Asks the streaming thread to go on from `seconds` into the song (at its
+  // next refill; the play clock shows the target meanwhile). Any thread.
+  void Seek(double seconds);
+  // The seek bar is held: the window shows the bar's own position until a
+  // seek is carried out (which releases it) or ReleaseSeekBar.
+  void HoldSeekBar() { seekBarHeld_ = true; }
+  void ReleaseSeekBar() { seekBarHeld_ = false; }
   // Names the song to follow the playing one without a gap (any thread;
   // the player answers kNextSongWanted with it). The streaming thread
   // opens it ahead; when its sample rate and channels match it follows
@@ -91,57 +101,32 @@ class PlaybackEngine {
   // Releases every per-song resource; harmless when repeated. Called from
   // outside while a thread streams, it ends the thread first.
   void Close();
+  // The sound device to play the next song on, for a device that opens
+  // after the engine is made (null: none; a song then does not start).
+  void SetSoundSink(SoundSink* sink);
   // Applies master x volume / 100 to the buffer; stores both. 0, or -1 when
   // there is no sound device or the buffer rejects the volume.
   int SetVolume(int master, int volume);
   // volume := 100; 0.
   int ResetVolume();
 
-  // Decodes the song into a WAV file beside it (WavPathFor) on a thread of
-  // its own, with the effects that are on; the engine deletes itself when
-  // done. Use StartWavExport rather than calling this on an engine.
-  // 0 when the export thread runs, -1 when the song or the WAV file cannot
-  // be opened (the caller then still owns the engine; exportResult() says
-  // which).
-  int ExportWav(const std::string& path);
-  // "Save to wav": a new engine exports `path` (wav_exports.h lists it
-  // while it runs). `finished` (optional) is called on the export thread
-  // after the file is final and the engine deleted, or at once when the
-  // export cannot start. `dataLimit` caps the PCM bytes written (the WAV
-  // format's limit; smaller in tests).
-  // `effects` must outlive the export (EndWavExports waits for it).
-  static void StartWavExport(EffectValues& effects, const std::string& path,
-                             std::function<void(ExportResult result)> finished = nullptr,
-                             uint32_t dataLimit = kWavMaxDataBytes);
-  // The same, telling `finished` also which file was written (a free
-  // numbered name when the song's WAV name is taken: an export never
-  // replaces a file) and why one could not be.
-  static void StartWavExport(EffectValues& effects, const std::string& path,
-                             std::function<void(const WavExportReport& report)> finished,
-                             uint32_t dataLimit = kWavMaxDataBytes);
+  State state() const { return state_.load(); }
+  // A song is open (playing or paused).
+  bool IsOpen() const { return state() != State::kClosed; }
+  bool IsPaused() const { return state() == State::kPaused; }
+  // The seek asked for and not yet carried out, in seconds; negative: none.
+  double pendingSeek() const { return seekRequest_.load(); }
+  bool seekBarHeld() const { return seekBarHeld_.load(); }
 
-  // The pipeline (used by the streaming and export threads).
-  void PreparePipeline();
-  // Delivers up to `bytes` bytes of 16-bit PCM at `dest` (in whole frames);
-  // fewer only when the song has run out, 0 once it had run out.
-  uint32_t Fill(uint8_t* dest, uint32_t bytes);
-
-  // Read directly by the rest of the program.
-  std::atomic<int64_t> bytesPlayed{0};  // PCM bytes the play cursor passed
-  std::atomic<int> currentSample{0};    // access units handed to the decoder
-  std::atomic<uint32_t> sampleCount{0};
-  std::atomic<uint8_t> sbr{0};
-  unsigned sampleRate = 0;
-  uint8_t channels = 0;
-  std::atomic<uint32_t> averageBitrate{0};
-  std::atomic<uint64_t> songFrames{0};  // the song's real length in frames
-  std::atomic<int> playing{0};
-  std::atomic<int> paused{0};
-  // Written by the main window.
-  std::atomic<double> seekRequest{-1.0};  // seconds; negative: none
-  std::atomic<int> seekBarHeld{0};
-  int writeWav = 0;                          // set before ExportWav: write the WAV file
-  uint32_t wavDataLimit = kWavMaxDataBytes;  // set before ExportWav
+  // The song heard: its format and positions. Any thread.
+  int64_t bytesPlayed() const { return bytesPlayed_.load(); }  // PCM bytes the play cursor passed
+  int currentSample() const { return currentSample_.load(); }  // access units handed to the decoder
+  uint32_t sampleCount() const { return sampleCount_.load(); }
+  bool sbr() const { return sbr_.load() != 0; }
+  unsigned sampleRate() const { return sampleRate_.load(); }
+  unsigned channels() const { return channels_.load(); }
+  uint32_t averageBitrate() const { return averageBitrate_.load(); }
+  uint64_t songFrames() const { return songFrames_.load(); }  // the real length in frames
 
   std::string filePath() const;
   // Why the last Play left the engine closed; kNone once a song plays.
@@ -149,10 +134,6 @@ class PlaybackEngine {
   EffectValues& effects() const { return effectValues_; }
   uint32_t bufferBytes() const { return bufferBytes_; }
   int volume() const { return volume_.load(); }
-  ExportResult exportResult() const { return exportResult_; }
-  // Asks a running export to stop; its thread removes the partial file.
-  // Any thread.
-  void CutExport() { *cutExport_ = true; }
   // The play clock: the song time of the sample being heard now, in
   // microseconds (between the device's periods too, at any tempo; frozen
   // while paused; the target of a pending seek). 0 while closed. Any
@@ -168,13 +149,16 @@ class PlaybackEngine {
   int64_t DurationSeconds() const;
 
  private:
-  int OpenSong();
+  int OpenSong(std::string* reason);
   void PublishFormat(const StreamFormat& f);
   void PollNextSong();
-  bool HandOver();
+  // The pipeline's feed: the decode position and the gapless hand-over.
+  void Decoded(const SongDecoder& song) override;
+  bool SongRanOut() override;
   void CheckHandOverHeard();
   void CancelHandOver();
-  int OpenAndStart();
+  int OpenAndStart(std::string* reason);
+  std::unique_ptr<SoundBuffer> OpenBuffer(SoundSink& device);
   void FillFirst(SoundBuffer& buffer);
   void StopLocked();
   void EndStreamThread();
@@ -182,22 +166,34 @@ class PlaybackEngine {
   int SetVolumeLocked(int master, int volume);
   int Refill();
   bool RefillCycle();
+  uint32_t FillPiece(uint8_t* piece, uint32_t bytes);
   bool WriteRegion(uint32_t offset, uint32_t bytes, SoundRegion* pieces, uint32_t* produced);
   void SeekTo(double target, uint32_t cursor);
+  bool TakeSeek(uint32_t cursor);
   void StreamLoop();
-  void ExportLoop();
-  ExportResult RunExport();
   bool WaitCycle();
-  // Song frame of the next sample the pipeline gives out.
-  double NextOutputSongFrame() const;
   void PeriodPlayed(uint32_t bytesTaken);
   void SetHeld(bool held);
   void SignalStop();
+  void Notify(EngineEvent event) const;
 
   EffectValues& effectValues_;
+  SoundSink* sink_;  // guarded by controlMutex_
+  const EngineEventHandler events_;
+  std::atomic<State> state_{State::kClosed};
+  std::atomic<int64_t> bytesPlayed_{0};
+  std::atomic<int> currentSample_{0};
+  std::atomic<uint32_t> sampleCount_{0};
+  std::atomic<uint8_t> sbr_{0};
+  std::atomic<unsigned> sampleRate_{0};
+  std::atomic<unsigned> channels_{0};
+  std::atomic<uint32_t> averageBitrate_{0};
+  std::atomic<uint64_t> songFrames_{0};
+  std::atomic<double> seekRequest_{-1.0};  // seconds; negative: none
+  std::atomic<bool> seekBarHeld_{false};
   std::string filePath_;
   mutable std::mutex pathMutex_;  // filePath_, written by the streaming thread at a hand-over
-  std::unique_ptr<SongDecoder> song_;  // the song being decoded
+  PlaybackPipeline pipeline_;     // the song being decoded
 
   // Gapless hand-over. nextMutex_ (a leaf lock) guards the first three.
   std::mutex nextMutex_;
@@ -212,14 +208,8 @@ class PlaybackEngine {
   };
   std::deque<SongChange> changes_;
   bool nextWanted_ = false;             // kNextSongWanted posted for this song
-  int64_t fillOut_ = 0;                 // bytes Fill has delivered since the open or a seek
-  int64_t playedOut_ = 0;               // the same count at the play cursor
-
-  // Pipeline.
-  std::vector<uint8_t> pcmBuffer_;
-  uint32_t pcmBytes_ = 0;
-  uint32_t refillThreshold_ = 0;
-  EffectChain effects_;
+  // Bytes the pipeline delivered (since the open or a seek) at the play cursor.
+  int64_t playedOut_ = 0;
 
   // Output.
   std::unique_ptr<SoundBuffer> soundBuffer_;
@@ -227,8 +217,7 @@ class PlaybackEngine {
   uint32_t refillPos_ = 0;
   int64_t queuedBytes_ = 0;  // song audio in the buffer not yet played
   bool ranOut_ = false;      // the pipeline has delivered its last byte
-  uint64_t writeIndex_ = 0;     // output index of the next byte written (PlayClock)
-  int64_t decodedSongEnd_ = 0;  // song frame after the last decoded sample
+  uint64_t writeIndex_ = 0;  // output index of the next byte written (PlayClock)
   mutable PlayClock clock_;
   // A hand-over whose junction the play clock has not been told yet: the
   // outgoing song's length in frames (the next song's frame 0 follows its
@@ -259,15 +248,8 @@ class PlaybackEngine {
   bool held_ = false;          // paused: no refills
   std::atomic<int> stoppedByUser_{0};
 
-  // Export.
-  WavFile wavFile_;
-  std::function<void(const WavExportReport&)> exportFinished_;
-  ExportResult exportResult_ = ExportResult::kDone;
-  uint64_t exportId_ = 0;  // on the list of running exports
-  std::shared_ptr<std::atomic<bool>> cutExport_ = std::make_shared<std::atomic<bool>>(false);
-
   mutable std::mutex controlMutex_;  // the public operations
-  std::mutex stateMutex_;            // playing/paused against the thread's end
+  std::mutex stateMutex_;            // pause/resume against the thread's end
   mutable std::mutex bufferMutex_;   // the soundBuffer_ pointer
 };
 

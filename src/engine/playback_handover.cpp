@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "engine/playback_engine.h"
-#include "engine/sound_output.h"
 
 namespace lumo {
 
@@ -35,11 +34,12 @@ bool PlaybackEngine::DropNext() {
 // yet (outside the lock; the player may rename it meanwhile), and asks for
 // one when the song heard nears its end.
 void PlaybackEngine::PollNextSong() {
-  if (!nextWanted_ && changes_.empty() && song_ && sampleRate > 0) {
-    const uint64_t left = song_->format().frames - song_->position();
-    if (left <= static_cast<uint64_t>(kHandOverLeadSeconds * sampleRate)) {
+  const SongDecoder* song = pipeline_.song();
+  if (!nextWanted_ && changes_.empty() && song && sampleRate_ > 0) {
+    const uint64_t left = song->format().frames - song->position();
+    if (left <= static_cast<uint64_t>(kHandOverLeadSeconds * sampleRate_)) {
       nextWanted_ = true;
-      NotifyEngineEvent(EngineEvent::kNextSongWanted);
+      Notify(EngineEvent::kNextSongWanted);
     }
   }
   std::string path;
@@ -78,7 +78,7 @@ void PlaybackEngine::TellClock(uint64_t outStart, uint32_t bytes, double before,
   clockJoin_.pending = false;
   uint32_t outgoingBytes = 0;
   if (before < 0) {
-    const uint32_t frame = channels * 2u;
+    const uint32_t frame = channels_ * 2u;
     outgoingBytes = static_cast<uint32_t>(bytes * (-before / (after - before)));
     outgoingBytes -= outgoingBytes % frame;
     clock_.Wrote(outStart, outgoingBytes, before + end, end);
@@ -87,27 +87,30 @@ void PlaybackEngine::TellClock(uint64_t outStart, uint32_t bytes, double before,
   clock_.Wrote(outStart + outgoingBytes, bytes - outgoingBytes, std::max(before, 0.0), after);
 }
 
+// In the pipeline, after each access unit: while the previous song is still
+// heard its decode position stands.
+void PlaybackEngine::Decoded(const SongDecoder& song) {
+  if (changes_.empty()) currentSample_ = static_cast<int>(song.nextUnit());
+}
+
 // In the pipeline, when the playing song's decoding has run out: true when
 // the prepared song took its place.
-bool PlaybackEngine::HandOver() {
-  if (writeWav) return false;
+bool PlaybackEngine::SongRanOut() {
   std::unique_ptr<SongDecoder> next;
   {
     std::lock_guard<std::mutex> lock(nextMutex_);
     if (!next_ || nextPaths_.empty() || next_->path() != nextPaths_.front() ||
-        next_->format().sampleRate != sampleRate || next_->format().channels != channels) {
+        next_->format().sampleRate != sampleRate_ || next_->format().channels != channels_) {
       return false;  // a different format reopens the device after a full play-out
     }
     next = std::move(next_);
     nextPaths_.pop_front();
   }
-  changes_.push_back({std::move(song_), fillOut_ + pcmBytes_});
-  song_ = std::move(next);
-  clockJoin_ = {true, static_cast<double>(decodedSongEnd_), true};
-  // The new song's frames count from its first one, which is output once
-  // the old song's waiting samples are: until then NextOutputSongFrame is
-  // below 0 (TellClock maps those frames back to the old song).
-  decodedSongEnd_ = 0;
+  const int64_t boundary = pipeline_.delivered() + pipeline_.waitingBytes();
+  clockJoin_ = {true, static_cast<double>(pipeline_.decodedSongEnd()), true};
+  // Until the old song's waiting samples are output, the pipeline's
+  // NextOutputSongFrame is below 0 (TellClock maps those frames back to it).
+  changes_.push_back({pipeline_.Follow(std::move(next)), boundary});
   return true;
 }
 
@@ -117,20 +120,16 @@ void PlaybackEngine::CheckHandOverHeard() {
   while (!changes_.empty() && playedOut_ >= changes_.front().boundary) {
     const int64_t boundary = changes_.front().boundary;
     changes_.pop_front();
-    SongDecoder* heard = changes_.empty() ? song_.get() : changes_.front().outgoing.get();
-    bytesPlayed = playedOut_ - boundary;
+    SongDecoder* heard = changes_.empty() ? pipeline_.song() : changes_.front().outgoing.get();
+    bytesPlayed_ = playedOut_ - boundary;
     {
       std::lock_guard<std::mutex> lock(pathMutex_);
       filePath_ = heard->path();
     }
-    // The decoding song's frame count goes on: it is not the one just heard
-    // starting, but the pipeline's.
-    const int64_t decoded = decodedSongEnd_;
     PublishFormat(heard->format());
-    decodedSongEnd_ = decoded;
-    currentSample = static_cast<int>(heard->nextUnit());
+    currentSample_ = static_cast<int>(heard->nextUnit());
     nextWanted_ = false;
-    NotifyEngineEvent(EngineEvent::kSongChanged);
+    Notify(EngineEvent::kSongChanged);
   }
 }
 
@@ -140,10 +139,10 @@ void PlaybackEngine::CancelHandOver() {
   if (changes_.empty()) return;
   std::vector<std::string> queued;
   for (size_t i = 1; i < changes_.size(); ++i) queued.push_back(changes_[i].outgoing->path());
-  queued.push_back(song_->path());
+  queued.push_back(pipeline_.song()->path());
+  std::unique_ptr<SongDecoder> decoding = pipeline_.Replace(std::move(changes_.front().outgoing));
   std::unique_ptr<SongDecoder> following =
-      changes_.size() > 1 ? std::move(changes_[1].outgoing) : std::move(song_);
-  song_ = std::move(changes_.front().outgoing);
+      changes_.size() > 1 ? std::move(changes_[1].outgoing) : std::move(decoding);
   changes_.clear();
   following->SeekToFrame(0);
   std::lock_guard<std::mutex> lock(nextMutex_);

@@ -6,20 +6,17 @@
 #include <cstring>
 
 #include "engine/playback_engine.h"
-#include "engine/sound_output.h"
 #include "platform/thread_priority.h"
 
 namespace lumo {
 
-namespace {
 // Fills one locked piece and zeroes what the pipeline did not reach.
-uint32_t FillPiece(PlaybackEngine& engine, uint8_t* piece, uint32_t bytes) {
+uint32_t PlaybackEngine::FillPiece(uint8_t* piece, uint32_t bytes) {
   if (!piece || bytes == 0) return 0;
-  uint32_t got = engine.Fill(piece, bytes);
+  uint32_t got = pipeline_.Fill(piece, bytes);
   std::memset(piece + got, 0, bytes - got);
   return got;
 }
-}  // namespace
 
 // Sleeps until the device has played a period (and the engine is not
 // paused) or the thread is told to stop; true for a stop. There is no
@@ -45,12 +42,11 @@ void PlaybackEngine::StreamLoop() {
   {
     // From here on a pause or resume finds the engine closed.
     std::lock_guard<std::mutex> lock(stateMutex_);
-    playing = 0;
-    paused = 0;
+    state_ = State::kClosed;
   }
   ReleaseSong();
-  NotifyEngineEvent(EngineEvent::kStreamClosed);
-  if (songEnded && stoppedByUser_ == 0) NotifyEngineEvent(EngineEvent::kSongEnded);
+  Notify(EngineEvent::kStreamClosed);
+  if (songEnded && stoppedByUser_ == 0) Notify(EngineEvent::kSongEnded);
 }
 
 // Locks `bytes` of the buffer from `offset`, fills them from the pipeline
@@ -59,10 +55,10 @@ void PlaybackEngine::StreamLoop() {
 bool PlaybackEngine::WriteRegion(uint32_t offset, uint32_t bytes, SoundRegion* pieces,
                                  uint32_t* produced) {
   if (!soundBuffer_->Lock(offset, bytes, pieces)) return false;
-  const double songBefore = NextOutputSongFrame();
-  *produced = FillPiece(*this, pieces->piece1, pieces->bytes1);
-  *produced += FillPiece(*this, pieces->piece2, pieces->bytes2);
-  TellClock(writeIndex_, *produced, songBefore, NextOutputSongFrame());
+  const double songBefore = pipeline_.NextOutputSongFrame();
+  *produced = FillPiece(pieces->piece1, pieces->bytes1);
+  *produced += FillPiece(pieces->piece2, pieces->bytes2);
+  TellClock(writeIndex_, *produced, songBefore, pipeline_.NextOutputSongFrame());
   writeIndex_ += bytes;
   return true;
 }
@@ -71,22 +67,29 @@ bool PlaybackEngine::WriteRegion(uint32_t offset, uint32_t bytes, SoundRegion* p
 // the whole buffer from the cursor on is to be written again.
 void PlaybackEngine::SeekTo(double target, uint32_t cursor) {
   CancelHandOver();
-  SeekPosition p = SeekPositionFor(target, sampleRate, channels, bufferBytes_, songFrames.load());
+  SeekPosition p =
+      SeekPositionFor(target, sampleRate_, channels_, bufferBytes_, songFrames_.load());
   // The byte at the cursor follows the last one the device took.
   const uint32_t passed = (cursor + bufferBytes_ - refillPos_) % bufferBytes_;
   writeIndex_ = writeIndex_ - bufferBytes_ + passed;
-  if (song_) song_->SeekToFrame(p.frame);
-  decodedSongEnd_ = static_cast<int64_t>(p.frame);
-  clock_.Rewrite(writeIndex_, static_cast<double>(decodedSongEnd_));
+  pipeline_.SeekToFrame(p.frame);
+  clock_.Rewrite(writeIndex_, static_cast<double>(p.frame));
   clockJoin_ = ClockJoin();
-  currentSample = song_ ? static_cast<int>(song_->nextUnit()) : 0;
-  bytesPlayed = p.bytesPlayed;
-  pcmBytes_ = 0;
-  effects_.Rewind();
+  const SongDecoder* song = pipeline_.song();
+  currentSample_ = song ? static_cast<int>(song->nextUnit()) : 0;
+  bytesPlayed_ = p.bytesPlayed;
   refillPos_ = cursor;
   queuedBytes_ = 0;
   ranOut_ = false;
-  fillOut_ = playedOut_;  // what was queued is replaced
+  pipeline_.SetDelivered(playedOut_);  // what was queued is replaced
+}
+
+// Carries out the seek asked for, if any; true when there was one.
+bool PlaybackEngine::TakeSeek(uint32_t cursor) {
+  double target = seekRequest_.load();
+  if (target < 0.0 || !seekRequest_.compare_exchange_strong(target, -1.0)) return false;
+  SeekTo(target, cursor);
+  return true;
 }
 
 // One refill; true when the song has run out and its last byte was played.
@@ -102,12 +105,7 @@ bool PlaybackEngine::RefillCycle() {
       refillPos_ < cursor ? cursor - refillPos_ : bufferBytes_ - refillPos_ + cursor;
   playedOut_ += advance;
 
-  bool seeked = false;
-  double target = seekRequest.load();
-  if (target >= 0.0 && seekRequest.compare_exchange_strong(target, -1.0)) {
-    SeekTo(target, cursor);
-    seeked = true;
-  }
+  const bool seeked = TakeSeek(cursor);
   PollNextSong();
 
   // Everything from the last refill up to the cursor; right after a seek
@@ -117,7 +115,7 @@ bool PlaybackEngine::RefillCycle() {
   const uint32_t region =
       refillPos_ < cursor ? cursor - refillPos_ : bufferBytes_ - refillPos_ + cursor;
   SoundRegion pieces;
-  uint32_t lead = seeked ? bufferBytes_ / 8 - bufferBytes_ / 8 % (channels * 2u) : 0;
+  uint32_t lead = seeked ? bufferBytes_ / 8 - bufferBytes_ / 8 % (channels_ * 2u) : 0;
   uint32_t produced = 0;
   if (lead > 0 && WriteRegion(refillPos_, lead, &pieces, &produced)) {
     soundBuffer_->Unlock(pieces);
@@ -128,14 +126,14 @@ bool PlaybackEngine::RefillCycle() {
   if (WriteRegion((refillPos_ + lead) % bufferBytes_, region - lead, &pieces, &rest)) {
     produced += rest;
     refillPos_ = cursor;
-    bytesPlayed += region;
+    bytesPlayed_ += region;
     queuedBytes_ = std::max<int64_t>(0, queuedBytes_ - region) + produced;
     if (produced < region) ranOut_ = true;
-    if (seeked) seekBarHeld = 0;
+    if (seeked) seekBarHeld_ = false;
     soundBuffer_->Unlock(pieces);
     CheckHandOverHeard();
   } else if (seeked) {
-    seekBarHeld = 0;
+    seekBarHeld_ = false;
   }
   return ranOut_ && queuedBytes_ == 0;
 }

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <memory>
-#include <mutex>
 
 #include "platform/sound_sink_sdl.h"
 
@@ -10,20 +9,12 @@ namespace lumo {
 
 namespace {
 std::atomic<SoundSink*> soundDevice{nullptr};
-std::mutex notifyMutex;
-EngineEventHandler notifyHandler;  // guarded by notifyMutex
 std::atomic<bool> soundReady{false};
 std::unique_ptr<SoundSink> ownedDevice;  // set when the set-up opened the device
 }  // namespace
 
-int SoundStartup(EngineEventHandler notify, const SoundConfig& config) {
-  const bool hasHandler = static_cast<bool>(notify);
-  {
-    std::lock_guard<std::mutex> lock(notifyMutex);
-    notifyHandler = std::move(notify);
-  }
+int SoundStartup(const SoundConfig& config) {
   soundReady = false;
-  if (!hasHandler) return -1;
   if (config.device) {
     soundDevice = config.device;
   } else {
@@ -39,8 +30,6 @@ void SoundShutdown() {
   soundReady = false;
   soundDevice = nullptr;
   ownedDevice.reset();
-  std::lock_guard<std::mutex> lock(notifyMutex);
-  notifyHandler = nullptr;
 }
 
 void SoundRest() {
@@ -49,14 +38,6 @@ void SoundRest() {
 
 SoundSink* SoundDevice() { return soundDevice.load(); }
 
-void NotifyEngineEvent(EngineEvent event) {
-  EngineEventHandler handler;
-  {
-    std::lock_guard<std::mutex> lock(notifyMutex);
-    handler = notifyHandler;
-  }
-  if (handler) handler(event);  // outside the lock: the handler may take its own
-}
 bool SoundReady() { return soundReady.load(); }
 
 int VolumeToAttenuation(int level) {

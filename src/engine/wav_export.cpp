@@ -1,5 +1,6 @@
-// "Save to wav": a self-deleting PlaybackEngine runs the pipeline of the
-// song into a WAV file on its own thread, with the effects that are on.
+// WavExport: the pipeline of a song into a WAV file on a thread of its own.
+#include "engine/wav_export.h"
+
 #include <system_error>
 #include <vector>
 
@@ -8,54 +9,62 @@
 
 namespace lumo {
 
-int PlaybackEngine::ExportWav(const std::string& path) {
-  std::lock_guard<std::mutex> lock(controlMutex_);
-  {
-    std::lock_guard<std::mutex> pathLock(pathMutex_);
-    filePath_ = path;
-  }
-  seekRequest = -1.0;
-  // No sound device is needed.
-  if (OpenSong() != 0) {
-    ReleaseSong();
-    exportResult_ = ExportResult::kUnplayable;
-    return -1;
-  }
-  if (writeWav) {
-    if (!wavFile_.OpenNew(WavPathFor(path), channels, sampleRate, wavDataLimit)) {
-      ReleaseSong();
-      exportResult_ = ExportResult::kWriteFailed;
-      return -1;
+WavExport::WavExport(EffectValues& effects, std::string songPath, uint32_t dataLimit)
+    : songPath_(std::move(songPath)), dataLimit_(dataLimit), pipeline_(effects) {}
+
+WavExport::~WavExport() {
+  Cut();
+  Wait();
+}
+
+void WavExport::Wait() {
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+// The song and the file; kDone when both are open. No sound device is needed.
+ExportResult WavExport::Open() {
+  auto song = std::make_unique<SongDecoder>();
+  if (song->Open(songPath_) != 0) return ExportResult::kUnplayable;
+  const StreamFormat& f = song->format();
+  if (!wavFile_.OpenNew(WavPathFor(songPath_), f.channels, f.sampleRate, dataLimit_))
+    return ExportResult::kWriteFailed;
+  pipeline_.Start(std::move(song));
+  return ExportResult::kDone;
+}
+
+bool WavExport::Start(Finished finished) {
+  finished_ = std::move(finished);
+  // Listed before its thread starts, so a shut-down never misses it.
+  listed_ = ListWavExport(cut_);
+  WavExportReport refusal;
+  refusal.result = Open();
+  if (refusal.result == ExportResult::kDone) {
+    try {
+      thread_ = std::thread(&WavExport::RunThread, this);
+      return true;
+    } catch (const std::system_error&) {
+      wavFile_.Discard();
+      refusal.result = ExportResult::kWriteFailed;
     }
   }
-  bufferBytes_ = BufferBytesFor(sampleRate, channels);  // the chunk size of the export loop
-  PreparePipeline();
-  try {
-    streamThread_ = std::thread(&PlaybackEngine::ExportLoop, this);
-  } catch (const std::system_error&) {
-    wavFile_.Discard();
-    ReleaseSong();
-    exportResult_ = ExportResult::kWriteFailed;
-    return -1;
-  }
-  return 0;
+  refusal.error = wavFile_.error();
+  End(refusal);
+  return false;
 }
 
 // Runs the pipeline into the file chunk by chunk until the song ends, the
 // file is full, a write fails or the export is cut. A file that is not
 // complete is removed.
-ExportResult PlaybackEngine::RunExport() {
-  std::vector<uint8_t> chunk(bufferBytes_);
+ExportResult WavExport::Run() {
+  const uint32_t chunkBytes = BufferBytesFor(pipeline_.sampleRate(), pipeline_.channels());
+  std::vector<uint8_t> chunk(chunkBytes);
   for (;;) {
-    if (*cutExport_) {
+    if (*cut_) {
       wavFile_.Discard();
       return ExportResult::kCut;
     }
-    const uint32_t got = Fill(chunk.data(), bufferBytes_);
-    if (!writeWav) {
-      if (got != bufferBytes_) return ExportResult::kDone;
-      continue;
-    }
+    const uint32_t got = pipeline_.Fill(chunk.data(), chunkBytes);
+    wavFile_.Append(chunk.data(), got);
     if (wavFile_.Failed()) {
       wavFile_.Discard();
       return ExportResult::kWriteFailed;
@@ -63,60 +72,46 @@ ExportResult PlaybackEngine::RunExport() {
     if (wavFile_.Full()) {
       return wavFile_.Finish() ? ExportResult::kLimitReached : ExportResult::kWriteFailed;
     }
-    if (got != bufferBytes_) break;
+    if (got != chunkBytes) break;
   }
   return wavFile_.Finish() ? ExportResult::kDone : ExportResult::kWriteFailed;
 }
 
 // The export thread. It runs at normal priority: an export is background
 // work and must not take the processor from playback.
-void PlaybackEngine::ExportLoop() {
+void WavExport::RunThread() {
   WavExportReport report;
-  report.result = RunExport();
+  report.result = Run();
   if (report.result == ExportResult::kDone || report.result == ExportResult::kLimitReached) {
     report.path = wavFile_.path();
   } else if (report.result == ExportResult::kWriteFailed) {
     report.error = wavFile_.error();
   }
-  std::function<void(const WavExportReport&)> finished = std::move(exportFinished_);
-  const uint64_t listed = exportId_;
-  {
-    std::lock_guard<std::mutex> lock(controlMutex_);
-    ReleaseSong();
-    streamThread_.detach();
-  }
-  delete this;
-  if (finished) finished(report);
-  UnlistWavExport(listed);
+  End(report);
 }
 
-void PlaybackEngine::StartWavExport(EffectValues& effects, const std::string& path,
-                                    std::function<void(ExportResult)> finished,
-                                    uint32_t dataLimit) {
-  std::function<void(const WavExportReport&)> report;
+// The song let go, then `finished` told, then off the list; nothing of the
+// export is touched after `ended_`.
+void WavExport::End(const WavExportReport& report) {
+  pipeline_.Release();
+  wavFile_.Finish();
+  Finished finished = std::move(finished_);
+  if (finished) finished(report);
+  UnlistWavExport(listed_);
+  ended_ = true;
+}
+
+void StartWavExport(EffectValues& effects, const std::string& path, WavExport::Finished finished,
+                    uint32_t dataLimit) {
+  auto exporter = std::make_unique<WavExport>(effects, path, dataLimit);
+  if (exporter->Start(std::move(finished))) KeepWavExport(std::move(exporter));
+}
+
+void StartWavExport(EffectValues& effects, const std::string& path,
+                    std::function<void(ExportResult)> finished, uint32_t dataLimit) {
+  WavExport::Finished report;
   if (finished) report = [finished](const WavExportReport& r) { finished(r.result); };
   StartWavExport(effects, path, std::move(report), dataLimit);
-}
-
-void PlaybackEngine::StartWavExport(EffectValues& effects, const std::string& path,
-                                    std::function<void(const WavExportReport&)> finished,
-                                    uint32_t dataLimit) {
-  auto* engine = new PlaybackEngine(effects);
-  engine->ResetVolume();
-  engine->writeWav = 1;
-  engine->wavDataLimit = dataLimit;
-  engine->exportFinished_ = finished;
-  // Listed before its thread starts, so a shut-down never misses it.
-  engine->exportId_ = ListWavExport(engine->cutExport_);
-  const uint64_t listed = engine->exportId_;
-  if (engine->ExportWav(path) != 0) {
-    WavExportReport report;
-    report.result = engine->exportResult_;
-    report.error = engine->wavFile_.error();
-    delete engine;  // no thread exists to delete it
-    if (finished) finished(report);
-    UnlistWavExport(listed);
-  }
 }
 
 }  // namespace lumo

@@ -3,6 +3,9 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <vector>
+
+#include "engine/wav_export.h"
 
 namespace lumo {
 
@@ -13,6 +16,7 @@ struct Registry {
   std::condition_variable changed;
   std::map<uint64_t, std::shared_ptr<std::atomic<bool>>> running;
   uint64_t nextId = 1;
+  std::vector<std::unique_ptr<WavExport>> kept;
 };
 
 // Never destroyed: a detached export thread may take itself off the list
@@ -39,6 +43,27 @@ void UnlistWavExport(uint64_t id) {
     r.running.erase(id);
   }
   r.changed.notify_all();
+}
+
+namespace {
+// Takes the kept exports that have ended (all of them with `all`) out of
+// the registry, to be destroyed, which joins their threads, outside its lock.
+std::vector<std::unique_ptr<WavExport>> TakeEnded(Registry& r, bool all) {
+  std::vector<std::unique_ptr<WavExport>> ended;
+  std::lock_guard<std::mutex> lock(r.mutex);
+  for (auto& exporter : r.kept) {
+    if (all || exporter->Ended()) ended.push_back(std::move(exporter));
+  }
+  std::erase(r.kept, nullptr);
+  return ended;
+}
+}  // namespace
+
+void KeepWavExport(std::unique_ptr<WavExport> exporter) {
+  Registry& r = TheRegistry();
+  TakeEnded(r, false);
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.kept.push_back(std::move(exporter));
 }
 
 size_t RunningWavExports() {
@@ -71,14 +96,17 @@ bool WaitWavExports(std::chrono::milliseconds limit) {
 
 size_t EndWavExports(std::chrono::milliseconds grace) {
   Registry& r = TheRegistry();
-  std::unique_lock<std::mutex> lock(r.mutex);
-  r.changed.wait_for(lock, grace, [&r] { return r.running.empty(); });
   size_t cut = 0;
-  // Exports listed while this waits are cut as they come.
-  while (!r.running.empty()) {
-    cut += CutListed(r);
-    r.changed.wait(lock);
+  {
+    std::unique_lock<std::mutex> lock(r.mutex);
+    r.changed.wait_for(lock, grace, [&r] { return r.running.empty(); });
+    // Exports listed while this waits are cut as they come.
+    while (!r.running.empty()) {
+      cut += CutListed(r);
+      r.changed.wait(lock);
+    }
   }
+  TakeEnded(r, true);
   return cut;
 }
 

@@ -3,9 +3,10 @@
 // the shell asks how many run, and lets them finish or cuts them before it
 // exits, so no export is ever left as a truncated file that looks whole.
 //
-// StartWavExport (playback_engine.h) lists each export while its thread
-// runs; the thread takes it off the list once its file is final (complete,
-// or removed when cut or failed) and its `finished` callback has returned.
+// Each WavExport (wav_export.h) is listed while its thread runs; the thread
+// takes it off the list once its file is final (complete, or removed when
+// cut or failed) and its `finished` callback has returned. The exports that
+// StartWavExport makes are kept here too, until they have ended.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -13,6 +14,8 @@
 #include <memory>
 
 namespace lumo {
+
+class WavExport;
 
 // How many exports are running. Any thread.
 size_t RunningWavExports();
@@ -23,6 +26,7 @@ size_t RunningWavExports();
 // user-interface thread during shut-down (it blocks: for `grace`, then for
 // at most one chunk of decoding per export). Exports started while it waits
 // are included. A grace of 0 cuts at once; a long one lets them finish.
+// The kept exports' threads are joined before it returns.
 size_t EndWavExports(std::chrono::milliseconds grace);
 
 // The two halves of EndWavExports. CutWavExports tells every running
@@ -32,9 +36,12 @@ size_t EndWavExports(std::chrono::milliseconds grace);
 size_t CutWavExports();
 bool WaitWavExports(std::chrono::milliseconds limit);
 
-// Used by the export engine: puts an export on the list with the flag that
-// cuts it; the id takes it off again.
+// Used by WavExport: puts an export on the list with the flag that cuts
+// it; the id takes it off again.
 uint64_t ListWavExport(std::shared_ptr<std::atomic<bool>> cut);
 void UnlistWavExport(uint64_t id);
+// Keeps a started export until it has ended (StartWavExport); those that
+// have ended are let go meanwhile. Not on an export's thread.
+void KeepWavExport(std::unique_ptr<WavExport> exporter);
 
 }  // namespace lumo

@@ -57,7 +57,7 @@ int32_t LyricPositionOf(int64_t currentSample, int sbr, unsigned sampleRate) {
 }
 
 int32_t LyricPosition(const PlaybackEngine& engine) {
-  return LyricPositionOf(engine.currentSample.load(), engine.sbr, engine.sampleRate);
+  return LyricPositionOf(engine.currentSample(), engine.sbr(), engine.sampleRate());
 }
 
 void LyricTimeline::LoadText(std::string_view text) {

@@ -161,6 +161,13 @@ void SoundRing::NoteTake(uint32_t bytes, uint32_t heldBytes) {
   progress_.heldBytes = heldBytes;
 }
 
+unsigned SoundPeriodFrames(unsigned sampleRate) {
+  constexpr unsigned kPeriodsPerSecond = 40;
+  unsigned frames = 256;
+  while (frames < 8192 && frames * 2u * kPeriodsPerSecond <= sampleRate) frames *= 2;
+  return frames;
+}
+
 // --- Closing devices off the caller's thread ---
 
 SoundCloser::~SoundCloser() {

@@ -28,6 +28,11 @@ namespace lumo {
 // Length of the fades of a pause, a resume and a volume change.
 constexpr unsigned kSoundFadeMs = 5;
 
+// The frames of a back end's device period: about a fortieth of a second
+// (1024 frames at 44.1 and 48 kHz), so that a volume change, a pause or a
+// resume is heard at the next period and a device closes within one.
+unsigned SoundPeriodFrames(unsigned sampleRate);
+
 class SoundRing {
  public:
   SoundRing(const SoundBufferDesc& desc, SoundSink::PeriodPlayed periodPlayed);

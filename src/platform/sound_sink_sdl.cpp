@@ -128,17 +128,6 @@ class SdlClaim {
   const SdlAudio* audio_ = nullptr;
 };
 
-// Device periods of about a fortieth of a second (1024 frames at 44.1 and
-// 48 kHz): a volume change, a pause or a resume is heard at the next
-// period, and a device closes within one. The device's thread only copies
-// from the ring; the engine's half-second ring never runs dry.
-Uint16 PeriodFrames(unsigned sampleRate) {
-  constexpr unsigned kPeriodsPerSecond = 40;
-  Uint16 frames = 256;
-  while (frames < 8192 && frames * 2u * kPeriodsPerSecond <= sampleRate) frames *= 2;
-  return frames;
-}
-
 // One SDL playback device in the ring's format, taking from the ring.
 class SdlPort : public SoundPort {
  public:
@@ -152,7 +141,7 @@ class SdlPort : public SoundPort {
   bool Claim(std::string* error) { return claim_.Take(error); }
 
   // Opens the device, paused. `periodFrames` 0: the playing period
-  // (PeriodFrames). False, and *error says why, when it does not open.
+  // (SoundPeriodFrames). False, and *error says why, when it does not open.
   bool Open(std::string* error, Uint16 periodFrames = 0) {
     if (!claim_.Take(error)) return false;
     const SdlAudio& sdl = claim_.audio();
@@ -161,7 +150,10 @@ class SdlPort : public SoundPort {
     want.freq = static_cast<int>(desc.sampleRate);
     want.format = AUDIO_S16SYS;
     want.channels = static_cast<Uint8>(desc.channels);
-    want.samples = periodFrames != 0 ? periodFrames : PeriodFrames(desc.sampleRate);
+    // The device's thread only copies from the ring; the engine's
+    // half-second ring never runs dry.
+    want.samples =
+        periodFrames != 0 ? periodFrames : static_cast<Uint16>(SoundPeriodFrames(desc.sampleRate));
     want.callback = &SdlPort::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};

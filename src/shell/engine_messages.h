@@ -1,6 +1,6 @@
 #pragma once
 // The playback engine's events, carried from its streaming thread to the
-// user-interface thread: the handler given to SoundStartup queues a call
+// user-interface thread: the handler given to the engine queues a call
 // of `receive` in Qt's event loop and returns at once.
 #include <QObject>
 #include <functional>
@@ -13,7 +13,7 @@ class EngineMessages : public QObject {
   Q_OBJECT
  public:
   explicit EngineMessages(std::function<void(EngineEvent)> receive);
-  // For SoundStartup; callable from any thread while this object lives.
+  // For the engine; callable from any thread while this object lives.
   EngineEventHandler Handler();
 
  private:

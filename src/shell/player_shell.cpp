@@ -105,7 +105,7 @@ bool PlayerShell::StartUp(const std::vector<std::string>& files, const std::stri
   graphicsReady_ = true;
   engineMessages_ =
       std::make_unique<EngineMessages>([this](EngineEvent event) { OnEngineEvent(event); });
-  engine_ = StartEngine(effects_, settings_);
+  engine_ = StartEngine(effects_, settings_, engineMessages_->Handler());
 
   frame_ = std::make_unique<PlayerFrame>(FrameServices{*this, *this, *this}, *engine_, skin_,
                                          playlist_, settings_);
@@ -166,7 +166,7 @@ void PlayerShell::StartBehindWindow() {
   // The sound device check (an open and a close of the device, which takes
   // a tenth of a second with some drivers) runs beside the tables and the
   // workers; the command line's song waits for it.
-  soundThread_ = std::thread([this] { SoundStartup(engineMessages_->Handler(), SoundConfig{}); });
+  soundThread_ = std::thread([] { SoundStartup(SoundConfig{}); });
   soundStarted_ = true;
   // Beside the device check: the font configuration, before the toolkit's
   // first text relies on its aliases.
@@ -178,6 +178,7 @@ void PlayerShell::StartBehindWindow() {
   StartConverter();
   StartLyricSearch();
   JoinSound();
+  engine_->SetSoundSink(SoundDevice());
   if (!SoundReady() && frame_) frame_->ShowNoSoundDevice();
   TakeCommandLine(commandLine_);
   commandLine_.clear();

@@ -8,6 +8,7 @@
 
 #include "engine/effect_values.h"
 #include "engine/playback_engine.h"
+#include "engine/wav_export.h"
 #include "graphics/skin.h"
 #include "lyrics/lyric_files.h"
 #include "lyrics/lyric_panel.h"
@@ -161,7 +162,7 @@ void PlayerShell::SaveToWav(const std::string& songPath) {
   // When the export ends (on its thread) the user hears where it went or
   // why it could not be made; the notice waits for no answer, so an export
   // never holds up the program's end.
-  PlaybackEngine::StartWavExport(
+  StartWavExport(
       effects_, songPath, [this, songPath](const WavExportReport& report) {
         const std::u16string text = WavExportNotice(report, songPath);
         if (text.empty()) return;  // the program is ending

@@ -23,7 +23,7 @@ class PlaybackReleaseTest : public test::NoChildrenLeft {
   void SetUp() override {
     SoundConfig config;
     config.device = &sink_;
-    ASSERT_EQ(SoundStartup(queue_.Handler(), config), 0);
+    ASSERT_EQ(SoundStartup(config), 0);
   }
   void TearDown() override {
     StopConversionService();
@@ -39,7 +39,7 @@ class PlaybackReleaseTest : public test::NoChildrenLeft {
   test::ManualSoundSink sink_;
   EngineEventQueue queue_;
   EffectValues effects_;
-  PlaybackEngine engine_{effects_};
+  PlaybackEngine engine_{effects_, &sink_, queue_.Handler()};
   TempDir dir;
 };
 
@@ -51,7 +51,7 @@ TEST_F(PlaybackReleaseTest, PlaybackOfTheTargetStopsBeforeTheJobWrites) {
   ASSERT_EQ(target, dir / "song.m4a");
   Copy("he2-stereo.m4a", "song.m4a");
   engine_.Play(target);
-  ASSERT_EQ(engine_.playing.load(), 1);
+  ASSERT_TRUE(engine_.IsOpen());
 
   std::mutex lock;
   int playingWhenFinished = -1, result = -1;
@@ -59,7 +59,7 @@ TEST_F(PlaybackReleaseTest, PlaybackOfTheTargetStopsBeforeTheJobWrites) {
   wiring.engine = &engine_;
   wiring.finished = [&](const ConversionJob&, int ok, const std::string&) {
     std::lock_guard<std::mutex> hold(lock);
-    playingWhenFinished = engine_.playing;
+    playingWhenFinished = engine_.IsOpen();
     result = ok;
   };
   ASSERT_TRUE(StartConversionService(wiring));
@@ -68,7 +68,7 @@ TEST_F(PlaybackReleaseTest, PlaybackOfTheTargetStopsBeforeTheJobWrites) {
     return result != -1;
   }));
   EXPECT_EQ(playingWhenFinished, 0);
-  EXPECT_EQ(engine_.playing.load(), 0);
+  EXPECT_FALSE(engine_.IsOpen());
   // The song that appeared is never replaced: the job gives up.
   EXPECT_EQ(result, 0);
   EXPECT_EQ(test::ReadFile(target), test::ReadFile(test::TestData("he2-stereo.m4a")));
@@ -77,13 +77,13 @@ TEST_F(PlaybackReleaseTest, PlaybackOfTheTargetStopsBeforeTheJobWrites) {
 TEST_F(PlaybackReleaseTest, OtherSongsPlayOn) {
   std::string playing = Copy("he2-stereo.m4a", "Song.m4a");
   engine_.Play(playing);
-  ASSERT_EQ(engine_.playing.load(), 1);
+  ASSERT_TRUE(engine_.IsOpen());
   for (const std::string& other : {dir / "song.m4a", dir / "other.m4a", std::string()}) {
     StopPlaybackOf(engine_, other);
-    EXPECT_EQ(engine_.playing.load(), 1) << other;
+    EXPECT_TRUE(engine_.IsOpen()) << other;
   }
   StopPlaybackOf(engine_, playing);
-  EXPECT_EQ(engine_.playing.load(), 0);
+  EXPECT_FALSE(engine_.IsOpen());
 }
 
 }  // namespace

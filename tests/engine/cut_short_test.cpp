@@ -7,6 +7,7 @@
 
 #include "engine/playback_engine.h"
 #include "engine/song_file.h"
+#include "engine/wav_export.h"
 #include "engine/wav_file.h"
 #include "packet_check.h"
 #include "support/test_support.h"
@@ -42,8 +43,7 @@ TEST(CutShort, PlaysAndExportsWhatIsThereAndKeepsItsTagsAsTheyAre) {
 
     std::promise<WavExportReport> done;
     EffectValues effects;
-    PlaybackEngine::StartWavExport(effects, song,
-                                   [&done](const WavExportReport& r) { done.set_value(r); });
+    StartWavExport(effects, song, [&done](const WavExportReport& r) { done.set_value(r); });
     WavExportReport report = done.get_future().get();
     ASSERT_EQ(report.result, ExportResult::kDone);
     // LC stereo: 4096 bytes of PCM for each access unit after unit 0.

@@ -76,7 +76,7 @@ class DiskSoundTest : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out_.c_str(), 1);
     unsetenv("SDL_DISKAUDIODELAY");  // in real time, as a listener hears it
-    ASSERT_EQ(SoundStartup(queue_.Handler(), SoundConfig{}), 0);
+    ASSERT_EQ(SoundStartup(SoundConfig{}), 0);
     std::vector<uint8_t> pcm = ReferencePcm(song_);
     reference_ = Samples(std::string(pcm.begin(), pcm.end()));
   }
@@ -108,9 +108,9 @@ class DiskSoundTest : public ::testing::Test {
 
 // Its leading silence included: the song's first frames are the device's.
 TEST_F(DiskSoundTest, FirstBytesAreTheSongsFirstSamples) {
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, SoundDevice(), queue_.Handler());
   engine.Play(song_);
-  ASSERT_EQ(engine.playing.load(), 1);
+  ASSERT_TRUE(engine.IsOpen());
   WaitForFrames(0, 8192);
   engine.Stop();
   std::vector<int16_t> out = Output();
@@ -130,10 +130,10 @@ TEST_F(DiskSoundTest, SeekReachesTheDeviceWithoutSilence) {
   const size_t ownSilence = LongestSilence(reference_, lead, SongFrames());
   for (const Case& c : cases) {
     std::filesystem::remove(out_);  // the last case's device may still be closing
-    PlaybackEngine engine(effects_);
+    PlaybackEngine engine(effects_, SoundDevice(), queue_.Handler());
     engine.Play(song_);
     size_t written = WaitForFrames(0, 8192);
-    engine.seekRequest = c.seconds;
+    engine.Seek(c.seconds);
     written = WaitForFrames(written, 8192);
     engine.Stop();
     std::vector<int16_t> out = Output();
@@ -146,7 +146,7 @@ TEST_F(DiskSoundTest, SeekReachesTheDeviceWithoutSilence) {
 // The pause fades out over a few milliseconds; after the resume the fade in
 // starts at the frame after the last one faded out.
 TEST_F(DiskSoundTest, ResumeGoesOnFromThePausedFrame) {
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, SoundDevice(), queue_.Handler());
   engine.Play(song_);
   size_t written = WaitForFrames(0, 8192);
   engine.TogglePause();

@@ -1,6 +1,6 @@
 // Why a song does not start, as the engine tells the window: each kind of
-// bad file, made at test time, against the failure the engine reports,
-// and a good song that clears it again.
+// bad file, made at test time, against the failure the engine reports with
+// the reader's own words for it, and a good song that clears it again.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <random>
 
 #include "engine/playback_engine.h"
+#include "engine/song_decoder.h"
 #include "engine/sound_output.h"
 #include "playback_fixture.h"
 
@@ -53,7 +54,7 @@ const OpenCase kOpenCases[] = {
 
 TEST_F(PlaybackTest, AFailedStartSaysWhy) {
   TempDir dir;
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   for (const OpenCase& c : kOpenCases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir / (std::string(c.name) + ".m4a");
@@ -61,18 +62,28 @@ TEST_F(PlaybackTest, AFailedStartSaysWhy) {
     // A good song before each case: the failure is this case's, not left over.
     engine.Play(TestData("short-lc.m4a"));
     ASSERT_EQ(engine.openFailure(), OpenFailure::kNone);
-    engine.Play(path);
-    EXPECT_EQ(engine.playing.load() != 0, c.expected == OpenFailure::kNone);
+    const PlayResult result = engine.Play(path);
+    EXPECT_EQ(result.started, c.expected == OpenFailure::kNone);
+    EXPECT_EQ(engine.IsOpen(), c.expected == OpenFailure::kNone);
+    EXPECT_EQ(result.failure, c.expected);
     EXPECT_EQ(engine.openFailure(), c.expected);
+    // The window's result carries what the decoder said.
+    SongDecoder decoder;
+    EXPECT_EQ(decoder.Open(path) == 0, result.started);
+    EXPECT_EQ(result.reason, decoder.error());
+    EXPECT_EQ(result.reason.empty(), result.started);
     engine.Stop();
   }
 }
 
 TEST_F(PlaybackTest, WithoutASoundDeviceNoSongStarts) {
   SoundShutdown();
-  PlaybackEngine engine(effects_);
-  engine.Play(TestData("he2-stereo.m4a"));
-  EXPECT_EQ(engine.playing.load(), 0);
+  PlaybackEngine engine(effects_, nullptr, queue_.Handler());
+  const PlayResult result = engine.Play(TestData("he2-stereo.m4a"));
+  EXPECT_FALSE(result.started);
+  EXPECT_FALSE(engine.IsOpen());
+  EXPECT_EQ(result.failure, OpenFailure::kNoDevice);
+  EXPECT_EQ(result.reason, "no sound device");
   EXPECT_EQ(engine.openFailure(), OpenFailure::kNoDevice);
 }
 

@@ -90,7 +90,7 @@ class EngineClockTest : public PlaybackTest {
     now_ = SteadyNanos();
     sink_.SetTakeTime(now_);
     engine_.Play(TestData(song));
-    ASSERT_EQ(engine_.playing.load(), 1);
+    ASSERT_TRUE(engine_.IsOpen());
   }
   // One period taken at the current time; the time then moves on by one
   // period.
@@ -112,7 +112,7 @@ class EngineClockTest : public PlaybackTest {
     return PlayClock::HeardOutputAt(p, 176400, now_ + offsetNs) / 176400;
   }
 
-  PlaybackEngine engine_{effects_};
+  PlaybackEngine engine_{effects_, &sink_, queue_.Handler()};
   int64_t now_ = 0;
   uint64_t taken_ = 0;
 };
@@ -133,7 +133,7 @@ TEST_F(EngineClockTest, TempoZeroFollowsTheHeardSampleWithin10MsThroughPauseAndS
   EXPECT_NEAR(ClockAt(5000 * kMs), atPause, 1e-6);
   // A seek while paused reads as its target at once, and stays there until
   // the new audio is heard.
-  engine_.seekRequest = 30.0;
+  engine_.Seek(30.0);
   EXPECT_NEAR(ClockAt(0), 30.0, 1e-6);
   engine_.TogglePause();
   TakePeriod();  // the seek is carried out: the ring is rewritten from here
@@ -190,7 +190,7 @@ TEST_F(EngineClockTest, TempoChangeKeepsSongTimeNotOutputTime) {
 // from its first frame.
 TEST_F(EngineClockTest, AtAGaplessJoinTheNextSongCountsFromWhenItIsHeard) {
   Start("short-lc.m4a");
-  const double boundary = double(engine_.songFrames.load()) / kRate;  // heard seconds
+  const double boundary = double(engine_.songFrames()) / kRate;  // heard seconds
   ASSERT_GT(boundary, 0.5);
   engine_.PrepareNext(TestData("short-lc.m4a"));
   double worst = 0, worstAt = 0;

@@ -65,9 +65,9 @@ TEST_F(PlaybackTest, DevicePlaysThePipelinePcmToTheEnd) {
   std::vector<uint8_t> expected = ReferencePcm(song);
   ASSERT_GT(expected.size(), 100000u);
 
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   engine.Play(song);
-  ASSERT_EQ(engine.playing.load(), 1);
+  ASSERT_TRUE(engine.IsOpen());
   EXPECT_EQ(sink_.BufferBytes(), 88200u);
   EXPECT_TRUE(sink_.BufferPlaying());
   const uint32_t steps[] = {4, 1000, 8820, 12, 17640, 4096};
@@ -83,12 +83,12 @@ TEST_F(PlaybackTest, DevicePlaysThePipelinePcmToTheEnd) {
   EXPECT_TRUE(std::all_of(played.begin() + expected.size(), played.end(),
                           [](uint8_t b) { return b == 0; }));
   EXPECT_EQ(TakeEvents(queue_, 2), kClosedThenEnded);
-  EXPECT_EQ(engine.playing.load(), 0);
-  EXPECT_EQ(engine.bytesPlayed.load(), static_cast<int64_t>(played.size()));
+  EXPECT_FALSE(engine.IsOpen());
+  EXPECT_EQ(engine.bytesPlayed(), static_cast<int64_t>(played.size()));
 }
 
 TEST_F(PlaybackTest, ClosingAnEndedEngineAgainDoesNothing) {
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   engine.Play(TestData("short-lc.m4a"));
   ASSERT_TRUE(PlayToEnd(engine, 8820));
   EXPECT_EQ(TakeEvents(queue_, 2), kClosedThenEnded);
@@ -97,19 +97,19 @@ TEST_F(PlaybackTest, ClosingAnEndedEngineAgainDoesNothing) {
   engine.Close();
   engine.Close();
   engine.TogglePause();
-  EXPECT_EQ(engine.paused.load(), 0);
+  EXPECT_FALSE(engine.IsPaused());
   EXPECT_TRUE(TakeEvents(queue_, 0).empty());
 }
 
 TEST_F(PlaybackTest, StopPostsOnlyStreamClosed) {
   for (bool pauseFirst : {false, true}) {
-    PlaybackEngine engine(effects_);
+    PlaybackEngine engine(effects_, &sink_, queue_.Handler());
     engine.Play(TestData("lc-stereo.m4a"));
     Advance(8820);
     if (pauseFirst) engine.TogglePause();
-    EXPECT_EQ(engine.Stop(), 1);
-    EXPECT_EQ(engine.playing.load(), 0);
-    EXPECT_EQ(engine.paused.load(), 0);
+    engine.Stop();
+    EXPECT_FALSE(engine.IsOpen());
+    EXPECT_FALSE(engine.IsPaused());
     EXPECT_FALSE(sink_.HasBuffer());
     EXPECT_EQ(TakeEvents(queue_, 1), kClosedOnly) << "paused first: " << pauseFirst;
     engine.Close();  // harmless after a stop
@@ -119,21 +119,21 @@ TEST_F(PlaybackTest, StopPostsOnlyStreamClosed) {
 TEST_F(PlaybackTest, PauseHoldsTheThreadAndResumeGoesOn) {
   const std::string song = TestData("lc-stereo.m4a");
   std::vector<uint8_t> expected = ReferencePcm(song);
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   engine.Play(song);
   Advance(17640);
   engine.TogglePause();
-  EXPECT_EQ(engine.paused.load(), 1);
+  EXPECT_TRUE(engine.IsPaused());
   EXPECT_FALSE(sink_.BufferPlaying());
   const int locks = sink_.Locks();
-  const int64_t position = engine.bytesPlayed;
+  const int64_t position = engine.bytesPlayed();
   sink_.Consume(8820);  // a stopped buffer does not move
   std::this_thread::sleep_for(milliseconds(60));
   EXPECT_EQ(sink_.Locks(), locks);
-  EXPECT_EQ(engine.bytesPlayed.load(), position);
+  EXPECT_EQ(engine.bytesPlayed(), position);
 
   engine.TogglePause();
-  EXPECT_EQ(engine.paused.load(), 0);
+  EXPECT_FALSE(engine.IsPaused());
   EXPECT_TRUE(sink_.BufferPlaying());
   ASSERT_TRUE(PlayToEnd(engine, 8820));
   std::vector<uint8_t> played = sink_.Played();
@@ -147,7 +147,7 @@ TEST_F(PlaybackTest, PauseHoldsTheThreadAndResumeGoesOn) {
 // next period.
 TEST_F(PlaybackTest, ShortPeriodsWakeTheEngineForAThirdOfTheRingOrASeek) {
   sink_.SetRefillBytes(88200 / 3);
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   engine.Play(TestData("lc-stereo.m4a"));
   const int locks = sink_.Locks();
   sink_.Consume(4096);
@@ -155,28 +155,28 @@ TEST_F(PlaybackTest, ShortPeriodsWakeTheEngineForAThirdOfTheRingOrASeek) {
   EXPECT_EQ(sink_.Locks(), locks);  // not woken: nothing to wait for
   Advance(88200 / 3);
   EXPECT_GT(sink_.Locks(), locks);
-  engine.seekRequest = 3.0;
+  engine.Seek(3.0);
   Advance(4096);
-  EXPECT_EQ(engine.seekRequest.load(), -1.0);
+  EXPECT_EQ(engine.pendingSeek(), -1.0);
   EXPECT_EQ(engine.PlaySeconds(), 3);
   engine.Stop();
 }
 
 TEST_F(PlaybackTest, SeekWrittenWhilePausedActsAfterResume) {
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   engine.Play(TestData("lc-stereo.m4a"));
   Advance(8820);
   engine.TogglePause();
-  engine.seekRequest = 3.5;
-  engine.seekBarHeld = 1;
+  engine.Seek(3.5);
+  engine.HoldSeekBar();
   std::this_thread::sleep_for(milliseconds(60));
-  EXPECT_EQ(engine.seekRequest.load(), 3.5);
+  EXPECT_EQ(engine.pendingSeek(), 3.5);
   engine.TogglePause();
   Advance(8820);
-  EXPECT_EQ(engine.seekRequest.load(), -1.0);
-  EXPECT_EQ(engine.seekBarHeld.load(), 0);
-  SeekPosition p = SeekPositionFor(3.5, 44100, 2, 88200, engine.songFrames);
-  EXPECT_EQ(engine.bytesPlayed.load(), p.bytesPlayed + 88200);
+  EXPECT_EQ(engine.pendingSeek(), -1.0);
+  EXPECT_EQ(engine.seekBarHeld(), 0);
+  SeekPosition p = SeekPositionFor(3.5, 44100, 2, 88200, engine.songFrames());
+  EXPECT_EQ(engine.bytesPlayed(), p.bytesPlayed + 88200);
   EXPECT_EQ(engine.PlaySeconds(), 3);
   engine.Stop();
 }
@@ -187,19 +187,19 @@ TEST_F(PlaybackTest, SeekWrittenWhilePausedActsAfterResume) {
 TEST_F(PlaybackTest, SeekRewritesTheBufferFromTheTargetFrame) {
   const std::string song = TestData("long-he1.m4a");
   std::vector<uint8_t> reference = ReferencePcm(song);
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   engine.Play(song);
-  ASSERT_EQ(engine.sbr, 1);
-  ASSERT_EQ(engine.sampleRate, 44100u);
+  ASSERT_EQ(engine.sbr(), 1);
+  ASSERT_EQ(engine.sampleRate(), 44100u);
   ASSERT_EQ(sink_.BufferBytes(), 88200u);
   Advance(8820);
-  engine.seekRequest = 61.5;
-  engine.seekBarHeld = 1;
+  engine.Seek(61.5);
+  engine.HoldSeekBar();
   Advance(4);
-  EXPECT_EQ(engine.bytesPlayed.load(), 10848600);
+  EXPECT_EQ(engine.bytesPlayed(), 10848600);
   EXPECT_EQ(engine.PlaySeconds(), 61);
-  EXPECT_EQ(engine.seekBarHeld.load(), 0);
-  EXPECT_GT(engine.currentSample.load(), 1324 + 10);  // half a second decoded ahead
+  EXPECT_EQ(engine.seekBarHeld(), 0);
+  EXPECT_GT(engine.currentSample(), 1324 + 10);  // half a second decoded ahead
 
   // The decoder was primed from the units before the target, so the very
   // first frames after the jump match the decode from the start.
@@ -221,37 +221,37 @@ TEST_F(PlaybackTest, RefusedSongsLeaveTheEngineClosedAndSilent) {
   const std::string songs[] = {dir / "missing.m4a", dir / "text.m4a", TestData("alac.m4a"),
                                dir.path()};
   for (const std::string& song : songs) {
-    PlaybackEngine engine(effects_);
-    EXPECT_EQ(engine.Play(song), 1);
-    EXPECT_EQ(engine.playing.load(), 0) << song;
+    PlaybackEngine engine(effects_, &sink_, queue_.Handler());
+    EXPECT_FALSE(engine.Play(song).started) << song;
+    EXPECT_FALSE(engine.IsOpen()) << song;
     EXPECT_FALSE(sink_.HasBuffer()) << song;
   }
   EXPECT_TRUE(TakeEvents(queue_, 0).empty());
 }
 
 TEST_F(PlaybackTest, ABufferTheDeviceRefusesLeavesTheEngineClosed) {
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   engine.Play(TestData("lc-stereo-22k.m4a"));
-  EXPECT_EQ(engine.playing.load(), 1);
+  EXPECT_TRUE(engine.IsOpen());
   EXPECT_EQ(sink_.BufferBytes(), 44100u);
   engine.Stop();
   EXPECT_EQ(TakeEvents(queue_, 1), kClosedOnly);
 
   sink_.RefuseAll(true);
   engine.Play(TestData("lc-stereo-22k.m4a"));
-  EXPECT_EQ(engine.playing.load(), 0);
+  EXPECT_FALSE(engine.IsOpen());
   EXPECT_EQ(sink_.Creations(), 2);
   EXPECT_TRUE(TakeEvents(queue_, 0).empty());
 }
 
 TEST_F(PlaybackTest, PlayAfterASongEndedByItself) {
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   engine.Play(TestData("short-lc.m4a"));
   ASSERT_TRUE(PlayToEnd(engine, 17640));
   EXPECT_EQ(TakeEvents(queue_, 2), kClosedThenEnded);
   engine.Play(TestData("short-lc.m4a"));
-  EXPECT_EQ(engine.playing.load(), 1);
-  EXPECT_EQ(engine.currentSample.load() > 0, true);
+  EXPECT_TRUE(engine.IsOpen());
+  EXPECT_EQ(engine.currentSample() > 0, true);
   engine.Stop();
   EXPECT_EQ(TakeEvents(queue_, 1), kClosedOnly);
 }
@@ -271,10 +271,10 @@ TEST_F(PlaybackTest, CurrentSampleRightAfterTheOpen) {
       {"lc-stereo-22k.m4a", 16},   // 44100-byte buffer: 3 + ceil((44100 + 8192) / 4096)
   };
   for (const Case& c : cases) {
-    PlaybackEngine engine(effects_);
+    PlaybackEngine engine(effects_, &sink_, queue_.Handler());
     engine.Play(TestData(c.song));
-    ASSERT_EQ(engine.playing.load(), 1) << c.song;
-    EXPECT_EQ(engine.currentSample.load(), c.currentSample) << c.song;
+    ASSERT_TRUE(engine.IsOpen()) << c.song;
+    EXPECT_EQ(engine.currentSample(), c.currentSample) << c.song;
     engine.Stop();
   }
 }
@@ -285,9 +285,9 @@ TEST_F(PlaybackTest, CurrentSampleRightAfterTheOpen) {
 TEST_F(PlaybackTest, PauseWhileTheSongsEndReleasesTheDevice) {
   const std::string song = TestData("short-lc.m4a");
   const size_t songBytes = ReferencePcm(song).size();
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   engine.Play(song);
-  ASSERT_EQ(engine.playing.load(), 1);
+  ASSERT_TRUE(engine.IsOpen());
   sink_.HoldRelease(true);
   // Once the cursor has passed the last byte, the next refill ends the song.
   while (sink_.Played().size() < songBytes) Advance(8820);
@@ -303,11 +303,11 @@ TEST_F(PlaybackTest, PauseWhileTheSongsEndReleasesTheDevice) {
   pause.get();
   EXPECT_TRUE(returned) << "the pause waited for the device";
   EXPECT_EQ(TakeEvents(queue_, 2), kClosedThenEnded);
-  EXPECT_EQ(engine.playing.load(), 0);
-  EXPECT_EQ(engine.paused.load(), 0);
+  EXPECT_FALSE(engine.IsOpen());
+  EXPECT_FALSE(engine.IsPaused());
   // The next press of Play plays.
   engine.Play(song);
-  EXPECT_EQ(engine.playing.load(), 1);
+  EXPECT_TRUE(engine.IsOpen());
   engine.Stop();
 }
 
@@ -332,9 +332,9 @@ TEST_F(PlaybackTest, EffectsPlayToTheEndAsTheyExport) {
     effects_.tempoChange = c.tempo;
     effects_.pitchSemitones = c.pitch;
     const size_t before = sink_.Played().size();
-    PlaybackEngine engine(effects_);
+    PlaybackEngine engine(effects_, &sink_, queue_.Handler());
     engine.Play(song);
-    ASSERT_EQ(engine.playing.load(), 1) << c.name;
+    ASSERT_TRUE(engine.IsOpen()) << c.name;
     ASSERT_TRUE(PlayToEnd(engine, 5292)) << c.name;
     const std::vector<uint8_t> all = sink_.Played();
     const std::vector<uint8_t> played(all.begin() + before, all.end());
@@ -351,9 +351,9 @@ TEST_F(PlaybackTest, EffectsPlayToTheEndAsTheyExport) {
 TEST(NoDeviceTest, SongsDoNotPlayAndVolumeFails) {
   SoundShutdown();
   EffectValues effects;
-  PlaybackEngine engine(effects);
+  PlaybackEngine engine(effects, nullptr, nullptr);
   engine.Play(TestData("lc-stereo.m4a"));
-  EXPECT_EQ(engine.playing.load(), 0);
+  EXPECT_FALSE(engine.IsOpen());
   EXPECT_EQ(engine.SetVolume(100, 50), -1);
   EXPECT_EQ(engine.volume(), 100);
 }

@@ -8,6 +8,7 @@
 #include "engine/effect_values.h"
 #include "engine/song_file.h"
 #include "engine/sound_output.h"
+#include "engine/wav_export.h"
 
 namespace lumo::test {
 
@@ -40,7 +41,7 @@ std::vector<EngineEvent> TakeEvents(EngineEventQueue& queue, size_t expected) {
 
 ExportResult ExportSong(EffectValues& effects, const std::string& song, uint32_t dataLimit) {
   std::promise<ExportResult> done;
-  PlaybackEngine::StartWavExport(
+  StartWavExport(
       effects, song, [&done](ExportResult result) { done.set_value(result); }, dataLimit);
   return done.get_future().get();
 }
@@ -60,7 +61,7 @@ void EffectsOff(EffectValues& effects) {
 void PlaybackTest::SetUp() {
   SoundConfig config;
   config.device = &sink_;
-  ASSERT_EQ(SoundStartup(queue_.Handler(), config), 0);
+  ASSERT_EQ(SoundStartup(config), 0);
 }
 
 void PlaybackTest::TearDown() { SoundShutdown(); }

@@ -10,6 +10,7 @@
 #include "engine/effect_values.h"
 #include "engine/engine_events.h"
 #include "engine/playback_engine.h"
+#include "engine/wav_file.h"
 #include "support/manual_sound_sink.h"
 #include "support/test_support.h"
 

@@ -19,14 +19,11 @@ TEST(VolumeToAttenuationTest, ThirtyDecibelsPerDecade) {
   for (const Case& c : cases) EXPECT_EQ(VolumeToAttenuation(c.level), c.hundredths) << c.level;
 }
 
-TEST(SoundStartupTest, NeedsAnEventHandler) {
+TEST(SoundStartupTest, TakesTheDeviceItIsGiven) {
   ManualSoundSink sink;
   SoundConfig config;
   config.device = &sink;
-  EXPECT_EQ(SoundStartup(nullptr, config), -1);
-  EXPECT_FALSE(SoundReady());
-  EngineEventQueue queue;
-  EXPECT_EQ(SoundStartup(queue.Handler(), config), 0);
+  EXPECT_EQ(SoundStartup(config), 0);
   EXPECT_TRUE(SoundReady());
   EXPECT_EQ(SoundDevice(), &sink);
   EXPECT_EQ(EffectValues{}.masterVolume.load(), 100);  // the master volume a player starts with
@@ -35,9 +32,9 @@ TEST(SoundStartupTest, NeedsAnEventHandler) {
 }
 
 TEST_F(PlaybackTest, VolumeIsClampedAndApplied) {
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   engine.Play(TestData("lc-stereo.m4a"));
-  ASSERT_EQ(engine.playing.load(), 1);
+  ASSERT_TRUE(engine.IsOpen());
   EXPECT_EQ(sink_.BufferVolume(), 0);
   struct Case {
     int master, volume, stored, hundredths;
@@ -55,7 +52,7 @@ TEST_F(PlaybackTest, VolumeIsClampedAndApplied) {
 }
 
 TEST_F(PlaybackTest, VolumeSetWithoutASongIsUsedByTheNextOpen) {
-  PlaybackEngine engine(effects_);
+  PlaybackEngine engine(effects_, &sink_, queue_.Handler());
   EXPECT_EQ(engine.SetVolume(100, 50), 0);
   EXPECT_EQ(engine.volume(), 50);
   engine.Play(TestData("lc-stereo.m4a"));

@@ -13,6 +13,7 @@
 #include <future>
 
 #include "engine/playback_engine.h"
+#include "engine/wav_export.h"
 #include "engine/wav_exports.h"
 #include "engine/wav_file.h"
 #include "playback_fixture.h"
@@ -122,7 +123,7 @@ TEST(WavFileTest, AppendStopsAtTheLimit) {
 TEST_F(WavExportFaultTest, ShutDownLetsAnExportFinish) {
   const std::string song = Song("long-he1.m4a", "finish.m4a");
   std::promise<ExportResult> done;
-  PlaybackEngine::StartWavExport(effects_, song, [&done](ExportResult r) { done.set_value(r); });
+  StartWavExport(effects_, song, [&done](ExportResult r) { done.set_value(r); });
   EXPECT_EQ(EndWavExports(std::chrono::minutes(5)), 0u);
   EXPECT_EQ(RunningWavExports(), 0u);
   EXPECT_EQ(done.get_future().get(), ExportResult::kDone);
@@ -138,7 +139,7 @@ TEST_F(WavExportFaultTest, ShutDownLetsAnExportFinish) {
 TEST_F(WavExportFaultTest, ShutDownCutsAnExportAndRemovesItsFile) {
   const std::string song = Song("long-he1.m4a", "cut.m4a");
   std::promise<ExportResult> done;
-  PlaybackEngine::StartWavExport(effects_, song, [&done](ExportResult r) { done.set_value(r); });
+  StartWavExport(effects_, song, [&done](ExportResult r) { done.set_value(r); });
   EXPECT_EQ(RunningWavExports(), 1u);
   EXPECT_EQ(CutWavExports(), 1u);
   EXPECT_TRUE(WaitWavExports(std::chrono::minutes(1)));
@@ -146,6 +147,42 @@ TEST_F(WavExportFaultTest, ShutDownCutsAnExportAndRemovesItsFile) {
   EXPECT_EQ(FolderNames(dir_.path()), std::vector<std::string>{"cut.m4a"});
   EXPECT_EQ(RunningWavExports(), 0u);
   EXPECT_EQ(EndWavExports(seconds(0)), 0u);  // nothing left to cut
+}
+
+// An export is an object of its own: listed while it runs and waited for by
+// the shut-down; one destroyed while it runs is cut and leaves no file; one
+// that cannot start says why at once and is never listed.
+TEST_F(WavExportFaultTest, AnExportIsAnObjectThatIsWaitedFor) {
+  const std::string song = Song("long-he1.m4a", "own.m4a");
+  std::promise<WavExportReport> done;
+  WavExport exporter(effects_, song);
+  ASSERT_TRUE(exporter.Start([&done](const WavExportReport& r) { done.set_value(r); }));
+  EXPECT_EQ(RunningWavExports(), 1u);
+  EXPECT_EQ(EndWavExports(std::chrono::minutes(5)), 0u);
+  EXPECT_EQ(RunningWavExports(), 0u);
+  const WavExportReport report = done.get_future().get();
+  EXPECT_EQ(report.result, ExportResult::kDone);
+  EXPECT_EQ(report.path, dir_ / "own.wav");
+  exporter.Wait();
+  EXPECT_TRUE(exporter.Ended());
+  const std::string wav = ReadFile(dir_ / "own.wav");
+  EXPECT_EQ(Le32(wav, 42), wav.size() - 46);
+
+  {
+    WavExport dropped(effects_, Song("long-he1.m4a", "dropped.m4a"));
+    ASSERT_TRUE(dropped.Start(nullptr));
+    EXPECT_EQ(RunningWavExports(), 1u);
+  }
+  EXPECT_EQ(RunningWavExports(), 0u);
+  EXPECT_EQ(FolderNames(dir_.path()),
+            (std::vector<std::string>{"dropped.m4a", "own.m4a", "own.wav"}));
+
+  WavExport missing(effects_, dir_ / "missing.m4a");
+  ExportResult refused = ExportResult::kDone;
+  EXPECT_FALSE(missing.Start([&refused](const WavExportReport& r) { refused = r.result; }));
+  EXPECT_EQ(refused, ExportResult::kUnplayable);
+  EXPECT_TRUE(missing.Ended());
+  EXPECT_EQ(RunningWavExports(), 0u);
 }
 
 }  // namespace

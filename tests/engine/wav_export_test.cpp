@@ -1,5 +1,7 @@
 // "Save to wav": the file beside the song, its header and size, and the
 // effects applied to what is exported; lumo-tool export and play.
+#include "engine/wav_export.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -196,8 +198,7 @@ TEST_F(ExportTest, NeverReplacesAFileAndSaysWhereItWrote) {
   for (const Case& c : cases) {
     std::vector<std::promise<WavExportReport>> done(c.exportsAtOnce);
     for (auto& d : done) {
-      PlaybackEngine::StartWavExport(effects_, song,
-                                     [&d](const WavExportReport& r) { d.set_value(r); });
+      StartWavExport(effects_, song, [&d](const WavExportReport& r) { d.set_value(r); });
     }
     std::vector<std::string> written;
     for (auto& d : done) {

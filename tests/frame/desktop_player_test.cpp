@@ -26,7 +26,7 @@ TEST(DesktopPlayerTest, TheSongsTagsFollowItsFileAsItIsRetagged) {
   playlist.AddEntry(song, "song.m4a", "");
   playlist.currentSongNo = 1;
   EffectValues effects;
-  PlaybackEngine engine(effects);
+  PlaybackEngine engine(effects, nullptr, nullptr);
   Settings settings;
   DesktopPlayer player(&engine, PlayerCommands{}, playlist, settings);
 

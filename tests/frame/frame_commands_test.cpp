@@ -31,7 +31,7 @@ class FrameCommandsTest : public FrameTest {
     playlist_.AddEntry(Song("short-lc.m4a"), "short-lc.m4a", "");
     playlist_.AddEntry(Song("lc-stereo.m4a"), "lc-stereo.m4a", "");
   }
-  std::string Playing() const { return engine_->playing.load() ? engine_->filePath() : ""; }
+  std::string Playing() const { return engine_->IsOpen() ? engine_->filePath() : ""; }
 };
 
 struct MenuCase {
@@ -238,7 +238,7 @@ TEST_F(FrameCommandsTest, DroppedSongsAndLyricFiles) {
   frame_->HandleDroppedFiles({"/d/a.m4a", "/d/b.m4a", "/d/c.m4a"});
   EXPECT_EQ(Order(), "a,b,c");
   EXPECT_EQ(playlist_.currentSongNo, 3);
-  EXPECT_FALSE(engine_->playing.load());
+  EXPECT_FALSE(engine_->IsOpen());
   // Lyric files go to the current song, whatever their case and suffix.
   frame_->HandleDroppedFiles({"/x/Song.LRC", "/x/Notes.lrcx"});
   EXPECT_EQ(services_.Take(),
@@ -289,9 +289,9 @@ TEST_F(FrameCommandsTest, PlayPauseStopNextPreviousWithTheButtonsAndKeys) {
   EXPECT_EQ(services_.Take(), Calls{"LoadLyrics " + Song("short-lc.m4a")});
   EXPECT_TRUE(frame_->FrameWantsMore(now_ + 1000));
   Click(128, 110);  // pause
-  EXPECT_TRUE(engine_->paused.load());
+  EXPECT_TRUE(engine_->IsPaused());
   Key(xkey::kSpace);  // and on again
-  EXPECT_FALSE(engine_->paused.load());
+  EXPECT_FALSE(engine_->IsPaused());
   Click(150, 110);  // next
   EXPECT_EQ(playlist_.currentSongNo, 2);
   EXPECT_EQ(Playing(), Song("lc-stereo.m4a"));
@@ -385,14 +385,14 @@ TEST_F(FrameCommandsTest, TheSeekBarAsksTheEngineToSeek) {
   Frames(400);
   const int dragged = frame_->state().seek.position;
   EXPECT_EQ(dragged, (left - 40 - 8) * 1000 / 206);
-  EXPECT_EQ(engine_->seekBarHeld.load(), 1);
+  EXPECT_TRUE(engine_->seekBarHeld());
   Release();
   EXPECT_EQ(frame_->state().seek.seekBarTarget,
             static_cast<double>(dragged * frame_->SongLengthSeconds() / 1000));
   // Enter pauses (or resumes) and seeks to the last target.
-  engine_->seekRequest = -1.0;
+  engine_->Seek(-1.0);
   Key(xkey::kReturn);
-  EXPECT_TRUE(engine_->paused.load());
+  EXPECT_TRUE(engine_->IsPaused());
 }
 
 // A click on a line of the lyric panel seeks to that line's time, and the
@@ -406,7 +406,7 @@ TEST_F(FrameCommandsTest, AClickOnALyricLineSeeksThere) {
   services_.lyricRowTimes = {-1, 50, 100, 150, -1};
   const int rowY[] = {134, 150, 166, 182, 198};
   Click(100, rowY[3]);  // lyrics off: the panel is not shown
-  EXPECT_EQ(engine_->seekRequest.load(), -1.0);
+  EXPECT_EQ(engine_->pendingSeek(), -1.0);
   Click(220, 110);  // the lyric button
   ASSERT_TRUE(frame_->state().lyricMode);
   struct Case {
@@ -414,16 +414,16 @@ TEST_F(FrameCommandsTest, AClickOnALyricLineSeeksThere) {
     double target;
   } cases[] = {{3, 1.5}, {1, 0.5}, {2, 1.0}};
   for (const Case& c : cases) {
-    engine_->seekRequest = -1.0;
+    engine_->Seek(-1.0);
     Click(40 + 50 * c.row, rowY[c.row]);
-    EXPECT_EQ(engine_->seekRequest.load(), c.target) << "row " << c.row;
-    EXPECT_EQ(engine_->seekBarHeld.load(), 1);
+    EXPECT_EQ(engine_->pendingSeek(), c.target) << "row " << c.row;
+    EXPECT_TRUE(engine_->seekBarHeld());
     EXPECT_EQ(frame_->state().seek.position, static_cast<int>(c.target * 1000 / length));
   }
-  engine_->seekRequest = -1.0;
+  engine_->Seek(-1.0);
   Click(100, rowY[0]);
   Click(100, rowY[4]);
-  EXPECT_EQ(engine_->seekRequest.load(), -1.0);
+  EXPECT_EQ(engine_->pendingSeek(), -1.0);
 }
 
 // With only the song moving, the next frame is due when the next lyric

@@ -43,12 +43,12 @@ void FrameTest::SetUp() {
   });
   SoundConfig config;
   config.device = &sink_;
-  ASSERT_EQ(SoundStartup(queue_.Handler(), config), 0);
+  ASSERT_EQ(SoundStartup(config), 0);
   const char* failed = "";
   ASSERT_TRUE(SetUpFrameGraphics(skin, kFormat565, &failed)) << failed;
   for (int y = 0; y < kWindowHeight; ++y)
     for (int x = 0; x < kWindowWidth; ++x) skin_.push_back(skin.compositionSurface->PixelAt(x, y));
-  engine_ = std::make_unique<PlaybackEngine>(effects_);
+  engine_ = std::make_unique<PlaybackEngine>(effects_, &sink_, queue_.Handler());
   frame_ = std::make_unique<PlayerFrame>(FrameServices{services_, services_, services_}, *engine_,
                                          skin, playlist_, settings);
   Frame();  // the first frame

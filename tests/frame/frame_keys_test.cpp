@@ -56,8 +56,8 @@ class FrameKeysTest : public FrameTest {
     s += " vol " + std::to_string(settings.volume);
     s += " mute " + std::to_string(frame_->state().muted);
     s += " song " + std::to_string(playlist_.currentSongNo);
-    s += " play " + std::to_string(engine_->playing.load());
-    s += " pause " + std::to_string(engine_->paused.load());
+    s += " play " + std::to_string(engine_->IsOpen());
+    s += " pause " + std::to_string(engine_->IsPaused());
     return s;
   }
 };

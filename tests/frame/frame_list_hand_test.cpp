@@ -75,7 +75,7 @@ TEST_F(ListHandTest, RemovingThePlayingSongStopsItAndEmptiesTheSongLine) {
   playlist_.currentSongNo = 1;
   frame_->StartSong();
   Frames(200);
-  ASSERT_TRUE(engine_->playing.load());
+  ASSERT_TRUE(engine_->IsOpen());
   ASSERT_TRUE(PlayButtonShowsPauseSymbol(skin));
   const auto songLine = [&] {
     std::vector<uint32_t> pixels;
@@ -91,7 +91,7 @@ TEST_F(ListHandTest, RemovingThePlayingSongStopsItAndEmptiesTheSongLine) {
   list().focusRow = 0;
   Key(xkey::kDelete);
   Frames(200);
-  EXPECT_FALSE(engine_->playing.load());
+  EXPECT_FALSE(engine_->IsOpen());
   EXPECT_FALSE(PlayButtonShowsPauseSymbol(skin));
   EXPECT_EQ(songLine(), empty) << "the song line shows the bare skin";
   EXPECT_EQ(Order(), "b");

@@ -215,7 +215,7 @@ TEST_F(FramePictureTest, AClickBesideTheSeekThumbMovesItThere) {
   const int left = 8 + position * 206 / 1000;
   EXPECT_TRUE(ShowsSprite(left, 3, 33, 10, 119, 0));
   EXPECT_EQ(At(left - 1, 7), Colour(0xBCA176));  // the played part
-  EXPECT_EQ(engine_->seekRequest.load(), -1.0);  // no song: nothing to seek
+  EXPECT_EQ(engine_->pendingSeek(), -1.0);       // no song: nothing to seek
 }
 
 }  // namespace

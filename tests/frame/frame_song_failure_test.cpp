@@ -24,7 +24,7 @@ class SongFailureTest : public FrameTest {
     playlist_.AddEntry(path, title + ".m4a", "");  // titled after the name
   }
   std::string Notice() const { return AnsiToUtf8(frame_->state().songLineNotice); }
-  std::string Playing() const { return engine_->playing ? engine_->filePath() : std::string(); }
+  std::string Playing() const { return engine_->IsOpen() ? engine_->filePath() : std::string(); }
   bool LyricsAskedFor(const std::string& path) {
     for (const std::string& call : services_.Take())
       if (call == "LoadLyrics " + path) return true;

@@ -16,6 +16,7 @@
 #include "engine/effect_values.h"
 #include "engine/playback_engine.h"
 #include "engine/song_file.h"
+#include "engine/wav_export.h"
 #include "platform/code_page.h"
 #include "support/test_support.h"
 #include "tags/tag_record.h"
@@ -53,8 +54,7 @@ uint32_t Le32(const std::string& b, size_t at) {
 WavExportReport Export(const std::string& song) {
   EffectValues effects;
   std::promise<WavExportReport> done;
-  PlaybackEngine::StartWavExport(
-      effects, song, [&done](const WavExportReport& report) { done.set_value(report); });
+  StartWavExport(effects, song, [&done](const WavExportReport& report) { done.set_value(report); });
   return done.get_future().get();
 }
 

@@ -160,8 +160,8 @@ class HandTest : public WindowTest {
   }
   double PositionSeconds() const {
     PlaybackEngine* e = shell_.engine();
-    if (!e->playing || e->sampleRate == 0 || e->channels == 0) return 0;
-    return static_cast<double>(e->bytesPlayed.load()) / 2 / e->sampleRate / e->channels;
+    if (!e->IsOpen() || e->sampleRate() == 0 || e->channels() == 0) return 0;
+    return static_cast<double>(e->bytesPlayed()) / 2 / e->sampleRate() / e->channels();
   }
 };
 
@@ -179,7 +179,7 @@ TEST_F(HandTest, AHeldKeyActsOnceUnlessItRepeatsByThePlayersClock) {
   PlayFirst();
   shell_.settings().volume = 50;
   const std::vector<HeldKeyCase> cases = {
-      {"Space pauses once", {"space"}, [this] { return shell_.engine()->paused.load(); }, 1, 1},
+      {"Space pauses once", {"space"}, [this] { return int{shell_.engine()->IsPaused()}; }, 1, 1},
       {"E switches the equalizer once",
        {"e"},
        [this] { return shell_.engine()->effects().equalizerOn.load(); },
@@ -304,9 +304,9 @@ TEST_F(HandTest, EnterDoesNotSeekToAPlaceInTheSongBefore) {
   ASSERT_TRUE(WaitFor([&] { return playlist().currentSongNo == 2 && PositionSeconds() < 5; }));
   MoveTo(kList);
   Xdo({"key", "Return"});  // pause
-  ASSERT_TRUE(WaitFor([&] { return shell_.engine()->paused.load() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return shell_.engine()->IsPaused(); }));
   Xdo({"key", "Return"});  // and on
-  ASSERT_TRUE(WaitFor([&] { return shell_.engine()->paused.load() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return !shell_.engine()->IsPaused(); }));
   const double resumed = PositionSeconds();
   ASSERT_TRUE(WaitFor([&] { return PositionSeconds() > resumed + 0.5; }));
   EXPECT_LT(PositionSeconds(), target / 2) << "target " << target;

@@ -41,7 +41,7 @@ constexpr int kPatience = 60000;  // ms; only catches hangs
     return ::testing::AssertionFailure() << "the player did not start";
   if (!QTest::qWaitForWindowExposed(shell.window(), kPatience))
     return ::testing::AssertionFailure() << "no window";
-  if (!QTest::qWaitFor([&] { return shell.engine()->playing.load() == 1; }, kPatience))
+  if (!QTest::qWaitFor([&] { return shell.engine()->IsOpen(); }, kPatience))
     return ::testing::AssertionFailure() << "the song does not play";
   return ::testing::AssertionSuccess();
 }
@@ -264,7 +264,7 @@ TEST(LyricSearchWindow, QuittingDuringATraditionalModeSearchEndsItFirst) {
   PlayerShell shell;
   ASSERT_TRUE(shell.StartUp({song}, home.path()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.window(), kPatience));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shell.engine()->playing.load() == 1; }, kPatience));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shell.engine()->IsOpen(); }, kPatience));
   ASSERT_EQ(test::Run({"xdotool", "mousemove", "--window", std::to_string(shell.window()->winId()),
                        "220", "110", "click", "1"})
                 .status,

@@ -96,7 +96,7 @@ TEST(LyricsInThePlayer, FramesRunForTheLyricsOnlyWhileTheyShow) {
   PlayerShell shell;
   ASSERT_TRUE(shell.StartUp({song}, dir.path()));
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return shell.engine()->playing.load() && !shell.lyrics().timeline.empty(); }, kPatience));
+      [&] { return shell.engine()->IsOpen() && !shell.lyrics().timeline.empty(); }, kPatience));
   // No event is handled between the steps below: no frame changes them.
   struct Case {
     int mode;

@@ -98,7 +98,7 @@ class WindowTest : public ::testing::Test {
   }
   std::string Playing() const {
     PlaybackEngine* e = shell_.engine();
-    return e->playing ? e->filePath() : std::string();
+    return e->IsOpen() ? e->filePath() : std::string();
   }
 
   TempDir dir_;

@@ -155,9 +155,9 @@ TEST_F(WindowTest, PlayPauseStopAndNextOverRealSongs) {
       [&] { return std::filesystem::exists(audio) && std::filesystem::file_size(audio) > 44100; }));
 
   Click(kPlay);  // the same button pauses
-  ASSERT_TRUE(WaitFor([&] { return shell_.engine()->paused.load() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return shell_.engine()->IsPaused(); }));
   Click(kPlay);
-  ASSERT_TRUE(WaitFor([&] { return shell_.engine()->paused.load() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return !shell_.engine()->IsPaused(); }));
   EXPECT_EQ(Playing(), second);
 
   Click(kStop);

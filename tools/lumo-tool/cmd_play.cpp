@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <string>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "engine/playback_engine.h"
 #include "engine/song_loudness.h"
 #include "engine/sound_output.h"
+#include "engine/wav_export.h"
 #include "engine/wav_file.h"
 #include "platform/sound_sink_sdl.h"
 
@@ -105,8 +106,8 @@ void PrintEvent(EngineEvent event) {
 
 void PrintPlaying(const PlaybackEngine& engine) {
   std::printf("playing %s: %u Hz, %u channel(s)%s, %u kbit/s, %lld s, driver %s\n",
-              engine.filePath().c_str(), engine.sampleRate, engine.channels,
-              engine.sbr ? ", SBR" : "", engine.averageBitrate / 1000,
+              engine.filePath().c_str(), engine.sampleRate(), engine.channels(),
+              engine.sbr() ? ", SBR" : "", engine.averageBitrate() / 1000,
               static_cast<long long>(engine.DurationSeconds()), SoundDriverName().c_str());
   std::fflush(stdout);
 }
@@ -115,82 +116,98 @@ void PrintPlaying(const PlaybackEngine& engine) {
 // song is reported and skipped, as in the player); false when none plays.
 bool StartFrom(PlaybackEngine& engine, const std::vector<std::string>& songs, size_t* index) {
   for (; *index < songs.size(); ++*index) {
-    engine.Play(songs[*index]);
-    if (engine.playing) {
+    const PlayResult started = engine.Play(songs[*index]);
+    if (started.started) {
       PrintPlaying(engine);
       return true;
     }
-    std::fprintf(stderr, "lumo-tool: %s: not a playable M4A song\n", songs[*index].c_str());
+    std::fprintf(stderr, "lumo-tool: %s: not a playable M4A song: %s\n", songs[*index].c_str(),
+                 started.reason.c_str());
   }
   return false;
+}
+
+// The list is known in full: every song after the one started is named at
+// once, so each is ready long before it is wanted.
+void NameNext(PlaybackEngine& engine, const std::vector<std::string>& songs, size_t index) {
+  engine.PrepareNext("");
+  for (size_t n = index + 1; n < songs.size(); ++n) engine.AppendNext(songs[n]);
+}
+
+// How long to wait for an event: until the next print or the end of the
+// run, a fifth of a second once the stream has closed.
+std::chrono::milliseconds WaitFor(const PlayOptions& o, std::chrono::steady_clock::time_point start,
+                                  std::chrono::steady_clock::time_point nextPrint, bool closed) {
+  using Clock = std::chrono::steady_clock;
+  auto wake = nextPrint;
+  if (o.seconds >= 0) {
+    wake = std::min(wake, start + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(o.seconds)));
+  }
+  auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now());
+  if (closed) wait = std::chrono::milliseconds(200);
+  return std::clamp(wait, std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
+}
+
+// Plays the songs from songs[index] on: the position once a second and
+// every event, until the last song ends or the run's time is up.
+void PlaySongs(PlaybackEngine& engine, EngineEventQueue& queue, const PlayOptions& o,
+               size_t index) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto nextPrint = start;
+  bool closed = false, ended = false;
+  while (!ended) {
+    auto now = Clock::now();
+    if (o.seconds >= 0 && now - start >= std::chrono::duration<double>(o.seconds)) break;
+    if (now >= nextPrint) {
+      std::printf("position %lld s\n", static_cast<long long>(engine.PlaySeconds()));
+      std::fflush(stdout);
+      nextPrint += std::chrono::seconds(1);
+    }
+    // Sleep until the next print, the end of the run or an event.
+    EngineEvent event;
+    if (queue.Take(&event, WaitFor(o, start, nextPrint, closed))) {
+      PrintEvent(event);
+      if (event == EngineEvent::kSongChanged) {
+        ++index;
+        PrintPlaying(engine);
+      } else if (event == EngineEvent::kSongEnded) {
+        // No hand-over (another format, or the next song did not
+        // open): the next playable song starts on a new stream.
+        ++index;
+        closed = false;
+        ended = !StartFrom(engine, o.songs, &index);
+        if (!ended) NameNext(engine, o.songs, index);
+        continue;
+      }
+      closed = closed || event == EngineEvent::kStreamClosed;
+    } else if (closed) {
+      break;  // closed without an end of song
+    }
+  }
 }
 
 int RunPlay(const Args& args) {
   PlayOptions o;
   if (!ParseOptions(args, true, &o)) return Usage("play");
   EngineEventQueue queue;
-  if (SoundStartup(queue.Handler(), SoundConfig{}) != 0) {
+  if (SoundStartup(SoundConfig{}) != 0) {
     return Fail("no sound device (try SDL_AUDIODRIVER=dummy or disk)", 1);
   }
   int status = 0;
   {
     EffectValues effects;
-    PlaybackEngine engine(effects);
+    PlaybackEngine engine(effects, SoundDevice(), queue.Handler());
     engine.SetVolume(effects.masterVolume, o.volume);
     ApplyEffects(effects, o);
     size_t index = 0;  // the song heard
-    // The list is known in full: every song after the one started is
-    // named at once, so each is ready long before it is wanted.
-    auto nameNext = [&] {
-      engine.PrepareNext("");
-      for (size_t n = index + 1; n < o.songs.size(); ++n) engine.AppendNext(o.songs[n]);
-    };
     if (!StartFrom(engine, o.songs, &index)) {
       status = Fail(o.song + ": not a playable M4A song");
     } else {
-      if (o.seek >= 0) engine.seekRequest = o.seek;
-      nameNext();
-      using Clock = std::chrono::steady_clock;
-      const auto start = Clock::now();
-      auto nextPrint = start;
-      bool closed = false, ended = false;
-      while (!ended) {
-        auto now = Clock::now();
-        if (o.seconds >= 0 && now - start >= std::chrono::duration<double>(o.seconds)) break;
-        if (now >= nextPrint) {
-          std::printf("position %lld s\n", static_cast<long long>(engine.PlaySeconds()));
-          std::fflush(stdout);
-          nextPrint += std::chrono::seconds(1);
-        }
-        // Sleep until the next print, the end of the run or an event.
-        auto wake = nextPrint;
-        if (o.seconds >= 0) {
-          wake = std::min(wake, start + std::chrono::duration_cast<Clock::duration>(
-                                            std::chrono::duration<double>(o.seconds)));
-        }
-        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now());
-        if (closed) wait = std::chrono::milliseconds(200);
-        wait = std::clamp(wait, std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
-        EngineEvent event;
-        if (queue.Take(&event, wait)) {
-          PrintEvent(event);
-          if (event == EngineEvent::kSongChanged) {
-            ++index;
-            PrintPlaying(engine);
-          } else if (event == EngineEvent::kSongEnded) {
-            // No hand-over (another format, or the next song did not
-            // open): the next playable song starts on a new stream.
-            ++index;
-            closed = false;
-            ended = !StartFrom(engine, o.songs, &index);
-            if (!ended) nameNext();
-            continue;
-          }
-          closed = closed || event == EngineEvent::kStreamClosed;
-        } else if (closed) {
-          break;  // closed without an end of song
-        }
-      }
+      if (o.seek >= 0) engine.Seek(o.seek);
+      NameNext(engine, o.songs, index);
+      PlaySongs(engine, queue, o, index);
       engine.Stop();
     }
   }
@@ -206,8 +223,7 @@ int RunExport(const Args& args) {
   EffectValues effects;
   ApplyEffects(effects, o);
   std::promise<WavExportReport> done;
-  PlaybackEngine::StartWavExport(effects, o.song,
-                                 [&done](const WavExportReport& r) { done.set_value(r); });
+  StartWavExport(effects, o.song, [&done](const WavExportReport& r) { done.set_value(r); });
   const WavExportReport report = done.get_future().get();
   const std::string wav = report.path.empty() ? WavPathFor(o.song) : report.path;
   switch (report.result) {

@@ -124,13 +124,13 @@ void DesktopPlayer::Seek(int64_t offsetMicros) {
     Next();
     return;
   }
-  engine_->seekRequest = static_cast<double>(std::max<int64_t>(target, 0)) / kMicros;
+  engine_->Seek(static_cast<double>(std::max<int64_t>(target, 0)) / kMicros);
 }
 
 void DesktopPlayer::SetPosition(const std::string& trackId, int64_t positionMicros) {
   if (!CanSeek() || trackId != TrackId()) return;
   if (positionMicros < 0 || positionMicros > LengthMicros()) return;
-  engine_->seekRequest = static_cast<double>(positionMicros) / kMicros;
+  engine_->Seek(static_cast<double>(positionMicros) / kMicros);
 }
 
 std::string TrayToolTipText(MprisStatus status, const MprisMetadata& song) {
@@ -158,8 +158,8 @@ void DesktopPlayer::SetShuffle(bool shuffle) {
 }
 
 MprisStatus DesktopPlayer::Status() const {
-  if (!engine_->playing) return MprisStatus::kStopped;
-  return engine_->paused ? MprisStatus::kPaused : MprisStatus::kPlaying;
+  if (!engine_->IsOpen()) return MprisStatus::kStopped;
+  return engine_->IsPaused() ? MprisStatus::kPaused : MprisStatus::kPlaying;
 }
 
 std::string DesktopPlayer::TrackId() const {
@@ -169,9 +169,9 @@ std::string DesktopPlayer::TrackId() const {
 }
 
 int64_t DesktopPlayer::LengthMicros() const {
-  if (!engine_->playing || engine_->sampleRate == 0) return 0;
-  int64_t samples = static_cast<int64_t>(engine_->songFrames.load());
-  return samples * kMicros / engine_->sampleRate;
+  if (!engine_->IsOpen() || engine_->sampleRate() == 0) return 0;
+  int64_t samples = static_cast<int64_t>(engine_->songFrames());
+  return samples * kMicros / engine_->sampleRate();
 }
 
 MprisMetadata DesktopPlayer::Metadata() const {
@@ -180,7 +180,7 @@ MprisMetadata DesktopPlayer::Metadata() const {
   if (m.trackId.empty()) return m;
   const PlaylistEntry* entry =
       playlist_.EntryAt(std::clamp(playlist_.currentSongNo, 1, playlist_.Count()) - 1);
-  bool current = engine_->playing && engine_->filePath() == entry->path;
+  bool current = engine_->IsOpen() && engine_->filePath() == entry->path;
   m.lengthMicros = current ? LengthMicros() : 0;
   const SongTags& tags = TagsOf(entry->path);
   m.title = AnsiToUtf8(tags.title.empty() ? entry->title : tags.title);
@@ -214,7 +214,7 @@ bool DesktopPlayer::Shuffle() const { return ShuffleOfPlayMode(settings_.playMod
 bool DesktopPlayer::CanGoNext() const { return playlist_.Count() > 0; }
 bool DesktopPlayer::CanGoPrevious() const { return playlist_.Count() > 0; }
 bool DesktopPlayer::CanPlay() const { return playlist_.Count() > 0; }
-bool DesktopPlayer::CanSeek() const { return engine_->playing && LengthMicros() > 0; }
+bool DesktopPlayer::CanSeek() const { return engine_->IsOpen() && LengthMicros() > 0; }
 
 void SetFrameTransportCommands(PlayerCommands& commands, std::function<PlayerFrame*()> frame,
                                std::function<void()> wake) {

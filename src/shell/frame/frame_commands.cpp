@@ -37,9 +37,9 @@ void PlayerFrame::BeginSong(bool stopFirst) {
   // A target chosen on the bar belongs to the song it was chosen in.
   state_.seek.seekBarTarget = -1;
   if (stopFirst) engine_.Stop();
-  engine_.Play(path);
-  if (!engine_.playing.load()) {
-    SongDidNotStart(*entry);
+  const PlayResult started = engine_.Play(path);
+  if (!started.started) {
+    SongDidNotStart(*entry, started);
     return;
   }
   // Lyrics are looked for only for a song that plays. The play button
@@ -67,12 +67,12 @@ void PlayerFrame::ScrollToCurrent() {
 }
 
 void PlayerFrame::PlayCommand() {
-  if (engine_.paused.load()) {
+  if (engine_.IsPaused()) {
     ShowPlayButton(true);
     engine_.TogglePause();
     return;
   }
-  if (engine_.playing.load() || Count() == 0) return;
+  if (engine_.IsOpen() || Count() == 0) return;
   ShowPlayButton(true);
   const int index = std::max(playlist_.currentSongNo, 1) - 1;
   if (playlist_.EntryAt(index) != nullptr && !EntryConverting(index)) {
@@ -84,7 +84,7 @@ void PlayerFrame::PlayCommand() {
 }
 
 void PlayerFrame::PauseCommand() {
-  ShowPlayButton(engine_.paused.load() != 0);
+  ShowPlayButton(engine_.IsPaused());
   engine_.TogglePause();
 }
 
@@ -489,7 +489,7 @@ void PlayerFrame::HandleEndOfSong() {
     BeginSong(false);
     FollowCurrent();
   }
-  if (!engine_.playing.load()) {
+  if (!engine_.IsOpen()) {
     ShowPlayButton(false);
     lyricDisplays_.ClearLyricLine();
   }

@@ -185,7 +185,7 @@ bool PlayerFrame::ReleaseStop(const PointerEvent&) {
 }
 
 bool PlayerFrame::ReleasePlay(const PointerEvent&) {
-  if (engine_.playing.load())
+  if (engine_.IsOpen())
     PauseCommand();
   else
     PlayCommand();

@@ -138,7 +138,7 @@ void PlayerFrame::FirstFrame() {
   LockSurface();
   // A song started before this frame (the command line's) could not mark
   // the button yet: the first pass does.
-  playButtonPause_ = engine_.playing.load() && !engine_.paused.load();
+  playButtonPause_ = engine_.IsOpen() && !engine_.IsPaused();
   state_.frameStage = FrameStage::kRunning;
 }
 
@@ -159,7 +159,7 @@ int PlayerFrame::NextPassDelayMs(int64_t nowMs) const {
 void PlayerFrame::DrawingPass(bool shift) {
   const ChangeFlags& f = state_.flags;
   const bool songBlock = state_.songLineNotice.empty() && !songLineCleared_ &&
-                         engine_.sampleRate != 0 && engine_.channels != 0;
+                         engine_.sampleRate() != 0 && engine_.channels() != 0;
   if (PassDue(songBlock)) {
     if (!shift) state_.list.shiftAnchor = -1;
     if (f.listDirty || ConversionStamp() != state_.list.shownConversionStamp) DrawList();
@@ -207,12 +207,12 @@ void PlayerFrame::DrawSongLine(bool songBlock) {
 }
 
 void PlayerFrame::DrawSongBlock() {
-  const unsigned rate = engine_.sampleRate;
-  const unsigned channels = engine_.channels;
+  const unsigned rate = engine_.sampleRate();
+  const unsigned channels = engine_.channels();
   const int64_t length = SongLengthSeconds();
   // While the bar is worked, or until the engine has carried out the seek,
   // the time follows the bar.
-  const bool barDecides = engine_.seekBarHeld.load() != 0 || state_.seek.pressed;
+  const bool barDecides = engine_.seekBarHeld() || state_.seek.pressed;
   int64_t position;
   if (!barDecides)
     position = engine_.PlaySeconds();
@@ -229,7 +229,7 @@ void PlayerFrame::DrawSongBlock() {
                   " %uHz %s %ukb",
                   position / 3600, position % 3600 / 60, position % 60, length / 3600,
                   length % 3600 / 60, length % 60, rate, channelWord,
-                  (engine_.averageBitrate + 999) / 1000);
+                  (engine_.averageBitrate() + 999) / 1000);
     RestoreRect(ToRect(kSongLine));
     SelectDefaultFont();
     DrawTextGlyphs(kSongLine.left, kSongLine.top, 0, text, -1, colour::kSongLineText, -1);

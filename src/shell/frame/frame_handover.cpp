@@ -9,7 +9,7 @@
 namespace lumo {
 
 void PlayerFrame::HandleNextSongWanted() {
-  if (!engine_.playing.load() || Count() == 0) return;
+  if (!engine_.IsOpen() || Count() == 0) return;
   const int n = SongNoAfterEnd(playlist_, settings_.playMode);
   PlaylistEntry* entry = n > 0 ? playlist_.EntryAt(n - 1) : nullptr;
   if (entry == nullptr || EntryConverting(n - 1)) return;

@@ -67,7 +67,7 @@ bool PlayerFrame::ShowHover(const Control& c, const SpriteRect* sprite, int tipI
 
 // Pause while a song sounds; without a sound device it says so.
 bool PlayerFrame::HoverPlayButton(const Control& c, int, int) {
-  const bool pausable = engine_.playing.load() && !engine_.paused.load();
+  const bool pausable = engine_.IsOpen() && !engine_.IsPaused();
   const SpriteRect* sprite = pausable ? &kPauseLit : c.highlight;
   if (noSoundDevice_) return ShowHover(c, sprite, kNoDeviceTipId, u"没有可用的声音设备");
   return pausable ? ShowHover(c, sprite, 2, u"暂停") : ShowHover(c, sprite, c.tipId, c.tip);

@@ -215,8 +215,8 @@ void PlayerFrame::PitchTempoCommand(int id) {
 }
 
 void PlayerFrame::PauseKeyCommand(int id) {
-  if (id == command::kPauseAtTarget && !engine_.paused.load() && state_.seek.seekBarTarget >= 0)
-    engine_.seekRequest = state_.seek.seekBarTarget;
+  if (id == command::kPauseAtTarget && !engine_.IsPaused() && state_.seek.seekBarTarget >= 0)
+    engine_.Seek(state_.seek.seekBarTarget);
   PauseCommand();
 }
 

@@ -47,7 +47,7 @@ bool PlayerFrame::ConfirmRemoval(size_t count) {
 
 void PlayerFrame::CurrentSongRemoved() {
   CancelSongSkip();
-  if (engine_.playing.load()) engine_.Stop();
+  if (engine_.IsOpen()) engine_.Stop();
   ShowPlayButton(false);
   lyricDisplays_.ClearLyricLine();
   state_.songLineNotice.clear();

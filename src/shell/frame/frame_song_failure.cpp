@@ -51,7 +51,7 @@ void PlayerFrame::WaitForConversion(const PlaylistEntry& entry) {
   ShowSongNotice("等待转档", entry.title);
 }
 
-void PlayerFrame::SongDidNotStart(const PlaylistEntry& entry) {
+void PlayerFrame::SongDidNotStart(const PlaylistEntry& entry, const PlayResult& result) {
   ShowPlayButton(false);
   lyricDisplays_.ClearLyricLine();
   Invalidate(Area::kList);
@@ -59,7 +59,7 @@ void PlayerFrame::SongDidNotStart(const PlaylistEntry& entry) {
     WaitForConversion(entry);
     return;
   }
-  const OpenFailure why = engine_.openFailure();
+  const OpenFailure why = result.failure;
   if (why == OpenFailure::kNoDevice) {
     ShowNoSoundDevice();
     return;

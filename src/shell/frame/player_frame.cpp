@@ -137,7 +137,7 @@ void PlayerFrame::RunFrame(int64_t nowMs) {
 bool PlayerFrame::FrameWantsMore(int64_t /*nowMs*/) const {
   if (state_.frameStage == FrameStage::kClosed) return false;
   if (SomethingMoves() || !state_.keys.Empty()) return true;
-  return state_.frameActive && engine_.playing.load() && !engine_.paused.load();
+  return state_.frameActive && engine_.IsOpen() && !engine_.IsPaused();
 }
 
 int PlayerFrame::NextFrameDelayMs(int64_t nowMs) const {
@@ -145,8 +145,8 @@ int PlayerFrame::NextFrameDelayMs(int64_t nowMs) const {
   // Each frame takes one key event: the next ones (a shortcut's modifier,
   // its key, their releases) are taken in the frames right after.
   if (!state_.keys.Empty()) return 0;
-  if (SomethingMovesBesidesLyrics() || !state_.frameActive || !engine_.playing.load() ||
-      engine_.paused.load())
+  if (SomethingMovesBesidesLyrics() || !state_.frameActive || !engine_.IsOpen() ||
+      engine_.IsPaused())
     return kFrameMs;
   const int delay = PlayingFrameDelayMs();
   // The lyrics fade (and a message counts down) in the drawing passes only:
@@ -244,9 +244,9 @@ bool PlayerFrame::EntryConverting(int index) const {
 }
 
 int64_t PlayerFrame::SongLengthSeconds() const {
-  const unsigned rate = engine_.sampleRate;
-  if (rate == 0 || engine_.channels == 0) return 0;
-  return static_cast<int64_t>(engine_.songFrames.load() / rate);
+  const unsigned rate = engine_.sampleRate();
+  if (rate == 0 || engine_.channels() == 0) return 0;
+  return static_cast<int64_t>(engine_.songFrames() / rate);
 }
 
 void PlayerFrame::ClampScrollTop() {

@@ -341,7 +341,7 @@ class PlayerFrame {
   };
   SongSkip skip_;
   bool noSoundDevice_ = false;  // the play button's tooltip tells why nothing plays
-  void SongDidNotStart(const PlaylistEntry& entry);
+  void SongDidNotStart(const PlaylistEntry& entry, const PlayResult& result);
   void RunSongSkip();
   void CancelSongSkip();
   void WaitForConversion(const PlaylistEntry& entry);

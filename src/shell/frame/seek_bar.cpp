@@ -29,7 +29,7 @@ bool PlayerFrame::SeekBarPress(int x, int y) {
   // its pixels.
   if (!kSeekBox.Contains(x, y) || kMinimizeButton.Contains(x, y)) return false;
   SeekBarState& s = state_.seek;
-  engine_.seekBarHeld = 1;
+  engine_.HoldSeekBar();
   s.pressed = true;
   s.pressX = x;
   const int thumbLeft = SeekThumbLeft(s.position);
@@ -57,18 +57,18 @@ void PlayerFrame::SeekBarRelease(int x) {
   SeekBarDrag(x);
   s.pressed = false;
   s.onThumb = false;
-  engine_.seekBarHeld = 1;
-  if (engine_.sampleRate == 0 || engine_.channels == 0) return;
+  engine_.HoldSeekBar();
+  if (engine_.sampleRate() == 0 || engine_.channels() == 0) return;
   const int64_t length = SongLengthSeconds();
   const double target = static_cast<double>(s.position * length / kSeekRange);
-  engine_.seekRequest = target;
+  engine_.Seek(target);
   s.seekBarTarget = target;
 }
 
 void PlayerFrame::SeekToLyricRow(int y) {
   int32_t timeCs = 0;
   const int row = (y - kLyricPanel.top) / kLyricRowHeight;
-  if (!engine_.playing.load() || !lyricDisplays_.LyricLineTime(row, &timeCs)) return;
+  if (!engine_.IsOpen() || !lyricDisplays_.LyricLineTime(row, &timeCs)) return;
   SeekTo(std::max(0, timeCs) / 100.0);
 }
 
@@ -76,12 +76,12 @@ void PlayerFrame::SeekToLyricRow(int y) {
 // has carried the seek out.
 void PlayerFrame::SeekTo(double seconds) {
   const int64_t length = SongLengthSeconds();
-  if (engine_.sampleRate == 0 || length <= 0) return;
+  if (engine_.sampleRate() == 0 || length <= 0) return;
   seconds = std::min(seconds, static_cast<double>(length));
   SeekBarState& s = state_.seek;
   s.position = static_cast<int>(seconds * kSeekRange / length);
-  engine_.seekBarHeld = 1;
-  engine_.seekRequest = seconds;
+  engine_.HoldSeekBar();
+  engine_.Seek(seconds);
   s.seekBarTarget = seconds;
 }
 

@@ -49,9 +49,9 @@ bool LyricDisplaysAnimating(const LyricState& lyrics, const PlaybackEngine& engi
   const LyricTimeline& t = lyrics.timeline;
   // A reload (lyrics just stored) waits for the lyric step, which runs
   // while a song is open, played or not.
-  if (lyrics.reloadLyrics.load() != 0 && engine.sampleRate != 0 && engine.channels != 0)
+  if (lyrics.reloadLyrics.load() != 0 && engine.sampleRate() != 0 && engine.channels() != 0)
     return true;
-  if (engine.playing.load() == 0) return false;
+  if (!engine.IsOpen()) return false;
   if (lyrics.lyricMode != 1) return false;
   if (t.empty()) return t.currentLineFade != 0 || t.previousLineFade != 0;
   return lyrics.holdTime != 0 || t.currentLineFade >= 0 || t.previousLineFade >= 0;

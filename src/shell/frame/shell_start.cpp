@@ -28,8 +28,10 @@ std::string StartSkin(const Settings& settings, Skin& skin) {
   return {};
 }
 
-std::unique_ptr<PlaybackEngine> StartEngine(EffectValues& effects, const Settings& settings) {
-  auto engine = std::make_unique<PlaybackEngine>(effects);
+std::unique_ptr<PlaybackEngine> StartEngine(EffectValues& effects, const Settings& settings,
+                                            EngineEventHandler events) {
+  // The sound device comes later (SetSoundSink), once the window shows.
+  auto engine = std::make_unique<PlaybackEngine>(effects, nullptr, std::move(events));
   engine->ResetVolume();
   engine->SetVolume(effects.masterVolume, settings.volume);
   return engine;

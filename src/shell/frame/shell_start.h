@@ -6,6 +6,7 @@
 // User-interface thread only.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/effect_values.h"
 #include "engine/playback_engine.h"
@@ -22,7 +23,9 @@ void StartSettings(Settings& settings, EffectValues& effects);
 // lyric panel's background captured. "" when done, else the text of the
 // fatal error ("Cannot Load HighL.pcx File!", ...).
 std::string StartSkin(const Settings& settings, Skin& skin);
-// The engine at the settings' volume; the sound device opens later.
-std::unique_ptr<PlaybackEngine> StartEngine(EffectValues& effects, const Settings& settings);
+// The engine at the settings' volume, its events to `events` (on its
+// streaming thread); the sound device is handed to it later (SetSoundSink).
+std::unique_ptr<PlaybackEngine> StartEngine(EffectValues& effects, const Settings& settings,
+                                            EngineEventHandler events);
 
 }  // namespace lumo

@@ -20,7 +20,7 @@ class SongFileTools {
   // Saves the open editor's song and loads another into it.
   virtual void SwitchTagEditor(const std::string& songPath, int index) = 0;
   // "Save to wav": exports the song on a thread of its own
-  // (PlaybackEngine::StartWavExport in the player).
+  // (StartWavExport in the player).
   virtual void SaveToWav(const std::string& songPath) = 0;
 };
 

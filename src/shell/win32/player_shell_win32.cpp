@@ -67,7 +67,10 @@ bool Win32PlayerShell::StartUp(const std::vector<std::string>& files) {
     return false;
   }
   graphicsReady_ = true;
-  engine_ = StartEngine(effects_, settings_);
+  // The engine's events come from its streaming thread as messages.
+  engine_ = StartEngine(effects_, settings_, [this](EngineEvent event) {
+    PostMessageW(hwnd(), kEngineMessage, static_cast<WPARAM>(event), 0);
+  });
   frame_ = std::make_unique<PlayerFrame>(FrameServices{*this, *this, *this}, *engine_, skin_,
                                          playlist_, settings_);
   if (!CreateMainWindow()) {
@@ -178,21 +181,14 @@ void Win32PlayerShell::StartBehindWindow() {
   behindWindowDone_ = true;
   KillTimer(hwnd(), kBehindWindowTimer);
   LoadRestOfList();
-  HWND target = hwnd();
-  // The engine's events come from its streaming thread as messages.
-  soundThread_ = std::thread([target] {
-    SoundStartup(
-        [target](EngineEvent event) {
-          PostMessageW(target, kEngineMessage, static_cast<WPARAM>(event), 0);
-        },
-        SoundConfig{});
-  });
+  soundThread_ = std::thread([] { SoundStartup(SoundConfig{}); });
   soundStarted_ = true;
   SettleFontMatches();
   ApplyWin32TextMode(settings_, menu_.get(), &tablesLoaded_);
   StartConverter();
   StartLyricSearch();
   if (soundThread_.joinable()) soundThread_.join();
+  engine_->SetSoundSink(SoundDevice());
   if (!SoundReady() && frame_) frame_->ShowNoSoundDevice();
   TakeCommandLine(commandLine_);
   commandLine_.clear();

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/playback_engine.h"
+#include "engine/wav_export.h"
 #include "lyrics/lyric_files.h"
 #include "lyrics/lyric_search_worker.h"
 #include "lyrics/lyric_timeline.h"
@@ -234,7 +235,7 @@ void Win32PlayerShell::SwitchTagEditor(const std::string& songPath, int index) {
 }
 
 void Win32PlayerShell::SaveToWav(const std::string& songPath) {
-  PlaybackEngine::StartWavExport(
+  StartWavExport(
       effects_, songPath, [this, songPath](const WavExportReport& report) {
         const std::u16string text = WavExportNotice(report, songPath);
         if (text.empty()) return;  // the program is ending

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   using namespace lumo;
   QCoreApplication app(argc, argv);
   EngineEventQueue queue;
-  if (SoundStartup(queue.Handler(), SoundConfig{}) != 0) {
+  if (SoundStartup(SoundConfig{}) != 0) {
     Say("no sound device");
     return 1;
   }
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   playlist.currentSongNo = 1;
   Settings settings;
   EffectValues effects;
-  PlaybackEngine engine(effects);
+  PlaybackEngine engine(effects, SoundDevice(), queue.Handler());
   engine.SetVolume(effects.masterVolume, settings.volume);
 
   auto startSong = [&engine, &playlist] {
@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
   };
   PlayerCommands commands;
   commands.play = [&] {
-    if (engine.paused) {
+    if (engine.IsPaused()) {
       engine.TogglePause();
-    } else if (!engine.playing && playlist.Count() > 0) {
+    } else if (!engine.IsOpen() && playlist.Count() > 0) {
       if (playlist.currentSongNo == 0) playlist.currentSongNo = 1;
       startSong();
     }

@@ -9,6 +9,7 @@
 
 #include "engine/effect_values.h"
 #include "engine/playback_engine.h"
+#include "engine/wav_export.h"
 #include "platform/code_page.h"
 #include "tags/tag_record.h"
 #include "text/lyric_store.h"
@@ -31,8 +32,7 @@ bool StoreLyric(const std::string& file, int version) {
 bool ExportAndRemove(const std::string& song) {
   EffectValues effects;
   std::promise<WavExportReport> done;
-  PlaybackEngine::StartWavExport(
-      effects, song, [&done](const WavExportReport& report) { done.set_value(report); });
+  StartWavExport(effects, song, [&done](const WavExportReport& report) { done.set_value(report); });
   const WavExportReport report = done.get_future().get();
   return report.result == ExportResult::kDone && std::remove(report.path.c_str()) == 0;
 }
