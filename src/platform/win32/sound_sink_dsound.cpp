@@ -1,7 +1,8 @@
-// The sound device on Windows: DirectSound. The engine's looping buffer is
-// the shared SoundRing (sound_ring.h), which applies the volume, the pause
-// and the resume and keeps the play cursor; this back end only moves its
-// bytes into a DirectSound stream of a few device periods.
+// The sound device on Windows: DirectSound. Each SoundBuffer is one
+// looping DirectSound buffer of the ring's size, so the engine's ring is
+// the device's own memory and its play cursor the device's. A thread per
+// buffer wakes every period, and when the cursor moved it counts what was
+// taken and tells the engine.
 // clang-format off
 #include <windows.h>
 // After windows.h: the wave format (left out by WIN32_LEAN_AND_MEAN), then
@@ -11,27 +12,22 @@
 // clang-format on
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <system_error>
+#include <mutex>
 #include <thread>
 
-#include "platform/sound_ring.h"
 #include "platform/sound_sink_sdl.h"
-#include "platform/thread_priority.h"
 
 namespace lumo {
 
 namespace {
 
-// The device stream: periods of SoundPeriodFrames, of which the device
-// holds this many (about a quarter of a second at 44.1 kHz: a late wake-up
-// still finds most of it ahead of the cursor), and how often its cursor is
-// looked at: about once a period (under wine, looks every 10 ms made its
-// own mixer miss frames more often).
-constexpr uint32_t kDevicePeriods = 10;
-constexpr DWORD kWakeMs = 25;
+// How often the cursor is looked at. The engine refills what the cursor
+// passed at each look: with a tenth of the half-second ring per look, a
+// look that comes late still finds most of the ring ahead of the cursor.
+constexpr DWORD kPeriodMs = 50;
 
 template <typename T>
 struct Released {
@@ -87,119 +83,98 @@ DirectBuffer MakeBuffer(IDirectSound8* device, const SoundBufferDesc& desc, std:
   return DirectBuffer(buffer);
 }
 
-// One DirectSound stream per SoundBuffer, taking from the ring: a looping
-// device buffer of a few periods, whose thread fills each period the
-// device's play cursor has left with the ring's next bytes.
-class DirectSoundPort : public SoundPort {
+class DirectSoundBuffer : public SoundBuffer {
  public:
-  DirectSoundPort(DirectSound device, SoundRing& ring)
+  DirectSoundBuffer(DirectSound device, DirectBuffer buffer, const SoundBufferDesc& desc,
+                    SoundSink::PeriodPlayed periodPlayed)
       : device_(std::move(device)),
-        ring_(ring),
-        periodBytes_(SoundPeriodFrames(ring.desc().sampleRate) * ring.desc().channels * 2u),
-        stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+        buffer_(std::move(buffer)),
+        size_(desc.bytes),
+        periodPlayed_(std::move(periodPlayed)),
+        stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    watcher_ = std::thread(&DirectSoundBuffer::Watch, this);
+  }
 
-  // What was written plays out before the stream stops.
-  ~DirectSoundPort() override {
-    if (thread_.joinable()) {
-      SetEvent(stop_);
-      thread_.join();
-      PlayOut();
-    }
-    if (buffer_) buffer_->Stop();
+  ~DirectSoundBuffer() override {
+    buffer_->Stop();
+    SetEvent(stop_);
+    watcher_.join();
     CloseHandle(stop_);
   }
 
-  // The ring holds the song's first bytes: the stream starts with them.
-  bool Start() override {
-    SoundBufferDesc desc = ring_.desc();
-    desc.bytes = periodBytes_ * kDevicePeriods;
-    buffer_ = MakeBuffer(device_.get(), desc, nullptr);
-    if (!buffer_ || stop_ == nullptr) return false;
-    for (uint32_t period = 0; period < kDevicePeriods; ++period) {
-      FillPeriod(period, period * periodBytes_);
-    }
-    if (FAILED(buffer_->Play(0, 0, DSBPLAY_LOOPING))) return false;
-    try {
-      thread_ = std::thread(&DirectSoundPort::Run, this);
-    } catch (const std::system_error&) {
-      return false;
-    }
-    return true;
-  }
-
- private:
-  uint32_t PlayCursor() const {
-    DWORD play = 0, write = 0;
-    if (FAILED(buffer_->GetCurrentPosition(&play, &write))) return 0;
-    return play % (periodBytes_ * kDevicePeriods);
-  }
-
-  // Each period the cursor has left is filled again; what the device still
-  // holds ahead of the speaker is what was written after the cursor.
-  void Run() {
-    RaiseThreadToTimeCritical();
-    const uint32_t size = periodBytes_ * kDevicePeriods;
-    uint32_t last = PlayCursor();
-    while (WaitForSingleObject(stop_, kWakeMs) == WAIT_TIMEOUT) {
-      const uint32_t cursor = PlayCursor();
-      // A cursor a little behind the last one read (a period's edge read
-      // twice) is not a round ahead: the periods ahead of it still play.
-      if ((cursor + size - last) % size > size - periodBytes_) continue;
-      last = cursor;
-      const uint32_t playing = cursor / periodBytes_;
-      while (next_ != playing) {
-        FillPeriod(next_, (next_ * periodBytes_ + size - cursor) % size);
-        next_ = (next_ + 1) % kDevicePeriods;
-      }
-    }
-  }
-
-  void FillPeriod(uint32_t period, uint32_t heldBytes) {
+  bool Lock(uint32_t offset, uint32_t bytes, SoundRegion* region) override {
+    if (offset >= size_ || bytes > size_ || bytes == 0) return false;
     void* p1 = nullptr;
     void* p2 = nullptr;
     DWORD b1 = 0, b2 = 0;
-    HRESULT r = buffer_->Lock(period * periodBytes_, periodBytes_, &p1, &b1, &p2, &b2, 0);
+    HRESULT r = buffer_->Lock(offset, bytes, &p1, &b1, &p2, &b2, 0);
     if (r == DSERR_BUFFERLOST && SUCCEEDED(buffer_->Restore())) {
-      r = buffer_->Lock(period * periodBytes_, periodBytes_, &p1, &b1, &p2, &b2, 0);
+      r = buffer_->Lock(offset, bytes, &p1, &b1, &p2, &b2, 0);
     }
-    if (FAILED(r)) return;
-    if (silent_) {
-      std::memset(p1, 0, b1);
-    } else {
-      ring_.Take(static_cast<uint8_t*>(p1), b1, heldBytes);
-    }
-    buffer_->Unlock(p1, b1, p2, b2);
+    if (FAILED(r)) return false;
+    region->piece1 = static_cast<uint8_t*>(p1);
+    region->bytes1 = b1;
+    region->piece2 = static_cast<uint8_t*>(p2);
+    region->bytes2 = b2;
+    return true;
   }
 
-  // After the last fill the cursor is in period next_: the periods after it
-  // hold what is still to be heard. Once the cursor has left next_, that
-  // period is silenced, and the stream is stopped when the cursor is back
-  // in it (or after a round of periods, should the cursor stand).
-  void PlayOut() {
-    silent_ = true;
-    const uint32_t last = next_;
-    const DWORD round = kDevicePeriods * PeriodMs() + kWakeMs;
-    const DWORD start = GetTickCount();
-    while (PlayCursor() / periodBytes_ == last && GetTickCount() - start < round) Sleep(kWakeMs);
-    FillPeriod(last, 0);
-    while (PlayCursor() / periodBytes_ != last && GetTickCount() - start < 2 * round) {
-      Sleep(kWakeMs);
-    }
+  void Unlock(const SoundRegion& region) override {
+    buffer_->Unlock(region.piece1, region.bytes1, region.piece2, region.bytes2);
   }
 
-  DWORD PeriodMs() const {
-    const SoundBufferDesc& desc = ring_.desc();
-    return static_cast<DWORD>(periodBytes_ * 1000ull / (desc.sampleRate * desc.channels * 2u));
+  bool Play() override { return SUCCEEDED(buffer_->Play(0, 0, DSBPLAY_LOOPING)); }
+
+  void Stop() override { buffer_->Stop(); }
+
+  uint32_t PlayCursor() const override {
+    DWORD play = 0, write = 0;
+    if (FAILED(buffer_->GetCurrentPosition(&play, &write))) return 0;
+    return play % size_;
+  }
+
+  SoundProgress Progress() const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return progress_;
+  }
+
+  // DirectSound's volume is attenuation in hundredths of a decibel too.
+  bool SetVolume(int hundredthsOfDb) override {
+    if (hundredthsOfDb > kSoundVolumeMax || hundredthsOfDb < kSoundVolumeMin) return false;
+    return SUCCEEDED(buffer_->SetVolume(hundredthsOfDb));
+  }
+
+ private:
+  // Every period: what the cursor passed since the last look was taken.
+  void Watch() {
+    uint32_t last = PlayCursor();
+    while (WaitForSingleObject(stop_, kPeriodMs) == WAIT_TIMEOUT) {
+      const uint32_t now = PlayCursor();
+      const uint32_t taken = (now + size_ - last) % size_;
+      last = now;
+      if (taken == 0) continue;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        progress_.bytesTaken += taken;
+        progress_.lastTakeBytes = taken;
+        progress_.takenAtNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch())
+                                  .count();
+        // The play cursor is what the speaker plays: nothing is held.
+        progress_.heldBytes = 0;
+      }
+      if (periodPlayed_) periodPlayed_(taken);
+    }
   }
 
   DirectSound device_;  // first: the buffer goes before its device
   DirectBuffer buffer_;
-  SoundRing& ring_;
-  const uint32_t periodBytes_;
-  uint32_t next_ = 0;    // the period filled next (the streaming thread's)
-  bool silent_ = false;  // playing out: no more takes from the ring
+  const uint32_t size_;
+  const SoundSink::PeriodPlayed periodPlayed_;
+  mutable std::mutex mutex_;  // progress_
+  SoundProgress progress_;
   HANDLE stop_;
-  std::thread thread_;
+  std::thread watcher_;
 };
 
 // One device for every buffer: it stays open (and its output running)
@@ -213,14 +188,14 @@ class DirectSoundSink : public SoundSink {
     if (desc.bytes == 0 || desc.sampleRate == 0 || desc.channels == 0 || desc.channels > 2) {
       return nullptr;
     }
-    auto buffer = std::make_unique<RingSoundBuffer>(desc, std::move(periodPlayed), &closer_);
-    buffer->SetPort(std::make_unique<DirectSoundPort>(device_, buffer->ring()));
-    return buffer;
+    DirectBuffer buffer = MakeBuffer(device_.get(), desc, nullptr);
+    if (!buffer) return nullptr;
+    return std::make_unique<DirectSoundBuffer>(device_, std::move(buffer), desc,
+                                               std::move(periodPlayed));
   }
 
  private:
   DirectSound device_;
-  SoundCloser closer_;  // after the device: streams play out before it goes
 };
 
 std::atomic<bool> soundStarted{false};
