@@ -11,7 +11,6 @@ namespace lumo {
 
 struct SoundConfig {
   unsigned sampleRate = 44100;   // the rate the device is checked with
-  unsigned sampleRate2 = 44100;  // not read
   SoundSink* device = nullptr;   // an existing device to use (tests); null: the default one
 };
 

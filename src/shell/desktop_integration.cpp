@@ -58,7 +58,7 @@ void PlayerShell::StartDesktop() {
     settings_.volume = level;
     StoreSetting(settings_, &Settings::volume);
     if (engine_) engine_->SetVolume(effects_.masterVolume.load(), settings_.volume);
-    if (frame_) frame_->state().flags.indicatorsDirty = true;
+    if (frame_) frame_->Invalidate(PlayerFrame::Area::kIndicators);
     Wake();
   };
   commands.setPlayMode = [this](PlayMode playMode) {

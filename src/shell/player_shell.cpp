@@ -203,7 +203,7 @@ void PlayerShell::LoadRestOfList() {
   if (!listRestPending_) return;
   listRestPending_ = false;
   LoadPlaylist(playlist_, settings_.theIni, INT_MAX, listTakenThrough_);
-  if (frame_) frame_->state().flags.listDirty = true;
+  if (frame_) frame_->Invalidate(PlayerFrame::Area::kList);
 }
 
 void PlayerShell::LoadTables() {
@@ -279,7 +279,7 @@ void PlayerShell::StartConverter() {
         this,
         [this] {
           if (!frame_) return;
-          frame_->state().flags.listDirty = true;
+          frame_->Invalidate(PlayerFrame::Area::kList);
           Wake();
         },
         Qt::QueuedConnection);
@@ -355,7 +355,7 @@ void PlayerShell::TakeCommandLine(const std::vector<std::string>& files) {
   for (const std::string& song : songs) AddIncomingFile(playlist_, settings_, song);
   if (songs.size() > 1) playlist_.currentSongNo = 1;
   if (playlist_.Count() > 0) frame_->PlayCurrentAtStartUp();
-  frame_->state().flags.listDirty = true;
+  frame_->Invalidate(PlayerFrame::Area::kList);
 }
 
 void PlayerShell::HideForGoodbye() {
@@ -478,8 +478,9 @@ void PlayerShell::ApplyTextMode() {
     menu_->Retitle();
   }
   if (frame_) {
-    ShellState& state = frame_->state();
-    state.flags.listDirty = state.flags.indicatorsDirty = state.flags.hoverDirty = true;
+    for (auto area : {PlayerFrame::Area::kList, PlayerFrame::Area::kIndicators,
+                      PlayerFrame::Area::kHover})
+      frame_->Invalidate(area);
   }
   Wake();
 }
