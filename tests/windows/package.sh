@@ -114,7 +114,8 @@ ok "the installed lumo.exe shows its window"
 # the folder, the menu entry and the keys.
 "$wine" "C:\\Program Files\\Lumo\\uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the uninstaller gave $?"
 wait_for 60 test ! -e "$dir" || fail "left: $(ls -A "$dir")"
-[ ! -e "$menu" ] || fail "left the Start-menu folder"
+# (the menu entries go after the folder)
+wait_for 60 test ! -e "$menu" || fail "left the Start-menu folder"
 for key in 'HKLM\Software\Classes\Lumo.AudioFile' 'HKLM\Software\Classes\Applications\lumo.exe' \
   'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumo' 'HKLM\Software\Classes\.flac'; do
   ! "$wine" reg query "$key" </dev/null >/dev/null 2>&1 || fail "left the key $key"
