@@ -78,13 +78,14 @@ for t in s2t s2tw; do
 done
 if [ -f "$peer/opencc/testcases.json" ]; then
   /usr/bin/python3 - "$peer/opencc/testcases.json" "$tmp/in" <<'EOF'
-import json, sys
-cases = json.load(open(sys.argv[1], encoding="utf-8"))["cases"]
+import json, re, sys
+# The file is not strict JSON (trailing commas): its "input" strings alone.
+inputs = [json.loads(m) for m in re.findall(r'"input":\s*("(?:[^"\\]|\\.)*")', open(sys.argv[1], encoding="utf-8").read())]
 for codec in ("gbk", "big5"):
     lines = []
-    for c in cases:
+    for text in inputs:
         try:
-            lines.append(c["input"].encode(codec))
+            lines.append(text.replace("\n", " ").encode(codec))
         except UnicodeEncodeError:
             pass
     open(sys.argv[2] + "/cases." + codec, "wb").write(b"\n".join(lines) + b"\n")
@@ -147,6 +148,7 @@ for side in lin win; do
   done <"$jobs"
 done | xargs -0 -n 3 -P "$parallel" bash -c 'run_job "$@"' _
 
+digest() { if [ -f "$1" ]; then sha256sum <"$1" | head -c 16; else echo none; fi; }
 failed=0
 declare -A bad_by_command=()
 n=0
@@ -163,7 +165,7 @@ while IFS= read -r line; do
       wav=${wav#OUT/}
       if [ -f "$tmp/lin/$wav" ] || [ -f "$tmp/win/$wav" ]; then
         cmp -s "$tmp/lin/$wav" "$tmp/win/$wav" ||
-          why="$why; the WAV differs ($(sha256sum <"$tmp/lin/$wav" 2>/dev/null | head -c 16) against $(sha256sum <"$tmp/win/$wav" 2>/dev/null | head -c 16))"
+          why="$why; the WAV differs ($(digest "$tmp/lin/$wav") against $(digest "$tmp/win/$wav"))"
       fi
       ;;
   esac
@@ -178,7 +180,7 @@ done <"$jobs"
 refused=$(grep -L '^0$' "$tmp"/res/lin.*.status | wc -l)
 elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
 echo "${#mp4s[@]} MP4 files x 4 commands, ${#lrcs[@]} lyric files, $texts OpenCC texts:" \
-  "$total cases ($refused refused alike or not), $((total - failed)) the same, $failed differ," \
+  "$total cases ($refused refused by the Linux tool), $((total - failed)) the same, $failed differ," \
   "in $((elapsed / 1000)).$(printf %03d $((elapsed % 1000))) s"
 for c in "${!bad_by_command[@]}"; do echo "  $c: ${bad_by_command[$c]} differ"; done
 [ "$failed" -eq 0 ]
