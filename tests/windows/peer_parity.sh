@@ -136,8 +136,9 @@ run_job() {
 export -f run_job
 export linux_tool win_tool wine peer tmp
 
-# Both sides at once, a few jobs at a time (wine starts a program in about
-# a tenth of a second; the jobs are the time).
+# The tool takes one file a run: both sides' runs go through one pool, a
+# few at a time (about 10 s for the lot with 4; one after another, four
+# times that).
 parallel=${LUMO_PARITY_JOBS:-4}
 total=$(wc -l <"$jobs")
 for side in lin win; do
