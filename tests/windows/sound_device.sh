@@ -34,7 +34,12 @@ expect_no_device() {
 export PULSE_SERVER=unix:$tmp/none
 expect_no_device 1 "$wine" "$win_tool" sound-check
 expect_no_device 1 "$wine" "$win_tool" play "$media/short-lc.m4a"
+# Each system's hint: SDL's drivers mean nothing on Windows.
+grep -q "SDL_AUDIODRIVER" "$tmp/out" && fail "the Windows hint names SDL: $(cat "$tmp/out")"
+grep -q "playback device" "$tmp/out" || fail "no Windows hint: $(cat "$tmp/out")"
 SDL_AUDIODRIVER=pulseaudio expect_no_device 1 "$linux_tool" sound-check
+SDL_AUDIODRIVER=pulseaudio expect_no_device 1 "$linux_tool" play "$media/short-lc.m4a"
+grep -q "try SDL_AUDIODRIVER=dummy or disk" "$tmp/out" || fail "no Linux hint: $(cat "$tmp/out")"
 
 # The server goes away two seconds into the song.
 export PULSE_SERVER=unix:$tmp/native

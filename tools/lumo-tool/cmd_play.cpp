@@ -22,6 +22,14 @@
 namespace lumo::tool {
 namespace {
 
+// What helps when no sound device opens: on Linux another SDL driver, on
+// Windows only the device itself.
+#ifdef _WIN32
+constexpr const char* kNoDeviceHint = "check that a playback device is connected and enabled";
+#else
+constexpr const char* kNoDeviceHint = "try SDL_AUDIODRIVER=dummy or disk";
+#endif
+
 struct PlayOptions {
   std::string song;
   std::vector<std::string> songs;  // play: every song named, in order
@@ -193,7 +201,7 @@ int RunPlay(const Args& args) {
   if (!ParseOptions(args, true, &o)) return Usage("play");
   EngineEventQueue queue;
   if (SoundStartup(SoundConfig{}) != 0) {
-    return Fail("no sound device (try SDL_AUDIODRIVER=dummy or disk)", 1);
+    return Fail(std::string("no sound device (") + kNoDeviceHint + ")", 1);
   }
   int status = 0;
   {
