@@ -12,8 +12,10 @@ PulseAudio server with a null sink of its own for the sound.
    the programs taking turns: the bare borderless Win32 window of the
    player's size and shape (tests/windows bare_win32_window.exe, the
    yardstick) and lumo.exe with fresh settings (its remembered font matches
-   kept, as a user's player keeps them). One start of each first, not
-   counted: wine maps its own files then.
+   kept, as a user's player keeps them). Both are stripped of their debug
+   information first, as the package ships lumo.exe (wine reads a program's
+   debug sections with its image: 52 MB of lumo.exe's 58). One start of
+   each first, not counted: wine maps its own files then.
 2. CPU while playing the 4-minute HE-AAC v2 song (window_bench.py makes it)
    over S s of steady playing (from 2 s after the start), medians of the
    rounds, one after the other: `lumo-tool.exe play` (the same engine
@@ -122,6 +124,12 @@ def cpu_while(command, seconds, server, desktop=None):
         stop(p)
 
 
+def shipped(program, copy):
+    """The program without its debug information, as the package has it."""
+    subprocess.run(["x86_64-w64-mingw32-strip", "-o", copy, program], check=True)
+    return copy
+
+
 def fresh(folder):
     for name in ("Lumo.ini", "Lyrics"):
         path = os.path.join(folder, name)
@@ -156,8 +164,9 @@ def main():
     work = tempfile.mkdtemp(prefix="lumo-windows-bench-")
     folder = os.path.join(work, "player")
     os.makedirs(folder)
-    shutil.copy(player, os.path.join(folder, "lumo.exe"))
     lumo = os.path.join(folder, "lumo.exe")
+    shipped(player, lumo)
+    bare = shipped(bare, os.path.join(work, "bare_win32_window.exe"))
     # The display first: wine's desktop process, started with the first
     # program, takes the display it finds then.
     desktop = Desktop()

@@ -56,3 +56,34 @@ function(lumo_windows_program target main_source)
   add_dependencies(${target} lumo_windows_icon)
   target_link_options(${target} PRIVATE -municode)
 endfunction()
+
+# lumo_delay_loaded(NAME DLL): the library delay_NAME, with which a program
+# loads DLL at the first call of one of its functions instead of at its
+# start (a MinGW delay-import library, made here from the function list of
+# the system's import library libNAME.a). Under wine every DLL loaded at the
+# start costs its set-up before the window can show; these are used later
+# or never in a run (the sound device, HTTPS, dialogs, the tray).
+find_program(LUMO_MINGW_NM ${LUMO_MINGW}-nm REQUIRED)
+find_program(LUMO_MINGW_DLLTOOL ${LUMO_MINGW}-dlltool REQUIRED)
+function(lumo_delay_loaded name dll)
+  find_library(import_${name} NAMES lib${name}.a REQUIRED)
+  set(folder ${CMAKE_BINARY_DIR}/delay-load)
+  set(library ${folder}/lib${name}-delay.a)
+  execute_process(COMMAND ${LUMO_MINGW_NM} -g --defined-only ${import_${name}}
+    OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+  # The functions: each has a thunk (T) beside its import pointer.
+  string(REGEX MATCHALL "\n[0-9a-f]+ T [A-Za-z_][A-Za-z0-9_]*" thunks "\n${symbols}")
+  list(TRANSFORM thunks REPLACE "^\n[0-9a-f]+ T " "")
+  list(REMOVE_DUPLICATES thunks)
+  list(JOIN thunks "\n" exports)
+  file(MAKE_DIRECTORY ${folder})
+  file(WRITE ${folder}/${name}.def "LIBRARY ${dll}\nEXPORTS\n${exports}\n")
+  execute_process(COMMAND ${LUMO_MINGW_DLLTOOL} --input-def ${folder}/${name}.def --dllname ${dll}
+    --output-delaylib ${library} COMMAND_ERROR_IS_FATAL ANY)
+  add_library(delay_${name} STATIC IMPORTED GLOBAL)
+  set_target_properties(delay_${name} PROPERTIES IMPORTED_LOCATION ${library})
+endfunction()
+foreach(dll comctl32 comdlg32 crypt32 dsound ole32 shell32 winhttp)
+  string(TOUPPER ${dll} upper)
+  lumo_delay_loaded(${dll} ${upper}.dll)
+endforeach()

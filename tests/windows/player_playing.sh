@@ -7,7 +7,8 @@
 #   2. Space pauses the song that follows it: sound before, silence after;
 #   3. the menu's "另存为 wav" on a row writes the song's WAV beside it, the
 #      same PCM;
-#   4. the menu's "编辑标记" opens the tag editor; a Chinese title typed
+#   4. the menu's "编辑标记" opens the tag editor, its labels drawn in Chinese
+#      glyphs (not boxes); a Chinese title typed
 #      into it and a genre changed after Shift+Tab (from the title to the
 #      genre) are saved by "更新", every other item and the audio stay as
 #      they were (mutagen and ffmpeg read the file); Escape closes a second
@@ -219,8 +220,53 @@ editor_window() {
   done
   return 1
 }
+# labels_drawn ID: the editor's labels are drawn in Chinese glyphs, not in
+# the boxes of a face without them: in the labels' column the rows 演唱者
+# and 作曲者 differ, and their last character, 者, is the same picture in
+# both (boxes would make every label the same picture).
+labels_drawn() {
+  local at
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  at=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x "+" y}')
+  import -window root -crop "${WIDTH}x$HEIGHT+$at" +repage -depth 8 "rgb:$tmp/editor.rgb"
+  /usr/bin/python3 - "$tmp/editor.rgb" "$WIDTH" "$HEIGHT" <<'PY'
+import sys
+data, w, h = open(sys.argv[1], 'rb').read(), int(sys.argv[2]), int(sys.argv[3])
+cols = 8 * ((w + 25) // 51)  # the labels: 8 horizontal base units from the left
+ink = [[min(data[3 * (y * w + x):3 * (y * w + x) + 3]) < 128 for x in range(cols)] for y in range(h)]
+bands, top = [], None
+for y in range(h + 1):
+    inked = y < h and any(ink[y])
+    if inked and top is None:
+        top = y
+    elif not inked and top is not None:
+        bands.append((top, y))
+        top = None
+if len(bands) != 7:
+    sys.exit(f"{len(bands)} rows of ink in the labels' column, not 7")
+(a, a_end), (b, b_end) = bands[1], bands[2]
+height = max(a_end - a, b_end - b)
+singer = [ink[a + i] for i in range(height)]
+composer = [ink[b + i] for i in range(height)]
+if singer == composer:
+    sys.exit("演唱者 and 作曲者 are the same picture: boxes")
+right = max(x for row in singer + composer for x in range(cols) if row[x])
+same = 0
+while same < 16 and all(r1[right - same] == r2[right - same] for r1, r2 in zip(singer, composer)):
+    same += 1
+if same < 12:
+    sys.exit(f"the last character of 演唱者 and 作曲者 differs ({same} columns alike)")
+PY
+}
 menu_item 1 5
 editor=$(editor_window) || fail "编辑标记 opened no tag editor"
+drawn=0
+for _ in $(seq 50); do
+  why=$(labels_drawn "$editor" 2>&1) && drawn=1 && break
+  sleep 0.1
+done
+[ "$drawn" = 1 ] || fail "the tag editor's labels are not drawn in glyphs: $why"
+ok "the tag editor's labels are drawn in Chinese glyphs"
 xdotool windowfocus --sync "$editor" key End shift+Home
 xdotool type --delay 400 "新的歌名"
 xdotool key --delay 100 shift+Tab End

@@ -95,6 +95,34 @@ TEST(Win32PopupMenu, MarksAndTextsByIdAndTheShownScript) {
   EXPECT_EQ(popup.Text(menu::kQuit), u"退出");
 }
 
+// The tray's menu acts without the list: the row commands are left out,
+// the rest stays in its order; put back, they are in their places with the
+// texts shown meanwhile (a retitle while they were out included).
+TEST(Win32PopupMenu, TheTraysMenuLeavesOutTheRowCommands) {
+  const auto lines = [](bool rows, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const menu::MenuItem& item : menu::kMenuItems) {
+      const int* end = std::end(menu::kRowCommands);
+      if (!rows && std::find(std::begin(menu::kRowCommands), end, item.id) != end) continue;
+      out.push_back(Line(item.id, item.text ? prefix + item.text : "", item.mark));
+    }
+    return out;
+  };
+  Win32PopupMenu popup;
+  std::vector<std::string> tray, back;
+  popup.ShowRowCommands(false);
+  Walk(popup.handle(), &tray);
+  EXPECT_EQ(tray, lines(false, ""));
+  SetTraditionalConverter([](std::string_view utf8) { return "T:" + std::string(utf8); });
+  SetTraditionalShown(true);
+  popup.Retitle();
+  popup.ShowRowCommands(true);
+  Walk(popup.handle(), &back);
+  SetTraditionalShown(false);
+  SetTraditionalConverter(nullptr);
+  EXPECT_EQ(back, lines(true, "T:"));
+}
+
 // The 简繁 items choose the text mode: stored, marked alone, shown; every
 // other id is left to the frame.
 TEST(Win32TextMode, TheItemsChooseStoreAndMarkTheMode) {

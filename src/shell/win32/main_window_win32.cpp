@@ -82,8 +82,9 @@ bool Win32MainWindow::Create(int x, int y) {
   hwnd_ = CreateWindowExW(WS_EX_ACCEPTFILES, kPlayerWindowClass, L"Lumo", WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX,
                           x, y, kWindowWidth, kWindowHeight, nullptr, nullptr,
                           GetModuleHandleW(nullptr), this);
+  // WS_EX_ACCEPTFILES takes the drops (what DragAcceptFiles would set):
+  // the shell's DLL loads at the first drop, not before the window shows.
   if (!hwnd_) return false;
-  DragAcceptFiles(hwnd_, TRUE);
   AllowFromLowerPrograms(hwnd_);
   return true;
 }

@@ -39,6 +39,7 @@ constexpr UINT kEngineMessage = WM_APP + 1;  // wParam: the EngineEvent
 constexpr UINT kRunWork = WM_APP + 2;        // lParam: a std::function<void()>*
 constexpr UINT kOpenMenu = WM_APP + 3;       // wParam, lParam: the screen point
 constexpr UINT kBehindWindow = WM_APP + 4;
+constexpr UINT kOpenTrayMenu = WM_APP + 5;  // as kOpenMenu, over the tray icon
 
 }  // namespace
 
@@ -116,7 +117,7 @@ bool Win32PlayerShell::CreateMainWindow() {
   menu_ = std::make_unique<Win32PopupMenu>();
   tray_ = std::make_unique<Win32TrayIcon>(
       hwnd(), [this] { BackFromTray(); },
-      [this](int x, int y) { PostMessageW(hwnd(), kOpenMenu, x, y); });
+      [this](int x, int y) { PostMessageW(hwnd(), kOpenTrayMenu, x, y); });
   tooltip_ = std::make_unique<Win32Tooltip>(hwnd());
   return true;
 }
@@ -133,7 +134,8 @@ bool Win32PlayerShell::ShellMessage(UINT message, WPARAM wParam, LPARAM lParam, 
       return true;
     }
     case kOpenMenu:
-      OpenMenuAt(static_cast<int>(wParam), static_cast<int>(lParam));
+    case kOpenTrayMenu:
+      OpenMenuAt(static_cast<int>(wParam), static_cast<int>(lParam), message == kOpenMenu);
       return true;
     case WM_COPYDATA: {
       // Taken on the next turn of the loop: the later start has its
@@ -344,9 +346,10 @@ void Win32PlayerShell::RunMenuCommand(int id) {
   Wake();
 }
 
-void Win32PlayerShell::OpenMenuAt(int x, int y) {
+// The tray's menu acts without the list: its row commands are left out.
+void Win32PlayerShell::OpenMenuAt(int x, int y, bool listCommands) {
   if (!menu_ || !window_) return;
-  const int id = menu_->Track(hwnd(), x, y);
+  const int id = menu_->Track(hwnd(), x, y, listCommands);
   if (id != 0) RunMenuCommand(id);
 }
 

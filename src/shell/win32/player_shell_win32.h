@@ -105,7 +105,7 @@ class Win32PlayerShell : public ShellWindow, public LyricDisplays, public SongFi
   void TakeCommandLine(const std::vector<std::string>& files);
   void OnEngineEvent(EngineEvent event);
   void RunMenuCommand(int id);
-  void OpenMenuAt(int x, int y);
+  void OpenMenuAt(int x, int y, bool listCommands);
   void HideToTray();
   void BackFromTray();
   void RunFrame();

@@ -30,17 +30,23 @@ class Win32PopupMenu {
   // mode changed.
   void Retitle();
   // Opens the menu at screen point (x, y) for `owner`; the chosen command
-  // id, 0 when the menu was closed without a choice.
-  int Track(HWND owner, int x, int y);
+  // id, 0 when the menu was closed without a choice. Without
+  // `listCommands` (the menu of the tray icon, with no list in view) the
+  // commands on the list's rows are left out.
+  int Track(HWND owner, int x, int y, bool listCommands = true);
+  // Takes the row commands out of the menu or puts them back in their
+  // places; Track does so for the tray's menu.
+  void ShowRowCommands(bool shown);
   HMENU handle() const { return menu_; }
 
  private:
   // An item's place and own text: a command by its id, a submenu's title
-  // by its position in the menu.
+  // by its submenu (found in the menu when shown, as row commands come and
+  // go before it).
   struct Title {
     HMENU parent;
-    UINT item;
-    bool byPosition;
+    UINT item;      // a command's id
+    HMENU submenu;  // a submenu's; null for a command
     std::u16string text;
   };
   Title* TitleOf(int id);
@@ -48,6 +54,7 @@ class Win32PopupMenu {
 
   HMENU menu_ = nullptr;
   std::vector<Title> titles_;
+  bool rowCommandsShown_ = true;
 };
 
 }  // namespace lumo

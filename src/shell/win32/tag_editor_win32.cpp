@@ -53,13 +53,20 @@ const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_
 // not take themselves.
 WNDPROC editProcedure = nullptr;
 
-// A GDI font that deletes itself.
+// The labels and fields are Chinese (and the tags typed into them mostly
+// so): Verdana has no Chinese characters and Windows does not reliably fall
+// back from it to a face that has them, so the editor takes the Chinese
+// face the player's other windows use in the text mode, whose Latin
+// letters serve too. The layout is in dialog base units, not the face's.
+const wchar_t* EditorFace() { return TraditionalShown() ? L"微軟正黑體" : L"黑体"; }
+
+// A GDI font that deletes itself, `pixels` high.
 class OwnedFont {
  public:
   explicit OwnedFont(int pixels)
       : font_(CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                          DEFAULT_PITCH | FF_DONTCARE, L"Verdana")) {}
+                          DEFAULT_PITCH | FF_DONTCARE, EditorFace())) {}
   ~OwnedFont() {
     if (font_) DeleteObject(font_);
   }
