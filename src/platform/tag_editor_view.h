@@ -5,6 +5,7 @@
 // implements it (platform/qt/tag_editor_window.h); tests use a plain one.
 //
 // User-interface thread only.
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,29 @@ namespace lumo {
 inline constexpr int kTagEditorRows = 7;
 inline constexpr int kTagEditorYearRow = 4;
 inline constexpr int kTagEditorGenreRow = 6;
+
+// The window's layout, the same on every system: each row's label and the
+// width of its field, and the buttons (档名获取, shown disabled; 更新; 取消),
+// in horizontal dialog base units.
+struct TagEditorRowLayout {
+  const char16_t* label;
+  int width;
+};
+inline constexpr std::array<TagEditorRowLayout, kTagEditorRows> kTagEditorRowLayout = {{
+    {u"歌\u3000名", 40},
+    {u"演唱者", 40},
+    {u"作曲者", 40},
+    {u"备\u3000注", 40},
+    {u"年\u3000代", 5},
+    {u"专\u3000集", 40},
+    {u"曲\u3000风", 40},
+}};
+struct TagEditorButtonLayout {
+  const char16_t* text;
+  int width;
+};
+inline constexpr std::array<TagEditorButtonLayout, 3> kTagEditorButtons = {
+    {{u"档名获取", 10}, {u"更新", 8}, {u"取消", 8}}};
 
 class TagEditorView {
  public:

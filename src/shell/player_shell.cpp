@@ -477,11 +477,7 @@ void PlayerShell::ApplyTextMode() {
     menu_->SetChecked(menu::kTextModeAuto, mode == TextMode::kAuto);
     menu_->Retitle();
   }
-  if (frame_) {
-    for (auto area : {PlayerFrame::Area::kList, PlayerFrame::Area::kIndicators,
-                      PlayerFrame::Area::kHover})
-      frame_->Invalidate(area);
-  }
+  if (frame_) frame_->InvalidateTexts();
   Wake();
 }
 

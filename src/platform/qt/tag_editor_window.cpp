@@ -22,25 +22,8 @@ namespace {
 constexpr int kBaseX = 8;
 constexpr int kBaseY = 16;
 
-struct RowLayout {
-  const char16_t* label;
-  int width;  // in horizontal base units
-};
-constexpr std::array<RowLayout, kTagEditorRows> kRows = {{
-    {u"歌\u3000名", 40},
-    {u"演唱者", 40},
-    {u"作曲者", 40},
-    {u"备\u3000注", 40},
-    {u"年\u3000代", 5},
-    {u"专\u3000集", 40},
-    {u"曲\u3000风", 40},
-}};
-
-struct ButtonLayout {
-  const char16_t* text;
-  int width;
-};
-constexpr std::array<ButtonLayout, 3> kButtons = {{{u"档名获取", 10}, {u"更新", 8}, {u"取消", 8}}};
+constexpr const auto& kRows = kTagEditorRowLayout;
+constexpr const auto& kButtons = kTagEditorButtons;
 
 QFont VerdanaPixels(int pixels) {
   QFont font(QStringLiteral("Verdana"));

@@ -68,6 +68,10 @@ class PlayerFrame {
   // picture is handed to the window again at the next pass.
   enum class Area { kList, kBitrate, kIndicators, kHover };
   void Invalidate(Area area);
+  // Every area that shows text (the script shown changed).
+  void InvalidateTexts() {
+    for (Area area : {Area::kList, Area::kIndicators, Area::kHover}) Invalidate(area);
+  }
   void PresentAgain() { state_.flags.presentPending = true; }
 
   // --- Input, recorded by the window as events arrive ---

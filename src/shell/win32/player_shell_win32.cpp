@@ -218,7 +218,7 @@ void Win32PlayerShell::StartDesktop() {
     settings_.volume = level;
     StoreSetting(settings_, &Settings::volume);
     if (engine_) engine_->SetVolume(effects_.masterVolume.load(), settings_.volume);
-    if (frame_) frame_->state().flags.indicatorsDirty = true;
+    if (frame_) frame_->Invalidate(PlayerFrame::Area::kIndicators);
     Wake();
   };
   commands.setPlayMode = [this](PlayMode playMode) {
@@ -260,7 +260,7 @@ void Win32PlayerShell::LoadRestOfList() {
   if (!listRestPending_) return;
   listRestPending_ = false;
   LoadPlaylist(playlist_, settings_.theIni, INT_MAX, listTakenThrough_);
-  if (frame_) frame_->state().flags.listDirty = true;
+  if (frame_) frame_->Invalidate(PlayerFrame::Area::kList);
 }
 
 void Win32PlayerShell::StartConverter() {
@@ -270,7 +270,7 @@ void Win32PlayerShell::StartConverter() {
   wiring.listChanged = [this] {
     Post([this] {
       if (!frame_) return;
-      frame_->state().flags.listDirty = true;
+      frame_->Invalidate(PlayerFrame::Area::kList);
       Wake();
     });
   };
@@ -306,7 +306,7 @@ void Win32PlayerShell::TakeCommandLine(const std::vector<std::string>& files) {
   for (const std::string& song : songs) AddIncomingFile(playlist_, settings_, song);
   if (songs.size() > 1) playlist_.currentSongNo = 1;
   if (playlist_.Count() > 0) frame_->PlayCurrentAtStartUp();
-  frame_->state().flags.listDirty = true;
+  frame_->Invalidate(PlayerFrame::Area::kList);
 }
 
 void Win32PlayerShell::TakeHandedFiles(const std::vector<std::string>& files) {
@@ -336,8 +336,7 @@ void Win32PlayerShell::OnEngineEvent(EngineEvent event) {
 void Win32PlayerShell::RunMenuCommand(int id) {
   if (!frame_) return;
   if (ChooseWin32TextMode(id, settings_, menu_.get(), &tablesLoaded_)) {
-    ShellState& state = frame_->state();
-    state.flags.listDirty = state.flags.indicatorsDirty = state.flags.hoverDirty = true;
+    frame_->InvalidateTexts();
     Wake();
     return;
   }

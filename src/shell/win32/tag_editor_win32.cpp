@@ -17,30 +17,13 @@ constexpr UINT kShowMessage = WM_APP + 1;   // lParam: a std::u16string* to show
 constexpr UINT kDestroyLater = WM_APP + 2;  // the view let go of the window
 
 constexpr int kFirstFieldId = 100;
-constexpr int kUpdateId = 111;
-constexpr int kCancelId = 112;
 
-struct RowLayout {
-  const char16_t* label;
-  int width;  // in horizontal dialog base units
-};
-constexpr std::array<RowLayout, kTagEditorRows> kRows = {{
-    {u"歌\u3000名", 40},
-    {u"演唱者", 40},
-    {u"作曲者", 40},
-    {u"备\u3000注", 40},
-    {u"年\u3000代", 5},
-    {u"专\u3000集", 40},
-    {u"曲\u3000风", 40},
-}};
-
-struct ButtonLayout {
-  const char16_t* text;
-  int width;
-  int id;
-};
-constexpr std::array<ButtonLayout, 3> kButtons = {
-    {{u"档名获取", 10, 110}, {u"更新", 8, kUpdateId}, {u"取消", 8, kCancelId}}};
+constexpr const auto& kRows = kTagEditorRowLayout;
+constexpr const auto& kButtons = kTagEditorButtons;
+// The buttons' ids, in their order (档名获取, 更新, 取消).
+constexpr int kFirstButtonId = 110;
+constexpr int kUpdateId = kFirstButtonId + 1;
+constexpr int kCancelId = kFirstButtonId + 2;
 
 // A control's place in the window's client area.
 struct Box {
@@ -162,10 +145,12 @@ void TagEditorWindow::MakeControls() {
                            kFirstFieldId + row, fieldFont_.get());
   }
   int x = 21 * bx;
-  for (const ButtonLayout& button : kButtons) {
+  for (size_t i = 0; i < kButtons.size(); ++i) {
+    const TagEditorButtonLayout& button = kButtons[i];
     HWND made = Control(L"BUTTON", Wide(button.text), WS_BORDER | BS_PUSHBUTTON,
-                        {x, 7 * by + 54, button.width * bx, by + 4}, button.id, fieldFont_.get());
-    if (button.id == kButtons[0].id) EnableWindow(made, FALSE);
+                        {x, 7 * by + 54, button.width * bx, by + 4},
+                        kFirstButtonId + static_cast<int>(i), fieldFont_.get());
+    if (i == 0) EnableWindow(made, FALSE);
     x += (button.width + 1) * bx;
   }
 }
