@@ -23,6 +23,26 @@ struct ResultDialogRow {
 // program is quitting (its event loops end under the dialog).
 inline constexpr int kResultDialogAbandoned = -2;
 
+// What both systems' dialogs show: the template in dialog units (its
+// narrowest width, the list's place, the row of buttons under it), the
+// gap to the player's window beside it, how often a cancel is looked for,
+// and the columns; the album, length and synced columns (from
+// kResultFirstSourceColumn on) only when the source tells them.
+inline constexpr int kResultDialogWidthDlu = 452;
+inline constexpr int kResultListTopDlu = 10, kResultListHeightDlu = 116;
+inline constexpr int kResultButtonsHeightDlu = 20, kResultButtonWidthDlu = 50;
+inline constexpr int kResultBesideGap = 8;
+inline constexpr int kResultCancelPollMs = 50;
+inline constexpr int kResultColumns = 6;
+inline constexpr int kResultFirstSourceColumn = 3;
+inline constexpr const char* kResultHeaders[kResultColumns] = {"编号", "歌手", "歌曲",
+                                                               "专辑", "时长", "同步"};
+// The text (UTF-8) of row `index`'s `column`: its number from 1, artist,
+// title, album, length as m:ss, synced as 是 / 否 ("" when unknown).
+std::string ResultCellText(const ResultDialogRow& row, size_t index, int column);
+// True when a row tells the album, the length or whether it is synced.
+bool ResultSourceTells(const std::vector<ResultDialogRow>& rows);
+
 // Shows the rows (also when there are none) for the song named `songName`
 // (UTF-8) and returns when the dialog is closed: the index of the row
 // picked, -1 when the user closed it without a pick (the close box or

@@ -28,27 +28,17 @@ namespace lumo {
 
 namespace {
 
-// The dialog's template in dialog units: its narrowest width, the list's
-// place and the row of buttons under it.
-constexpr int kDialogWidthDlu = 452;
-constexpr int kListTopDlu = 10, kListHeightDlu = 116;
-constexpr int kButtonsHeightDlu = 20, kButtonWidthDlu = 50;
-// Pixels between the dialog and the player's window beside it.
-constexpr int kBesideGap = 8;
-constexpr int kCancelPollMs = 50;
-constexpr int kColumns = 6;
-constexpr int kFirstSourceColumn = 3;  // album, length, synced: known from some sources only
+constexpr int kDialogWidthDlu = kResultDialogWidthDlu;
+constexpr int kListTopDlu = kResultListTopDlu, kListHeightDlu = kResultListHeightDlu;
+constexpr int kButtonsHeightDlu = kResultButtonsHeightDlu, kButtonWidthDlu = kResultButtonWidthDlu;
+constexpr int kBesideGap = kResultBesideGap;
+constexpr int kCancelPollMs = kResultCancelPollMs;
+constexpr int kColumns = kResultColumns;
+constexpr int kFirstSourceColumn = kResultFirstSourceColumn;
 
 QString FromUtf8(const std::string& text) {
   return ShownQString(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
-
-QString DurationText(int seconds) {
-  if (seconds < 0) return {};
-  return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
-QString SyncedText(int synced) { return synced < 0 ? QString() : FromUtf8(synced ? "是" : "否"); }
 
 class ResultDialog : public QDialog {
  public:
@@ -152,15 +142,12 @@ class ResultDialog : public QDialog {
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setHeaderLabels({FromUtf8("编号"), FromUtf8("歌手"), FromUtf8("歌曲"), FromUtf8("专辑"),
-                            FromUtf8("时长"), FromUtf8("同步")});
+    QStringList headers;
+    for (const char* header : kResultHeaders) headers << FromUtf8(header);
+    list_->setHeaderLabels(headers);
     list_->header()->setStretchLastSection(false);
-    bool sourceTells = false;
-    for (size_t i = 0; i < rows.size(); ++i) {
-      AddRow(static_cast<int>(i), rows[i]);
-      const ResultDialogRow& row = rows[i];
-      if (!row.album.empty() || row.durationSeconds >= 0 || row.synced >= 0) sourceTells = true;
-    }
+    for (size_t i = 0; i < rows.size(); ++i) AddRow(i, rows[i]);
+    const bool sourceTells = ResultSourceTells(rows);
     for (int column = 0; column < kColumns; ++column) {
       list_->resizeColumnToContents(column);
       list_->setColumnHidden(column, column >= kFirstSourceColumn && !sourceTells);
@@ -171,14 +158,10 @@ class ResultDialog : public QDialog {
     list_->installEventFilter(this);
   }
 
-  void AddRow(int index, const ResultDialogRow& row) {
+  void AddRow(size_t index, const ResultDialogRow& row) {
     auto* item = new QTreeWidgetItem(list_);
-    item->setText(0, QString::number(index + 1));
-    item->setText(1, FromUtf8(row.artist));
-    item->setText(2, FromUtf8(row.title));
-    item->setText(3, FromUtf8(row.album));
-    item->setText(4, DurationText(row.durationSeconds));
-    item->setText(5, SyncedText(row.synced));
+    for (int column = 0; column < kColumns; ++column)
+      item->setText(column, FromUtf8(ResultCellText(row, index, column)));
   }
 
   // As wide as its columns (never narrower than the template, never

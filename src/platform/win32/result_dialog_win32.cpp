@@ -11,54 +11,17 @@
 namespace lumo {
 namespace {
 
-// The dialog's template in dialog units: its narrowest width, the list's
-// place and the row of buttons under it.
-constexpr int kDialogWidthDlu = 452;
-constexpr int kListTopDlu = 10, kListHeightDlu = 116;
-constexpr int kButtonsHeightDlu = 20, kButtonWidthDlu = 50;
-// Pixels between the dialog and the player's window beside it.
-constexpr int kBesideGap = 8;
-constexpr UINT kCancelTimer = 1, kCancelPollMs = 50;
-constexpr int kColumns = 6;
-constexpr int kFirstSourceColumn = 3;  // album, length, synced: known from some sources only
-constexpr const char* kHeaders[kColumns] = {"编号", "歌手", "歌曲", "专辑", "时长", "同步"};
+constexpr int kDialogWidthDlu = kResultDialogWidthDlu;
+constexpr int kListTopDlu = kResultListTopDlu, kListHeightDlu = kResultListHeightDlu;
+constexpr int kButtonsHeightDlu = kResultButtonsHeightDlu, kButtonWidthDlu = kResultButtonWidthDlu;
+constexpr int kBesideGap = kResultBesideGap;
+constexpr UINT kCancelTimer = 1, kCancelPollMs = kResultCancelPollMs;
+constexpr int kColumns = kResultColumns;
+constexpr int kFirstSourceColumn = kResultFirstSourceColumn;
 // Room beside a header's text (the header's own margins).
 constexpr int kHeaderMargin = 16;
 
 std::wstring Shown(const std::string& utf8) { return WideOf(ShownText(utf8)); }
-
-std::string DurationText(int seconds) {
-  if (seconds < 0) return {};
-  char text[16];
-  std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
-  return text;
-}
-
-std::string SyncedText(int synced) { return synced < 0 ? "" : synced ? "是" : "否"; }
-
-// The texts of a row's columns.
-std::string CellText(const ResultDialogRow& row, size_t index, int column) {
-  switch (column) {
-    case 0:
-      return std::to_string(index + 1);
-    case 1:
-      return row.artist;
-    case 2:
-      return row.title;
-    case 3:
-      return row.album;
-    case 4:
-      return DurationText(row.durationSeconds);
-    default:
-      return SyncedText(row.synced);
-  }
-}
-
-bool SourceTells(const std::vector<ResultDialogRow>& rows) {
-  return std::any_of(rows.begin(), rows.end(), [](const ResultDialogRow& row) {
-    return !row.album.empty() || row.durationSeconds >= 0 || row.synced >= 0;
-  });
-}
 
 // An in-memory dialog template without controls (they are made when the
 // dialog starts): popup with caption and close box, font "黑体" 11 points.
@@ -127,9 +90,9 @@ HFONT ListFont() {
 
 // Fills the list; the width its columns take.
 int FillList(HWND list, const std::vector<ResultDialogRow>& rows) {
-  const int columns = SourceTells(rows) ? kColumns : kFirstSourceColumn;
+  const int columns = ResultSourceTells(rows) ? kColumns : kFirstSourceColumn;
   for (int c = 0; c < columns; ++c) {
-    std::wstring header = Shown(kHeaders[c]);
+    std::wstring header = Shown(kResultHeaders[c]);
     LVCOLUMNW column = {};
     column.mask = LVCF_TEXT | LVCF_SUBITEM;
     column.pszText = header.data();
@@ -138,7 +101,7 @@ int FillList(HWND list, const std::vector<ResultDialogRow>& rows) {
   }
   for (size_t i = 0; i < rows.size(); ++i) {
     for (int c = 0; c < columns; ++c) {
-      std::wstring text = Shown(CellText(rows[i], i, c));
+      std::wstring text = Shown(ResultCellText(rows[i], i, c));
       LVITEMW item = {};
       item.mask = LVIF_TEXT;
       item.iItem = static_cast<int>(i);
@@ -151,7 +114,7 @@ int FillList(HWND list, const std::vector<ResultDialogRow>& rows) {
   // Each column as wide as its header and its widest text.
   int total = 0;
   for (int c = 0; c < columns; ++c) {
-    const std::wstring header = Shown(kHeaders[c]);
+    const std::wstring header = Shown(kResultHeaders[c]);
     ListView_SetColumnWidth(list, c, LVSCW_AUTOSIZE);
     const int headerWidth = static_cast<int>(
         SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(header.c_str())));
