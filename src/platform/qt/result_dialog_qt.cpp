@@ -28,13 +28,6 @@ namespace lumo {
 
 namespace {
 
-constexpr int kDialogWidthDlu = kResultDialogWidthDlu;
-constexpr int kListTopDlu = kResultListTopDlu, kListHeightDlu = kResultListHeightDlu;
-constexpr int kButtonsHeightDlu = kResultButtonsHeightDlu, kButtonWidthDlu = kResultButtonWidthDlu;
-constexpr int kBesideGap = kResultBesideGap;
-constexpr int kCancelPollMs = kResultCancelPollMs;
-constexpr int kColumns = kResultColumns;
-constexpr int kFirstSourceColumn = kResultFirstSourceColumn;
 
 QString FromUtf8(const std::string& text) {
   return ShownQString(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
@@ -77,12 +70,12 @@ class ResultDialog : public QDialog {
     if (player == nullptr) return area.center() - QPoint(size.width() / 2, size.height() / 2);
     const QRect p = player->frameGeometry();
     const int y = std::clamp(p.top(), area.top(), std::max(area.top(), area.bottom() - size.height()));
-    if (p.right() + kBesideGap + size.width() <= area.right()) return {p.right() + kBesideGap, y};
-    if (p.left() - kBesideGap - size.width() >= area.left()) {
-      return {p.left() - kBesideGap - size.width(), y};
+    if (p.right() + kResultBesideGap + size.width() <= area.right()) return {p.right() + kResultBesideGap, y};
+    if (p.left() - kResultBesideGap - size.width() >= area.left()) {
+      return {p.left() - kResultBesideGap - size.width(), y};
     }
     return {std::clamp(p.left(), area.left(), std::max(area.left(), area.right() - size.width())),
-            std::min(p.bottom() + kBesideGap, std::max(area.top(), area.bottom() - size.height()))};
+            std::min(p.bottom() + kResultBesideGap, std::max(area.top(), area.bottom() - size.height()))};
   }
 
  protected:
@@ -148,9 +141,9 @@ class ResultDialog : public QDialog {
     list_->header()->setStretchLastSection(false);
     for (size_t i = 0; i < rows.size(); ++i) AddRow(i, rows[i]);
     const bool sourceTells = ResultSourceTells(rows);
-    for (int column = 0; column < kColumns; ++column) {
+    for (int column = 0; column < kResultColumns; ++column) {
       list_->resizeColumnToContents(column);
-      list_->setColumnHidden(column, column >= kFirstSourceColumn && !sourceTells);
+      list_->setColumnHidden(column, column >= kResultFirstSourceColumn && !sourceTells);
     }
     // Enter right away takes the first hit.
     if (!rows.empty()) list_->setCurrentItem(list_->topLevelItem(0));
@@ -160,7 +153,7 @@ class ResultDialog : public QDialog {
 
   void AddRow(size_t index, const ResultDialogRow& row) {
     auto* item = new QTreeWidgetItem(list_);
-    for (int column = 0; column < kColumns; ++column)
+    for (int column = 0; column < kResultColumns; ++column)
       item->setText(column, FromUtf8(ResultCellText(row, index, column)));
   }
 
@@ -176,16 +169,16 @@ class ResultDialog : public QDialog {
                      ? QGuiApplication::primaryScreen()->availableGeometry()
                      : QRect(0, 0, 1024, 768);
     int columns = 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width();
-    for (int column = 0; column < kColumns; ++column) {
+    for (int column = 0; column < kResultColumns; ++column) {
       if (!list_->isColumnHidden(column)) columns += list_->columnWidth(column);
     }
-    const int width = std::clamp(columns, across(kDialogWidthDlu), std::max(area.width() - 16, 1));
-    const int listBottom = down(kListTopDlu + kListHeightDlu);
-    setFixedSize(width, listBottom + down(kButtonsHeightDlu));
-    songLabel->setGeometry(across(2), 0, width - across(4), down(kListTopDlu));
-    list_->setGeometry(0, down(kListTopDlu), width, down(kListHeightDlu));
-    const int buttonWidth = across(kButtonWidthDlu), buttonHeight = down(kButtonsHeightDlu) * 3 / 4;
-    const int buttonTop = listBottom + (down(kButtonsHeightDlu) - buttonHeight) / 2;
+    const int width = std::clamp(columns, across(kResultDialogWidthDlu), std::max(area.width() - 16, 1));
+    const int listBottom = down(kResultListTopDlu + kResultListHeightDlu);
+    setFixedSize(width, listBottom + down(kResultButtonsHeightDlu));
+    songLabel->setGeometry(across(2), 0, width - across(4), down(kResultListTopDlu));
+    list_->setGeometry(0, down(kResultListTopDlu), width, down(kResultListHeightDlu));
+    const int buttonWidth = across(kResultButtonWidthDlu), buttonHeight = down(kResultButtonsHeightDlu) * 3 / 4;
+    const int buttonTop = listBottom + (down(kResultButtonsHeightDlu) - buttonHeight) / 2;
     cancel->setGeometry(width - across(4) - buttonWidth, buttonTop, buttonWidth, buttonHeight);
     ok->setGeometry(cancel->x() - across(4) - buttonWidth, buttonTop, buttonWidth, buttonHeight);
     move(PlaceBesidePlayer(area));
@@ -266,7 +259,7 @@ int ShowFromAnyThread(const std::string& songName, const std::vector<ResultDialo
       },
       Qt::QueuedConnection);
 
-  while (answer.wait_for(std::chrono::milliseconds(kCancelPollMs)) != std::future_status::ready) {
+  while (answer.wait_for(std::chrono::milliseconds(kResultCancelPollMs)) != std::future_status::ready) {
     if (cancel && cancel->load()) {
       pending->abandoned = true;
       QMetaObject::invokeMethod(
@@ -296,7 +289,7 @@ int RunResultDialog(const std::string& songName, const std::vector<ResultDialogR
     QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
       if (cancel->load()) dialog.done(QDialog::Rejected);
     });
-    poll.start(kCancelPollMs);
+    poll.start(kResultCancelPollMs);
   }
   int choice = RunUntilAnswered(dialog, &loop);
   return cancel && cancel->load() ? -1 : choice;

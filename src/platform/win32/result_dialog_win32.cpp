@@ -11,13 +11,7 @@
 namespace lumo {
 namespace {
 
-constexpr int kDialogWidthDlu = kResultDialogWidthDlu;
-constexpr int kListTopDlu = kResultListTopDlu, kListHeightDlu = kResultListHeightDlu;
-constexpr int kButtonsHeightDlu = kResultButtonsHeightDlu, kButtonWidthDlu = kResultButtonWidthDlu;
-constexpr int kBesideGap = kResultBesideGap;
-constexpr UINT kCancelTimer = 1, kCancelPollMs = kResultCancelPollMs;
-constexpr int kColumns = kResultColumns;
-constexpr int kFirstSourceColumn = kResultFirstSourceColumn;
+constexpr UINT kCancelTimer = 1;
 // Room beside a header's text (the header's own margins).
 constexpr int kHeaderMargin = 16;
 
@@ -38,7 +32,7 @@ std::vector<WORD> DialogTemplate(const std::wstring& caption) {
   put32(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
   put32(0);            // extended style
   words.push_back(0);  // controls
-  for (int v : {0, 0, kDialogWidthDlu, kListTopDlu + kListHeightDlu + kButtonsHeightDlu}) {
+  for (int v : {0, 0, kResultDialogWidthDlu, kResultListTopDlu + kResultListHeightDlu + kResultButtonsHeightDlu}) {
     words.push_back(static_cast<WORD>(v));
   }
   words.push_back(0);  // no menu
@@ -90,7 +84,7 @@ HFONT ListFont() {
 
 // Fills the list; the width its columns take.
 int FillList(HWND list, const std::vector<ResultDialogRow>& rows) {
-  const int columns = ResultSourceTells(rows) ? kColumns : kFirstSourceColumn;
+  const int columns = ResultSourceTells(rows) ? kResultColumns : kResultFirstSourceColumn;
   for (int c = 0; c < columns; ++c) {
     std::wstring header = Shown(kResultHeaders[c]);
     LVCOLUMNW column = {};
@@ -136,10 +130,10 @@ POINT PlaceBeside(HWND beside, SIZE size) {
   }
   const LONG lowestTop = std::max(area.top, area.bottom - size.cy);
   const LONG y = std::clamp(p.top, area.top, lowestTop);
-  if (p.right + kBesideGap + size.cx <= area.right) return {p.right + kBesideGap, y};
-  if (p.left - kBesideGap - size.cx >= area.left) return {p.left - kBesideGap - size.cx, y};
+  if (p.right + kResultBesideGap + size.cx <= area.right) return {p.right + kResultBesideGap, y};
+  if (p.left - kResultBesideGap - size.cx >= area.left) return {p.left - kResultBesideGap - size.cx, y};
   return {std::clamp(p.left, area.left, std::max(area.left, area.right - size.cx)),
-          std::min(p.bottom + kBesideGap, lowestTop)};
+          std::min(p.bottom + kResultBesideGap, lowestTop)};
 }
 
 // Sizes the dialog to its list's columns and lays out its children.
@@ -148,20 +142,20 @@ void Lay(HWND dialog, HWND list, HWND label, int columnsWidth, HWND beside) {
   const int wanted =
       columnsWidth + GetSystemMetrics(SM_CXVSCROLL) + 4 * GetSystemMetrics(SM_CXBORDER);
   const int width =
-      std::clamp(wanted, Across(dialog, kDialogWidthDlu), std::max(screenWidth - 16, 1));
-  const int listBottom = Down(dialog, kListTopDlu + kListHeightDlu);
-  RECT frame{0, 0, width, listBottom + Down(dialog, kButtonsHeightDlu)};
+      std::clamp(wanted, Across(dialog, kResultDialogWidthDlu), std::max(screenWidth - 16, 1));
+  const int listBottom = Down(dialog, kResultListTopDlu + kResultListHeightDlu);
+  RECT frame{0, 0, width, listBottom + Down(dialog, kResultButtonsHeightDlu)};
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)));
   const SIZE size{frame.right - frame.left, frame.bottom - frame.top};
   const POINT at = PlaceBeside(beside, size);
   SetWindowPos(dialog, nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER);
-  MoveWindow(label, Across(dialog, 2), 0, width - Across(dialog, 4), Down(dialog, kListTopDlu),
+  MoveWindow(label, Across(dialog, 2), 0, width - Across(dialog, 4), Down(dialog, kResultListTopDlu),
              FALSE);
-  MoveWindow(list, 0, Down(dialog, kListTopDlu), width, Down(dialog, kListHeightDlu), FALSE);
-  const int buttonWidth = Across(dialog, kButtonWidthDlu);
-  const int buttonHeight = Down(dialog, kButtonsHeightDlu) * 3 / 4;
-  const int buttonTop = listBottom + (Down(dialog, kButtonsHeightDlu) - buttonHeight) / 2;
+  MoveWindow(list, 0, Down(dialog, kResultListTopDlu), width, Down(dialog, kResultListHeightDlu), FALSE);
+  const int buttonWidth = Across(dialog, kResultButtonWidthDlu);
+  const int buttonHeight = Down(dialog, kResultButtonsHeightDlu) * 3 / 4;
+  const int buttonTop = listBottom + (Down(dialog, kResultButtonsHeightDlu) - buttonHeight) / 2;
   const int cancelLeft = width - Across(dialog, 4) - buttonWidth;
   MoveWindow(GetDlgItem(dialog, IDCANCEL), cancelLeft, buttonTop, buttonWidth, buttonHeight, FALSE);
   MoveWindow(GetDlgItem(dialog, IDOK), cancelLeft - Across(dialog, 4) - buttonWidth, buttonTop,
@@ -189,7 +183,7 @@ void Start(HWND dialog, DialogState& state) {
                           LVIS_SELECTED | LVIS_FOCUSED);
   }
   Lay(dialog, state.list, label, columnsWidth, state.beside);
-  if (state.cancel) SetTimer(dialog, kCancelTimer, kCancelPollMs, nullptr);
+  if (state.cancel) SetTimer(dialog, kCancelTimer, kResultCancelPollMs, nullptr);
   SetFocus(state.list);
 }
 
