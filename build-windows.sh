@@ -8,8 +8,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh windows
-bash scripts/build-windows-deps.sh build-windows/deps
-cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DLUMO_WINDOWS_PREFIX="$PWD/build-windows/deps" \
-  -DLUMO_TESTS="${LUMO_TESTS:-ON}" -DLUMO_BENCH=OFF -DLUMO_WERROR="${LUMO_WERROR:-OFF}"
+. scripts/windows-session.sh
+configure_windows_build -DLUMO_TESTS="${LUMO_TESTS:-ON}" -DLUMO_BENCH=OFF -DLUMO_WERROR="${LUMO_WERROR:-OFF}"
 cmake --build build-windows -j "${JOBS:-$(nproc)}"

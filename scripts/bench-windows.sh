@@ -11,27 +11,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 linux_build=$(realpath "${1:-build}")
-export TMPDIR=$PWD/build-windows/tmp
-mkdir -p "$TMPDIR"
-export WINEPREFIX=$PWD/build-windows/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export LC_ALL=C.UTF-8
-wine64=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
-"$wineserver" -f -p </dev/null >/dev/null 2>&1 &
-server=$!
+. scripts/windows-session.sh
 media=$(mktemp -d)
 end_wine() {
-  "$wineserver" -k 2>/dev/null || true
-  kill "$server" 2>/dev/null || true
-  wait "$server" 2>/dev/null || true
+  end_wine_session
   rm -rf "$media"
 }
 trap end_wine EXIT
-"$wine64" cmd /c exit </dev/null >/dev/null 2>&1
-bash scripts/build-windows-deps.sh build-windows/deps
-cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DLUMO_WINDOWS_PREFIX="$PWD/build-windows/deps" \
-  -DLUMO_BENCH=ON >/dev/null
+start_wine_session
+configure_windows_build -DLUMO_BENCH=ON >/dev/null
 cmake --build build-windows -j "$(nproc)" --target bench_decode bench_playback lumo-tool
 cmake --build "$linux_build" -j "$(nproc)" --target bench_decode bench_playback lumo-tool
 
@@ -43,5 +31,5 @@ for bench in bench_decode bench_playback; do
 done
 echo "== CPU while playing"
 python3 bench/windows_play_cpu.py build-windows/tools/lumo-tool/lumo-tool.exe \
-  "$linux_build/tools/lumo-tool/lumo-tool" "$(ls "$media"/song-240-*.m4a | head -n 1)" "$server" \
+  "$linux_build/tools/lumo-tool/lumo-tool" "$(ls "$media"/song-240-*.m4a | head -n 1)" "$wine_server" \
   --runs "${RUNS:-3}" --seconds "${SECONDS_PLAYED:-20}"

@@ -15,42 +15,19 @@ start=$(date +%s)
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 
-# Wine's server keeps its socket in a folder under TMPDIR (also for the
-# test lists the build takes from the programs), and the tests their files:
-# a folder of this run's own, removed at its end.
-export TMPDIR=$PWD/build-windows/tmp
-rm -rf "$TMPDIR"
-mkdir -p "$TMPDIR"
-trap 'rm -rf "$TMPDIR"' EXIT
-# The prefix of this run's own, also for the test lists the build takes.
-export WINEPREFIX=$PWD/build-windows/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# Wine maps the Unix file names through the locale's codeset: UTF-8, as the
-# programs' own narrow strings are, whatever the caller's locale.
-export LC_ALL=C.UTF-8
-wine64=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
-# The server of this run's own (the prefix is this run's: no other user):
-# -p keeps it for the whole run, -f in the foreground, so that it is this
-# script's child and ends by its id. Its services (and the server) must
-# not hold this script's output open: they get /dev/null.
-"$wineserver" -f -p </dev/null >/dev/null 2>&1 &
-server=$!
-# At the end the server ends the programs of this prefix (its services
-# too) and itself; should it not answer, it is ended by its id.
+# The prefix, TMPDIR (a folder of this run's own, removed at its end) and
+# the wine server of this run (scripts/windows-session.sh), also for the
+# test lists the build takes from the programs.
+. scripts/windows-session.sh
+rm -rf "$PWD/build-windows/tmp"
 end_wine() {
-  "$wineserver" -k 2>/dev/null || true
+  end_wine_session
   [ -z "${LUMO_FULL_DISK:-}" ] || umount "$small_disk" 2>/dev/null || true
-  kill "$server" 2>/dev/null || true
-  wait "$server" 2>/dev/null || true
   rm -rf "$TMPDIR"
 }
 trap end_wine EXIT
-# Made (about 5 s) on the first run; every later program starts at once.
-"$wine64" cmd /c exit </dev/null >/dev/null 2>&1
-bash scripts/build-windows-deps.sh build-windows/deps
-cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DLUMO_WINDOWS_PREFIX="$PWD/build-windows/deps" \
-  -DLUMO_TESTS=ON -DLUMO_BENCH=OFF -DLUMO_WERROR=$werror \
+start_wine_session
+configure_windows_build -DLUMO_TESTS=ON -DLUMO_BENCH=OFF -DLUMO_WERROR=$werror \
   -DLUMO_LINUX_TOOL="$linux_build/tools/lumo-tool/lumo-tool" -DLUMO_MEDIA_DIR="$linux_build/testdata"
 cmake --build build-windows -j "$jobs"
 # The zip and the setup program, which the package test installs.
