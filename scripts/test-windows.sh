@@ -20,7 +20,9 @@ werror=OFF
 # test lists the build takes from the programs.
 . scripts/windows-session.sh
 rm -rf "$PWD/build-windows/tmp"
+xvfb=
 end_wine() {
+  [ -z "$xvfb" ] || { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; } || true
   end_wine_session
   [ -z "${LUMO_FULL_DISK:-}" ] || umount "$small_disk" 2>/dev/null || true
   rm -rf "$TMPDIR"
@@ -47,6 +49,15 @@ mkdir -p "$small_disk"
 if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=256k tmpfs "$small_disk" 2>/dev/null; then
   export LUMO_FULL_DISK="Z:$small_disk"
 fi
+# An X server for the whole run: the prefix's desktop process, started by
+# the first program that needs it (DirectSound's does), stays on the display
+# it met; without one (or on a test's own server, which ends with the
+# test) later windows of the session could not be made. The window tests
+# show their windows on servers of their own.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$TMPDIR/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$TMPDIR/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$TMPDIR/display")
 status=0
 (cd build-windows && ctest -L windows --output-on-failure -j "$jobs" --timeout 900) 2>&1 |
   tee build-windows/ctest.log || status=1
