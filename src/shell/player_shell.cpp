@@ -117,12 +117,7 @@ bool PlayerShell::StartUp(const std::vector<std::string>& files, const std::stri
   // The saved playlist's first rows are part of the first picture; the
   // rest of a long one, and a file from the command line, are taken behind
   // the window.
-  commandLine_ = files;
-  if (files.empty()) {
-    saveOnExit_ = true;
-    listTakenThrough_ = LoadPlaylist(playlist_, settings_.theIni, kFirstPictureSongs);
-    listRestPending_ = true;
-  }
+  startList_.TakeFirstRows(files, playlist_, settings_);
 
   frame_->ApplySettingsToMenu();
   window_->show();
@@ -180,8 +175,7 @@ void PlayerShell::StartBehindWindow() {
   JoinSound();
   engine_->SetSoundSink(SoundDevice());
   if (!SoundReady() && frame_) frame_->ShowNoSoundDevice();
-  TakeCommandLine(commandLine_);
-  commandLine_.clear();
+  frame_->TakeCommandLine(startList_.TakeFiles());
   Wake();
   // What nothing shown needs yet: the global keys and the desktop's media
   // controls, on the next turn of the event loop, after the song started.
@@ -200,10 +194,8 @@ void PlayerShell::StartBehindWindow() {
 }
 
 void PlayerShell::LoadRestOfList() {
-  if (!listRestPending_) return;
-  listRestPending_ = false;
-  LoadPlaylist(playlist_, settings_.theIni, INT_MAX, listTakenThrough_);
-  if (frame_) frame_->Invalidate(PlayerFrame::Area::kList);
+  if (startList_.TakeRest(playlist_, settings_) && frame_)
+    frame_->Invalidate(PlayerFrame::Area::kList);
 }
 
 void PlayerShell::LoadTables() {
@@ -328,7 +320,7 @@ void PlayerShell::StartInstanceServer() {
     QTimer::singleShot(0, this, [this, files] {
       // Before the first picture they join the command line's files.
       if (startStage_ == StartStage::kBeforeWindow) {
-        commandLine_.insert(commandLine_.end(), files.begin(), files.end());
+        startList_.AddHandedFiles(files);
         return;
       }
       OpenHandedFiles(files);
@@ -346,17 +338,6 @@ void PlayerShell::OpenHandedFiles(const std::vector<std::string>& files) {
   Wake();
 }
 
-void PlayerShell::TakeCommandLine(const std::vector<std::string>& files) {
-  if (files.empty()) return;
-  // Only the last file is taken (a folder: the songs in it, the first of
-  // which plays); the run neither loads nor saves the playlist and
-  // settings.
-  const std::vector<std::string> songs = ExpandFolders({files.back()});
-  for (const std::string& song : songs) AddIncomingFile(playlist_, settings_, song);
-  if (songs.size() > 1) playlist_.currentSongNo = 1;
-  if (playlist_.Count() > 0) frame_->PlayCurrentAtStartUp();
-  frame_->Invalidate(PlayerFrame::Area::kList);
-}
 
 void PlayerShell::HideForGoodbye() {
   if (tooltip_) tooltip_->Hide();
@@ -431,7 +412,7 @@ void PlayerShell::EndWithoutDisplay() {
 }
 
 void PlayerShell::SaveAtExit() {
-  if (!saveOnExit_ || savedAtExit_) return;
+  if (!startList_.saveOnExit() || savedAtExit_) return;
   savedAtExit_ = true;
   LoadRestOfList();
   int error = 0;

@@ -38,6 +38,7 @@
 #include "settings/settings.h"
 #include "shell/dialogs.h"
 #include "shell/frame/shell_services.h"
+#include "shell/frame/start_list.h"
 #include "tags/tag_editor.h"
 
 namespace lumo {
@@ -89,7 +90,7 @@ class PlayerShell : public QObject, public ShellWindow, public LyricDisplays, pu
   Skin& skin() { return skin_; }
   Playlist& playlist() { return playlist_; }
   Settings& settings() { return settings_; }
-  bool saveOnExit() const { return saveOnExit_; }
+  bool saveOnExit() const { return startList_.saveOnExit(); }
   // True once the close sequence or the quit command has ended the run.
   bool quitRequested() const { return quitRequested_; }
   // True once everything start-up leaves until after the first picture is up.
@@ -167,7 +168,6 @@ class PlayerShell : public QObject, public ShellWindow, public LyricDisplays, pu
   // Files handed over by a later start or the media controls' OpenUri:
   // added, the first song of the last one played, the window brought up.
   void OpenHandedFiles(const std::vector<std::string>& files);
-  void TakeCommandLine(const std::vector<std::string>& files);
   void OnEngineEvent(EngineEvent event);
   void RunMenuCommand(int id);
   void OpenMenuAt(QPoint global);
@@ -222,19 +222,10 @@ class PlayerShell : public QObject, public ShellWindow, public LyricDisplays, pu
   std::unique_ptr<InstanceServer> instances_;  // takes the files of a later start
   bool tablesLoaded_ = false;
   static constexpr int kBehindWindowPatienceMs = 1000;
-  // The saved entries taken before the window: more than its five list
-  // rows and a scroll bar at its smallest thumb need, so that the first
-  // picture is the one the whole list gives (unless most of them are gone).
-  static constexpr int kFirstPictureSongs = 32;
-  bool listRestPending_ = false;
-  int listTakenThrough_ = -1;  // the number of the last stored entry taken before the window
+  StartList startList_;  // the command line's files, or the saved list in two steps
   // How far the start-up left until after the first picture has come.
   enum class StartStage { kBeforeWindow, kBehindWindow, kDone };
   StartStage startStage_ = StartStage::kBeforeWindow;
-  // The file arguments as the system gave their bytes, until
-  // StartBehindWindow takes them.
-  std::vector<std::string> commandLine_;
-  bool saveOnExit_ = false;
   bool savedAtExit_ = false;
   bool shutDown_ = false;
   bool endedWithoutDisplay_ = false;

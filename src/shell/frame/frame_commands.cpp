@@ -135,6 +135,15 @@ void PlayerFrame::PlayCurrentAtStartUp() {
   Invalidate(Area::kList);
 }
 
+void PlayerFrame::TakeCommandLine(const std::vector<std::string>& files) {
+  if (files.empty()) return;
+  const std::vector<std::string> songs = ExpandFolders({files.back()});
+  for (const std::string& song : songs) AddIncomingFile(playlist_, settings_, song);
+  if (songs.size() > 1) playlist_.currentSongNo = 1;
+  if (Count() > 0) PlayCurrentAtStartUp();
+  Invalidate(Area::kList);
+}
+
 void PlayerFrame::OpenAndPlay(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
   if (paths.size() > 1) HandleDroppedFiles({paths.begin(), paths.end() - 1});

@@ -157,6 +157,10 @@ class PlayerFrame {
   // Start-up with a file argument: starts song currentSongNo (the last
   // entry when 0) and scrolls the list to it.
   void PlayCurrentAtStartUp();
+  // The command line's files, once the window shows: only the last is
+  // taken (a folder: the songs in it, the first of which plays); such a run
+  // neither loads nor saves the playlist and settings. Nothing when none.
+  void TakeCommandLine(const std::vector<std::string>& files);
   // Files handed over by a later start of the program (or the desktop's
   // media controls): added as dropped ones, and the first song the last
   // path added plays (a folder: its first song in name order, as at the

@@ -82,12 +82,7 @@ bool Win32PlayerShell::StartUp(const std::vector<std::string>& files) {
   SetMainWindowReshaper([this](bool withPanel) {
     if (window_) window_->SetShape(withPanel ? kWindowHeight : skin_.compactHeight);
   });
-  commandLine_ = files;
-  if (files.empty()) {
-    saveOnExit_ = true;
-    listTakenThrough_ = LoadPlaylist(playlist_, settings_.theIni, kFirstPictureSongs);
-    listRestPending_ = true;
-  }
+  startList_.TakeFirstRows(files, playlist_, settings_);
   frame_->ApplySettingsToMenu();
   ShowWindow(hwnd(), SW_SHOWNORMAL);
   SetForegroundWindow(hwnd());
@@ -192,8 +187,7 @@ void Win32PlayerShell::StartBehindWindow() {
   if (soundThread_.joinable()) soundThread_.join();
   engine_->SetSoundSink(SoundDevice());
   if (!SoundReady() && frame_) frame_->ShowNoSoundDevice();
-  TakeCommandLine(commandLine_);
-  commandLine_.clear();
+  frame_->TakeCommandLine(startList_.TakeFiles());
   StartDesktop();
   SoundRest();
   Wake();
@@ -257,10 +251,8 @@ bool Win32PlayerShell::MediaKey(int command) {
 }
 
 void Win32PlayerShell::LoadRestOfList() {
-  if (!listRestPending_) return;
-  listRestPending_ = false;
-  LoadPlaylist(playlist_, settings_.theIni, INT_MAX, listTakenThrough_);
-  if (frame_) frame_->Invalidate(PlayerFrame::Area::kList);
+  if (startList_.TakeRest(playlist_, settings_) && frame_)
+    frame_->Invalidate(PlayerFrame::Area::kList);
 }
 
 void Win32PlayerShell::StartConverter() {
@@ -298,21 +290,11 @@ void Win32PlayerShell::StartLyricSearch() {
   lyricSearchStarted_ = true;
 }
 
-void Win32PlayerShell::TakeCommandLine(const std::vector<std::string>& files) {
-  if (files.empty()) return;
-  // Only the last file is taken (a folder: the songs in it, the first of
-  // which plays); the run neither loads nor saves the playlist and settings.
-  const std::vector<std::string> songs = ExpandFolders({files.back()});
-  for (const std::string& song : songs) AddIncomingFile(playlist_, settings_, song);
-  if (songs.size() > 1) playlist_.currentSongNo = 1;
-  if (playlist_.Count() > 0) frame_->PlayCurrentAtStartUp();
-  frame_->Invalidate(PlayerFrame::Area::kList);
-}
 
 void Win32PlayerShell::TakeHandedFiles(const std::vector<std::string>& files) {
   if (!frame_) return;
   if (!behindWindowDone_) {
-    commandLine_.insert(commandLine_.end(), files.begin(), files.end());
+    startList_.AddHandedFiles(files);
     return;
   }
   if (!files.empty()) frame_->OpenAndPlay(files);
@@ -425,7 +407,7 @@ void Win32PlayerShell::StopWorkers() {
 }
 
 void Win32PlayerShell::SaveAtExit() {
-  if (!saveOnExit_ || savedAtExit_) return;
+  if (!startList_.saveOnExit() || savedAtExit_) return;
   savedAtExit_ = true;
   LoadRestOfList();
   SaveSettings(settings_, playlist_);

@@ -28,6 +28,7 @@
 #include "playlist/playlist.h"
 #include "settings/settings.h"
 #include "shell/frame/shell_services.h"
+#include "shell/frame/start_list.h"
 #include "shell/win32/frame_schedule.h"
 #include "tags/tag_editor.h"
 
@@ -102,7 +103,6 @@ class Win32PlayerShell : public ShellWindow, public LyricDisplays, public SongFi
   void StartDesktop();
   bool MediaKey(int command);
   void StopWorkers();
-  void TakeCommandLine(const std::vector<std::string>& files);
   void OnEngineEvent(EngineEvent event);
   void RunMenuCommand(int id);
   void OpenMenuAt(int x, int y, bool listCommands);
@@ -138,16 +138,12 @@ class Win32PlayerShell : public ShellWindow, public LyricDisplays, public SongFi
   bool lyricSearchStarted_ = false;
   bool tablesLoaded_ = false;
   std::thread soundThread_;
-  static constexpr int kFirstPictureSongs = 32;
   static constexpr UINT kBehindWindowTimer = 1;
   static constexpr int kBehindWindowPatienceMs = 1000;
-  bool listRestPending_ = false;
-  int listTakenThrough_ = -1;
+  StartList startList_;  // the command line's files, or the saved list in two steps
   bool behindWindowDone_ = false;
-  std::vector<std::string> commandLine_;
   std::u16string lastFolder_;      // the folder chooser's start
   std::u16string lastOpenFolder_;  // the open dialog's start
-  bool saveOnExit_ = false;
   bool savedAtExit_ = false;
   bool shutDown_ = false;
   bool quitRequested_ = false;
