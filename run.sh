@@ -59,8 +59,10 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 "$lumo" "${files[@]}" &
 player=$!
-trap 'kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; kill "$xvfb" 2>/dev/null
-  [ -z "$runtime" ] || rm -rf "$runtime"; true' EXIT
+# Each step whatever the one before gave (the player may have ended already:
+# its kill and wait then fail, and errexit must not skip the server's end).
+trap '{ kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; kill "$xvfb" 2>/dev/null
+  [ -z "$runtime" ] || rm -rf "$runtime"; } || true' EXIT
 trap 'exit 130' INT TERM
 
 # The window appears; the song has started once SDL's playback thread runs
